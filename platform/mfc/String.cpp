@@ -1,0 +1,503 @@
+// CString members. Out-of-range rules follow MFC 9's CStringT.
+#include "platform/mfc/String.h"
+
+#include "platform/win32/CodePage.h"
+
+#include <QtCore/QHashFunctions>
+#include <ostream>
+
+namespace {
+
+tv::LoadStringHook g_loadStringHook = nullptr;
+
+bool isSpace(char16_t c)
+{
+    return c == u' ' || (c >= u'\t' && c <= u'\r');
+}
+
+char16_t ansiChar(char ch)
+{
+    return tv::DecodeByte(tv::CodePage::Ansi, static_cast<unsigned char>(ch));
+}
+
+// The order of strcmp on the Windows-1253 bytes, for characters outside the page after them.
+unsigned sortWeight(char16_t c)
+{
+    if (c < 0x80)
+        return c;
+    const unsigned char b = tv::EncodeChar(tv::CodePage::Ansi, c);
+    if (b != '?')
+        return b;
+    return 0x100u + c;
+}
+
+} // namespace
+
+namespace tv {
+void SetLoadStringHook(LoadStringHook hook)
+{
+    g_loadStringHook = hook;
+}
+} // namespace tv
+
+CString::CString(const char* utf8) : m_s(utf8 ? QString::fromUtf8(utf8) : QString()) {}
+CString::CString(const char* utf8, int length)
+    : m_s(utf8 && length > 0 ? QString::fromUtf8(utf8, length) : QString())
+{
+}
+CString::CString(const char16_t* text) : m_s(text ? QString::fromUtf16(text) : QString()) {}
+CString::CString(const char16_t* text, int length)
+    : m_s(text && length > 0 ? QString::fromUtf16(text, length) : QString())
+{
+}
+CString::CString(const std::string& utf8) : m_s(QString::fromStdString(utf8)) {}
+CString::CString(char16_t ch, int repeat)
+    : m_s(repeat > 0 ? QString(repeat, QChar(ch)) : QString())
+{
+}
+CString::CString(char ch, int repeat) : m_s(repeat > 0 ? QString(repeat, QChar(ansiChar(ch))) : QString()) {}
+
+CString& CString::operator=(const char* utf8)
+{
+    m_s = utf8 ? QString::fromUtf8(utf8) : QString();
+    return *this;
+}
+CString& CString::operator=(const char16_t* text)
+{
+    m_s = text ? QString::fromUtf16(text) : QString();
+    return *this;
+}
+CString& CString::operator=(char16_t ch)
+{
+    m_s = QString(QChar(ch));
+    return *this;
+}
+CString& CString::operator=(char ch)
+{
+    m_s = QString(QChar(ansiChar(ch)));
+    return *this;
+}
+CString& CString::operator+=(const char* utf8)
+{
+    if (utf8)
+        m_s += QString::fromUtf8(utf8);
+    return *this;
+}
+CString& CString::operator+=(const char16_t* text)
+{
+    if (text)
+        m_s += QString::fromUtf16(text);
+    return *this;
+}
+CString& CString::operator+=(char ch)
+{
+    m_s += QChar(ansiChar(ch));
+    return *this;
+}
+
+TCHAR CString::GetAt(int index) const
+{
+    if (index < 0 || index >= GetLength())
+        return 0;
+    return m_s[index].unicode();
+}
+
+void CString::SetAt(int index, TCHAR ch)
+{
+    if (index < 0 || index >= GetLength())
+        return;
+    m_s[index] = QChar(ch);
+}
+
+void CString::SetString(const char16_t* text, int length)
+{
+    m_s = (text && length > 0) ? QString::fromUtf16(text, length) : QString();
+}
+
+LPTSTR CString::GetBuffer(int minLength)
+{
+    const int len = GetLength();
+    // Keep the text and leave room for minLength characters and a terminator.
+    m_s.reserve(std::max(len, minLength) + 1);
+    if (minLength > len) {
+        m_s.resize(minLength);
+        for (int i = len; i < minLength; ++i)
+            m_s[i] = QChar(0);
+    }
+    return reinterpret_cast<LPTSTR>(m_s.data());
+}
+
+LPTSTR CString::GetBufferSetLength(int length)
+{
+    if (length < 0)
+        length = 0;
+    GetBuffer(length);
+    m_s.resize(length);
+    return reinterpret_cast<LPTSTR>(m_s.data());
+}
+
+void CString::ReleaseBuffer(int newLength)
+{
+    if (newLength < 0) {
+        const qsizetype nul = m_s.indexOf(QChar(0));
+        if (nul >= 0)
+            m_s.truncate(nul);
+        return;
+    }
+    if (newLength < GetLength())
+        m_s.truncate(newLength);
+}
+
+CString CString::Left(int count) const
+{
+    if (count < 0)
+        count = 0;
+    return CString(m_s.left(count));
+}
+
+CString CString::Right(int count) const
+{
+    if (count < 0)
+        count = 0;
+    return CString(m_s.right(count));
+}
+
+CString CString::Mid(int first) const
+{
+    return Mid(first, GetLength() - first);
+}
+
+CString CString::Mid(int first, int count) const
+{
+    if (first < 0)
+        first = 0;
+    if (count < 0)
+        count = 0;
+    const int len = GetLength();
+    if (first > len)
+        return CString();
+    if (count > len - first)
+        count = len - first;
+    return CString(m_s.mid(first, count));
+}
+
+CString CString::SpanIncluding(const CString& charSet) const
+{
+    int n = 0;
+    while (n < GetLength() && charSet.m_s.contains(m_s[n]))
+        ++n;
+    return Left(n);
+}
+
+CString CString::SpanExcluding(const CString& charSet) const
+{
+    int n = 0;
+    while (n < GetLength() && !charSet.m_s.contains(m_s[n]))
+        ++n;
+    return Left(n);
+}
+
+CString CString::Tokenize(const CString& delimiters, int& start) const
+{
+    const int len = GetLength();
+    if (start < 0) {
+        start = -1;
+        return CString();
+    }
+    if (delimiters.IsEmpty()) {
+        if (start < len)
+            return Mid(start);
+        start = -1;
+        return CString();
+    }
+    if (start < len) {
+        int pos = start;
+        while (pos < len && delimiters.m_s.contains(m_s[pos]))
+            ++pos;
+        if (pos < len) {
+            int end = pos;
+            while (end < len && !delimiters.m_s.contains(m_s[end]))
+                ++end;
+            start = end + 1;
+            return Mid(pos, end - pos);
+        }
+    }
+    start = -1;
+    return CString();
+}
+
+int CString::Find(TCHAR ch, int start) const
+{
+    if (start < 0 || start >= GetLength())
+        return -1;
+    return static_cast<int>(m_s.indexOf(QChar(ch), start));
+}
+
+int CString::Find(char ch, int start) const
+{
+    return Find(ansiChar(ch), start);
+}
+
+int CString::Find(const CString& sub, int start) const
+{
+    if (start < 0 || start > GetLength())
+        return -1;
+    return static_cast<int>(m_s.indexOf(sub.m_s, start));
+}
+
+int CString::ReverseFind(TCHAR ch) const
+{
+    return static_cast<int>(m_s.lastIndexOf(QChar(ch)));
+}
+
+int CString::ReverseFind(char ch) const
+{
+    return ReverseFind(ansiChar(ch));
+}
+
+int CString::FindOneOf(const CString& charSet) const
+{
+    for (int i = 0; i < GetLength(); ++i)
+        if (charSet.m_s.contains(m_s[i]))
+            return i;
+    return -1;
+}
+
+int CString::Replace(TCHAR oldCh, TCHAR newCh)
+{
+    int n = 0;
+    for (auto& c : m_s) {
+        if (c.unicode() == oldCh) {
+            c = QChar(newCh);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int CString::Replace(char oldCh, char newCh)
+{
+    return Replace(ansiChar(oldCh), ansiChar(newCh));
+}
+
+int CString::Replace(const CString& oldText, const CString& newText)
+{
+    if (oldText.IsEmpty())
+        return 0;
+    const int n = static_cast<int>(m_s.count(oldText.m_s));
+    if (n)
+        m_s.replace(oldText.m_s, newText.m_s);
+    return n;
+}
+
+int CString::Remove(TCHAR ch)
+{
+    const int before = GetLength();
+    m_s.remove(QChar(ch));
+    return before - GetLength();
+}
+
+int CString::Remove(char ch)
+{
+    return Remove(ansiChar(ch));
+}
+
+int CString::Insert(int index, TCHAR ch)
+{
+    return Insert(index, CString(ch));
+}
+
+int CString::Insert(int index, char ch)
+{
+    return Insert(index, CString(ch));
+}
+
+int CString::Insert(int index, const CString& text)
+{
+    if (index < 0)
+        index = 0;
+    if (index > GetLength())
+        index = GetLength();
+    m_s.insert(index, text.m_s);
+    return GetLength();
+}
+
+int CString::Delete(int index, int count)
+{
+    if (index < 0)
+        index = 0;
+    if (count < 0)
+        count = 0;
+    const int len = GetLength();
+    if (count + index > len)
+        count = len - index;
+    if (count > 0)
+        m_s.remove(index, count);
+    return GetLength();
+}
+
+CString& CString::MakeUpper()
+{
+    for (auto& c : m_s)
+        c = c.toUpper();
+    return *this;
+}
+
+CString& CString::MakeLower()
+{
+    for (auto& c : m_s)
+        c = c.toLower();
+    return *this;
+}
+
+CString& CString::MakeReverse()
+{
+    std::reverse(m_s.begin(), m_s.end());
+    return *this;
+}
+
+CString& CString::Trim()
+{
+    return TrimRight().TrimLeft();
+}
+CString& CString::Trim(TCHAR ch)
+{
+    return TrimRight(ch).TrimLeft(ch);
+}
+CString& CString::Trim(const CString& charSet)
+{
+    return TrimRight(charSet).TrimLeft(charSet);
+}
+
+CString& CString::TrimLeft()
+{
+    int n = 0;
+    while (n < GetLength() && isSpace(m_s[n].unicode()))
+        ++n;
+    m_s.remove(0, n);
+    return *this;
+}
+CString& CString::TrimLeft(TCHAR ch)
+{
+    int n = 0;
+    while (n < GetLength() && m_s[n].unicode() == ch)
+        ++n;
+    m_s.remove(0, n);
+    return *this;
+}
+CString& CString::TrimLeft(const CString& charSet)
+{
+    int n = 0;
+    while (n < GetLength() && charSet.m_s.contains(m_s[n]))
+        ++n;
+    m_s.remove(0, n);
+    return *this;
+}
+CString& CString::TrimRight()
+{
+    int n = GetLength();
+    while (n > 0 && isSpace(m_s[n - 1].unicode()))
+        --n;
+    m_s.truncate(n);
+    return *this;
+}
+CString& CString::TrimRight(TCHAR ch)
+{
+    int n = GetLength();
+    while (n > 0 && m_s[n - 1].unicode() == ch)
+        --n;
+    m_s.truncate(n);
+    return *this;
+}
+CString& CString::TrimRight(const CString& charSet)
+{
+    int n = GetLength();
+    while (n > 0 && charSet.m_s.contains(m_s[n - 1]))
+        --n;
+    m_s.truncate(n);
+    return *this;
+}
+
+int CString::Compare(const CString& other) const
+{
+    const qsizetype n = std::min(m_s.size(), other.m_s.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        const unsigned a = sortWeight(m_s[i].unicode());
+        const unsigned b = sortWeight(other.m_s[i].unicode());
+        if (a != b)
+            return a < b ? -1 : 1;
+    }
+    if (m_s.size() == other.m_s.size())
+        return 0;
+    return m_s.size() < other.m_s.size() ? -1 : 1;
+}
+
+int CString::CompareNoCase(const CString& other) const
+{
+    CString a(*this), b(other);
+    a.MakeUpper();
+    b.MakeUpper();
+    return a.Compare(b);
+}
+
+int CString::Collate(const CString& other) const
+{
+    const int r = QString::localeAwareCompare(m_s, other.m_s);
+    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+}
+
+int CString::CollateNoCase(const CString& other) const
+{
+    CString a(*this), b(other);
+    a.MakeUpper();
+    b.MakeUpper();
+    return a.Collate(b);
+}
+
+BOOL CString::LoadString(UINT id)
+{
+    if (!g_loadStringHook)
+        return FALSE;
+    QString text;
+    if (!g_loadStringHook(id, text))
+        return FALSE;
+    m_s = text;
+    return TRUE;
+}
+
+CString operator+(const CString& a, const CString& b) { return CString(a.qt() + b.qt()); }
+CString operator+(const CString& a, const char* b) { return CString(a.qt() + CString(b).qt()); }
+CString operator+(const char* a, const CString& b) { return CString(CString(a).qt() + b.qt()); }
+CString operator+(const CString& a, const char16_t* b) { return CString(a.qt() + CString(b).qt()); }
+CString operator+(const char16_t* a, const CString& b) { return CString(CString(a).qt() + b.qt()); }
+CString operator+(const CString& a, const QString& b) { return CString(a.qt() + b); }
+CString operator+(const QString& a, const CString& b) { return CString(a + b.qt()); }
+CString operator+(const CString& a, char16_t b) { return CString(a.qt() + QChar(b)); }
+CString operator+(char16_t a, const CString& b) { return CString(QChar(a) + b.qt()); }
+CString operator+(const CString& a, char b) { return CString(a.qt() + QChar(ansiChar(b))); }
+CString operator+(char a, const CString& b) { return CString(QChar(ansiChar(a)) + b.qt()); }
+
+bool operator==(const CString& a, const CString& b) { return a.qt() == b.qt(); }
+bool operator==(const CString& a, const char* b) { return a.qt() == CString(b).qt(); }
+bool operator==(const char* a, const CString& b) { return b == a; }
+bool operator==(const CString& a, const char16_t* b) { return a.qt() == CString(b).qt(); }
+bool operator==(const char16_t* a, const CString& b) { return b == a; }
+bool operator==(const CString& a, const QString& b) { return a.qt() == b; }
+bool operator==(const QString& a, const CString& b) { return a == b.qt(); }
+bool operator==(const CString& a, char16_t b) { return a.GetLength() == 1 && a.GetAt(0) == b; }
+bool operator==(const CString& a, char b) { return a.GetLength() == 1 && a.GetAt(0) == ansiChar(b); }
+
+std::ostream& operator<<(std::ostream& os, const CString& s)
+{
+    return os << s.qt().toStdString();
+}
+
+void PrintTo(const CString& s, std::ostream* os)
+{
+    *os << '"' << s.qt().toStdString() << '"';
+}
+
+size_t qHash(const CString& s, size_t seed) noexcept
+{
+    return qHash(s.qt(), seed);
+}
