@@ -334,7 +334,10 @@ int CString::Replace(const CString& oldText, const CString& newText)
 {
     if (oldText.IsEmpty())
         return 0;
-    const int n = static_cast<int>(m_s.count(oldText.m_s));
+    // Non-overlapping occurrences, left to right (QString::count would count overlaps).
+    int n = 0;
+    for (qsizetype at = m_s.indexOf(oldText.m_s); at >= 0; at = m_s.indexOf(oldText.m_s, at + oldText.m_s.size()))
+        ++n;
     if (n)
         m_s.replace(oldText.m_s, newText.m_s);
     return n;

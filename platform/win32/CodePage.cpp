@@ -339,26 +339,20 @@ DWORD bufferLength(const char* src, DWORD length)
 {
     return length == static_cast<DWORD>(-1) ? static_cast<DWORD>(std::strlen(src) + 1) : length;
 }
+
+
+BOOL convertBuff(const char* src, char* dst, DWORD length, QByteArray (*convert)(const QByteArray&))
+{
+    if (!src || !dst)
+        return FALSE;
+    const QByteArray out = convert(QByteArray(src, static_cast<qsizetype>(bufferLength(src, length))));
+    std::memcpy(dst, out.constData(), static_cast<size_t>(out.size()));
+    return TRUE;
+}
 } // namespace
 
-BOOL CharToOemBuff(const char* src, char* dst, DWORD length)
-{
-    if (!src || !dst)
-        return FALSE;
-    const QByteArray out = CharToOem(QByteArray(src, static_cast<qsizetype>(bufferLength(src, length))));
-    std::memcpy(dst, out.constData(), static_cast<size_t>(out.size()));
-    return TRUE;
-}
-
-BOOL OemToCharBuff(const char* src, char* dst, DWORD length)
-{
-    if (!src || !dst)
-        return FALSE;
-    const QByteArray out = OemToChar(QByteArray(src, static_cast<qsizetype>(bufferLength(src, length))));
-    std::memcpy(dst, out.constData(), static_cast<size_t>(out.size()));
-    return TRUE;
-}
-
+BOOL CharToOemBuff(const char* src, char* dst, DWORD length) { return convertBuff(src, dst, length, &CharToOem); }
+BOOL OemToCharBuff(const char* src, char* dst, DWORD length) { return convertBuff(src, dst, length, &OemToChar); }
 BOOL CharToOem(const char* src, char* dst) { return CharToOemBuff(src, dst, static_cast<DWORD>(-1)); }
 BOOL OemToChar(const char* src, char* dst) { return OemToCharBuff(src, dst, static_cast<DWORD>(-1)); }
 
