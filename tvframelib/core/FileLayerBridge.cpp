@@ -135,6 +135,46 @@ bool WriteFileAtomic(const QString& nativePath, const QByteArray& bytes, QString
     return true;
 }
 
+DWORD ErrorFromErrno(int err)
+{
+    switch (err) {
+    case 0: return 0;
+    case ENOENT: return kErrorFileNotFound;
+    case ENOTDIR: return kErrorPathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR: return kErrorAccessDenied;
+    case EXDEV: return kErrorNotSameDevice;
+    case EBUSY:
+    case ETXTBSY: return kErrorSharingViolation;
+    case EEXIST: return kErrorAlreadyExists;
+    case ENOTEMPTY: return kErrorDirNotEmpty;
+    case ENOSPC:
+    case EDQUOT: return kErrorDiskFull;
+    default: return 31; // ERROR_GEN_FAILURE
+    }
+}
+
+CString SystemMessage(DWORD code)
+{
+    static const std::map<DWORD, const char*> texts = {
+        {0, "The operation completed successfully."},
+        {kErrorFileNotFound, "The system cannot find the file specified."},
+        {kErrorPathNotFound, "The system cannot find the path specified."},
+        {kErrorAccessDenied, "Access is denied."},
+        {kErrorNotSameDevice, "The system cannot move the file to a different disk drive."},
+        {kErrorSharingViolation, "The process cannot access the file because it is being used by another process."},
+        {kErrorFileExists, "The file exists."},
+        {kErrorDiskFull, "There is not enough space on the disk."},
+        {kErrorDirNotEmpty, "The directory is not empty."},
+        {kErrorAlreadyExists, "Cannot create a file when that file already exists."},
+        {31, "A device attached to the system is not functioning."},
+    };
+    const auto it = texts.find(code);
+    return it == texts.end() ? CString() : CString(it->second) + "\r\n";
+}
+
 namespace {
 BoxResponder& Responder()
 {

@@ -33,6 +33,20 @@ QString NativePath(const CString& path);
 // (and leaves the old file untouched) on any failure; `error` then names the failing step.
 bool WriteFileAtomic(const QString& nativePath, const QByteArray& bytes, QString* error = nullptr);
 
+// Windows error codes the file utilities report, and their conversion from errno.
+constexpr DWORD kErrorFileNotFound = 2;
+constexpr DWORD kErrorPathNotFound = 3;
+constexpr DWORD kErrorAccessDenied = 5;
+constexpr DWORD kErrorNotSameDevice = 17;
+constexpr DWORD kErrorSharingViolation = 32;
+constexpr DWORD kErrorFileExists = 80;
+constexpr DWORD kErrorDiskFull = 112;
+constexpr DWORD kErrorDirNotEmpty = 145;
+constexpr DWORD kErrorAlreadyExists = 183;
+DWORD ErrorFromErrno(int err);
+// The system's text for a code, ending in CR LF as FormatMessage gives it; empty when unknown.
+CString SystemMessage(DWORD code);
+
 // Message-box styles and answers with their Windows values.
 constexpr UINT kMbOk = 0x0;
 constexpr UINT kMbYesNoCancel = 0x3;
