@@ -4,6 +4,8 @@
 #include "platform/win32/Error.h"
 #include "platform/win32/Path.h"
 
+IMPLEMENT_DYNAMIC(CFileFind, CObject)
+
 BOOL CFileFind::FindFile(const CString& name, DWORD)
 {
     Close();

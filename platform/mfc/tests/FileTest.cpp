@@ -151,6 +151,10 @@ TEST_F(FileTest, OpenFailuresGiveCausesAndWindowsCodes)
     } catch (CFileException* e) {
         EXPECT_EQ(e->m_cause, CFileException::accessDenied);
         EXPECT_EQ(e->m_lOsError, LONG(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
+        TCHAR text[64];
+        EXPECT_TRUE(e->GetErrorMessage(text, 64));
+        EXPECT_EQ(CString(text), CString("Access to C:\\Data\\ReadOnly.txt was denied."));
         e->Delete();
     }
     try {
