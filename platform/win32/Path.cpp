@@ -67,7 +67,7 @@ QString CleanNative(const QString& folder)
     return clean;
 }
 
-// The root of a drive and whether the layer may create it (only default roots are created).
+// The root of a drive and whether it is the default one.
 QString RootOf(int index, bool* isDefault)
 {
     *isDefault = false;
@@ -91,7 +91,8 @@ QString EnsuredRoot(int index)
 {
     bool isDefault = false;
     const QString root = RootOf(index, &isDefault);
-    if (isDefault && !IsDirectory(root))
+    // The system drive always exists; another default drive exists once its folder does.
+    if (isDefault && index == 2 && !IsDirectory(root))
         QDir().mkpath(root);
     return root;
 }
