@@ -60,6 +60,24 @@ DWORD CopyOut(const QString& text, DWORD size, LPTSTR buffer)
 std::mutex g_driveTypeLock;
 std::array<UINT, 26> g_driveTypes{};
 
+// The native path of an existing folder; empty with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
+// or ERROR_DIRECTORY (a file) set otherwise.
+QString ExistingFolder(const CString& name, struct stat* st)
+{
+    const QString native = Resolve(name);
+    if (native.isEmpty())
+        return {};
+    if (!StatOf(native, st)) {
+        SetLastError(tv::NotFoundError(native));
+        return {};
+    }
+    if (!S_ISDIR(st->st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return {};
+    }
+    return native;
+}
+
 QString ParentOf(const QString& native)
 {
     const qsizetype slash = native.lastIndexOf(u'/');
@@ -353,18 +371,10 @@ BOOL CreateDirectory(const CString& name, LPSECURITY_ATTRIBUTES)
 
 BOOL RemoveDirectory(const CString& name)
 {
-    const QString native = Resolve(name);
+    struct stat st;
+    const QString native = ExistingFolder(name, &st);
     if (native.isEmpty())
         return FALSE;
-    struct stat st;
-    if (!StatOf(native, &st)) {
-        SetLastError(tv::NotFoundError(native));
-        return FALSE;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_DIRECTORY);
-        return FALSE;
-    }
     struct stat cwd;
     if (StatOf(QDir::currentPath(), &cwd) && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino) {
         SetLastError(ERROR_SHARING_VIOLATION);
@@ -385,18 +395,10 @@ DWORD GetCurrentDirectory(DWORD size, LPTSTR buffer)
 
 BOOL SetCurrentDirectory(const CString& name)
 {
-    const QString native = Resolve(name);
+    struct stat st;
+    const QString native = ExistingFolder(name, &st);
     if (native.isEmpty())
         return FALSE;
-    struct stat st;
-    if (!StatOf(native, &st)) {
-        SetLastError(tv::NotFoundError(native));
-        return FALSE;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_DIRECTORY);
-        return FALSE;
-    }
     if (!QDir::setCurrent(native)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;

@@ -8,7 +8,6 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -17,35 +16,20 @@ class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        tv::ResetPathOverrides();
-        tv::SetDataRoot(m_dir.path() + "/data");
-        tv::SetDriveRoot('C', m_dir.path());
-        QDir().mkpath(m_dir.path() + "/Data");
+        m_c = m_drives.MapDrive('C');
+        QDir().mkpath(m_c + "/Data");
         Put("Data/Orders.txt", "old");
     }
-    void TearDown() override
-    {
-        tv::SetAtomicWriteFaultHook(nullptr);
-        tv::ResetPathOverrides();
-    }
-    void Put(const QString& rel, const QByteArray& bytes)
-    {
-        QFile f(m_dir.path() + "/" + rel);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray Get(const QString& rel)
-    {
-        QFile f(m_dir.path() + "/" + rel);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    void TearDown() override { tv::SetAtomicWriteFaultHook(nullptr); }
+    void Put(const QString& rel, const QByteArray& bytes) { ASSERT_TRUE(m_drives.Write(m_c + "/" + rel, bytes)); }
+    QByteArray Get(const QString& rel) { return m_drives.Read(m_c + "/" + rel); }
     QStringList Entries(const QString& rel)
     {
-        return QDir(m_dir.path() + "/" + rel).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_c + "/" + rel).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    QTemporaryDir m_dir;
+    tv::test::TempDrives m_drives;
+    QString m_c; // the native folder of drive C
 };
 
 TEST_F(FileSystemTest, ReadOnlyFilesRefuseDeleteReplaceAndWrite)
@@ -78,7 +62,7 @@ TEST_F(FileSystemTest, ReadOnlyFilesRefuseDeleteReplaceAndWrite)
 TEST_F(FileSystemTest, FailuresSetWindowsCodes)
 {
     Put("Data/New.txt", "new");
-    QDir().mkpath(m_dir.path() + "/Full/Sub");
+    QDir().mkpath(m_c + "/Full/Sub");
     const struct {
         const char* what;
         std::function<BOOL()> call;
@@ -239,7 +223,7 @@ TEST_F(FileSystemTest, TemporaryNamesAndFolders)
     EXPECT_EQ(GetFileAttributes(reinterpret_cast<LPCTSTR>(name.utf16())), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetTempFileName(u"C:\\Missing", u"tv", 0, buffer), 0u);
 
-    tv::SetTempFolder(m_dir.path() + "/Data");
+    tv::SetTempFolder(m_c + "/Data");
     const DWORD length = GetTempPath(MAX_PATH, buffer);
     EXPECT_EQ(QString::fromUtf16(buffer, length), QString("C:\\Data\\"));
     EXPECT_EQ(GetTempPath(3, buffer), length + 1); // size needed
@@ -259,7 +243,7 @@ TEST_F(FileSystemTest, DirectorySearchWithWildcards)
     Put("Data/a.TXT", "1");
     Put("Data/B.txt", "22");
     Put("Data/c.dat", "");
-    QDir().mkpath(m_dir.path() + "/Data/Sub.txt");
+    QDir().mkpath(m_c + "/Data/Sub.txt");
     const auto names = [](const char16_t* pattern) {
         QStringList found;
         WIN32_FIND_DATA data;
