@@ -91,6 +91,10 @@ public:
     // ERROR_INVALID_NAME, ...); *existed tells whether the file was there before.
     static std::shared_ptr<FileObject> Open(const QString& path, DWORD access, DWORD share,
                                             DWORD disposition, DWORD flags, DWORD* error, bool* existed);
+    // Read fills up to `count` bytes (fewer only at the end of the file; a port gives what it
+    // has); Write writes all or fails (ERROR_DISK_FULL, ...) with *done the bytes written;
+    // both fail with ERROR_ACCESS_DENIED when the file was not opened for that access.
+    // Flush syncs the file to the disk.
     BOOL Read(void* buffer, DWORD count, DWORD* done) override;
     BOOL Write(const void* buffer, DWORD count, DWORD* done) override;
     BOOL Flush() override;
