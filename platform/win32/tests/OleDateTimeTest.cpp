@@ -1,6 +1,7 @@
 #include "platform/win32/OleDateTime.h"
 
 #include "platform/win32/Clock.h"
+#include "platform/win32/tests/SystemTimes.h"
 
 #include <gtest/gtest.h>
 
@@ -8,14 +9,7 @@ namespace {
 
 SYSTEMTIME st(int y, int mo, int d, int h = 0, int mi = 0, int s = 0)
 {
-    SYSTEMTIME t{};
-    t.wYear = WORD(y);
-    t.wMonth = WORD(mo);
-    t.wDay = WORD(d);
-    t.wHour = WORD(h);
-    t.wMinute = WORD(mi);
-    t.wSecond = WORD(s);
-    return t;
+    return MakeSystemTime(y, mo, d, h, mi, s);
 }
 
 QString text(const SYSTEMTIME& t)
