@@ -16,7 +16,7 @@ std::string info(LCTYPE type)
 std::string date(const SYSTEMTIME& t, DWORD flags, const char16_t* picture = nullptr)
 {
     char16_t buf[80] = {};
-    if (GetDateFormMakeSystemTime(LOCALE_USER_DEFAULT, flags, &t, picture, buf, 80) == 0)
+    if (GetDateFormat(LOCALE_USER_DEFAULT, flags, &t, picture, buf, 80) == 0)
         return "<none>";
     return QString::fromUtf16(buf).toStdString();
 }
@@ -24,7 +24,7 @@ std::string date(const SYSTEMTIME& t, DWORD flags, const char16_t* picture = nul
 std::string time(const SYSTEMTIME& t, DWORD flags, const char16_t* picture = nullptr)
 {
     char16_t buf[80] = {};
-    if (GetTimeFormMakeSystemTime(LOCALE_USER_DEFAULT, flags, &t, picture, buf, 80) == 0)
+    if (GetTimeFormat(LOCALE_USER_DEFAULT, flags, &t, picture, buf, 80) == 0)
         return "<none>";
     return QString::fromUtf16(buf).toStdString();
 }
@@ -32,7 +32,7 @@ std::string time(const SYSTEMTIME& t, DWORD flags, const char16_t* picture = nul
 std::string number(const char16_t* value, const NUMBERFMTW* format = nullptr)
 {
     char16_t buf[80] = {};
-    if (GetNumberFormMakeSystemTime(LOCALE_USER_DEFAULT, 0, value, format, buf, 80) == 0)
+    if (GetNumberFormat(LOCALE_USER_DEFAULT, 0, value, format, buf, 80) == 0)
         return "<none>";
     return QString::fromUtf16(buf).toStdString();
 }
