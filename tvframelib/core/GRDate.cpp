@@ -273,7 +273,8 @@ SYSTEMTIME CGRDate::UnTransform(const CString& text, const CString& mask)
         default: d.wSecond = w; break;
         }
     }
-    DayOfWeek(d);
+    if (d.wYear || d.wMonth || d.wDay)
+        DayOfWeek(d); // the empty date has no day of week
     return d;
 }
 
