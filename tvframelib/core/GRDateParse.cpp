@@ -1,6 +1,7 @@
 // CGRDate: reading typed and stored dates back, and validating them.
 #include "tvframelib/core/GRDate.h"
 
+#include "platform/mfc/Collections.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Locale.h"
 #include "tvframelib/core/CoreText.h"
@@ -97,6 +98,12 @@ void CGRDate::GetDayMonthYear(const CString& text, WORD& day, WORD& month, WORD&
     day = d.wDay;
     month = d.wMonth;
     year = d.wYear;
+}
+
+void CGRDate::Date2Lst(const CString& text, CStringList& list)
+{
+    for (const CString& run : DigitRuns(text))
+        list.AddTail(run);
 }
 
 BOOL CGRDate::ParseDate(const CString& text)
