@@ -29,13 +29,12 @@
 //     its expression was computed and its name checked.
 #pragma once
 
+#include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
 #include "platform/win32/WinTypes.h"
 
-#include <QtCore/QHash>
 #include <complex>
 #include <functional>
-#include <vector>
 
 class CTVMath {
 public:
@@ -70,25 +69,8 @@ public:
         CComplex m_Value;
     };
 
-    // The evaluated arguments of one function call (the array interface the hooks use).
-    class CComplexPlusArray {
-    public:
-        int GetSize() const { return static_cast<int>(m_items.size()); }
-        int GetCount() const { return GetSize(); }
-        int Add(const CComplexPlus& item)
-        {
-            m_items.push_back(item);
-            return GetSize() - 1;
-        }
-        void RemoveAll() { m_items.clear(); }
-        // Index must be within 0..GetSize()-1 (the accessors of CTVMath check it).
-        const CComplexPlus& GetAt(int index) const { return m_items[static_cast<size_t>(index)]; }
-        CComplexPlus& ElementAt(int index) { return m_items[static_cast<size_t>(index)]; }
-        const CComplexPlus& operator[](int index) const { return GetAt(index); }
-        CComplexPlus& operator[](int index) { return ElementAt(index); }
-
-    private:
-        std::vector<CComplexPlus> m_items;
+    // The evaluated arguments of one function call.
+    class CComplexPlusArray : public CArray<CComplexPlus, const CComplexPlus&> {
     };
 
     // The language of words: 1 is English, any other value Greek.
@@ -109,8 +91,6 @@ public:
 
     CTVMath();
     virtual ~CTVMath();
-    CTVMath(const CTVMath&) = default;
-    CTVMath& operator=(const CTVMath&) = default;
 
     // Evaluates `formula`, optionally "name=expression" (no assignment with the extended
     // syntax). Blanks are removed first; an empty formula gives 0 and leaves the flags alone.
@@ -259,7 +239,7 @@ public:
     CString m_strLastFunction;
     DWORD m_nSeed = 1;
     int m_bVariableNoCase = 0;
-    QHash<CString, CComplex> m_mapVariables;
+    CMap<CString, const CString&, CComplex, const CComplex&> m_mapVariables;
 };
 
 namespace tv::core {

@@ -100,10 +100,12 @@ CTVMath::CTVMath()
     m_nSeed = static_cast<DWORD>(now & 0xFFFFFFFFull) % 2147483647u;
     if (m_nSeed == 0)
         m_nSeed = 1;
-    m_mapVariables.reserve(10);
 }
 
-CTVMath::~CTVMath() = default;
+CTVMath::~CTVMath()
+{
+    m_mapVariables.RemoveAll();
+}
 
 void CTVMath::ThrowError(const CString& text)
 {
@@ -157,12 +159,12 @@ CTVMath::CComplex CTVMath::Evaluate(CString formula)
     if (name.CompareNoCase(CString("E")) == 0 || name.CompareNoCase(CString("PI")) == 0)
         ThrowError("Error: Reserved name");
 
-    const auto it = m_mapVariables.find(name);
-    if (it == m_mapVariables.end()) {
-        m_mapVariables.insert(name, result.m_Value);
+    CComplex old;
+    if (!m_mapVariables.Lookup(name, old)) {
+        m_mapVariables.SetAt(name, result.m_Value);
         m_bNewVariable = 1;
-    } else if (it.value() != result.m_Value) {
-        it.value() = result.m_Value;
+    } else if (old != result.m_Value) {
+        m_mapVariables.SetAt(name, result.m_Value);
     }
     m_bAssigned = 1;
     return result.m_Value;
@@ -340,10 +342,10 @@ CTVMath::CComplexPlus CTVMath::GetNumber(CString text, int& length)
         return CComplexPlus(value);
     }
 
-    const auto it = m_mapVariables.constFind(token);
-    if (it != m_mapVariables.constEnd()) {
+    CComplex variable;
+    if (m_mapVariables.Lookup(token, variable)) {
         length = token.GetLength();
-        return CComplexPlus(it.value());
+        return CComplexPlus(variable);
     }
     if (IsConstant(text, "PI", 2, IsDelimiterChar)) {
         length = 2;
@@ -360,18 +362,14 @@ CTVMath::CComplexPlus CTVMath::GetNumber(CString text, int& length)
 
 void CTVMath::SetVariable(CString name, CComplex value)
 {
-    m_mapVariables.insert(name, value);
+    m_mapVariables.SetAt(name, value);
 }
 
 int CTVMath::GetVariable(CString name, CComplex& value)
 {
     if (m_bVariableNoCase)
         name.MakeLower();
-    const auto it = m_mapVariables.constFind(name);
-    if (it == m_mapVariables.constEnd())
-        return 0;
-    value = it.value();
-    return 1;
+    return m_mapVariables.Lookup(name, value) ? 1 : 0;
 }
 
 int CTVMath::SetVariableNoCase(int noCase)
