@@ -1,5 +1,7 @@
 #include "tvframelib/core/Generic.h"
 
+#include "platform/win32/Path.h"
+#include "platform/win32/System.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QCoreApplication>
@@ -8,7 +10,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
-#include <QtCore/QSysInfo>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
@@ -217,9 +218,9 @@ BOOL CGeneric::RunMDACTyp(CString folder, CString params)
 
 CString CGeneric::GetMyComputerName()
 {
-    const QString host = QSysInfo::machineHostName().section(QLatin1Char('.'), 0, 0);
-    CString name(host.left(15));
-    return name.MakeUpper();
+    TCHAR buffer[MAX_COMPUTERNAME_LENGTH + 1] = {};
+    DWORD size = MAX_COMPUTERNAME_LENGTH + 1;
+    return GetComputerName(buffer, &size) ? CString(buffer) : CString();
 }
 
 CString CGeneric::GetTmpPath()
@@ -235,8 +236,7 @@ CString CGeneric::GetTmpPath()
 
 void CGeneric::GetAppDir(CString& result)
 {
-    // TO BE SWITCHED to the platform's program folder (its test seam included).
-    result = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+    result = tv::ProgramFolder() + QLatin1Char('\\');
 }
 
 CString CGeneric::BrowseForFolder(HWND, LPCTSTR title, UINT flags)
@@ -381,7 +381,7 @@ BOOL CGeneric::ExecProgram(CString file, CString params, int)
 
 void CGeneric::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
-void CGeneric::GetDirList(std::vector<CString>& list, CString folder, CString base)
+void CGeneric::GetDirList(CStringList& list, CString folder, CString base)
 {
     if (folder.GetLength() >= MAX_PATH)
         return;
@@ -393,6 +393,6 @@ void CGeneric::GetDirList(std::vector<CString>& list, CString folder, CString ba
     for (const QFileInfo& entry : entries) {
         CString path = folder + separator + CString(entry.fileName());
         path = path.Mid(base.GetLength());
-        list.push_back(path.MakeUpper());
+        list.AddTail(path.MakeUpper());
     }
 }

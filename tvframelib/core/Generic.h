@@ -13,6 +13,7 @@
 //     through the hooks in tv::generic, so no test opens a window or starts a program.
 #pragma once
 
+#include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
 
 #include <QtCore/QString>
@@ -47,7 +48,7 @@ public:
     static CString GetMyComputerName();
     // TMP, else TEMP; empty when neither is set (or the value has 1024 characters or more).
     static CString GetTmpPath();
-    // The running program's folder, ending with a separator.
+    // The running program's folder in Windows form, ending with "\\".
     static void GetAppDir(CString& result);
     // The folder chooser with `title`; the chosen folder, empty when cancelled.
     static CString BrowseForFolder(HWND owner, LPCTSTR title, UINT flags);
@@ -77,7 +78,7 @@ public:
     static void DoEvents();
     // Appends the upper-cased paths of the files (not folders) of `folder`, each without the first
     // base-length characters; nothing for a folder name of 260 characters or more.
-    static void GetDirList(std::vector<CString>& list, CString folder, CString base);
+    static void GetDirList(CStringList& list, CString folder, CString base);
 };
 
 namespace tv::generic {

@@ -145,11 +145,15 @@ TEST_F(ShellUtilTest, DirListAndEnvironment)
     Write("List/b.txt", "b");
     Write("List/a.dat", "a");
     QDir().mkpath(Path("List/Sub"));
-    std::vector<CString> list{CString("KEPT")};
+    CStringList list;
+    list.AddTail(CString("KEPT"));
     CGeneric::GetDirList(list, "S:\\List", "S:\\List\\");
-    EXPECT_EQ(list, std::vector<CString>({"KEPT", "A.DAT", "B.TXT"}));
+    std::vector<CString> got;
+    for (POSITION pos = list.GetHeadPosition(); pos;)
+        got.push_back(list.GetNext(pos));
+    EXPECT_EQ(got, std::vector<CString>({"KEPT", "A.DAT", "B.TXT"}));
     CGeneric::GetDirList(list, CString(QString(300, 'x')), "");
-    EXPECT_EQ(list.size(), 3u);
+    EXPECT_EQ(list.GetCount(), 3);
 
     qputenv("TMP", "/var/tmp/tv");
     EXPECT_EQ(CGeneric::GetTmpPath(), CString("/var/tmp/tv"));
@@ -164,7 +168,7 @@ TEST_F(ShellUtilTest, DirListAndEnvironment)
     EXPECT_EQ(CString(name).MakeUpper(), name);
     CString appDir;
     CGeneric::GetAppDir(appDir);
-    EXPECT_TRUE(appDir.qt().endsWith('/'));
+    EXPECT_TRUE(appDir.qt().endsWith('\\'));
 
     QWidget w;
     w.setWindowTitle("Αποστολή παραγγελιών");
