@@ -1,6 +1,8 @@
 // Building and reading order-server scripts.
 #include "tests/peers/OrderGateScript.h"
 
+#include "tests/peers/OrderGateExchanges.h"
+
 #include "platform/win32/CodePage.h"
 
 #include <QtCore/QDir>
@@ -389,7 +391,36 @@ struct Parser
 
     bool command(const QString& name, const QString& argument);
     bool sendFile(const QString& argument);
+    bool upload(const QString& argument);
 };
+
+bool Parser::upload(const QString& argument)
+{
+    const QStringList words = argument.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) {
+        error = QStringLiteral("upload needs the path of the order file");
+        return false;
+    }
+    QString closing = gate::UploadClosing(1);
+    DataLineOptions::Encoding encoding = DataLineOptions::Encoding::Ansi;
+    for (const QString& word : words.mid(1)) {
+        if (word.startsWith(QLatin1String("closing=")) && word.size() > 8)
+            closing = word.mid(8);
+        else if (word == QLatin1String("encoding=ansi"))
+            encoding = DataLineOptions::Encoding::Ansi;
+        else if (word == QLatin1String("encoding=utf8"))
+            encoding = DataLineOptions::Encoding::Utf8;
+        else {
+            error = QStringLiteral("unknown upload option \"%1\"").arg(word);
+            return false;
+        }
+    }
+    QStringList lines;
+    if (!OrderGateScript::readLines(QDir(baseDir).filePath(words.first()), encoding, &lines, &error))
+        return false;
+    gate::UploadOrder(script, lines, closing);
+    return true;
+}
 
 bool Parser::sendFile(const QString& argument)
 {
@@ -489,6 +520,8 @@ bool Parser::command(const QString& name, const QString& argument)
         script.close();
     } else if (name == QLatin1String("send-file")) {
         return sendFile(argument);
+    } else if (name == QLatin1String("upload")) {
+        return upload(argument);
     } else {
         error = QStringLiteral("unknown command \"%1\"").arg(name);
         return false;

@@ -43,6 +43,12 @@
 //                                  no-lf               do not add "\n" to each line
 //                                Each line is answered by the client's "801 ..." line
 //                                (lock-step by default: one line, then its reply).
+//   upload <path> [options]      the client's upload of an order file: "700 ...", then each
+//                                group of up to 5 lines ("ADDLN <line>\n<line>\n...") is
+//                                expected and answered "701 ..."; the last "701" expects the
+//                                closing keyword. Options: closing=MKPAR|MKENT|BATE (default
+//                                MKPAR), encoding=ansi|utf8 (default ansi). An empty file is
+//                                expected as "ADDLN " (the keyword and a blank).
 //   wait <ms>                    a pause; what the client sends meanwhile is kept for later steps
 //   close                        the server closes the connection; the session ends here
 //
