@@ -38,6 +38,23 @@ QString ShowLine(const QString& line)
     return out;
 }
 
+namespace {
+
+// Empty when every character of text has its own byte in code page 737; else the first one
+// that has not (it would go out as a best-fit letter or "?", and could never come in).
+QString Missing737(const QString& text)
+{
+    for (QChar ch : text)
+        if (tv::DecodeByte(tv::CodePage::Oem, tv::EncodeChar(tv::CodePage::Oem, ch.unicode())) != ch.unicode())
+            return QStringLiteral("\"%1\" (U+%2) has no byte in code page 737 in \"%3\"")
+                .arg(ch)
+                .arg(ch.unicode(), 4, 16, QChar(u'0'))
+                .arg(ShowLine(text));
+    return {};
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // LineMatch
 
@@ -72,7 +89,7 @@ QString LineMatch::describe() const
 QString LineMatch::problem() const
 {
     if (kind != Kind::Regex)
-        return {};
+        return Missing737(text);
     const QRegularExpression re(text);
     if (re.isValid())
         return {};
@@ -97,6 +114,8 @@ void OrderGateScript::setError(const QString& error)
 
 OrderGateScript& OrderGateScript::send(const QString& line)
 {
+    if (const QString missing = Missing737(line); !missing.isEmpty())
+        setError(missing);
     return sendRaw(EncodeLine(line));
 }
 
@@ -112,8 +131,11 @@ OrderGateScript& OrderGateScript::sendRaw(const QByteArray& bytes, const QList<q
 OrderGateScript& OrderGateScript::burst(const QStringList& lines, const QList<qsizetype>& splitAt)
 {
     QByteArray bytes;
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
+        if (const QString missing = Missing737(line); !missing.isEmpty())
+            setError(missing);
         bytes += EncodeLine(line);
+    }
     return sendRaw(bytes, splitAt);
 }
 

@@ -5,8 +5,9 @@
 //  1. Every step's bytes are final when the step is built: texts are encoded to code page 737
 //     and end with CR LF; "send-file" reads its file while the script is built, so a script
 //     that could be built runs without touching the disk.
-//  2. A script that could not be built (bad text file, unreadable file, bad regex) carries an
-//     error() and the server refuses to run it.
+//  2. A script that could not be built (bad text file, unreadable file, bad regex, a text to
+//     send or expect with a character that code page 737 lacks) carries an error() and the
+//     server refuses to run it. Bytes outside 737's texts go through sendRaw / send-raw.
 //  3. Received lines are the bytes between two CR LF pairs, decoded from 737. A lone LF stays
 //     inside the line (the client's "ADDLN" groups hold one "\n" per order line).
 //
@@ -83,7 +84,8 @@ struct LineMatch
     bool matches(const QString& line) const;
     // "exactly "...", "starting with "..."" or "matching /.../", for failure messages.
     QString describe() const;
-    // Empty when usable, else why not (an invalid regular expression).
+    // Empty when usable, else why not (an invalid regular expression; a text with a character
+    // that code page 737 lacks, which no received line can hold).
     QString problem() const;
 };
 

@@ -206,6 +206,8 @@ TEST(OrderGatePeer, BadTextScriptsNameTheLine)
         {"send-file x.txt lines=many\n", "script:1: bad line count \"lines=many\""},
         {"expect-repeated 0 801\n", "script:1: expect-repeated needs a count and a text"},
         {"wait soon\n", "script:1: wait needs a time in milliseconds"},
+        {"send 220 \u20ac 5\n", "script:1: \"\u20ac\" (U+20ac) has no byte in code page 737 in \"220 \u20ac 5\""},
+        {"expect-prefix \u00ab\n", "script:1: \"\u00ab\" (U+00ab) has no byte in code page 737"},
         {"upload order.txt closing\n", "script:1: unknown upload option \"closing\""},
     };
     for (const auto& c : cases) {
