@@ -241,6 +241,17 @@ TEST(OrderGatePeer, SessionsFollowTheConnections)
     EXPECT_TRUE(gate.passed()) << gate.report().toStdString();
     EXPECT_TRUE(gate.transcript(0).isEmpty());
     EXPECT_EQ(gate.transcript(1), QByteArray("APPMD 1\r\n"));
+
+    // A failed session ends the run: the sessions after it are not waited for.
+    OrderGatePeer failing(QList<OrderGateScript>{OrderGateScript().expect(QStringLiteral("APPMD 1"), 100),
+                                                 OrderGateScript().close()});
+    ASSERT_TRUE(failing.start());
+    LineClient silent;
+    ASSERT_TRUE(silent.connectTo(failing.port()));
+    ASSERT_TRUE(failing.waitForFinished(3000));
+    EXPECT_EQ(failing.failures(),
+              (QStringList{QStringLiteral("session 1, step 1: expected a line exactly \"APPMD 1\", nothing came within 100 ms"),
+                           QStringLiteral("session 2: not played (an earlier session failed)")}));
 }
 
 } // namespace
