@@ -231,8 +231,11 @@ public:
     CString& TrimRight(const CString& charSet);
     CString& TrimRight(const char* charSet) { return TrimRight(CString(charSet)); }
 
-    // Comparison: <0, 0, >0. Compare orders as strcmp on the Windows-1253 bytes; the NoCase
-    // forms fold case as MakeUpper; Collate follows the user's locale.
+    // Comparison: -1, 0, 1. Compare orders as strcmp on the Windows-1253 bytes (characters
+    // outside the page after all of them); CompareNoCase compares as _stricmp does (lower-cased)
+    // with Greek letters folded too (final sigma equals sigma); Collate and CollateNoCase sort as
+    // a Greek Windows sorts for the user (dictionary order, accents and case secondary) and
+    // fall back to Compare's order between texts that collate equal but differ.
     int Compare(const CString& other) const;
     int CompareNoCase(const CString& other) const;
     int Collate(const CString& other) const;
@@ -249,6 +252,21 @@ public:
     {
         const tv::FormatArg a[] = {tv::FormatArg(args)..., tv::FormatArg()};
         m_s += tv::FormatV(format.m_s, a, static_cast<int>(sizeof...(Args)));
+    }
+    // The format is string resource `formatId`; an unknown id gives an empty string.
+    template <class... Args>
+    void Format(UINT formatId, const Args&... args)
+    {
+        CString format;
+        format.LoadString(formatId);
+        Format(format, args...);
+    }
+    template <class... Args>
+    void AppendFormat(UINT formatId, const Args&... args)
+    {
+        CString format;
+        format.LoadString(formatId);
+        AppendFormat(format, args...);
     }
     void FormatV(const CString& format, const tv::FormatArg* args, int count)
     {
