@@ -2,6 +2,8 @@
 // binary texts, factorial, the Park-Miller generator, interest and the removal of tax.
 #include "tvframelib/core/TVMath.h"
 
+#include "tvframelib/core/StringEx.h"
+
 #include <QtCore/QDate>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
@@ -169,7 +171,7 @@ int CTVMath::IsEANCode(CString code)
     if (n < 8)
         return 1;
     for (int i = 0; i < n; ++i) {
-        if (code[i] < u'0' || code[i] > u'9')
+        if (!tv::core::IsCharDigit(code[i]))
             return 0;
     }
     return code.Right(1).CompareNoCase(GetCheckDigit(code.Left(n - 1))) == 0 ? 1 : 0;
