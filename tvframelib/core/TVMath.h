@@ -27,6 +27,9 @@
 //     order; it must not change.
 //  4. A failed formula leaves the variables as they were: an assignment is stored only after
 //     its expression was computed and its name checked.
+//  5. Every "+", "-", parenthesis and function argument reads its rest recursively; a formula
+//     that would nest deeper than kMaxDepth levels fails with the evaluation error
+//     "Error: Formula nested too deeply" instead of exhausting the stack.
 #pragma once
 
 #include "platform/mfc/Collections.h"
@@ -88,6 +91,8 @@ public:
 
     // The complex-value error, thrown as const char*.
     static const char* const kComplexValueError;
+    // The deepest nesting of expressions one formula may reach.
+    static constexpr int kMaxDepth = 1000;
 
     CTVMath();
     virtual ~CTVMath();
@@ -239,6 +244,7 @@ public:
     CString m_strLastFunction;
     DWORD m_nSeed = 1;
     int m_bVariableNoCase = 0;
+    int m_nDepth = 0;  // expressions being computed, outermost included
     CMap<CString, const CString&, CComplex, const CComplex&> m_mapVariables;
 };
 

@@ -179,6 +179,13 @@ CTVMath::CComplexPlus CTVMath::Calculate(CString expression)
     const int n = expression.GetLength();
     if (n == 0)
         return CComplexPlus();
+    if (m_nDepth >= kMaxDepth)
+        ThrowError("Error: Formula nested too deeply");
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(m_nDepth);
 
     const auto readSigns = [&](int& pos) {
         bool negative = false;
