@@ -135,8 +135,9 @@ public:
     // has no effect.
     static double CalcInterest(double amount, double ratePercent, double days, double daysOfYear,
                                UINT decimals, UINT unused);
-    // As above over the days from `from` to `to`, both included, and a year of 365 days; 0
-    // when the dates give no days (an empty or invalid date).
+    // As above over the days from `from` to `to` (CGRDate::GetDays, both included, no days
+    // left out) and a year of 365 days; 0 when the dates give no days or either is the empty
+    // (all-zero) date.
     static double CalcInterest(double amount, double ratePercent, SYSTEMTIME from, SYSTEMTIME to,
                                UINT decimals, UINT unused);
     // Round(ratePercent / 100 * amount, decimals, 0); the last argument has no effect.
