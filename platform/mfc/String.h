@@ -290,10 +290,41 @@ CString operator+(const CString& a, const char16_t* b);
 CString operator+(const char16_t* a, const CString& b);
 CString operator+(const CString& a, const QString& b);
 CString operator+(const QString& a, const CString& b);
-CString operator+(const CString& a, char16_t b);
-CString operator+(char16_t a, const CString& b);
-CString operator+(const CString& a, char b);
-CString operator+(char a, const CString& b);
+// The character forms take a CString (or a class derived from it) only, never a QString
+// converted to one, so that QString +
+// u'x' and QString == u'x' keep Qt's meaning without ambiguity. A char is a Windows-1253 byte.
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(const S& a, char16_t b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(char16_t a, const S& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(const S& a, char b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(char a, const S& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
 
 // Equality is exact (case-sensitive); ordering is Compare's.
 bool operator==(const CString& a, const CString& b);
@@ -303,8 +334,18 @@ bool operator==(const CString& a, const char16_t* b);
 bool operator==(const char16_t* a, const CString& b);
 bool operator==(const CString& a, const QString& b);
 bool operator==(const QString& a, const CString& b);
-bool operator==(const CString& a, char16_t b);
-bool operator==(const CString& a, char b);
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator==(const S& a, char16_t b)
+{
+    return a.GetLength() == 1 && a.GetAt(0) == b;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator==(const S& a, char b)
+{
+    return a == CString(b);
+}
 inline bool operator!=(const CString& a, const CString& b) { return !(a == b); }
 inline bool operator!=(const CString& a, const char* b) { return !(a == b); }
 inline bool operator!=(const char* a, const CString& b) { return !(a == b); }
@@ -312,8 +353,18 @@ inline bool operator!=(const CString& a, const char16_t* b) { return !(a == b); 
 inline bool operator!=(const char16_t* a, const CString& b) { return !(a == b); }
 inline bool operator!=(const CString& a, const QString& b) { return !(a == b); }
 inline bool operator!=(const QString& a, const CString& b) { return !(a == b); }
-inline bool operator!=(const CString& a, char16_t b) { return !(a == b); }
-inline bool operator!=(const CString& a, char b) { return !(a == b); }
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator!=(const S& a, char16_t b)
+{
+    return !(a == b);
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator!=(const S& a, char b)
+{
+    return !(a == b);
+}
 inline bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
 inline bool operator>(const CString& a, const CString& b) { return a.Compare(b) > 0; }
 inline bool operator<=(const CString& a, const CString& b) { return a.Compare(b) <= 0; }
