@@ -99,6 +99,29 @@ void notifyParentNm(HWND hwnd, NMHDR* header)
     ::SendMessage(data->parent, WM_NOTIFY, static_cast<WPARAM>(data->id), reinterpret_cast<LPARAM>(header));
 }
 
+// The text a static control shows: "&x" marks a mnemonic (not shown), "&&" is one '&'.
+QString displayText(const QString& text, DWORD style)
+{
+    if (style & SS_NOPREFIX)
+        return text;
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        else if (text[i] == QLatin1Char('&'))
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
+void setLabelText(QLabel* l, const QString& text, DWORD style)
+{
+    l->setProperty("tvText", text);
+    l->setText(displayText(text, style));
+}
+
 Qt::Alignment staticAlignment(DWORD style)
 {
     switch (style & SS_TYPEMASK) {
@@ -254,12 +277,10 @@ QWidget* makeStatic(WindowData& data, QWidget* parent, const QString& text)
     case SS_ETCHEDVERT: l->setFrameStyle(QFrame::VLine | QFrame::Sunken); return l;
     default: break;
     }
-    l->setText(text);
     l->setTextFormat(Qt::PlainText);
+    setLabelText(l, text, data.style);
     l->setAlignment(staticAlignment(data.style) | ((data.style & SS_CENTERIMAGE) ? Qt::AlignVCenter : Qt::Alignment()));
     l->setWordWrap(type != SS_LEFTNOWORDWRAP && type != SS_SIMPLE);
-    if (!(data.style & SS_NOPREFIX))
-        l->setTextFormat(Qt::PlainText);
     if (data.style & SS_SUNKEN || data.exStyle & WS_EX_STATICEDGE)
         l->setFrameStyle(QFrame::Panel | QFrame::Sunken);
     return l;
@@ -382,7 +403,7 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             g->setTitle(text);
         else if (auto* l = qobject_cast<QLabel*>(w))
-            l->setText(text);
+            setLabelText(l, text, data.style);
         else if (auto* c = qobject_cast<QComboBox*>(w); c && c->isEditable())
             c->setEditText(text);
         else
@@ -402,7 +423,7 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
         else if (auto* g = qobject_cast<QGroupBox*>(w))
             text = g->title();
         else if (auto* l = qobject_cast<QLabel*>(w))
-            text = l->text();
+            text = l->property("tvText").isValid() ? l->property("tvText").toString() : l->text();
         else if (auto* c = qobject_cast<QComboBox*>(w))
             text = c->currentText();
         else

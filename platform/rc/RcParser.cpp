@@ -290,6 +290,7 @@ private:
             if (!f.open(QIODevice::ReadOnly))
                 throw ParseError{QStringLiteral("%1(%2): cannot read include file \"%3\"")
                                      .arg(QFileInfo(fileName).fileName()).arg(line).arg(file)};
+            m_module.files.push_back(path);
             Preprocess(QString::fromUtf8(f.readAll()), path, QFileInfo(path).absolutePath(), depth + 1);
             return;
         }
@@ -607,6 +608,7 @@ private:
         const QString found = FindInclude(file, dir);
         if (found.isEmpty())
             Fail(t, QStringLiteral("cannot open file \"%1\"").arg(t.text));
+        m_module.files.push_back(found);
         return found;
     }
 
@@ -1082,6 +1084,7 @@ std::shared_ptr<Module> ParseScript(const QString& path, const QStringList& incl
     }
     auto module = std::make_shared<Module>();
     Parser parser(includeDirs, *module);
+    module->files.push_back(QFileInfo(path).absoluteFilePath());
     try {
         parser.Run(QString::fromUtf8(f.readAll()), path, QFileInfo(path).absolutePath());
     } catch (const ParseError& e) {

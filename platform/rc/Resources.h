@@ -92,6 +92,7 @@ struct Module {
     std::map<QString, QByteArray> icons;          // file contents (.ico, .png, ...)
     std::map<QString, QByteArray> bitmaps;        // file contents (.bmp, .png, ...)
     std::map<QString, long> symbols;              // #define values seen by the script
+    std::vector<QString> files;                   // files the script read (not serialised)
 };
 
 enum class ModuleKind { Program = 0, Library = 1, TVRes = 2 };
