@@ -14,7 +14,8 @@ function(tv_add_tests target label dir)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 120
     PROPERTIES LABELS ${label}
-               ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TV_TEST_DATA=${dir}/data"
+               ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+               ENVIRONMENT_MODIFICATION "TV_TEST_DATA=set:${dir}/data"
                TIMEOUT 300)
 endfunction()
 

@@ -3,7 +3,9 @@
 
 #include "platform/win32/CodePage.h"
 
+#include <QtCore/QCollator>
 #include <QtCore/QHashFunctions>
+#include <QtCore/QLocale>
 #include <ostream>
 
 namespace {
@@ -25,10 +27,56 @@ unsigned sortWeight(char16_t c)
 {
     if (c < 0x80)
         return c;
-    const unsigned char b = tv::EncodeChar(tv::CodePage::Ansi, c);
-    if (b != '?')
-        return b;
+    if (tv::HasExactByte(tv::CodePage::Ansi, c))
+        return tv::EncodeChar(tv::CodePage::Ansi, c);
     return 0x100u + c;
+}
+
+// The case fold of CompareNoCase: the runtime compares lower-cased characters; upper-casing
+// first makes final sigma equal to sigma, as a Greek Windows treats them.
+char16_t foldCase(char16_t c)
+{
+    return tv::CharToLower(tv::CharToUpper(c));
+}
+
+int compareWeights(const QString& a, const QString& b, bool fold)
+{
+    const qsizetype n = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < n; ++i) {
+        char16_t ca = a[i].unicode();
+        char16_t cb = b[i].unicode();
+        if (fold) {
+            ca = foldCase(ca);
+            cb = foldCase(cb);
+        }
+        const unsigned wa = sortWeight(ca);
+        const unsigned wb = sortWeight(cb);
+        if (wa != wb)
+            return wa < wb ? -1 : 1;
+    }
+    if (a.size() == b.size())
+        return 0;
+    return a.size() < b.size() ? -1 : 1;
+}
+
+// Collation as a Greek Windows sorts text for the user (letters before case, accents after).
+int collate(const QString& a, const QString& b, Qt::CaseSensitivity cs)
+{
+    thread_local QCollator sensitive = [] {
+        QCollator c(QLocale(QLocale::Greek, QLocale::Greece));
+        c.setCaseSensitivity(Qt::CaseSensitive);
+        return c;
+    }();
+    thread_local QCollator insensitive = [] {
+        QCollator c(QLocale(QLocale::Greek, QLocale::Greece));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    const int r = (cs == Qt::CaseSensitive ? sensitive : insensitive).compare(a, b);
+    if (r != 0)
+        return r < 0 ? -1 : 1;
+    // Equal for the collator: fall back to the byte order so that distinct texts never tie.
+    return cs == Qt::CaseSensitive ? compareWeights(a, b, false) : compareWeights(a, b, true);
 }
 
 } // namespace
@@ -266,6 +314,8 @@ int CString::FindOneOf(const CString& charSet) const
 int CString::Replace(TCHAR oldCh, TCHAR newCh)
 {
     int n = 0;
+    if (oldCh == newCh)
+        return 0;
     for (auto& c : m_s) {
         if (c.unicode() == oldCh) {
             c = QChar(newCh);
@@ -284,7 +334,10 @@ int CString::Replace(const CString& oldText, const CString& newText)
 {
     if (oldText.IsEmpty())
         return 0;
-    const int n = static_cast<int>(m_s.count(oldText.m_s));
+    // Non-overlapping occurrences, left to right (QString::count would count overlaps).
+    int n = 0;
+    for (qsizetype at = m_s.indexOf(oldText.m_s); at >= 0; at = m_s.indexOf(oldText.m_s, at + oldText.m_s.size()))
+        ++n;
     if (n)
         m_s.replace(oldText.m_s, newText.m_s);
     return n;
@@ -338,15 +391,13 @@ int CString::Delete(int index, int count)
 
 CString& CString::MakeUpper()
 {
-    for (auto& c : m_s)
-        c = c.toUpper();
+    m_s = tv::ToUpper(m_s);
     return *this;
 }
 
 CString& CString::MakeLower()
 {
-    for (auto& c : m_s)
-        c = c.toLower();
+    m_s = tv::ToLower(m_s);
     return *this;
 }
 
@@ -420,38 +471,22 @@ CString& CString::TrimRight(const CString& charSet)
 
 int CString::Compare(const CString& other) const
 {
-    const qsizetype n = std::min(m_s.size(), other.m_s.size());
-    for (qsizetype i = 0; i < n; ++i) {
-        const unsigned a = sortWeight(m_s[i].unicode());
-        const unsigned b = sortWeight(other.m_s[i].unicode());
-        if (a != b)
-            return a < b ? -1 : 1;
-    }
-    if (m_s.size() == other.m_s.size())
-        return 0;
-    return m_s.size() < other.m_s.size() ? -1 : 1;
+    return compareWeights(m_s, other.m_s, false);
 }
 
 int CString::CompareNoCase(const CString& other) const
 {
-    CString a(*this), b(other);
-    a.MakeUpper();
-    b.MakeUpper();
-    return a.Compare(b);
+    return compareWeights(m_s, other.m_s, true);
 }
 
 int CString::Collate(const CString& other) const
 {
-    const int r = QString::localeAwareCompare(m_s, other.m_s);
-    return r < 0 ? -1 : (r > 0 ? 1 : 0);
+    return collate(m_s, other.m_s, Qt::CaseSensitive);
 }
 
 int CString::CollateNoCase(const CString& other) const
 {
-    CString a(*this), b(other);
-    a.MakeUpper();
-    b.MakeUpper();
-    return a.Collate(b);
+    return collate(m_s, other.m_s, Qt::CaseInsensitive);
 }
 
 BOOL CString::LoadString(UINT id)
@@ -472,10 +507,6 @@ CString operator+(const CString& a, const char16_t* b) { return CString(a.qt() +
 CString operator+(const char16_t* a, const CString& b) { return CString(CString(a).qt() + b.qt()); }
 CString operator+(const CString& a, const QString& b) { return CString(a.qt() + b); }
 CString operator+(const QString& a, const CString& b) { return CString(a + b.qt()); }
-CString operator+(const CString& a, char16_t b) { return CString(a.qt() + QChar(b)); }
-CString operator+(char16_t a, const CString& b) { return CString(QChar(a) + b.qt()); }
-CString operator+(const CString& a, char b) { return CString(a.qt() + QChar(ansiChar(b))); }
-CString operator+(char a, const CString& b) { return CString(QChar(ansiChar(a)) + b.qt()); }
 
 bool operator==(const CString& a, const CString& b) { return a.qt() == b.qt(); }
 bool operator==(const CString& a, const char* b) { return a.qt() == CString(b).qt(); }
@@ -484,8 +515,6 @@ bool operator==(const CString& a, const char16_t* b) { return a.qt() == CString(
 bool operator==(const char16_t* a, const CString& b) { return b == a; }
 bool operator==(const CString& a, const QString& b) { return a.qt() == b; }
 bool operator==(const QString& a, const CString& b) { return a == b.qt(); }
-bool operator==(const CString& a, char16_t b) { return a.GetLength() == 1 && a.GetAt(0) == b; }
-bool operator==(const CString& a, char b) { return a.GetLength() == 1 && a.GetAt(0) == ansiChar(b); }
 
 std::ostream& operator<<(std::ostream& os, const CString& s)
 {

@@ -231,8 +231,11 @@ public:
     CString& TrimRight(const CString& charSet);
     CString& TrimRight(const char* charSet) { return TrimRight(CString(charSet)); }
 
-    // Comparison: <0, 0, >0. Compare orders as strcmp on the Windows-1253 bytes; the NoCase
-    // forms fold case as MakeUpper; Collate follows the user's locale.
+    // Comparison: -1, 0, 1. Compare orders as strcmp on the Windows-1253 bytes (characters
+    // outside the page after all of them); CompareNoCase compares as _stricmp does (lower-cased)
+    // with Greek letters folded too (final sigma equals sigma); Collate and CollateNoCase sort as
+    // a Greek Windows sorts for the user (dictionary order, accents and case secondary) and
+    // fall back to Compare's order between texts that collate equal but differ.
     int Compare(const CString& other) const;
     int CompareNoCase(const CString& other) const;
     int Collate(const CString& other) const;
@@ -249,6 +252,21 @@ public:
     {
         const tv::FormatArg a[] = {tv::FormatArg(args)..., tv::FormatArg()};
         m_s += tv::FormatV(format.m_s, a, static_cast<int>(sizeof...(Args)));
+    }
+    // The format is string resource `formatId`; an unknown id gives an empty string.
+    template <class... Args>
+    void Format(UINT formatId, const Args&... args)
+    {
+        CString format;
+        format.LoadString(formatId);
+        Format(format, args...);
+    }
+    template <class... Args>
+    void AppendFormat(UINT formatId, const Args&... args)
+    {
+        CString format;
+        format.LoadString(formatId);
+        AppendFormat(format, args...);
     }
     void FormatV(const CString& format, const tv::FormatArg* args, int count)
     {
@@ -272,10 +290,41 @@ CString operator+(const CString& a, const char16_t* b);
 CString operator+(const char16_t* a, const CString& b);
 CString operator+(const CString& a, const QString& b);
 CString operator+(const QString& a, const CString& b);
-CString operator+(const CString& a, char16_t b);
-CString operator+(char16_t a, const CString& b);
-CString operator+(const CString& a, char b);
-CString operator+(char a, const CString& b);
+// The character forms take a CString (or a class derived from it) only, never a QString
+// converted to one, so that QString +
+// u'x' and QString == u'x' keep Qt's meaning without ambiguity. A char is a Windows-1253 byte.
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(const S& a, char16_t b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(char16_t a, const S& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(const S& a, char b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+CString operator+(char a, const S& b)
+{
+    CString r(a);
+    r += b;
+    return r;
+}
 
 // Equality is exact (case-sensitive); ordering is Compare's.
 bool operator==(const CString& a, const CString& b);
@@ -285,8 +334,18 @@ bool operator==(const CString& a, const char16_t* b);
 bool operator==(const char16_t* a, const CString& b);
 bool operator==(const CString& a, const QString& b);
 bool operator==(const QString& a, const CString& b);
-bool operator==(const CString& a, char16_t b);
-bool operator==(const CString& a, char b);
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator==(const S& a, char16_t b)
+{
+    return a.GetLength() == 1 && a.GetAt(0) == b;
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator==(const S& a, char b)
+{
+    return a == CString(b);
+}
 inline bool operator!=(const CString& a, const CString& b) { return !(a == b); }
 inline bool operator!=(const CString& a, const char* b) { return !(a == b); }
 inline bool operator!=(const char* a, const CString& b) { return !(a == b); }
@@ -294,8 +353,18 @@ inline bool operator!=(const CString& a, const char16_t* b) { return !(a == b); 
 inline bool operator!=(const char16_t* a, const CString& b) { return !(a == b); }
 inline bool operator!=(const CString& a, const QString& b) { return !(a == b); }
 inline bool operator!=(const QString& a, const CString& b) { return !(a == b); }
-inline bool operator!=(const CString& a, char16_t b) { return !(a == b); }
-inline bool operator!=(const CString& a, char b) { return !(a == b); }
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator!=(const S& a, char16_t b)
+{
+    return !(a == b);
+}
+template <class S>
+    requires std::is_base_of_v<CString, S>
+bool operator!=(const S& a, char b)
+{
+    return !(a == b);
+}
 inline bool operator<(const CString& a, const CString& b) { return a.Compare(b) < 0; }
 inline bool operator>(const CString& a, const CString& b) { return a.Compare(b) > 0; }
 inline bool operator<=(const CString& a, const CString& b) { return a.Compare(b) <= 0; }

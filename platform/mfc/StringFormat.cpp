@@ -81,24 +81,20 @@ QString asText(const FormatArg& a)
     }
 }
 
-QString pad(const QString& body, const Spec& s, bool numeric)
+// Pads to the width: blanks before the prefix, or with the 0 flag zeros between the prefix (sign,
+// "0x") and the body, for every conversion as the runtime does ("%05s" pads with zeros too);
+// with the - flag blanks after.
+QString pad(const QString& prefix, const QString& body, const Spec& s)
 {
-    const int len = static_cast<int>(body.size());
+    const int len = static_cast<int>(prefix.size() + body.size());
     if (s.width <= len)
-        return body;
+        return prefix + body;
     const int fill = s.width - len;
     if (s.left)
-        return body + QString(fill, QLatin1Char(' '));
-    if (s.zero && numeric) {
-        // Zeros go after the sign and any 0x prefix.
-        int at = 0;
-        if (!body.isEmpty() && (body[0] == u'-' || body[0] == u'+' || body[0] == u' '))
-            at = 1;
-        if (body.size() >= at + 2 && body[at] == u'0' && (body[at + 1] == u'x' || body[at + 1] == u'X'))
-            at += 2;
-        return body.left(at) + QString(fill, QLatin1Char('0')) + body.mid(at);
-    }
-    return QString(fill, QLatin1Char(' ')) + body;
+        return prefix + body + QString(fill, QLatin1Char(' '));
+    if (s.zero)
+        return prefix + QString(fill, QLatin1Char('0')) + body;
+    return QString(fill, QLatin1Char(' ')) + prefix + body;
 }
 
 QString signPrefix(bool negative, const Spec& s)
@@ -165,68 +161,107 @@ QString formatInteger(const FormatArg& a, const Spec& s)
     Spec sp = s;
     if (s.precision >= 0)
         sp.zero = false;
-    return pad(prefix + digits, sp, true);
+    return pad(prefix, digits, sp);
 }
 
-// Rounds the decimal digit string `digits` (no sign, no point) to `keep` digits, half away from
-// zero. Returns true when the rounding carried into a new leading digit.
-bool roundDigits(std::string& digits, size_t keep)
+// The significant digits of a value as the runtime's converter gives them: at most 17
+// digits, correctly rounded, and zeros beyond them; value = 0.d1d2d3... x 10^decpt. The
+// non-finite values have the runtime's pseudo-digits ("1#INF", "1#QNAN", "1#SNAN", "1#IND")
+// with decpt 1, which the rounding below treats as digits, as the runtime does ("%.2f" of an
+// infinity is "1.#J").
+struct Digits {
+    std::string d;
+    int decpt = 1;
+    bool zero = false;
+};
+
+constexpr int kMaxSignificant = 17;
+
+Digits toDigits(double v)
 {
-    if (digits.size() <= keep)
-        return false;
-    const bool up = digits[keep] >= '5';
-    digits.resize(keep);
+    Digits r;
+    if (std::isinf(v)) {
+        r.d = "1#INF";
+        return r;
+    }
+    if (std::isnan(v)) {
+        std::uint64_t bits = 0;
+        std::memcpy(&bits, &v, sizeof bits);
+        const bool quiet = (bits & 0x0008000000000000ull) != 0;
+        if (bits == 0xFFF8000000000000ull)
+            r.d = "1#IND";
+        else
+            r.d = quiet ? "1#QNAN" : "1#SNAN";
+        return r;
+    }
+    if (v == 0.0) {
+        r.d = "0";
+        r.zero = true;
+        return r;
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*e", kMaxSignificant - 1, std::fabs(v));
+    const char* e = std::strchr(buf, 'e');
+    r.d.assign(1, buf[0]);
+    r.d.append(buf + 2, static_cast<size_t>(e - (buf + 2)));
+    r.decpt = std::atoi(e + 1) + 1;
+    return r;
+}
+
+// Keeps `count` significant digits, rounding half up on the digit characters (a carry out of
+// the first digit adds a leading '1' and moves the decimal point). A count past the digits
+// pads with zeros; a negative count leaves nothing.
+void roundTo(Digits& x, int count)
+{
+    if (x.zero) {
+        x.d.assign(static_cast<size_t>(std::max(count, 0)), '0');
+        return;
+    }
+    if (count < 0) {
+        x.d.clear();
+        return;
+    }
+    const size_t keep = static_cast<size_t>(count);
+    if (x.d.size() <= keep) {
+        x.d.append(keep - x.d.size(), '0');
+        return;
+    }
+    const bool up = x.d[keep] >= '5';
+    x.d.resize(keep);
     if (!up)
-        return false;
-    for (size_t i = keep; i-- > 0;) {
-        if (digits[i] == '9') {
-            digits[i] = '0';
-            continue;
-        }
-        ++digits[i];
-        return false;
+        return;
+    size_t i = keep;
+    while (i > 0 && x.d[i - 1] == '9')
+        x.d[--i] = '0';
+    if (i > 0) {
+        ++x.d[i - 1];
+        return;
     }
-    digits.insert(digits.begin(), '1');
-    return true;
+    x.d.insert(x.d.begin(), '1');
+    ++x.decpt;
+    x.d.resize(keep > 0 ? keep : 1);
 }
 
-// Extra digits printed beyond the requested precision before our own rounding: enough for
-// glibc's exact expansion to show whether a value lies exactly halfway.
-constexpr int kGuardDigits = 40;
-
-// Fixed notation of |v| with `prec` decimals, rounding halves away from zero.
-std::string fixedDigits(double v, int prec)
+char digitAt(const Digits& x, int k)
 {
-    const int guard = std::min(prec + kGuardDigits, 1100);
-    std::vector<char> buf(static_cast<size_t>(guard) + 400);
-    std::snprintf(buf.data(), buf.size(), "%.*f", guard, std::fabs(v));
-    std::string s(buf.data());
-    const size_t point = s.find('.');
-    std::string intPart = s.substr(0, point);
-    std::string frac = point == std::string::npos ? std::string() : s.substr(point + 1);
-    std::string all = intPart + frac;
-    const size_t keep = intPart.size() + static_cast<size_t>(prec);
-    roundDigits(all, keep);
-    std::string outInt = all.substr(0, all.size() - static_cast<size_t>(prec));
-    std::string outFrac = all.substr(all.size() - static_cast<size_t>(prec));
-    return prec > 0 ? outInt + "." + outFrac : outInt;
+    return (k >= 0 && static_cast<size_t>(k) < x.d.size()) ? x.d[static_cast<size_t>(k)] : '0';
 }
 
-// Scientific notation of |v|: mantissa digits (1 + prec) and decimal exponent.
-void sciDigits(double v, int prec, std::string& mantissa, int& exponent)
+// Fixed notation with `prec` decimals.
+std::string fixedText(Digits x, int prec, bool alt)
 {
-    const int guard = std::min(prec + kGuardDigits, 1100);
-    std::vector<char> buf(static_cast<size_t>(guard) + 64);
-    std::snprintf(buf.data(), buf.size(), "%.*e", guard, std::fabs(v));
-    std::string s(buf.data());
-    const size_t e = s.find('e');
-    exponent = std::atoi(s.c_str() + e + 1);
-    std::string digits = s.substr(0, 1) + s.substr(2, e - 2);
-    if (roundDigits(digits, static_cast<size_t>(prec) + 1)) {
-        digits.pop_back();
-        ++exponent;
-    }
-    mantissa = digits;
+    roundTo(x, x.decpt + prec);
+    std::string out;
+    if (x.decpt <= 0 || x.zero)
+        out = "0";
+    else
+        for (int k = 0; k < x.decpt; ++k)
+            out += digitAt(x, k);
+    if (prec > 0 || alt)
+        out += '.';
+    for (int j = 0; j < prec; ++j)
+        out += x.zero ? '0' : digitAt(x, x.decpt + j);
+    return out;
 }
 
 std::string expText(int exponent, bool upper)
@@ -236,18 +271,16 @@ std::string expText(int exponent, bool upper)
     return buf;
 }
 
-std::string sciText(double v, int prec, bool upper, bool alt)
+// Scientific notation with `prec` decimals in the mantissa.
+std::string sciText(Digits x, int prec, bool upper, bool alt)
 {
-    std::string m;
-    int e = 0;
-    sciDigits(v, prec, m, e);
-    if (v == 0.0)
-        e = 0;
-    std::string out = m.substr(0, 1);
+    roundTo(x, prec + 1);
+    std::string out(1, digitAt(x, 0));
     if (prec > 0 || alt)
-        out += ".";
-    out += m.substr(1);
-    return out + expText(e, upper);
+        out += '.';
+    for (int j = 1; j <= prec; ++j)
+        out += digitAt(x, j);
+    return out + expText(x.zero ? 0 : x.decpt - 1, upper);
 }
 
 void stripZeros(std::string& s)
@@ -263,72 +296,49 @@ void stripZeros(std::string& s)
     s.resize(end);
 }
 
-QString formatNonFinite(double v, const Spec& s)
+std::string generalText(const Digits& x, int prec, bool upper, bool alt)
 {
-    // The runtime writes 1.#INF, 1.#IND (indefinite, the sign bit set) and 1.#QNAN, then fills
-    // to the precision with zeros.
-    const bool negative = std::signbit(v);
-    std::string word;
-    if (std::isinf(v))
-        word = "1.#INF";
-    else if (negative)
-        word = "1.#IND";
-    else
-        word = "1.#QNAN";
-    const int prec = s.precision < 0 ? 6 : s.precision;
-    const int have = static_cast<int>(word.size()) - 2;
-    if (prec > have)
-        word += std::string(static_cast<size_t>(prec - have), '0');
-    if (s.conv == u'E' || s.conv == u'G')
-        for (auto& c : word)
-            c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    Spec sp = s;
-    sp.zero = false;
-    return pad(signPrefix(negative, s) + QString::fromLatin1(word), sp, true);
+    if (prec == 0)
+        prec = 1;
+    Digits rounded = x;
+    roundTo(rounded, prec);
+    const int exponent = rounded.zero ? 0 : rounded.decpt - 1;
+    std::string body;
+    if (exponent < -4 || exponent >= prec) {
+        body = sciText(x, prec - 1, upper, alt);
+        if (!alt) {
+            const size_t ep = body.find_first_of("eE");
+            std::string mant = body.substr(0, ep);
+            stripZeros(mant);
+            body = mant + body.substr(ep);
+        }
+        return body;
+    }
+    body = fixedText(x, prec - 1 - exponent, alt);
+    if (!alt)
+        stripZeros(body);
+    return body;
 }
 
 QString formatDouble(double v, const Spec& s)
 {
-    if (!std::isfinite(v))
-        return formatNonFinite(v, s);
     const bool negative = std::signbit(v);
-    int prec = s.precision < 0 ? 6 : s.precision;
+    const int prec = s.precision < 0 ? 6 : s.precision;
+    const Digits x = toDigits(v);
     std::string body;
     switch (s.conv) {
     case u'f':
-        body = fixedDigits(v, prec);
-        if (prec == 0 && s.alt)
-            body += ".";
+        body = fixedText(x, prec, s.alt);
         break;
     case u'e':
     case u'E':
-        body = sciText(v, prec, s.conv == u'E', s.alt);
+        body = sciText(x, prec, s.conv == u'E', s.alt);
         break;
-    default: { // g, G
-        if (prec == 0)
-            prec = 1;
-        std::string m;
-        int e = 0;
-        sciDigits(v, prec - 1, m, e);
-        if (v == 0.0)
-            e = 0;
-        if (e < -4 || e >= prec) {
-            body = sciText(v, prec - 1, s.conv == u'G', s.alt);
-            if (!s.alt) {
-                const size_t ep = body.find_first_of("eE");
-                std::string mant = body.substr(0, ep);
-                stripZeros(mant);
-                body = mant + body.substr(ep);
-            }
-        } else {
-            body = fixedDigits(v, prec - 1 - e);
-            if (!s.alt)
-                stripZeros(body);
-        }
+    default: // g, G
+        body = generalText(x, prec, s.conv == u'G', s.alt);
         break;
     }
-    }
-    return pad(signPrefix(negative, s) + QString::fromLatin1(body), s, true);
+    return pad(signPrefix(negative, s), QString::fromLatin1(body), s);
 }
 
 } // namespace
@@ -432,22 +442,20 @@ QString FormatV(const QString& format, const FormatArg* args, int count)
                 ch = (v >= 0 && v < 0x100) ? DecodeByte(CodePage::Ansi, static_cast<unsigned char>(v))
                                            : static_cast<char16_t>(v);
             }
-            Spec sp = s;
-            sp.zero = false;
-            out += pad(QString(QChar(ch)), sp, false);
+            out += pad(QString(), QString(QChar(ch)), s);
             break;
         }
         case u's': case u'S': {
             QString text = asText(*reader.next());
             if (s.precision >= 0 && text.size() > s.precision)
                 text.truncate(s.precision);
-            out += pad(text, s, false);
+            out += pad(QString(), text, s);
             break;
         }
         case u'p': {
             const FormatArg& a = *reader.next();
             const auto v = static_cast<unsigned long long>(asSigned(a));
-            out += pad(QStringLiteral("%1").arg(v, sizeof(void*) * 2, 16, QLatin1Char('0')).toUpper(), s, false);
+            out += pad(QString(), QStringLiteral("%1").arg(v, sizeof(void*) * 2, 16, QLatin1Char('0')).toUpper(), s);
             break;
         }
         case u'n':

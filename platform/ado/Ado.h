@@ -1,0 +1,404 @@
+// The ADO object model over the back-ends: _Connection, _Recordset, Fields/Field, _Command,
+// Parameters/_Parameter, Properties/Property and Errors, with the reference-counted smart
+// pointers (_ConnectionPtr, ...) through which the system uses them.
+//
+// Invariants:
+//  1. A smart pointer that holds no object raises _com_error(E_POINTER) on use, as ADO's do.
+//  2. The connection reports itself as SQL Server ("DBMS Name" = "Microsoft SQL Server"); every
+//     statement passes the T-SQL bridge; connection strings in errors are masked.
+//  3. A client-side recordset (the default, and every cursor type but forward-only on a server
+//     cursor) holds all rows with their original values; clones share them. Its view is an order
+//     of row numbers (sort; filters later) and a position in it:
+//        position -1 = BOF, position == view size = EOF, otherwise the current row.
+//     A bookmark is the row number + 1 as a VT_R8, stable under sort and across clones.
+//  4. A forward-only recordset (adOpenForwardOnly with adUseServer) streams: one row at a time,
+//     RecordCount -1, MoveFirst re-runs the query, MovePrevious and bookmarks are refused.
+//  5. Errors: ADO's HRESULTs with ADO's texts (adErrNoCurrentRecord when BOF or EOF, ...).
+#pragma once
+
+#include "platform/ado/AdoDefs.h"
+#include "platform/ado/Backend.h"
+#include "platform/ado/Variant.h"
+
+#include <memory>
+#include <vector>
+
+// ---- the smart pointer ----
+template <class T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ComPtr(std::nullptr_t) {}
+    explicit ComPtr(std::shared_ptr<T> p) : m_p(std::move(p)) {}
+    // Creates a new object; S_OK.
+    HRESULT CreateInstance()
+    {
+        m_p = std::make_shared<T>();
+        return S_OK;
+    }
+    T* operator->() const
+    {
+        if (!m_p)
+            tv::ado::Raise(E_POINTER, QStringLiteral("Invalid pointer"));
+        return m_p.get();
+    }
+    T& operator*() const { return *operator->(); }
+    T* GetInterfacePtr() const { return m_p.get(); }
+    explicit operator bool() const { return static_cast<bool>(m_p); }
+    bool operator==(std::nullptr_t) const { return !m_p; }
+    bool operator!=(std::nullptr_t) const { return static_cast<bool>(m_p); }
+    bool operator==(const ComPtr& o) const { return m_p == o.m_p; }
+    void Release() { m_p.reset(); }
+    long UseCount() const { return static_cast<long>(m_p.use_count()); }
+    const std::shared_ptr<T>& shared() const { return m_p; }
+
+private:
+    std::shared_ptr<T> m_p;
+};
+
+class _Connection;
+class _Recordset;
+class _Command;
+class _Parameter;
+class Fields;
+class Field;
+class Properties;
+class Property;
+class Errors;
+class Error;
+class Parameters;
+using _ConnectionPtr = ComPtr<_Connection>;
+using _RecordsetPtr = ComPtr<_Recordset>;
+using _CommandPtr = ComPtr<_Command>;
+using _ParameterPtr = ComPtr<_Parameter>;
+using FieldsPtr = ComPtr<Fields>;
+using FieldPtr = ComPtr<Field>;
+using PropertiesPtr = ComPtr<Properties>;
+using PropertyPtr = ComPtr<Property>;
+using ErrorsPtr = ComPtr<Errors>;
+using ErrorPtr = ComPtr<Error>;
+using ParametersPtr = ComPtr<Parameters>;
+
+// ---- Properties ----
+class Property {
+public:
+    Property(const QString& name, const _variant_t& value) : m_name(name), m_value(value) {}
+    _bstr_t GetName() const { return _bstr_t(m_name); }
+    _variant_t GetValue() const { return m_value; }
+    void PutValue(const _variant_t& v) { m_value = v; }
+
+private:
+    QString m_name;
+    _variant_t m_value;
+};
+
+class Properties {
+public:
+    long GetCount() const { return static_cast<long>(m_items.size()); }
+    // By name (any case) or index; adErrItemNotFound when absent.
+    PropertyPtr GetItem(const _variant_t& index) const;
+    HRESULT Refresh() { return S_OK; }
+    void Set(const QString& name, const _variant_t& value);
+
+private:
+    std::vector<PropertyPtr> m_items;
+};
+
+// ---- Errors ----
+class Error {
+public:
+    Error(HRESULT hr, const QString& description, const QString& source) : m_hr(hr), m_description(description), m_source(source) {}
+    long GetNumber() const { return m_hr; }
+    _bstr_t GetDescription() const { return _bstr_t(m_description); }
+    _bstr_t GetSource() const { return _bstr_t(m_source); }
+
+private:
+    HRESULT m_hr;
+    QString m_description;
+    QString m_source;
+};
+
+class Errors {
+public:
+    long GetCount() const { return static_cast<long>(m_items.size()); }
+    ErrorPtr GetItem(const _variant_t& index) const;
+    HRESULT Clear()
+    {
+        m_items.clear();
+        return S_OK;
+    }
+    void Add(const _com_error& e);
+
+private:
+    std::vector<ErrorPtr> m_items;
+};
+
+// ---- Connection ----
+class _Connection : public std::enable_shared_from_this<_Connection> {
+public:
+    _Connection();
+    ~_Connection();
+    _Connection(const _Connection&) = delete;
+    _Connection& operator=(const _Connection&) = delete;
+
+    // Opens the database the string names (empty: the ConnectionString property). User and
+    // password override those of the string. Raises _com_error; adErrObjectOpen when open.
+    HRESULT Open(const _bstr_t& connectionString, const _bstr_t& userId, const _bstr_t& password, long options);
+    HRESULT Close();
+    // Runs a statement; a row-returning one gives an open recordset (client cursor when
+    // CursorLocation is adUseClient, else forward-only). recordsAffected may be null.
+    _RecordsetPtr Execute(const _bstr_t& commandText, _variant_t* recordsAffected, long options);
+    long BeginTrans();
+    HRESULT CommitTrans();
+    HRESULT RollbackTrans();
+    _RecordsetPtr OpenSchema(long schema, const _variant_t& restrictions = vtMissing, const _variant_t& schemaId = vtMissing);
+
+    long GetState() const { return m_backend && m_backend->IsOpen() ? adStateOpen : adStateClosed; }
+    _bstr_t GetConnectionString() const;
+    void PutConnectionString(const _bstr_t& s);
+    long GetConnectionTimeout() const { return m_connectionTimeout; }
+    void PutConnectionTimeout(long s) { m_connectionTimeout = s; }
+    long GetCommandTimeout() const { return m_commandTimeout; }
+    void PutCommandTimeout(long s) { m_commandTimeout = s; }
+    CursorLocationEnum GetCursorLocation() const { return m_cursorLocation; }
+    void PutCursorLocation(CursorLocationEnum l) { m_cursorLocation = l; }
+    ConnectModeEnum GetMode() const { return m_mode; }
+    void PutMode(ConnectModeEnum m);
+    _bstr_t GetDefaultDatabase() const;
+    _bstr_t GetProvider() const { return _bstr_t("SQLOLEDB.1"); }
+    PropertiesPtr GetProperties() const { return m_properties; }
+    ErrorsPtr GetErrors() const { return m_errors; }
+
+    // Layer: the engine behind an open connection (raises adErrObjectClosed when closed), and a
+    // statement run with bound parameters. Reported errors also land in Errors.
+    tv::ado::Backend& Engine() const;
+    tv::ado::ExecResult Run(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
+    // The connection string with its password masked, for messages.
+    QString MaskedConnectionString() const;
+
+private:
+    void FillProperties();
+    std::unique_ptr<tv::ado::Backend> m_backend;
+    QString m_connectionString;
+    long m_connectionTimeout = 15;
+    long m_commandTimeout = 30;
+    CursorLocationEnum m_cursorLocation = adUseServer;
+    ConnectModeEnum m_mode = adModeUnknown;
+    PropertiesPtr m_properties;
+    ErrorsPtr m_errors;
+};
+
+// ---- Recordset internals shared by clones ----
+namespace tv::ado {
+struct RowStore {
+    std::vector<ColumnInfo> columns;
+    std::vector<_variant_t> values;  // row-major: row r, column c at r * columns.size() + c
+    long rows = 0;
+    long Width() const { return static_cast<long>(columns.size()); }
+    const _variant_t& At(long row, long col) const { return values[static_cast<size_t>(row) * columns.size() + static_cast<size_t>(col)]; }
+};
+}
+
+class Field {
+public:
+    Field(_Recordset* owner, long index) : m_owner(owner), m_index(index) {}
+    _bstr_t GetName() const;
+    DataTypeEnum GetType() const;
+    long GetDefinedSize() const;
+    long GetActualSize() const;
+    long GetAttributes() const;
+    BYTE GetPrecision() const;
+    BYTE GetNumericScale() const;
+    // The value in the current row; adErrNoCurrentRecord at BOF/EOF.
+    _variant_t GetValue() const;
+    const _variant_t& ValueRef() const;
+    _variant_t GetOriginalValue() const { return GetValue(); }
+    _variant_t GetUnderlyingValue() const { return GetValue(); }
+    // `length` characters (text) or bytes (binary) from the chunk position; VT_NULL past the end.
+    _variant_t GetChunk(long length);
+    void Detach() { m_owner = nullptr; }
+
+private:
+    const tv::ado::ColumnInfo& Info() const;
+    _Recordset* m_owner;
+    long m_index;
+    long m_chunkOffset = 0;
+    long m_chunkRow = -1;
+};
+
+class Fields {
+public:
+    long GetCount() const { return static_cast<long>(m_items.size()); }
+    // By name (any case) or by number; adErrItemNotFound when absent.
+    FieldPtr GetItem(const _variant_t& index) const;
+    FieldPtr ItemAt(long i) const;
+    long IndexOf(const QString& name) const;
+    void Reset(_Recordset* owner, long count);
+    void DetachAll();
+
+private:
+    std::vector<FieldPtr> m_items;
+    _Recordset* m_owner = nullptr;
+};
+
+class _Recordset : public std::enable_shared_from_this<_Recordset> {
+public:
+    _Recordset();
+    ~_Recordset();
+    _Recordset(const _Recordset&) = delete;
+    _Recordset& operator=(const _Recordset&) = delete;
+
+    // Opens `source` (query text, or a table name with adCmdTable) on `connection`.
+    HRESULT Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options);
+    HRESULT Close();
+    HRESULT Requery(long options = adOptionUnspecified);
+    _RecordsetPtr Clone(LockTypeEnum lock = adLockUnspecified);
+
+    HRESULT MoveFirst();
+    HRESULT MoveLast();
+    HRESULT MoveNext();
+    HRESULT MovePrevious();
+    HRESULT Move(long numRecords, const _variant_t& start = vtMissing);
+    VARIANT_BOOL GetBOF() const;
+    VARIANT_BOOL GetEOF() const;
+    long GetRecordCount() const;
+    long GetAbsolutePosition() const;
+    void PutAbsolutePosition(long position);
+    long GetPageSize() const { return m_pageSize; }
+    void PutPageSize(long size);
+    long GetPageCount() const;
+    long GetAbsolutePage() const;
+    void PutAbsolutePage(long page);
+    _variant_t GetBookmark() const;
+    void PutBookmark(const _variant_t& bookmark);
+    _bstr_t GetSort() const { return _bstr_t(m_sort); }
+    void PutSort(const _bstr_t& sort);
+    _bstr_t GetString(StringFormatEnum format, long numRows, const _bstr_t& columnDelimiter, const _bstr_t& rowDelimiter, const _bstr_t& nullExpr);
+
+    long GetState() const { return m_open ? adStateOpen : adStateClosed; }
+    CursorTypeEnum GetCursorType() const { return m_cursorType; }
+    void PutCursorType(CursorTypeEnum t);
+    LockTypeEnum GetLockType() const { return m_lockType; }
+    void PutLockType(LockTypeEnum t);
+    CursorLocationEnum GetCursorLocation() const { return m_cursorLocation; }
+    void PutCursorLocation(CursorLocationEnum l);
+    _variant_t GetSource() const;
+    FieldsPtr GetFields() const;
+    _ConnectionPtr GetActiveConnection() const { return m_connection; }
+    void PutRefActiveConnection(const _ConnectionPtr& c) { m_connection = c; }
+
+    // Layer: attaches the rows of an executed statement (client cursor: all rows are read now).
+    void Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& connection, const QString& source, const std::vector<_variant_t>& params,
+                CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location);
+    // The current row number in the store; raises adErrNoCurrentRecord at BOF/EOF.
+    long CurrentRow() const;
+    const tv::ado::RowStore& Store() const { return *m_store; }
+    bool IsStreaming() const { return m_streaming; }
+
+private:
+    friend class Field;
+    void RequireOpen() const;
+    void RequireScrollable(const char* what) const;
+    void Load(tv::ado::ExecResult&& result);
+    void ResetView();
+    void ApplySort();
+    bool StreamNext();
+    long ViewSize() const { return static_cast<long>(m_view.size()); }
+
+    std::shared_ptr<tv::ado::RowStore> m_store;
+    std::vector<long> m_view;
+    long m_pos = -1;
+    bool m_open = false;
+    bool m_streaming = false;
+    bool m_bofStream = false;  // a forward-only result without rows
+    std::unique_ptr<tv::ado::RowSource> m_stream;
+    long m_pageSize = 10;
+    QString m_sort;
+    QString m_source;
+    std::vector<_variant_t> m_params;
+    CursorTypeEnum m_cursorType = adOpenForwardOnly;
+    LockTypeEnum m_lockType = adLockReadOnly;
+    CursorLocationEnum m_cursorLocation = adUseServer;
+    _ConnectionPtr m_connection;
+    FieldsPtr m_fields;
+};
+
+// ---- Command and parameters ----
+class _Parameter {
+public:
+    _bstr_t GetName() const { return _bstr_t(m_name); }
+    void PutName(const _bstr_t& n) { m_name = n.qt(); }
+    DataTypeEnum GetType() const { return m_type; }
+    void PutType(DataTypeEnum t) { m_type = t; }
+    ParameterDirectionEnum GetDirection() const { return m_direction; }
+    void PutDirection(ParameterDirectionEnum d) { m_direction = d; }
+    long GetSize() const { return m_size; }
+    void PutSize(long s);
+    BYTE GetPrecision() const { return m_precision; }
+    void PutPrecision(BYTE p) { m_precision = p; }
+    BYTE GetNumericScale() const { return m_scale; }
+    void PutNumericScale(BYTE s) { m_scale = s; }
+    _variant_t GetValue() const { return m_value; }
+    // Raises adErrInvalidArgument... when the value cannot be converted to the parameter's type.
+    void PutValue(const _variant_t& v);
+
+private:
+    QString m_name;
+    DataTypeEnum m_type = adEmpty;
+    ParameterDirectionEnum m_direction = adParamInput;
+    long m_size = 0;
+    BYTE m_precision = 0;
+    BYTE m_scale = 0;
+    _variant_t m_value;
+};
+
+class Parameters {
+public:
+    long GetCount() const { return static_cast<long>(m_items.size()); }
+    _ParameterPtr GetItem(const _variant_t& index) const;
+    HRESULT Append(const _ParameterPtr& p);
+    HRESULT Delete(const _variant_t& index);
+    HRESULT Refresh() { return S_OK; }
+    const std::vector<_ParameterPtr>& Items() const { return m_items; }
+
+private:
+    long IndexOf(const _variant_t& index) const;
+    std::vector<_ParameterPtr> m_items;
+};
+
+class _Command {
+public:
+    _Command();
+    _bstr_t GetCommandText() const { return _bstr_t(m_text); }
+    void PutCommandText(const _bstr_t& t) { m_text = t.qt(); }
+    CommandTypeEnum GetCommandType() const { return m_type; }
+    void PutCommandType(CommandTypeEnum t) { m_type = t; }
+    long GetCommandTimeout() const { return m_timeout; }
+    void PutCommandTimeout(long s) { m_timeout = s; }
+    _ConnectionPtr GetActiveConnection() const { return m_connection; }
+    void PutRefActiveConnection(const _ConnectionPtr& c) { m_connection = c; }
+    ParametersPtr GetParameters() const { return m_parameters; }
+    _ParameterPtr CreateParameter(const _bstr_t& name, DataTypeEnum type, ParameterDirectionEnum direction, long size, const _variant_t& value = vtMissing);
+    // Runs the command (text with '?' markers bound in order; a stored procedure through the
+    // layer's registry, or "EXEC name ?, ?" on the back-end). Returns the rows (client cursor
+    // when the connection's CursorLocation is adUseClient), or a closed recordset.
+    _RecordsetPtr Execute(_variant_t* recordsAffected, const _variant_t* parameters, long options);
+
+private:
+    QString m_text;
+    CommandTypeEnum m_type = adCmdUnknown;
+    long m_timeout = 30;
+    _ConnectionPtr m_connection;
+    ParametersPtr m_parameters;
+};
+
+namespace tv::ado {
+// A stored procedure of the layer's registry: runs on `connection` with the input parameters
+// and answers its result (rows or none). Procedures register once at start-up.
+using StoredProcedure = std::function<ExecResult(_Connection& connection, const std::vector<_variant_t>& inputs)>;
+void RegisterProcedure(const QString& name, StoredProcedure procedure);
+// NULL when no procedure of that name (any case, owner prefix ignored) is registered.
+const StoredProcedure* FindProcedure(const QString& name);
+// Test seam: sets a property that the connection reports (e.g. another "DBMS Name").
+void SetReportedProperty(_Connection& connection, const QString& name, const _variant_t& value);
+}

@@ -1,0 +1,166 @@
+// What both back-ends share: the bridge step, SQL Server's integrity texts, the text collation.
+#include "platform/ado/Backend.h"
+
+namespace tv::ado {
+
+std::unique_ptr<Backend> CreateSqliteBackend();
+std::unique_ptr<Backend> CreatePgBackend();
+
+std::unique_ptr<Backend> Backend::Create(BackendKind kind)
+{
+    return kind == BackendKind::PostgreSQL ? CreatePgBackend() : CreateSqliteBackend();
+}
+
+ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
+{
+    if (!IsOpen())
+        Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Connection"));
+    BridgeContext ctx;
+    ctx.tranCount = m_tranCount;
+    ctx.spid = SessionId();
+    BridgeResult bridged = RewriteTsql(tsql, Kind(), ctx);
+    ExecResult r = Run(bridged.sql, StatementVerb(tsql), params, timeoutSeconds);
+    if (!bridged.declared.empty())
+        Declare(bridged.declared);
+    return r;
+}
+
+QString IntegrityDescription(const QString& verb, const QString& constraintKind, const QString& detail)
+{
+    const QString v = verb.isEmpty() ? QStringLiteral("The") : verb;
+    if (constraintKind == u"NOT NULL")
+        return QStringLiteral("Cannot insert the value NULL into column %1; column does not allow nulls. %2 fails.").arg(detail, v);
+    if (constraintKind == u"UNIQUE" || constraintKind == u"PRIMARY KEY")
+        return QStringLiteral("Violation of %1 constraint %2. Cannot insert duplicate key.").arg(constraintKind, detail);
+    return QStringLiteral("%1 statement conflicted with %2 constraint %3.").arg(v, constraintKind, detail);
+}
+
+namespace {
+inline char16_t Fold(char16_t c)
+{
+    if (c < 0x80)
+        return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+    if (c == u'ς')
+        return u'Σ';
+    return QChar(c).toUpper().unicode();
+}
+}
+
+int CompareTextCI(const char16_t* pa, qsizetype na, const char16_t* pb, qsizetype nb)
+{
+    while (na > 0 && pa[na - 1] == u' ')
+        --na;
+    while (nb > 0 && pb[nb - 1] == u' ')
+        --nb;
+    const qsizetype n = std::min(na, nb);
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t fa = Fold(pa[i]);
+        const char16_t fb = Fold(pb[i]);
+        if (fa != fb)
+            return fa < fb ? -1 : 1;
+    }
+    return na == nb ? 0 : (na < nb ? -1 : 1);
+}
+
+int CompareTextCI(const QString& a, const QString& b)
+{
+    return CompareTextCI(reinterpret_cast<const char16_t*>(a.utf16()), a.size(), reinterpret_cast<const char16_t*>(b.utf16()), b.size());
+}
+
+namespace {
+// One [set] at p (p points after '['); sets `end` after the ']' and answers whether c is in it.
+bool MatchSet(const char16_t* p, const char16_t* pe, char16_t c, const char16_t*& end)
+{
+    bool negate = false;
+    if (p < pe && *p == u'^') {
+        negate = true;
+        ++p;
+    }
+    bool found = false;
+    const char16_t* q = p;
+    while (q < pe && *q != u']') {
+        if (q + 2 < pe && q[1] == u'-' && q[2] != u']') {
+            if (Fold(q[0]) <= c && c <= Fold(q[2]))
+                found = true;
+            q += 3;
+        } else {
+            if (Fold(*q) == c)
+                found = true;
+            ++q;
+        }
+    }
+    end = q < pe ? q + 1 : pe;
+    return found != negate;
+}
+
+bool Like(const char16_t* t, const char16_t* te, const char16_t* p, const char16_t* pe, char16_t esc)
+{
+    while (p < pe) {
+        if (esc && *p == esc && p + 1 < pe) {
+            if (t == te || Fold(*t) != Fold(p[1]))
+                return false;
+            ++t;
+            p += 2;
+            continue;
+        }
+        if (*p == u'%') {
+            while (p < pe && *p == u'%')
+                ++p;
+            if (p == pe)
+                return true;
+            for (const char16_t* s = t; s <= te; ++s)
+                if (Like(s, te, p, pe, esc))
+                    return true;
+            return false;
+        }
+        if (t == te)
+            return false;
+        if (*p == u'_') {
+            ++t;
+            ++p;
+            continue;
+        }
+        if (*p == u'[') {
+            const char16_t* after = nullptr;
+            if (!MatchSet(p + 1, pe, Fold(*t), after))
+                return false;
+            ++t;
+            p = after;
+            continue;
+        }
+        if (Fold(*p) != Fold(*t))
+            return false;
+        ++t;
+        ++p;
+    }
+    return t == te;
+}
+}
+
+bool LikeMatchCI(const char16_t* text, qsizetype nt, const char16_t* pattern, qsizetype np, char16_t escape)
+{
+    return Like(text, text + nt, pattern, pattern + np, escape);
+}
+
+void CreateSqliteDatabase(const ConnectionString& cs);
+void DropSqliteDatabase(const ConnectionString& cs);
+void CreatePgDatabase(const ConnectionString& cs);
+void DropPgDatabase(const ConnectionString& cs);
+
+void CreateDatabase(const ConnectionString& cs)
+{
+    if (cs.Backend() == BackendKind::PostgreSQL)
+        CreatePgDatabase(cs);
+    else
+        CreateSqliteDatabase(cs);
+}
+
+void DropDatabase(const ConnectionString& cs)
+{
+    if (cs.Backend() == BackendKind::PostgreSQL)
+        DropPgDatabase(cs);
+    else
+        DropSqliteDatabase(cs);
+}
+
+} // namespace tv::ado

@@ -1,0 +1,96 @@
+// The database engines behind the ADO stand-in. A Backend runs statements that the T-SQL bridge
+// has already rewritten, and hands rows back as variants with ADO's field metadata.
+//
+// Invariants:
+//  1. Every failure leaves as _com_error with the HRESULT SQL Server's provider gives for it
+//     (integrity violations 0x80040E2F with a description that begins with the statement's
+//     verb, time-outs 0x80040E31, other statement errors 0x80040E14); no text carries a password.
+//  2. A RowSource yields each row once, in order; the first row has been fetched (and the
+//     statement's errors raised) before Execute returns.
+//  3. Column names come back spelled as the schema or the statement spells them.
+#pragma once
+
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/TsqlBridge.h"
+#include "platform/ado/Variant.h"
+
+#include <memory>
+#include <vector>
+
+namespace tv::ado {
+
+struct ColumnInfo {
+    QString name;
+    DataTypeEnum type = adVarChar;
+    long definedSize = 0;
+    long attributes = 0;
+    BYTE precision = 255;
+    BYTE scale = 255;
+    QString baseTable;
+    QString baseColumn;
+};
+
+class RowSource {
+public:
+    virtual ~RowSource() = default;
+    const std::vector<ColumnInfo>& Columns() const { return m_columns; }
+    // Writes the next row's values to out[0..columns-1]; false at the end. Raises _com_error.
+    virtual bool Next(_variant_t* out) = 0;
+
+protected:
+    std::vector<ColumnInfo> m_columns;
+};
+
+struct ExecResult {
+    std::unique_ptr<RowSource> rows;  // null for a statement without a result set
+    long affected = -1;               // rows changed by the last data statement; -1 when none
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    static std::unique_ptr<Backend> Create(BackendKind kind);
+
+    virtual BackendKind Kind() const = 0;
+    // Opens the database the connection string names; raises _com_error (E_FAIL with "Cannot
+    // open database", 0x80040E4D for a refused login).
+    virtual void Open(const ConnectionString& cs, long timeoutSeconds) = 0;
+    virtual void Close() = 0;
+    virtual bool IsOpen() const = 0;
+    virtual QString DatabaseName() const = 0;
+    virtual long SessionId() const = 0;
+
+    // Runs T-SQL text: the bridge rewrites it, then the engine runs it with `params` bound to its
+    // '?' markers in order. A time-out of 0 waits without end.
+    ExecResult Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
+
+    virtual void Begin() = 0;
+    virtual void Commit() = 0;
+    virtual void Rollback() = 0;
+    long TranCount() const { return m_tranCount; }
+
+protected:
+    virtual ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) = 0;
+    virtual void Declare(const std::vector<DeclaredColumn>& columns) = 0;
+    long m_tranCount = 0;
+};
+
+// The description SQL Server gives for an integrity violation of `constraintKind` ("FOREIGN KEY",
+// "CHECK", "UNIQUE", "PRIMARY KEY", "NOT NULL") in a statement of `verb`.
+QString IntegrityDescription(const QString& verb, const QString& constraintKind, const QString& detail);
+
+// Creates an empty database on the back-end named by `cs` (the SQLite file, or a PostgreSQL
+// database with the citext extension and the schema dbo). Raises _com_error on failure; an
+// existing database is an error (SQL Server's "Database ... already exists").
+void CreateDatabase(const ConnectionString& cs);
+// Drops it; a missing database is not an error.
+void DropDatabase(const ConnectionString& cs);
+
+// Comparison of texts as SQL Server's case-insensitive collation: Greek and Latin letters without
+// regard to case (as Windows upper-cases them), trailing blanks ignored. <0, 0, >0.
+int CompareTextCI(const QString& a, const QString& b);
+int CompareTextCI(const char16_t* a, qsizetype na, const char16_t* b, qsizetype nb);
+// SQL Server's LIKE (% _ [set] [^set], optional escape) with the same case folding.
+bool LikeMatchCI(const char16_t* text, qsizetype nt, const char16_t* pattern, qsizetype np, char16_t escape = 0);
+
+} // namespace tv::ado

@@ -1,0 +1,152 @@
+// ADO Command and Parameters.
+#include "platform/ado/Ado.h"
+
+namespace {
+const QString kCmdSource = QStringLiteral("ADODB.Command");
+
+[[noreturn]] void NotFound()
+{
+    tv::ado::Raise(AdoHr::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+                   QStringLiteral("ADODB.Parameters"));
+}
+
+VARTYPE VariantTypeOf(DataTypeEnum t)
+{
+    switch (t) {
+    case adSmallInt: return VT_I2;
+    case adInteger: return VT_I4;
+    case adBigInt: return VT_I8;
+    case adTinyInt:
+    case adUnsignedTinyInt: return VT_UI1;
+    case adSingle: return VT_R4;
+    case adDouble: return VT_R8;
+    case adCurrency: return VT_CY;
+    case adDecimal:
+    case adNumeric: return VT_DECIMAL;
+    case adBoolean: return VT_BOOL;
+    case adDate:
+    case adDBDate:
+    case adDBTimeStamp: return VT_DATE;
+    case adChar:
+    case adVarChar:
+    case adLongVarChar:
+    case adWChar:
+    case adVarWChar:
+    case adLongVarWChar:
+    case adBSTR: return VT_BSTR;
+    default: return VT_EMPTY;
+    }
+}
+}
+
+void _Parameter::PutSize(long s)
+{
+    if (s < 0)
+        tv::ado::Raise(AdoHr::InvalidArgument, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
+                       QStringLiteral("ADODB.Parameter"));
+    m_size = s;
+}
+
+void _Parameter::PutValue(const _variant_t& v)
+{
+    m_value = v;
+}
+
+long Parameters::IndexOf(const _variant_t& index) const
+{
+    if (index.vt == VT_BSTR) {
+        for (size_t i = 0; i < m_items.size(); ++i)
+            if (m_items[i]->GetName().qt().compare(index.BstrText(), Qt::CaseInsensitive) == 0)
+                return static_cast<long>(i);
+        return -1;
+    }
+    _variant_t n;
+    n.ChangeType(VT_I4, &index);
+    return (n.lVal >= 0 && n.lVal < GetCount()) ? n.lVal : -1;
+}
+
+_ParameterPtr Parameters::GetItem(const _variant_t& index) const
+{
+    const long i = IndexOf(index);
+    if (i < 0)
+        NotFound();
+    return m_items[static_cast<size_t>(i)];
+}
+
+HRESULT Parameters::Append(const _ParameterPtr& p)
+{
+    if (!p)
+        tv::ado::Raise(E_POINTER, QStringLiteral("Invalid pointer"), QStringLiteral("ADODB.Parameters"));
+    m_items.push_back(p);
+    return S_OK;
+}
+
+HRESULT Parameters::Delete(const _variant_t& index)
+{
+    const long i = IndexOf(index);
+    if (i < 0)
+        NotFound();
+    m_items.erase(m_items.begin() + i);
+    return S_OK;
+}
+
+_Command::_Command() : m_parameters(std::make_shared<Parameters>()) {}
+
+_ParameterPtr _Command::CreateParameter(const _bstr_t& name, DataTypeEnum type, ParameterDirectionEnum direction, long size, const _variant_t& value)
+{
+    _ParameterPtr p(std::make_shared<_Parameter>());
+    p->PutName(name);
+    p->PutType(type);
+    p->PutDirection(direction);
+    p->PutSize(size);
+    if (value.vt != VT_ERROR)
+        p->PutValue(value);
+    return p;
+}
+
+_RecordsetPtr _Command::Execute(_variant_t* recordsAffected, const _variant_t* parameters, long)
+{
+    if (!m_connection || m_connection->GetState() == adStateClosed)
+        tv::ado::Raise(AdoHr::InvalidConnection,
+                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed or invalid in this context."), kCmdSource);
+    std::vector<_variant_t> inputs;
+    if (parameters && parameters->vt != VT_ERROR && parameters->vt != VT_EMPTY)
+        inputs.push_back(*parameters);
+    else
+        for (const _ParameterPtr& p : m_parameters->Items()) {
+            if (p->GetDirection() == adParamReturnValue || p->GetDirection() == adParamOutput)
+                continue;
+            _variant_t v = p->GetValue();
+            const VARTYPE want = VariantTypeOf(p->GetType());
+            if (!v.IsNullOrEmpty() && want != VT_EMPTY && v.vt != want) {
+                try {
+                    v.ChangeType(want);
+                } catch (const _com_error&) {
+                    tv::ado::Raise(AdoHr::CantConvertValue, QStringLiteral("Application uses a value of the wrong type for the current operation."),
+                                   kCmdSource);
+                }
+            }
+            inputs.push_back(v);
+        }
+    tv::ado::ExecResult r;
+    if (m_type == adCmdStoredProc) {
+        const tv::ado::StoredProcedure* proc = tv::ado::FindProcedure(m_text);
+        if (!proc)
+            tv::ado::Raise(AdoHr::ErrorsInCommand, QStringLiteral("Could not find stored procedure '%1'.").arg(m_text.trimmed()),
+                           QStringLiteral("Microsoft OLE DB Provider for SQL Server"));
+        r = (*proc)(*m_connection, inputs);
+    } else {
+        QString sql = m_text;
+        if (m_type == adCmdTable)
+            sql = QStringLiteral("SELECT * FROM ") + m_text.trimmed();
+        r = m_connection->Run(sql, inputs, m_timeout);
+    }
+    if (recordsAffected)
+        *recordsAffected = _variant_t(static_cast<long>(r.affected));
+    _RecordsetPtr rs(std::make_shared<_Recordset>());
+    if (!r.rows)
+        return rs;
+    const bool client = m_connection->GetCursorLocation() == adUseClient;
+    rs->Attach(std::move(r), m_connection, m_text, inputs, client ? adOpenStatic : adOpenForwardOnly, adLockReadOnly, m_connection->GetCursorLocation());
+    return rs;
+}

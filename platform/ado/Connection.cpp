@@ -1,0 +1,277 @@
+// ADO Connection, Properties, Errors and the procedure registry.
+#include "platform/ado/Ado.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
+
+namespace {
+const QString kConnSource = QStringLiteral("ADODB.Connection");
+
+long IndexFromVariant(const _variant_t& v)
+{
+    _variant_t n;
+    n.ChangeType(VT_I4, &v);
+    return n.lVal;
+}
+}
+
+// ---- Properties ----
+
+PropertyPtr Properties::GetItem(const _variant_t& index) const
+{
+    if (index.vt == VT_BSTR) {
+        for (const PropertyPtr& p : m_items)
+            if (p->GetName().qt().compare(index.BstrText(), Qt::CaseInsensitive) == 0)
+                return p;
+    } else {
+        const long i = IndexFromVariant(index);
+        if (i >= 0 && i < GetCount())
+            return m_items[static_cast<size_t>(i)];
+    }
+    tv::ado::Raise(AdoHr::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+                   QStringLiteral("ADODB.Properties"));
+}
+
+void Properties::Set(const QString& name, const _variant_t& value)
+{
+    for (const PropertyPtr& p : m_items)
+        if (p->GetName().qt().compare(name, Qt::CaseInsensitive) == 0) {
+            p->PutValue(value);
+            return;
+        }
+    m_items.push_back(PropertyPtr(std::make_shared<Property>(name, value)));
+}
+
+// ---- Errors ----
+
+ErrorPtr Errors::GetItem(const _variant_t& index) const
+{
+    const long i = IndexFromVariant(index);
+    if (i < 0 || i >= GetCount())
+        tv::ado::Raise(AdoHr::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+                       QStringLiteral("ADODB.Errors"));
+    return m_items[static_cast<size_t>(i)];
+}
+
+void Errors::Add(const _com_error& e)
+{
+    m_items.push_back(ErrorPtr(std::make_shared<Error>(e.Error(), e.Description().qt(), e.Source().qt())));
+}
+
+// ---- Connection ----
+
+_Connection::_Connection() : m_properties(std::make_shared<Properties>()), m_errors(std::make_shared<Errors>())
+{
+    FillProperties();
+}
+
+_Connection::~_Connection()
+{
+    if (m_backend)
+        m_backend->Close();
+}
+
+void _Connection::FillProperties()
+{
+    m_properties->Set(QStringLiteral("DBMS Name"), _variant_t("Microsoft SQL Server"));
+    m_properties->Set(QStringLiteral("DBMS Version"), _variant_t("08.00.2039"));
+    m_properties->Set(QStringLiteral("Provider Name"), _variant_t("sqloledb.dll"));
+    m_properties->Set(QStringLiteral("Provider Friendly Name"), _variant_t("Microsoft OLE DB Provider for SQL Server"));
+    m_properties->Set(QStringLiteral("OLE DB Version"), _variant_t("02.70"));
+}
+
+void _Connection::PutConnectionString(const _bstr_t& s)
+{
+    if (GetState() != adStateClosed)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kConnSource);
+    m_connectionString = s.qt();
+}
+
+_bstr_t _Connection::GetConnectionString() const
+{
+    if (GetState() == adStateClosed)
+        return _bstr_t(m_connectionString);
+    // An open connection reports the provider form it runs with, its password masked as
+    // SQL Server's provider drops it.
+    tv::ado::ConnectionString cs(m_connectionString);
+    QString out = QStringLiteral("Provider=SQLOLEDB.1");
+    for (const char* key : {"Backend", "Data Source", "Initial Catalog", "User ID", "Port"}) {
+        const QString v = cs.Value(QString::fromLatin1(key));
+        if (!v.isEmpty())
+            out += QLatin1Char(';') + QString::fromLatin1(key) + QLatin1Char('=') + v;
+    }
+    return _bstr_t(out);
+}
+
+QString _Connection::MaskedConnectionString() const
+{
+    return tv::ado::ConnectionString::Masked(m_connectionString);
+}
+
+void _Connection::PutMode(ConnectModeEnum m)
+{
+    if (GetState() != adStateClosed)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kConnSource);
+    m_mode = m;
+}
+
+_bstr_t _Connection::GetDefaultDatabase() const
+{
+    return _bstr_t(m_backend && m_backend->IsOpen() ? m_backend->DatabaseName() : QString());
+}
+
+HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& userId, const _bstr_t& password, long)
+{
+    if (GetState() != adStateClosed)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kConnSource);
+    if (!connectionString.qt().isEmpty())
+        m_connectionString = connectionString.qt();
+    tv::ado::ConnectionString cs(m_connectionString);
+    if (!userId.qt().isEmpty())
+        cs.Set(QStringLiteral("User ID"), userId.qt());
+    if (!password.qt().isEmpty())
+        cs.Set(QStringLiteral("Password"), password.qt());
+    const QString provider = cs.Value(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB"));
+    if (!provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) && !provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive) &&
+        !provider.startsWith(QLatin1String("MSOLEDBSQL"), Qt::CaseInsensitive))
+        tv::ado::Raise(AdoHr::ProviderNotFound, QStringLiteral("Provider cannot be found. It may not be properly installed."), kConnSource);
+    m_errors->Clear();
+    auto backend = tv::ado::Backend::Create(cs.Backend());
+    try {
+        backend->Open(cs, m_connectionTimeout);
+    } catch (const _com_error& e) {
+        m_errors->Add(e);
+        throw;
+    }
+    m_backend = std::move(backend);
+    m_properties->Set(QStringLiteral("Data Source"), _variant_t(cs.DataSource()));
+    m_properties->Set(QStringLiteral("Initial Catalog"), _variant_t(cs.Catalog()));
+    m_properties->Set(QStringLiteral("Current Catalog"), _variant_t(cs.Catalog()));
+    return S_OK;
+}
+
+HRESULT _Connection::Close()
+{
+    if (GetState() == adStateClosed)
+        tv::ado::Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), kConnSource);
+    m_backend->Close();
+    m_backend.reset();
+    return S_OK;
+}
+
+tv::ado::Backend& _Connection::Engine() const
+{
+    if (!m_backend || !m_backend->IsOpen())
+        tv::ado::Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), kConnSource);
+    return *m_backend;
+}
+
+tv::ado::ExecResult _Connection::Run(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
+{
+    tv::ado::Backend& engine = Engine();
+    m_errors->Clear();
+    try {
+        return engine.Execute(tsql, params, timeoutSeconds);
+    } catch (const _com_error& e) {
+        m_errors->Add(e);
+        throw;
+    }
+}
+
+_RecordsetPtr _Connection::Execute(const _bstr_t& commandText, _variant_t* recordsAffected, long options)
+{
+    tv::ado::ExecResult r = Run(commandText.qt(), {}, m_commandTimeout);
+    if (recordsAffected)
+        *recordsAffected = _variant_t(static_cast<long>(r.affected));
+    _RecordsetPtr rs(std::make_shared<_Recordset>());
+    if (!r.rows || (options & adExecuteNoRecords))
+        return rs;
+    const bool client = m_cursorLocation == adUseClient;
+    rs->Attach(std::move(r), _ConnectionPtr(shared_from_this()), commandText.qt(), {}, client ? adOpenStatic : adOpenForwardOnly, adLockReadOnly,
+               m_cursorLocation);
+    return rs;
+}
+
+long _Connection::BeginTrans()
+{
+    Engine().Begin();
+    return Engine().TranCount();
+}
+
+HRESULT _Connection::CommitTrans()
+{
+    Engine().Commit();
+    return S_OK;
+}
+
+HRESULT _Connection::RollbackTrans()
+{
+    Engine().Rollback();
+    return S_OK;
+}
+
+_RecordsetPtr _Connection::OpenSchema(long schema, const _variant_t&, const _variant_t&)
+{
+    Engine();
+    QString sql;
+    if (schema == adSchemaTables)
+        sql = m_backend->Kind() == tv::ado::BackendKind::SQLite
+                  ? QStringLiteral("SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, name AS TABLE_NAME, CASE type WHEN 'view' THEN 'VIEW' "
+                                   "ELSE 'TABLE' END AS TABLE_TYPE FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite%' ORDER BY name")
+                  : QStringLiteral("SELECT table_catalog AS TABLE_CATALOG, table_schema AS TABLE_SCHEMA, table_name AS TABLE_NAME, "
+                                   "CASE table_type WHEN 'VIEW' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE FROM information_schema.tables "
+                                   "WHERE table_schema = 'dbo' AND table_name <> 'tv_columns' ORDER BY table_name");
+    if (sql.isEmpty())
+        tv::ado::Raise(AdoHr::FeatureNotAvailable, QStringLiteral("Object or provider is not capable of performing requested operation."), kConnSource);
+    tv::ado::ExecResult r = m_backend->Execute(sql, {}, m_commandTimeout);
+    _RecordsetPtr rs(std::make_shared<_Recordset>());
+    rs->Attach(std::move(r), _ConnectionPtr(shared_from_this()), QString(), {}, adOpenStatic, adLockReadOnly, adUseClient);
+    return rs;
+}
+
+// ---- registry and seams ----
+
+namespace tv::ado {
+
+namespace {
+struct Registry {
+    QMutex mutex;
+    QHash<QString, StoredProcedure> procedures;
+};
+Registry& TheRegistry()
+{
+    static Registry r;
+    return r;
+}
+QString ProcedureKey(QString name)
+{
+    name = name.trimmed();
+    const int dot = static_cast<int>(name.lastIndexOf(u'.'));
+    if (dot >= 0)
+        name = name.mid(dot + 1);
+    name.remove(u'[').remove(u']');
+    return name.toUpper();
+}
+}
+
+void RegisterProcedure(const QString& name, StoredProcedure procedure)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    r.procedures.insert(ProcedureKey(name), std::move(procedure));
+}
+
+const StoredProcedure* FindProcedure(const QString& name)
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    const auto it = r.procedures.constFind(ProcedureKey(name));
+    return it == r.procedures.constEnd() ? nullptr : &it.value();
+}
+
+void SetReportedProperty(_Connection& connection, const QString& name, const _variant_t& value)
+{
+    connection.GetProperties()->Set(name, value);
+}
+
+} // namespace tv::ado

@@ -1,0 +1,493 @@
+// The PostgreSQL back-end: the server for many users. Runs through Qt's PostgreSQL driver.
+//
+// Invariants:
+//  1. Every database of the system has the schema dbo (first on the search path), the
+//     case-insensitive collation dbo.tv_ci (ICU, strength 2: Greek and Latin without regard to
+//     case, final sigma included, accents kept) on its text columns, and the type dictionary
+//     dbo.tv_columns that records each column as CREATE TABLE declared it in SQL Server terms.
+//  2. Result columns get back the spelling of the statement, else of the dictionary; values and
+//     metadata follow the declared SQL Server type (bit as VT_BOOL, char(n) padded, money as CY).
+//  3. Numerics travel as text, so decimals of 28 digits arrive whole.
+#include "platform/ado/Backend.h"
+#include "platform/ado/FieldTypes.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlError>
+#include <QtSql/QSqlField>
+#include <QtSql/QSqlQuery>
+#include <QtSql/QSqlRecord>
+
+#include <atomic>
+
+namespace tv::ado {
+
+namespace {
+
+const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+std::atomic<int> g_pgSerial{0};
+
+const char* const kSetupStatements[] = {
+    "CREATE SCHEMA IF NOT EXISTS dbo",
+    "DO $$ BEGIN IF NOT EXISTS (SELECT 1 FROM pg_collation c JOIN pg_namespace n ON n.oid = c.collnamespace "
+    "WHERE n.nspname = 'dbo' AND c.collname = 'tv_ci') THEN "
+    "CREATE COLLATION dbo.tv_ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false); END IF; END $$",
+    "CREATE TABLE IF NOT EXISTS dbo.tv_columns (tbl text COLLATE dbo.tv_ci NOT NULL, col text COLLATE dbo.tv_ci NOT NULL, "
+    "tbl_spelling text NOT NULL, col_spelling text NOT NULL, sqltype text NOT NULL, size integer NOT NULL, "
+    "prec integer NOT NULL, scale integer NOT NULL, PRIMARY KEY (tbl, col))",
+};
+
+QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); }
+
+QString Key(const QString& table, const QString& column) { return table.toLower() + QChar(u'\n') + column.toLower(); }
+
+void Configure(QSqlDatabase& db, const ConnectionString& cs, const QString& database, long timeoutSeconds)
+{
+    QString host = cs.DataSource().trimmed();
+    int port = cs.Value(QStringLiteral("Port")).toInt();
+    const int sep = static_cast<int>(host.indexOf(QRegularExpression(QStringLiteral("[,:]"))));
+    if (sep > 0) {
+        if (port == 0)
+            port = host.mid(sep + 1).toInt();
+        host = host.left(sep);
+    }
+    if (host.isEmpty() || host == u"." || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        host = QStringLiteral("127.0.0.1");
+    db.setHostName(host);
+    if (port > 0)
+        db.setPort(port);
+    db.setDatabaseName(database);
+    db.setUserName(cs.User());
+    db.setPassword(cs.Password());
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(timeoutSeconds > 0 ? timeoutSeconds : 15));
+}
+
+[[noreturn]] void RaiseOpenError(const QSqlError& e, const ConnectionString& cs)
+{
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText();
+    if (text.contains(QLatin1String("password authentication failed")) || text.contains(QLatin1String("no password supplied")))
+        Raise(AdoHr::AuthFailed, QStringLiteral("Login failed for user '%1'.").arg(cs.User()), kProviderSource);
+    if (text.contains(QLatin1String("does not exist")))
+        Raise(E_FAIL, QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(cs.Catalog()), kProviderSource);
+    Raise(E_FAIL, QStringLiteral("[DBNETLIB][ConnectionOpen (Connect()).]SQL Server does not exist or access denied. %1").arg(text.trimmed()),
+          kProviderSource);
+}
+
+QString ConstraintName(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("constraint \"([^\"]+)\""));
+    const QRegularExpressionMatch m = re.match(text);
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+[[noreturn]] void RaiseStatementError(const QSqlError& e, const QString& verb)
+{
+    const QString state = e.nativeErrorCode();
+    const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText().trimmed();
+    const QString name = QChar(u'\'') + ConstraintName(text) + QChar(u'\'');
+    if (state == u"23503")
+        Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, verb == u"DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"), name),
+              kProviderSource);
+    if (state == u"23505")
+        Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, QStringLiteral("UNIQUE KEY"), name), kProviderSource);
+    if (state == u"23502")
+        Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, QStringLiteral("NOT NULL"), text), kProviderSource);
+    if (state == u"23514" || state.startsWith(QLatin1String("23")))
+        Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, QStringLiteral("CHECK"), name), kProviderSource);
+    if (state == u"57014")
+        Raise(AdoHr::Timeout, QStringLiteral("Query timeout expired"), kProviderSource);
+    if (state == u"22001")
+        Raise(AdoHr::DataOverflow, QStringLiteral("String or binary data would be truncated."), kProviderSource);
+    if (state == u"42P01") {
+        static const QRegularExpression re(QStringLiteral("relation \"([^\"]+)\""));
+        const QRegularExpressionMatch m = re.match(text);
+        Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(m.hasMatch() ? m.captured(1) : QString()), kProviderSource);
+    }
+    Raise(AdoHr::ErrorsInCommand, text, kProviderSource);
+}
+
+QVariant ToQt(const _variant_t& v)
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return QVariant(QMetaType(QMetaType::QString));
+    case VT_I2: return QVariant(static_cast<int>(v.iVal));
+    case VT_I4:
+    case VT_INT: return QVariant(static_cast<int>(v.lVal));
+    case VT_I8: return QVariant(static_cast<qlonglong>(v.llVal));
+    case VT_UI1: return QVariant(static_cast<int>(v.bVal));
+    case VT_UI4: return QVariant(static_cast<qlonglong>(v.ulVal));
+    case VT_BOOL: return QVariant(v.boolVal ? 1 : 0);
+    case VT_R4: return QVariant(static_cast<double>(v.fltVal));
+    case VT_R8: return QVariant(v.dblVal);
+    case VT_DATE: return QVariant(StoredDateText(v.date));
+    case VT_BSTR: return QVariant(v.BstrText());
+    case VT_ARRAY | VT_UI1: return QVariant(v.Bytes());
+    default: {
+        _variant_t t;
+        t.ChangeType(VT_BSTR, &v);
+        return QVariant(t.BstrText());
+    }
+    }
+}
+
+class PgBackend;
+
+class PgRows final : public RowSource {
+public:
+    PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement);
+    bool Next(_variant_t* out) override;
+
+private:
+    void Convert(const QVariant& q, const ColumnInfo& c, _variant_t& v) const;
+    QSqlQuery m_q;
+    std::vector<QString> m_declaredType;
+    bool m_pending = false;
+    bool m_done = false;
+};
+
+class PgBackend final : public Backend {
+public:
+    ~PgBackend() override { Close(); }
+    BackendKind Kind() const override { return BackendKind::PostgreSQL; }
+
+    void Open(const ConnectionString& cs, long timeoutSeconds) override
+    {
+        Close();
+        m_name = QStringLiteral("tvado-pg-%1").arg(++g_pgSerial);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+            Configure(db, cs, cs.Catalog(), timeoutSeconds);
+            if (!db.open()) {
+                const QSqlError e = db.lastError();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                m_name.clear();
+                RaiseOpenError(e, cs);
+            }
+        }
+        m_catalog = cs.Catalog();
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SET search_path TO dbo, public"));
+        q.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+        if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
+            m_spid = q.value(0).toInt();
+        m_statementTimeout = -1;
+        LoadDictionary();
+    }
+
+    void Close() override
+    {
+        m_tranCount = 0;
+        if (m_name.isEmpty())
+            return;
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+
+    bool IsOpen() const override { return !m_name.isEmpty(); }
+    QString DatabaseName() const override { return m_catalog; }
+    long SessionId() const override { return m_spid; }
+
+    void Begin() override
+    {
+        if (m_tranCount > 0)
+            Raise(E_FAIL, QStringLiteral("Only one transaction can be active on this session."), kProviderSource);
+        Simple(QStringLiteral("BEGIN"));
+        m_tranCount = 1;
+    }
+    void Commit() override
+    {
+        if (m_tranCount == 0)
+            Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
+        Simple(QStringLiteral("COMMIT"));
+        m_tranCount = 0;
+    }
+    void Rollback() override
+    {
+        if (m_tranCount == 0)
+            Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
+        Simple(QStringLiteral("ROLLBACK"));
+        m_tranCount = 0;
+    }
+
+    const DeclaredColumn* Declared(const QString& table, const QString& column)
+    {
+        auto it = m_dictionary.constFind(Key(table, column));
+        if (it == m_dictionary.constEnd() && !m_reloaded && !table.isEmpty()) {
+            m_reloaded = true;
+            LoadDictionary();
+            it = m_dictionary.constFind(Key(table, column));
+        }
+        return it == m_dictionary.constEnd() ? nullptr : &it.value();
+    }
+
+protected:
+    ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) override
+    {
+        m_reloaded = false;
+        SetTimeout(timeoutSeconds);
+        QSqlQuery q(Db());
+        q.setForwardOnly(true);
+        q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        bool ok;
+        if (params.empty()) {
+            ok = q.exec(sql);
+        } else {
+            ok = q.prepare(sql);
+            for (const _variant_t& p : params)
+                q.addBindValue(ToQt(p));
+            ok = ok && q.exec();
+        }
+        if (!ok)
+            RaiseStatementError(q.lastError(), verb);
+        ExecResult r;
+        if (q.isSelect()) {
+            r.rows = std::make_unique<PgRows>(std::move(q), *this, sql);
+            return r;
+        }
+        if (verb == u"INSERT" || verb == u"UPDATE" || verb == u"DELETE")
+            r.affected = q.numRowsAffected();
+        return r;
+    }
+
+    void Declare(const std::vector<DeclaredColumn>& columns) override
+    {
+        QSqlQuery q(Db());
+        q.prepare(QStringLiteral("INSERT INTO dbo.tv_columns (tbl, col, tbl_spelling, col_spelling, sqltype, size, prec, scale) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, col) DO UPDATE SET col_spelling = EXCLUDED.col_spelling, "
+                                 "sqltype = EXCLUDED.sqltype, size = EXCLUDED.size, prec = EXCLUDED.prec, scale = EXCLUDED.scale"));
+        for (const DeclaredColumn& c : columns) {
+            if (c.table.startsWith(u'#'))
+                continue;
+            for (const QVariant& v : {QVariant(c.table), QVariant(c.column), QVariant(c.table), QVariant(c.column), QVariant(c.sqlType),
+                                      QVariant(c.size), QVariant(c.precision), QVariant(c.scale)})
+                q.addBindValue(v);
+            q.exec();
+            m_dictionary.insert(Key(c.table, c.column), c);
+        }
+    }
+
+private:
+    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
+
+    void Simple(const QString& sql)
+    {
+        QSqlQuery q(Db());
+        if (!q.exec(sql))
+            RaiseStatementError(q.lastError(), sql);
+    }
+
+    void SetTimeout(long seconds)
+    {
+        if (seconds == m_statementTimeout)
+            return;
+        QSqlQuery q(Db());
+        q.exec(QStringLiteral("SET statement_timeout = %1").arg(seconds > 0 ? seconds * 1000 : 0));
+        m_statementTimeout = seconds;
+    }
+
+    void LoadDictionary()
+    {
+        m_dictionary.clear();
+        QSqlQuery q(Db());
+        if (!q.exec(QStringLiteral("SELECT tbl_spelling, col_spelling, sqltype, size, prec, scale FROM dbo.tv_columns")))
+            return;
+        while (q.next()) {
+            DeclaredColumn c;
+            c.table = q.value(0).toString();
+            c.column = q.value(1).toString();
+            c.sqlType = q.value(2).toString();
+            c.size = q.value(3).toInt();
+            c.precision = q.value(4).toInt();
+            c.scale = q.value(5).toInt();
+            m_dictionary.insert(Key(c.table, c.column), c);
+        }
+    }
+
+    QString m_name;
+    QString m_catalog;
+    long m_spid = 0;
+    long m_statementTimeout = -1;
+    bool m_reloaded = false;
+    QHash<QString, DeclaredColumn> m_dictionary;
+};
+
+// SQL Server type of a PostgreSQL column that the dictionary does not know.
+void DescribeByOid(ColumnInfo& c, const QSqlField& f)
+{
+    const int oid = f.typeID();
+    const int len = f.length();
+    const int prec = f.precision();
+    switch (oid) {
+    case 16: DescribeSqlType(c, QStringLiteral("bit"), 0, 0, 0, true, false); return;
+    case 20: DescribeSqlType(c, QStringLiteral("bigint"), 0, 0, 0, true, false); return;
+    case 21: DescribeSqlType(c, QStringLiteral("smallint"), 0, 0, 0, true, false); return;
+    case 23: DescribeSqlType(c, QStringLiteral("int"), 0, 0, 0, true, false); return;
+    case 700: DescribeSqlType(c, QStringLiteral("real"), 0, 0, 0, true, false); return;
+    case 701: DescribeSqlType(c, QStringLiteral("float"), 0, 0, 0, true, false); return;
+    case 1700: DescribeSqlType(c, QStringLiteral("numeric"), 0, len > 0 ? len : 38, prec > 0 ? prec : 0, true, false); return;
+    case 1082:
+    case 1114:
+    case 1184: DescribeSqlType(c, QStringLiteral("datetime"), 0, 0, 0, true, false); return;
+    case 17: DescribeSqlType(c, QStringLiteral("image"), 0, 0, 0, true, false); return;
+    case 25: DescribeSqlType(c, QStringLiteral("text"), 0, 0, 0, true, false); return;
+    case 1042: DescribeSqlType(c, QStringLiteral("char"), prec > 0 ? prec : 1, 0, 0, true, false); return;
+    case 1043: DescribeSqlType(c, QStringLiteral("varchar"), prec > 0 ? prec : 8000, 0, 0, true, false); return;
+    default: DescribeSqlType(c, QStringLiteral("varchar"), 8000, 0, 0, true, false); return;
+    }
+}
+
+PgRows::PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement) : m_q(std::move(q))
+{
+    const QStringList idents = StatementIdentifiers(statement);
+    const QSqlRecord rec = m_q.record();
+    m_columns.resize(rec.count());
+    m_declaredType.resize(rec.count());
+    for (int i = 0; i < rec.count(); ++i) {
+        const QSqlField f = rec.field(i);
+        ColumnInfo& c = m_columns[i];
+        c.name = f.name();
+        c.baseTable = f.tableName();
+        const DeclaredColumn* d = owner.Declared(c.baseTable, c.name);
+        if (d) {
+            c.baseColumn = d->column;
+            c.baseTable = d->table;
+            DescribeSqlType(c, d->sqlType, d->size, d->precision, d->scale, !d->notNull, true);
+            m_declaredType[i] = d->sqlType;
+        } else {
+            DescribeByOid(c, f);
+        }
+        bool spelled = false;
+        for (const QString& id : idents)
+            if (id.compare(c.name, Qt::CaseInsensitive) == 0) {
+                c.name = id;
+                spelled = true;
+                break;
+            }
+        if (!spelled && d)
+            c.name = d->column;
+    }
+    // the statement has run; fetch the first row so that errors surface now
+    m_pending = m_q.next();
+    m_done = !m_pending;
+}
+
+bool PgRows::Next(_variant_t* out)
+{
+    if (m_done)
+        return false;
+    if (!m_pending && !m_q.next()) {
+        m_done = true;
+        return false;
+    }
+    m_pending = false;
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        Convert(m_q.value(static_cast<int>(i)), m_columns[i], out[i]);
+    return true;
+}
+
+void PgRows::Convert(const QVariant& q, const ColumnInfo& c, _variant_t& v) const
+{
+    if (q.isNull()) {
+        v = _variant_t::Null();
+        return;
+    }
+    switch (c.type) {
+    case adInteger: {
+        const qlonglong x = q.toLongLong();
+        v = (x >= INT32_MIN && x <= INT32_MAX) ? _variant_t(static_cast<long>(x)) : _variant_t(static_cast<long long>(x));
+        return;
+    }
+    case adSmallInt: v = _variant_t(static_cast<short>(q.toInt())); return;
+    case adUnsignedTinyInt: v = _variant_t(static_cast<BYTE>(q.toInt())); return;
+    case adBigInt: v = _variant_t(static_cast<long long>(q.toLongLong())); return;
+    case adBoolean: v = _variant_t(q.typeId() == QMetaType::Bool ? q.toBool() : q.toLongLong() != 0); return;
+    case adDouble: v = _variant_t(q.toDouble()); return;
+    case adSingle: v = _variant_t(q.toFloat()); return;
+    case adNumeric:
+    case adCurrency: {
+        _variant_t text(q.toString());
+        _variant_t d;
+        d.ChangeType(c.type == adCurrency ? VT_CY : VT_DECIMAL, &text);
+        v = std::move(d);
+        return;
+    }
+    case adDBTimeStamp: {
+        const QDateTime dt = q.toDateTime();
+        v = dt.isValid() ? _variant_t(DateFromQt(dt), VT_DATE) : _variant_t(q.toString());
+        return;
+    }
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: v = _variant_t::FromBytes(q.toByteArray()); return;
+    default: {
+        QString s = q.toString();
+        if (c.type == adChar || c.type == adWChar)
+            s = PadFixed(s, c.definedSize);
+        v = _variant_t(std::move(s));
+    }
+    }
+}
+
+// A maintenance connection to the server's "postgres" database.
+class Maintenance {
+public:
+    explicit Maintenance(const ConnectionString& cs, const QString& database = QStringLiteral("postgres"))
+        : m_name(QStringLiteral("tvado-pgadmin-%1").arg(++g_pgSerial))
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+        Configure(db, cs, database, 15);
+        if (!db.open()) {
+            const QSqlError e = db.lastError();
+            db = QSqlDatabase();
+            QSqlDatabase::removeDatabase(m_name);
+            RaiseOpenError(e, cs);
+        }
+    }
+    ~Maintenance()
+    {
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+    }
+    void Exec(const QString& sql, const QString& verb)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        if (!q.exec(sql))
+            RaiseStatementError(q.lastError(), verb);
+    }
+
+private:
+    QString m_name;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> CreatePgBackend() { return std::make_unique<PgBackend>(); }
+
+void CreatePgDatabase(const ConnectionString& cs)
+{
+    const QString name = cs.Catalog().trimmed();
+    if (!IsSafeDatabaseName(name))
+        Raise(E_FAIL, QStringLiteral("Invalid database name '%1'.").arg(name), kProviderSource);
+    {
+        Maintenance admin(cs);
+        admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(Quoted(name)), QStringLiteral("CREATE"));
+    }
+    Maintenance db(cs, name);
+    for (const char* s : kSetupStatements)
+        db.Exec(QString::fromUtf8(s), QStringLiteral("CREATE"));
+}
+
+void DropPgDatabase(const ConnectionString& cs)
+{
+    const QString name = cs.Catalog().trimmed();
+    if (!IsSafeDatabaseName(name))
+        return;
+    Maintenance admin(cs);
+    admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(name)), QStringLiteral("DROP"));
+}
+
+} // namespace tv::ado

@@ -1,0 +1,467 @@
+// ADO Recordset: opening, loading, fields, sort, clone, requery (navigation: RecordsetNavigation.cpp).
+#include "platform/ado/Ado.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace {
+const QString kRsSource = QStringLiteral("ADODB.Recordset");
+const QString kFieldSource = QStringLiteral("ADODB.Field");
+
+[[noreturn]] void NotFound()
+{
+    tv::ado::Raise(AdoHr::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
+                   QStringLiteral("ADODB.Fields"));
+}
+}
+
+// ---- Fields / Field ----
+
+void Fields::Reset(_Recordset* owner, long count)
+{
+    DetachAll();
+    m_owner = owner;
+    m_items.clear();
+    m_items.reserve(static_cast<size_t>(count));
+    for (long i = 0; i < count; ++i)
+        m_items.push_back(FieldPtr(std::make_shared<Field>(owner, i)));
+}
+
+void Fields::DetachAll()
+{
+    for (const FieldPtr& f : m_items)
+        f->Detach();
+    m_items.clear();
+}
+
+long Fields::IndexOf(const QString& name) const
+{
+    if (!m_owner)
+        return -1;
+    const auto& cols = m_owner->Store().columns;
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (cols[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<long>(i);
+    return -1;
+}
+
+FieldPtr Fields::ItemAt(long i) const
+{
+    if (i < 0 || i >= GetCount())
+        NotFound();
+    return m_items[static_cast<size_t>(i)];
+}
+
+FieldPtr Fields::GetItem(const _variant_t& index) const
+{
+    if (index.vt == VT_BSTR) {
+        const long i = IndexOf(index.BstrText());
+        if (i < 0)
+            NotFound();
+        return m_items[static_cast<size_t>(i)];
+    }
+    if (index.vt == VT_I2)
+        return ItemAt(index.iVal);
+    if (index.vt == VT_I4 || index.vt == VT_INT)
+        return ItemAt(index.lVal);
+    _variant_t n;
+    n.ChangeType(VT_I4, &index);
+    return ItemAt(n.lVal);
+}
+
+const tv::ado::ColumnInfo& Field::Info() const
+{
+    if (!m_owner)
+        tv::ado::Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), kFieldSource);
+    return m_owner->Store().columns[static_cast<size_t>(m_index)];
+}
+
+_bstr_t Field::GetName() const { return _bstr_t(Info().name); }
+DataTypeEnum Field::GetType() const { return Info().type; }
+long Field::GetDefinedSize() const { return Info().definedSize; }
+long Field::GetAttributes() const { return Info().attributes; }
+BYTE Field::GetPrecision() const { return Info().precision; }
+BYTE Field::GetNumericScale() const { return Info().scale; }
+
+const _variant_t& Field::ValueRef() const
+{
+    Info();
+    return m_owner->Store().At(m_owner->CurrentRow(), m_index);
+}
+
+_variant_t Field::GetValue() const { return ValueRef(); }
+
+long Field::GetActualSize() const
+{
+    const _variant_t& v = ValueRef();
+    const tv::ado::ColumnInfo& c = Info();
+    switch (v.vt) {
+    case VT_NULL:
+    case VT_EMPTY: return 0;
+    case VT_BSTR: return static_cast<long>(v.BstrText().size());
+    case VT_ARRAY | VT_UI1: return static_cast<long>(v.Bytes().size());
+    default: return c.definedSize;
+    }
+}
+
+_variant_t Field::GetChunk(long length)
+{
+    const _variant_t& v = ValueRef();
+    const long row = m_owner->CurrentRow();
+    if (row != m_chunkRow) {
+        m_chunkRow = row;
+        m_chunkOffset = 0;
+    }
+    if (v.vt == VT_NULL)
+        return _variant_t::Null();
+    if (v.vt == (VT_ARRAY | VT_UI1)) {
+        const QByteArray& b = v.Bytes();
+        if (m_chunkOffset >= b.size())
+            return _variant_t::Null();
+        const QByteArray part = b.mid(m_chunkOffset, length);
+        m_chunkOffset += static_cast<long>(part.size());
+        return _variant_t::FromBytes(part);
+    }
+    _variant_t text;
+    text.ChangeType(VT_BSTR, &v);
+    const QString& s = text.BstrText();
+    if (m_chunkOffset >= s.size())
+        return _variant_t::Null();
+    const QString part = s.mid(m_chunkOffset, length);
+    m_chunkOffset += static_cast<long>(part.size());
+    return _variant_t(part);
+}
+
+// ---- Recordset ----
+
+_Recordset::_Recordset() : m_store(std::make_shared<tv::ado::RowStore>()), m_fields(std::make_shared<Fields>()) {}
+
+_Recordset::~_Recordset()
+{
+    m_fields->DetachAll();
+}
+
+void _Recordset::RequireOpen() const
+{
+    if (!m_open)
+        tv::ado::Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), kRsSource);
+}
+
+void _Recordset::RequireScrollable(const char* what) const
+{
+    RequireOpen();
+    if (m_streaming)
+        tv::ado::Raise(AdoHr::FeatureNotAvailable,
+                       QStringLiteral("Current Recordset does not support %1. This may be a limitation of the provider or of the selected cursortype.")
+                           .arg(QLatin1String(what)),
+                       kRsSource);
+}
+
+void _Recordset::PutCursorType(CursorTypeEnum t)
+{
+    if (m_open)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kRsSource);
+    m_cursorType = t;
+}
+
+void _Recordset::PutLockType(LockTypeEnum t)
+{
+    if (m_open)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kRsSource);
+    m_lockType = t;
+}
+
+void _Recordset::PutCursorLocation(CursorLocationEnum l)
+{
+    if (m_open)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kRsSource);
+    m_cursorLocation = l;
+}
+
+FieldsPtr _Recordset::GetFields() const
+{
+    return m_fields;
+}
+
+_variant_t _Recordset::GetSource() const
+{
+    return _variant_t(m_source);
+}
+
+HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options)
+{
+    if (m_open)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kRsSource);
+    if (!connection || connection->GetState() == adStateClosed)
+        tv::ado::Raise(AdoHr::InvalidConnection,
+                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed or invalid in this context."), kRsSource);
+    if (source.vt != VT_BSTR || source.BstrText().trimmed().isEmpty())
+        tv::ado::Raise(AdoHr::InvalidArgument, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
+                       kRsSource);
+    const QString text = source.BstrText();
+    QString sql = text;
+    if ((options & 0xff) == adCmdTable || (options & 0xffff) == adCmdTableDirect) {
+        static const QRegularExpression name(QStringLiteral("^\\s*(\\[?dbo\\]?\\.)?(\\[[^\\]]+\\]|[\\p{L}_#][\\p{L}\\p{N}_$]*)\\s*$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+        if (!name.match(text).hasMatch())
+            tv::ado::Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(text.trimmed()), QStringLiteral("Microsoft OLE DB Provider for SQL Server"));
+        sql = QStringLiteral("SELECT * FROM ") + text.trimmed();
+    }
+    if (cursor == adOpenUnspecified)
+        cursor = m_cursorType;
+    if (lock == adLockUnspecified)
+        lock = m_lockType;
+    CursorLocationEnum location = m_cursorLocation;
+    if (location == adUseServer && cursor != adOpenForwardOnly)
+        location = adUseClient;  // scrollable cursors are served on the client
+    if (location == adUseClient && cursor != adOpenStatic)
+        cursor = adOpenStatic;  // as ADO: a client cursor is always static
+    tv::ado::ExecResult r = connection->Run(sql, {}, connection->GetCommandTimeout());
+    Attach(std::move(r), connection, text, {}, cursor, lock, location);
+    return S_OK;
+}
+
+void _Recordset::Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& connection, const QString& source, const std::vector<_variant_t>& params,
+                        CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location)
+{
+    m_connection = connection;
+    m_source = source;
+    m_params = params;
+    m_cursorType = cursor;
+    m_lockType = lock;
+    m_cursorLocation = location;
+    m_sort.clear();
+    if (!result.rows) {
+        m_open = false;  // a statement without rows gives a closed recordset
+        return;
+    }
+    Load(std::move(result));
+}
+
+void _Recordset::Load(tv::ado::ExecResult&& result)
+{
+    m_store = std::make_shared<tv::ado::RowStore>();
+    m_store->columns = result.rows->Columns();
+    m_fields->Reset(this, m_store->Width());
+    m_streaming = (m_cursorType == adOpenForwardOnly && m_cursorLocation != adUseClient);
+    const size_t width = m_store->columns.size();
+    if (m_streaming) {
+        m_stream = std::move(result.rows);
+        m_store->values.resize(width);
+        m_open = true;
+        m_view.clear();
+        m_pos = -1;
+        m_bofStream = !StreamNext();
+        return;
+    }
+    std::vector<_variant_t>& values = m_store->values;
+    values.reserve(width * 64);
+    long rows = 0;
+    for (;;) {
+        values.resize(values.size() + width);
+        if (!result.rows->Next(values.data() + values.size() - width)) {
+            values.resize(values.size() - width);
+            break;
+        }
+        ++rows;
+    }
+    values.shrink_to_fit();
+    m_store->rows = rows;
+    m_open = true;
+    ResetView();
+}
+
+void _Recordset::ResetView()
+{
+    m_view.resize(static_cast<size_t>(m_store->rows));
+    for (long i = 0; i < m_store->rows; ++i)
+        m_view[static_cast<size_t>(i)] = i;
+    m_pos = m_view.empty() ? -1 : 0;
+}
+
+bool _Recordset::StreamNext()
+{
+    if (m_stream && m_stream->Next(m_store->values.data())) {
+        m_store->rows = 1;
+        m_view.assign(1, 0);
+        m_pos = 0;
+        return true;
+    }
+    m_stream.reset();
+    m_store->rows = 0;
+    m_view.clear();
+    m_pos = 0;  // EOF (and BOF when the result had no rows)
+    return false;
+}
+
+HRESULT _Recordset::Close()
+{
+    RequireOpen();
+    m_open = false;
+    m_stream.reset();
+    m_fields->DetachAll();
+    m_store = std::make_shared<tv::ado::RowStore>();
+    m_view.clear();
+    m_pos = -1;
+    m_sort.clear();
+    return S_OK;
+}
+
+HRESULT _Recordset::Requery(long)
+{
+    RequireOpen();
+    if (!m_connection)
+        tv::ado::Raise(AdoHr::InvalidConnection, QStringLiteral("The connection cannot be used to perform this operation."), kRsSource);
+    tv::ado::ExecResult r = m_connection->Run(m_source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || m_source.contains(u' ')
+                                                  ? m_source
+                                                  : QStringLiteral("SELECT * FROM ") + m_source,
+                                              m_params, m_connection->GetCommandTimeout());
+    if (!r.rows)
+        tv::ado::Raise(AdoHr::IllegalOperation, QStringLiteral("Operation is not allowed in this context."), kRsSource);
+    const QString sort = m_sort;
+    Load(std::move(r));
+    if (!sort.isEmpty() && !m_streaming) {
+        m_sort = sort;
+        ApplySort();
+    }
+    return S_OK;
+}
+
+_RecordsetPtr _Recordset::Clone(LockTypeEnum lock)
+{
+    RequireScrollable("cloning");
+    auto c = std::make_shared<_Recordset>();
+    c->m_store = m_store;
+    c->m_connection = m_connection;
+    c->m_source = m_source;
+    c->m_params = m_params;
+    c->m_cursorType = m_cursorType;
+    c->m_lockType = lock == adLockUnspecified ? m_lockType : lock;
+    c->m_cursorLocation = m_cursorLocation;
+    c->m_pageSize = m_pageSize;
+    c->m_open = true;
+    c->m_fields->Reset(c.get(), m_store->Width());
+    c->ResetView();
+    return _RecordsetPtr(c);
+}
+
+void _Recordset::PutSort(const _bstr_t& sort)
+{
+    RequireScrollable("sorting");
+    if (m_cursorLocation != adUseClient)
+        tv::ado::Raise(AdoHr::FeatureNotAvailable, QStringLiteral("Sort order cannot be applied."), kRsSource);
+    const QString previous = m_sort;
+    m_sort = sort.qt().trimmed();
+    try {
+        ApplySort();
+    } catch (...) {
+        m_sort = previous;
+        throw;
+    }
+}
+
+namespace {
+int CompareValues(const _variant_t& a, const _variant_t& b)
+{
+    const bool an = a.IsNullOrEmpty();
+    const bool bn = b.IsNullOrEmpty();
+    if (an || bn)
+        return an == bn ? 0 : (an ? -1 : 1);  // NULL sorts first, as on SQL Server
+    if (a.vt == VT_BSTR && b.vt == VT_BSTR)
+        return tv::ado::CompareTextCI(a.BstrText(), b.BstrText());
+    if (a.vt == (VT_ARRAY | VT_UI1) || b.vt == (VT_ARRAY | VT_UI1))
+        return a.Bytes() < b.Bytes() ? -1 : (b.Bytes() < a.Bytes() ? 1 : 0);
+    if (a.vt == VT_DECIMAL && b.vt == VT_DECIMAL) {
+        // exact comparison through the text forms would be slow; doubles order 28-digit values well
+        // enough except for ties closer than 1e-15, which we settle exactly
+        const double da = tv::ado::DecimalToDouble(a.decVal);
+        const double db = tv::ado::DecimalToDouble(b.decVal);
+        if (da != db)
+            return da < db ? -1 : 1;
+        _variant_t ca = a;
+        _variant_t cb = b;
+        const QString ta = tv::ado::DecimalToText(ca.decVal);
+        const QString tb = tv::ado::DecimalToText(cb.decVal);
+        return ta == tb ? 0 : (ta < tb ? -1 : 1);
+    }
+    const double da = static_cast<double>(a);
+    const double db = static_cast<double>(b);
+    return da < db ? -1 : (da > db ? 1 : 0);
+}
+}
+
+void _Recordset::ApplySort()
+{
+    struct Key {
+        long column;
+        bool descending;
+    };
+    std::vector<Key> keys;
+    if (!m_sort.isEmpty()) {
+        for (const QString& part : m_sort.split(u',')) {
+            QStringList words = part.trimmed().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            bool desc = false;
+            if (words.size() > 1) {
+                const QString dir = words.last().toUpper();
+                if (dir == u"DESC" || dir == u"ASC") {
+                    desc = dir == u"DESC";
+                    words.removeLast();
+                }
+            }
+            QString name = words.join(u' ');
+            if (name.startsWith(u'[') && name.endsWith(u']'))
+                name = name.mid(1, name.size() - 2);
+            const long col = m_fields->IndexOf(name);
+            if (col < 0)
+                tv::ado::Raise(AdoHr::ItemNotFound,
+                               QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."), kRsSource);
+            keys.push_back({col, desc});
+        }
+    }
+    ResetView();
+    if (keys.empty())
+        return;
+    const tv::ado::RowStore& store = *m_store;
+    std::stable_sort(m_view.begin(), m_view.end(), [&](long x, long y) {
+        for (const Key& k : keys) {
+            const int c = CompareValues(store.At(x, k.column), store.At(y, k.column));
+            if (c != 0)
+                return k.descending ? c > 0 : c < 0;
+        }
+        return false;
+    });
+    m_pos = m_view.empty() ? -1 : 0;
+}
+
+_bstr_t _Recordset::GetString(StringFormatEnum format, long numRows, const _bstr_t& columnDelimiter, const _bstr_t& rowDelimiter, const _bstr_t& nullExpr)
+{
+    RequireOpen();
+    if (format != adClipString)
+        tv::ado::Raise(AdoHr::InvalidArgument, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
+                       kRsSource);
+    if (GetEOF())
+        tv::ado::Raise(AdoHr::NoCurrentRecord,
+                       QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. Requested operation requires a current record."),
+                       kRsSource);
+    QString out;
+    const long width = m_store->Width();
+    long done = 0;
+    while (!GetEOF() && (numRows <= 0 || done < numRows)) {
+        const long row = CurrentRow();
+        for (long c = 0; c < width; ++c) {
+            if (c > 0)
+                out += columnDelimiter.qt();
+            const _variant_t& v = m_store->At(row, c);
+            if (v.IsNullOrEmpty()) {
+                out += nullExpr.qt();
+                continue;
+            }
+            _variant_t t;
+            t.ChangeType(VT_BSTR, &v);
+            out += t.BstrText();
+        }
+        out += rowDelimiter.qt();
+        ++done;
+        MoveNext();
+    }
+    return _bstr_t(out);
+}

@@ -1,0 +1,542 @@
+// The SQLite back-end: the embedded default. Qt opens the database file; statements then run
+// on SQLite's own interface (prepared statements, typed column reads), which is what lets a
+// client-side cursor of a million rows load about as fast as a bare forward-only query.
+//
+// Invariants:
+//  1. A database is the file <folder>/<catalog>.sqlite; opening never creates it.
+//  2. Each connection registers the collations TVCI (text) and TVDATE (dates) and a LIKE that
+//     folds Greek and Latin case; foreign keys are enforced.
+//  3. Dates are stored as 'yyyy-mm-dd hh:mm:ss.fff' text; parameters of type VT_DATE are bound in
+//     that form, and TVDATE compares other date forms after normalising them.
+#include "platform/ado/Backend.h"
+#include "platform/ado/FieldTypes.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlDriver>
+#include <QtSql/QSqlError>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <cmath>
+
+namespace tv::ado {
+
+namespace {
+
+const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+std::atomic<long> g_nextSpid{51};
+std::atomic<int> g_connectionSerial{0};
+
+QString SqliteFile(const ConnectionString& cs)
+{
+    const QString catalog = cs.Catalog().trimmed();
+    if (!IsSafeDatabaseName(catalog))
+        Raise(E_FAIL, QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(catalog), kProviderSource);
+    return QDir(cs.SqliteFolder()).filePath(catalog + QStringLiteral(".sqlite"));
+}
+
+int CollateText(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    return CompareTextCI(static_cast<const char16_t*>(s1), n1 / 2, static_cast<const char16_t*>(s2), n2 / 2);
+}
+
+int CollateDate(void*, int n1, const void* s1, int n2, const void* s2)
+{
+    const QString a = CanonicalDateText(QString::fromUtf8(static_cast<const char*>(s1), n1));
+    const QString b = CanonicalDateText(QString::fromUtf8(static_cast<const char*>(s2), n2));
+    return a.compare(b);
+}
+
+void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* pattern = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const qsizetype np = sqlite3_value_bytes16(argv[0]) / 2;
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[1]));
+    const qsizetype nt = sqlite3_value_bytes16(argv[1]) / 2;
+    char16_t escape = 0;
+    if (argc == 3 && sqlite3_value_type(argv[2]) != SQLITE_NULL) {
+        const auto* e = static_cast<const char16_t*>(sqlite3_value_text16(argv[2]));
+        if (sqlite3_value_bytes16(argv[2]) != 2) {
+            sqlite3_result_error(ctx, "ESCAPE expression must be a single character", -1);
+            return;
+        }
+        escape = e[0];
+    }
+    sqlite3_result_int(ctx, LikeMatchCI(text, nt, pattern, np, escape) ? 1 : 0);
+}
+
+DataTypeEnum TypeOfStorage(int storage)
+{
+    switch (storage) {
+    case SQLITE_INTEGER: return adInteger;
+    case SQLITE_FLOAT: return adDouble;
+    case SQLITE_BLOB: return adVarBinary;
+    default: return adVarChar;
+    }
+}
+
+// A DECIMAL brought to exactly `scale` decimals (rounded half away from zero).
+DECIMAL Rescaled(DECIMAL d, int scale)
+{
+    using u128 = unsigned __int128;
+    u128 m = (u128(d.Hi32) << 64) | d.Lo64;
+    int s = d.scale;
+    while (s < scale) {
+        if (m * 10 >= (u128(1) << 96))
+            break;
+        m *= 10;
+        ++s;
+    }
+    while (s > scale) {
+        const unsigned digit = static_cast<unsigned>(m % 10);
+        m /= 10;
+        if (s - 1 == scale && digit >= 5)
+            ++m;
+        --s;
+    }
+    d.Hi32 = static_cast<ULONG>(m >> 64);
+    d.Lo64 = static_cast<ULONGLONG>(m);
+    d.scale = static_cast<BYTE>(s);
+    return d;
+}
+
+class SqliteBackend;
+
+class SqliteRows final : public RowSource {
+public:
+    SqliteRows(SqliteBackend* owner, sqlite3_stmt* st, const QString& verb);
+    ~SqliteRows() override { sqlite3_finalize(m_st); }
+    bool Next(_variant_t* out) override;
+    void FirstStep();
+
+private:
+    void Describe();
+    void Convert(int i, _variant_t& v) const;
+    SqliteBackend* m_owner;
+    sqlite3_stmt* m_st;
+    QString m_verb;
+    bool m_havePending = false;
+    bool m_done = false;
+    std::vector<bool> m_typed;  // column has a declared type
+};
+
+class SqliteBackend final : public Backend {
+public:
+    ~SqliteBackend() override { Close(); }
+    BackendKind Kind() const override { return BackendKind::SQLite; }
+
+    void Open(const ConnectionString& cs, long timeoutSeconds) override
+    {
+        Close();
+        const QString file = SqliteFile(cs);
+        if (!QFileInfo::exists(file))
+            Raise(E_FAIL, QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(cs.Catalog()), kProviderSource);
+        m_name = QStringLiteral("tvado-sqlite-%1").arg(++g_connectionSerial);
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            db.setDatabaseName(file);
+            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg((timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000));
+            if (!db.open()) {
+                const QString text = db.lastError().text();
+                db = QSqlDatabase();
+                QSqlDatabase::removeDatabase(m_name);
+                m_name.clear();
+                Raise(E_FAIL, QStringLiteral("Cannot open database \"%1\" requested by the login. %2").arg(cs.Catalog(), text), kProviderSource);
+            }
+            const QVariant h = db.driver()->handle();
+            if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
+                m_db = *static_cast<sqlite3* const*>(h.constData());
+        }
+        if (!m_db) {
+            Close();
+            Raise(E_FAIL, QStringLiteral("The SQLite driver gave no database handle."), kProviderSource);
+        }
+        m_catalog = cs.Catalog();
+        m_spid = g_nextSpid++;
+        sqlite3_create_collation(m_db, "TVCI", SQLITE_UTF16, nullptr, &CollateText);
+        sqlite3_create_collation(m_db, "TVDATE", SQLITE_UTF8, nullptr, &CollateDate);
+        sqlite3_create_function(m_db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
+        sqlite3_create_function(m_db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
+        sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
+    }
+
+    void Close() override
+    {
+        m_db = nullptr;
+        m_tranCount = 0;
+        if (m_name.isEmpty())
+            return;
+        QSqlDatabase::database(m_name, false).close();
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+
+    bool IsOpen() const override { return m_db != nullptr; }
+    QString DatabaseName() const override { return m_catalog; }
+    long SessionId() const override { return m_spid; }
+
+    void Begin() override
+    {
+        if (m_tranCount > 0)
+            Raise(E_FAIL, QStringLiteral("Only one transaction can be active on this session."), kProviderSource);
+        ExecSimple("BEGIN", QStringLiteral("BEGIN"));
+        m_tranCount = 1;
+    }
+    void Commit() override
+    {
+        if (m_tranCount == 0)
+            Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
+        ExecSimple("COMMIT", QStringLiteral("COMMIT"));
+        m_tranCount = 0;
+    }
+    void Rollback() override
+    {
+        if (m_tranCount == 0)
+            Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
+        ExecSimple("ROLLBACK", QStringLiteral("ROLLBACK"));
+        m_tranCount = 0;
+    }
+
+    [[noreturn]] void RaiseLast(int rc, const QString& verb)
+    {
+        const int ext = sqlite3_extended_errcode(m_db);
+        const QString msg = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if ((rc & 0xff) == SQLITE_CONSTRAINT) {
+            QString kind = QStringLiteral("CHECK");
+            if (ext == SQLITE_CONSTRAINT_FOREIGNKEY)
+                kind = verb == u"DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY");
+            else if (ext == SQLITE_CONSTRAINT_PRIMARYKEY)
+                kind = QStringLiteral("PRIMARY KEY");
+            else if (ext == SQLITE_CONSTRAINT_UNIQUE)
+                kind = QStringLiteral("UNIQUE KEY");
+            else if (ext == SQLITE_CONSTRAINT_NOTNULL)
+                kind = QStringLiteral("NOT NULL");
+            const QString detail = msg.section(u':', 1).trimmed();
+            Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, kind, QChar(u'\'') + (detail.isEmpty() ? msg : detail) + QChar(u'\'')), kProviderSource);
+        }
+        if ((rc & 0xff) == SQLITE_INTERRUPT)
+            Raise(AdoHr::Timeout, QStringLiteral("Query timeout expired"), kProviderSource);
+        if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
+            Raise(AdoHr::Timeout, QStringLiteral("Lock request time out period exceeded."), kProviderSource);
+        if (msg.startsWith(QLatin1String("no such table: ")))
+            Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(msg.mid(15)), kProviderSource);
+        Raise(AdoHr::ErrorsInCommand, msg, kProviderSource);
+    }
+
+    void StartDeadline(long seconds)
+    {
+        if (seconds <= 0) {
+            sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+            return;
+        }
+        m_deadline.start();
+        m_deadlineMs = seconds * 1000;
+        sqlite3_progress_handler(m_db, 2000, &SqliteBackend::Progress, this);
+    }
+    void EndDeadline() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+
+protected:
+    ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) override
+    {
+        const QByteArray utf8 = sql.toUtf8();
+        const char* tail = utf8.constData();
+        const char* end = tail + utf8.size();
+        ExecResult result;
+        size_t nextParam = 0;
+        StartDeadline(timeoutSeconds);
+        while (tail < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* stmtStart = tail;
+            int rc = sqlite3_prepare_v2(m_db, tail, static_cast<int>(end - tail), &st, &tail);
+            if (rc != SQLITE_OK) {
+                EndDeadline();
+                RaiseLast(rc, verb);
+            }
+            if (!st)
+                continue;
+            const QString stmtVerb = StatementVerb(QString::fromUtf8(stmtStart, static_cast<int>(tail - stmtStart)));
+            const int count = sqlite3_bind_parameter_count(st);
+            for (int i = 1; i <= count && nextParam < params.size(); ++i)
+                Bind(st, i, params[nextParam++]);
+            if (sqlite3_column_count(st) > 0) {
+                auto rows = std::make_unique<SqliteRows>(this, st, stmtVerb);
+                rows->FirstStep();
+                EndDeadline();
+                result.rows = std::move(rows);
+                return result;
+            }
+            do
+                rc = sqlite3_step(st);
+            while (rc == SQLITE_ROW);
+            if (rc != SQLITE_DONE) {
+                sqlite3_finalize(st);
+                EndDeadline();
+                RaiseLast(rc, stmtVerb);
+            }
+            if (stmtVerb == u"INSERT" || stmtVerb == u"UPDATE" || stmtVerb == u"DELETE")
+                result.affected = sqlite3_changes(m_db);
+            sqlite3_finalize(st);
+        }
+        EndDeadline();
+        return result;
+    }
+
+    void Declare(const std::vector<DeclaredColumn>&) override {}
+
+private:
+    static int Progress(void* self)
+    {
+        auto* b = static_cast<SqliteBackend*>(self);
+        return b->m_deadline.elapsed() > b->m_deadlineMs ? 1 : 0;
+    }
+
+    void ExecSimple(const char* sql, const QString& verb)
+    {
+        const int rc = sqlite3_exec(m_db, sql, nullptr, nullptr, nullptr);
+        if (rc != SQLITE_OK)
+            RaiseLast(rc, verb);
+    }
+
+    static void Bind(sqlite3_stmt* st, int i, const _variant_t& v)
+    {
+        switch (v.vt) {
+        case VT_EMPTY:
+        case VT_NULL: sqlite3_bind_null(st, i); return;
+        case VT_I2: sqlite3_bind_int(st, i, v.iVal); return;
+        case VT_I4:
+        case VT_INT: sqlite3_bind_int(st, i, v.lVal); return;
+        case VT_I8: sqlite3_bind_int64(st, i, v.llVal); return;
+        case VT_UI1: sqlite3_bind_int(st, i, v.bVal); return;
+        case VT_UI4: sqlite3_bind_int64(st, i, v.ulVal); return;
+        case VT_BOOL: sqlite3_bind_int(st, i, v.boolVal ? 1 : 0); return;
+        case VT_R4: sqlite3_bind_double(st, i, v.fltVal); return;
+        case VT_R8: sqlite3_bind_double(st, i, v.dblVal); return;
+        case VT_DATE: {
+            const QByteArray t = StoredDateText(v.date).toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        case VT_BSTR: {
+            const QString& s = v.BstrText();
+            sqlite3_bind_text16(st, i, s.utf16(), static_cast<int>(s.size() * 2), SQLITE_TRANSIENT);
+            return;
+        }
+        case VT_ARRAY | VT_UI1: {
+            const QByteArray& b = v.Bytes();
+            sqlite3_bind_blob(st, i, b.constData(), static_cast<int>(b.size()), SQLITE_TRANSIENT);
+            return;
+        }
+        default: {
+            _variant_t text;
+            text.ChangeType(VT_BSTR, &v);
+            const QByteArray t = text.BstrText().toUtf8();
+            sqlite3_bind_text(st, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
+        }
+        }
+    }
+
+    QString m_name;
+    QString m_catalog;
+    sqlite3* m_db = nullptr;
+    long m_spid = 0;
+    QElapsedTimer m_deadline;
+    qint64 m_deadlineMs = 0;
+};
+
+SqliteRows::SqliteRows(SqliteBackend* owner, sqlite3_stmt* st, const QString& verb) : m_owner(owner), m_st(st), m_verb(verb)
+{
+    Describe();
+}
+
+void SqliteRows::Describe()
+{
+    const int n = sqlite3_column_count(m_st);
+    m_columns.resize(n);
+    m_typed.assign(n, false);
+    for (int i = 0; i < n; ++i) {
+        ColumnInfo& c = m_columns[i];
+        c.name = QString::fromUtf8(sqlite3_column_name(m_st, i));
+        const char* table = sqlite3_column_table_name(m_st, i);
+        const char* origin = sqlite3_column_origin_name(m_st, i);
+        bool nullable = true;
+        if (table && origin) {
+            c.baseTable = QString::fromUtf8(table);
+            c.baseColumn = QString::fromUtf8(origin);
+            int notNull = 0;
+            int primaryKey = 0;
+            int autoinc = 0;
+            if (sqlite3_table_column_metadata(sqlite3_db_handle(m_st), sqlite3_column_database_name(m_st, i), table, origin, nullptr, nullptr,
+                                              &notNull, &primaryKey, &autoinc) == SQLITE_OK)
+                nullable = !notNull && !primaryKey;
+        }
+        const char* decl = sqlite3_column_decltype(m_st, i);
+        if (!decl) {
+            DescribeSqlType(c, QStringLiteral("varchar"), 8000, 0, 0, true, false);
+            continue;
+        }
+        m_typed[i] = true;
+        QString name;
+        int a = 0;
+        int b = 0;
+        ParseDeclaredType(QString::fromUtf8(decl), name, a, b);
+        DescribeSqlType(c, name, a, a, b, nullable, !c.baseTable.isEmpty());
+    }
+}
+
+void SqliteRows::FirstStep()
+{
+    const int rc = sqlite3_step(m_st);
+    if (rc == SQLITE_ROW) {
+        m_havePending = true;
+        // columns without a declared type take the type of their first value
+        for (size_t i = 0; i < m_columns.size(); ++i) {
+            if (m_typed[i])
+                continue;
+            const int storage = sqlite3_column_type(m_st, static_cast<int>(i));
+            const DataTypeEnum t = TypeOfStorage(storage);
+            if (t == adInteger)
+                DescribeSqlType(m_columns[i], QStringLiteral("int"), 0, 0, 0, true, false);
+            else if (t == adDouble)
+                DescribeSqlType(m_columns[i], QStringLiteral("float"), 0, 0, 0, true, false);
+            else if (t == adVarBinary)
+                DescribeSqlType(m_columns[i], QStringLiteral("varbinary"), 8000, 0, 0, true, false);
+        }
+        return;
+    }
+    m_done = true;
+    if (rc != SQLITE_DONE)
+        m_owner->RaiseLast(rc, m_verb);
+}
+
+bool SqliteRows::Next(_variant_t* out)
+{
+    if (m_done)
+        return false;
+    if (!m_havePending) {
+        const int rc = sqlite3_step(m_st);
+        if (rc != SQLITE_ROW) {
+            m_done = true;
+            if (rc != SQLITE_DONE)
+                m_owner->RaiseLast(rc, m_verb);
+            return false;
+        }
+    }
+    m_havePending = false;
+    const int n = static_cast<int>(m_columns.size());
+    for (int i = 0; i < n; ++i)
+        Convert(i, out[i]);
+    return true;
+}
+
+void SqliteRows::Convert(int i, _variant_t& v) const
+{
+    const int storage = sqlite3_column_type(m_st, i);
+    if (storage == SQLITE_NULL) {
+        v = _variant_t::Null();
+        return;
+    }
+    const ColumnInfo& c = m_columns[i];
+    switch (c.type) {
+    case adInteger: {
+        const sqlite3_int64 x = storage == SQLITE_FLOAT ? std::llround(sqlite3_column_double(m_st, i)) : sqlite3_column_int64(m_st, i);
+        if (x >= INT32_MIN && x <= INT32_MAX)
+            v = _variant_t(static_cast<long>(x));
+        else
+            v = _variant_t(static_cast<long long>(x));
+        return;
+    }
+    case adSmallInt: v = _variant_t(static_cast<short>(sqlite3_column_int(m_st, i))); return;
+    case adUnsignedTinyInt: v = _variant_t(static_cast<BYTE>(sqlite3_column_int(m_st, i))); return;
+    case adBigInt: v = _variant_t(static_cast<long long>(sqlite3_column_int64(m_st, i))); return;
+    case adBoolean: v = _variant_t(sqlite3_column_int64(m_st, i) != 0); return;
+    case adDouble: v = _variant_t(sqlite3_column_double(m_st, i)); return;
+    case adSingle: v = _variant_t(static_cast<float>(sqlite3_column_double(m_st, i))); return;
+    case adNumeric:
+    case adCurrency: {
+        DECIMAL d;
+        bool ok;
+        if (storage == SQLITE_INTEGER)
+            ok = DecimalFromText(QString::number(sqlite3_column_int64(m_st, i)), d);
+        else if (storage == SQLITE_FLOAT)
+            ok = DecimalFromText(QString::number(sqlite3_column_double(m_st, i), 'f', c.type == adCurrency ? 4 : c.scale), d);
+        else
+            ok = DecimalFromText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))), d);
+        if (!ok) {
+            v = _variant_t(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))));
+            return;
+        }
+        d = Rescaled(d, c.type == adCurrency ? 4 : c.scale);
+        if (c.type == adNumeric) {
+            v = _variant_t(d);
+            return;
+        }
+        CY cy;
+        const LONGLONG mag = static_cast<LONGLONG>(d.Lo64);
+        cy.int64 = (d.sign & DECIMAL_NEG) ? -mag : mag;
+        v = _variant_t(cy);
+        return;
+    }
+    case adDBTimeStamp: {
+        double ole = 0;
+        if (storage == SQLITE_TEXT && ParseDateText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))), ole))
+            v = _variant_t(ole, VT_DATE);
+        else if (storage == SQLITE_TEXT)
+            v = _variant_t(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))));
+        else
+            v = _variant_t(sqlite3_column_double(m_st, i), VT_DATE);
+        return;
+    }
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: {
+        const void* p = sqlite3_column_blob(m_st, i);
+        v = _variant_t::FromBytes(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_st, i)));
+        return;
+    }
+    default: {
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+        QString s = QString::fromUtf8(p, sqlite3_column_bytes(m_st, i));
+        if (c.type == adChar || c.type == adWChar)
+            s = PadFixed(s, c.definedSize);
+        v = _variant_t(std::move(s));
+    }
+    }
+}
+
+} // namespace
+
+std::unique_ptr<Backend> CreateSqliteBackend() { return std::make_unique<SqliteBackend>(); }
+
+void CreateSqliteDatabase(const ConnectionString& cs)
+{
+    const QString file = SqliteFile(cs);
+    if (QFileInfo::exists(file))
+        Raise(E_FAIL, QStringLiteral("Database '%1' already exists.").arg(cs.Catalog()), kProviderSource);
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc == SQLITE_OK)
+        sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    if (rc != SQLITE_OK)
+        Raise(E_FAIL, QStringLiteral("CREATE DATABASE failed for '%1'.").arg(cs.Catalog()), kProviderSource);
+}
+
+void DropSqliteDatabase(const ConnectionString& cs)
+{
+    const QString file = SqliteFile(cs);
+    QFile::remove(file);
+    QFile::remove(file + QStringLiteral("-wal"));
+    QFile::remove(file + QStringLiteral("-shm"));
+    QFile::remove(file + QStringLiteral("-journal"));
+}
+
+} // namespace tv::ado

@@ -1,0 +1,625 @@
+// The T-SQL bridge (see TsqlBridge.h): a small tokenizer and one pass of rewriting rules.
+#include "platform/ado/TsqlBridge.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+
+namespace tv::ado {
+
+namespace {
+
+enum class Tok { Word, Number, String, Bracket, Quoted, Comment, Space, Var, Punct };
+
+struct Token {
+    Tok kind;
+    QString text;
+};
+
+bool IsWordStart(QChar c) { return c.isLetter() || c == u'_'; }
+bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
+
+std::vector<Token> Tokenize(const QString& s)
+{
+    std::vector<Token> out;
+    const int n = static_cast<int>(s.size());
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        const int start = i;
+        if (c.isSpace()) {
+            while (i < n && s[i].isSpace())
+                ++i;
+            out.push_back({Tok::Space, s.mid(start, i - start)});
+        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+            while (i < n && s[i] != u'\n')
+                ++i;
+            out.push_back({Tok::Comment, s.mid(start, i - start)});
+        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+            const int end = static_cast<int>(s.indexOf(QLatin1String("*/"), i + 2));
+            i = end < 0 ? n : end + 2;
+            out.push_back({Tok::Comment, s.mid(start, i - start)});
+        } else if (c == u'\'' || c == u'"') {
+            ++i;
+            while (i < n) {
+                if (s[i] == c && i + 1 < n && s[i + 1] == c) {
+                    i += 2;
+                    continue;
+                }
+                if (s[i] == c) {
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            out.push_back({c == u'\'' ? Tok::String : Tok::Quoted, s.mid(start, i - start)});
+        } else if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'') {
+            ++i;  // N'...' literal: the prefix is dropped, the literal kept
+            continue;
+        } else if (c == u'[') {
+            const int end = static_cast<int>(s.indexOf(u']', i + 1));
+            i = end < 0 ? n : end + 1;
+            out.push_back({Tok::Bracket, s.mid(start, i - start)});
+        } else if (c == u'@') {
+            ++i;
+            while (i < n && (IsWordChar(s[i]) || s[i] == u'@'))
+                ++i;
+            out.push_back({Tok::Var, s.mid(start, i - start)});
+        } else if (IsWordStart(c) || c == u'#') {
+            ++i;
+            while (i < n && IsWordChar(s[i]))
+                ++i;
+            out.push_back({Tok::Word, s.mid(start, i - start)});
+        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
+            while (i < n && (s[i].isDigit() || s[i] == u'.'))
+                ++i;
+            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
+                ++i;
+                if (i < n && (s[i] == u'+' || s[i] == u'-'))
+                    ++i;
+                while (i < n && s[i].isDigit())
+                    ++i;
+            }
+            out.push_back({Tok::Number, s.mid(start, i - start)});
+        } else {
+            ++i;
+            out.push_back({Tok::Punct, s.mid(start, 1)});
+        }
+    }
+    return out;
+}
+
+bool Is(const Token& t, const char* word)
+{
+    return t.kind == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
+}
+bool IsP(const Token& t, char16_t ch) { return t.kind == Tok::Punct && t.text.size() == 1 && t.text[0] == ch; }
+
+// Index of the next significant token after i (skipping blanks and comments), or -1.
+int Next(const std::vector<Token>& t, int i)
+{
+    for (int j = i + 1; j < static_cast<int>(t.size()); ++j)
+        if (t[j].kind != Tok::Space && t[j].kind != Tok::Comment)
+            return j;
+    return -1;
+}
+
+int Prev(const std::vector<Token>& t, int i)
+{
+    for (int j = i - 1; j >= 0; --j)
+        if (t[j].kind != Tok::Space && t[j].kind != Tok::Comment)
+            return j;
+    return -1;
+}
+
+bool IsNameToken(const Token& t)
+{
+    return t.kind == Tok::Word || t.kind == Tok::Bracket || t.kind == Tok::Quoted;
+}
+
+bool IsKeyword(const Token& t)
+{
+    static const char* const kWords[] = {"AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "CASE", "IN", "EXISTS"};
+    for (const char* w : kWords)
+        if (Is(t, w))
+            return true;
+    return false;
+}
+
+bool IsPlainName(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
+QString BracketInner(const QString& b) { return b.mid(1, b.size() - 2); }
+
+// A name token (word, [bracketed], "quoted", #temp) as plain text.
+QString NameOf(const Token& t)
+{
+    if (t.kind == Tok::Bracket)
+        return BracketInner(t.text);
+    if (t.kind == Tok::Quoted)
+        return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return t.text;
+}
+
+QString NameFor(const QString& name, BackendKind kind)
+{
+    if (name.startsWith(u'#'))
+        return QChar(u'"') + name.toLower() + QChar(u'"');
+    if (kind == BackendKind::SQLite)
+        return IsPlainName(name) ? name : QChar(u'[') + name + QChar(u']');
+    return IsPlainName(name) ? name : QChar(u'"') + name.toLower().replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
+}
+
+struct TypeSpec {
+    QString name;  // lower case
+    int a = -1;    // first argument (size or precision); -1 none; -2 max
+    int b = -1;
+};
+
+QString SqliteType(const TypeSpec& t)
+{
+    const QString& n = t.name;
+    auto args = [&]() {
+        if (t.a == -2)
+            return QStringLiteral("(max)");
+        if (t.a < 0)
+            return QString();
+        return t.b < 0 ? QStringLiteral("(%1)").arg(t.a) : QStringLiteral("(%1,%2)").arg(t.a).arg(t.b);
+    };
+    if (n == u"char" || n == u"nchar" || n == u"varchar" || n == u"nvarchar" || n == u"text" || n == u"ntext" || n == u"sysname")
+        return n + args() + QStringLiteral(" COLLATE TVCI");
+    if (n == u"datetime" || n == u"smalldatetime" || n == u"date")
+        return n + QStringLiteral(" COLLATE TVDATE");
+    if (n == u"float" || n == u"real")
+        return n;
+    return n + args();
+}
+
+QString PgType(const TypeSpec& t, const QString&)
+{
+    const QString& n = t.name;
+    if (n == u"char" || n == u"nchar" || n == u"varchar" || n == u"nvarchar" || n == u"sysname") {
+        const int size = n == u"sysname" ? 128 : t.a;
+        if (size > 0)
+            return QStringLiteral("varchar(%1) COLLATE dbo.tv_ci").arg(size);
+        return QStringLiteral("text COLLATE dbo.tv_ci");
+    }
+    if (n == u"text" || n == u"ntext")
+        return QStringLiteral("text COLLATE dbo.tv_ci");
+    if (n == u"int" || n == u"integer")
+        return QStringLiteral("integer");
+    if (n == u"tinyint" || n == u"bit")
+        return QStringLiteral("smallint");
+    if (n == u"float")
+        return (t.a > 0 && t.a <= 24) ? QStringLiteral("real") : QStringLiteral("double precision");
+    if (n == u"money")
+        return QStringLiteral("numeric(19,4)");
+    if (n == u"smallmoney")
+        return QStringLiteral("numeric(10,4)");
+    if (n == u"datetime" || n == u"smalldatetime")
+        return QStringLiteral("timestamp(3)");
+    if (n == u"image" || n == u"varbinary" || n == u"binary")
+        return QStringLiteral("bytea");
+    if (n == u"uniqueidentifier")
+        return QStringLiteral("text COLLATE dbo.tv_ci");
+    if ((n == u"decimal" || n == u"numeric") && t.a > 0)
+        return QStringLiteral("numeric(%1,%2)").arg(t.a).arg(t.b < 0 ? 0 : t.b);
+    return n;
+}
+
+class Rewriter {
+public:
+    Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx) : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx)
+    {
+        if (m_kind == BackendKind::PostgreSQL)
+            FindLikes();
+    }
+
+    BridgeResult Run()
+    {
+        BridgeResult r;
+        if (IsCreateTable())
+            r.sql = RewriteCreateTable(r.declared);
+        else
+            r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
+        return r;
+    }
+
+private:
+    struct LikeSpan {
+        int leftEnd;     // one past the left operand
+        int rightBegin;  // first token of the right operand
+        int rightLast;   // last token of the right operand
+        bool negated;
+    };
+    std::vector<Token> m_t;
+    BackendKind m_kind;
+    BridgeContext m_ctx;
+    QHash<int, LikeSpan> m_likes;  // by the first token of the left operand
+
+    // Start of the operand that ends at token j (a name chain, a call or a parenthesised group).
+    int OperandStart(int j) const
+    {
+        if (IsP(m_t[j], u')')) {
+            int depth = 0;
+            for (int k = j; k >= 0; --k) {
+                if (IsP(m_t[k], u')'))
+                    ++depth;
+                else if (IsP(m_t[k], u'(') && --depth == 0) {
+                    const int f = Prev(m_t, k);
+                    return (f >= 0 && m_t[f].kind == Tok::Word && !IsKeyword(m_t[f])) ? f : k;
+                }
+            }
+            return j;
+        }
+        int start = j;
+        for (;;) {
+            const int dot = Prev(m_t, start);
+            if (dot < 0 || !IsP(m_t[dot], u'.'))
+                break;
+            const int name = Prev(m_t, dot);
+            if (name < 0 || !IsNameToken(m_t[name]))
+                break;
+            start = name;
+        }
+        return start;
+    }
+
+    // Last token of the operand that starts at token j.
+    int OperandLast(int j) const
+    {
+        const int end = static_cast<int>(m_t.size());
+        if (IsP(m_t[j], u'('))
+            return Closing(j, end);
+        if (IsNameToken(m_t[j])) {
+            int last = j;
+            for (;;) {
+                const int nx = Next(m_t, last);
+                if (nx >= 0 && IsP(m_t[nx], u'(') && m_t[last].kind == Tok::Word)
+                    return Closing(nx, end);
+                if (nx < 0 || !IsP(m_t[nx], u'.'))
+                    return last;
+                const int name = Next(m_t, nx);
+                if (name < 0 || !IsNameToken(m_t[name]))
+                    return last;
+                last = name;
+            }
+        }
+        return j;
+    }
+
+    void FindLikes()
+    {
+        for (int k = 0; k < static_cast<int>(m_t.size()); ++k) {
+            if (!Is(m_t[k], "LIKE"))
+                continue;
+            int j = Prev(m_t, k);
+            bool negated = false;
+            if (j >= 0 && Is(m_t[j], "NOT")) {
+                negated = true;
+                j = Prev(m_t, j);
+            }
+            const int r = Next(m_t, k);
+            if (j < 0 || r < 0)
+                continue;
+            const int l = OperandStart(j);
+            m_likes.insert(l, LikeSpan{j + 1, r, OperandLast(r), negated});
+        }
+    }
+
+    QString UpperIcu(const QString& operand) const
+    {
+        return QStringLiteral("upper((%1) COLLATE \"und-x-icu\")").arg(operand.trimmed());
+    }
+
+    bool IsCreateTable() const
+    {
+        int i = Next(m_t, -1);
+        if (i < 0 || !Is(m_t[i], "CREATE"))
+            return false;
+        i = Next(m_t, i);
+        return i >= 0 && Is(m_t[i], "TABLE");
+    }
+
+    // The index of the ')' closing the '(' at `open`, or the end.
+    int Closing(int open, int end) const
+    {
+        int depth = 0;
+        for (int i = open; i < end; ++i) {
+            if (IsP(m_t[i], u'('))
+                ++depth;
+            else if (IsP(m_t[i], u')') && --depth == 0)
+                return i;
+        }
+        return end;
+    }
+
+    QString RewriteRange(int begin, int end)
+    {
+        QString out;
+        for (int i = begin; i < end; ++i) {
+            const Token& t = m_t[i];
+            if (!m_likes.isEmpty()) {
+                const auto like = m_likes.constFind(i);
+                if (like != m_likes.constEnd() && like->rightLast < end) {
+                    const LikeSpan span = like.value();
+                    m_likes.remove(i);
+                    out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+                           UpperIcu(RewriteRange(span.rightBegin, span.rightLast + 1));
+                    i = span.rightLast;
+                    continue;
+                }
+            }
+            const int nx = Next(m_t, i);
+            const bool nextInRange = nx >= 0 && nx < end;
+            // owner prefixes
+            if ((Is(t, "dbo") || (t.kind == Tok::Bracket && BracketInner(t.text).compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0)) &&
+                nextInRange && IsP(m_t[nx], u'.')) {
+                if (m_kind == BackendKind::PostgreSQL)
+                    out += QStringLiteral("dbo.");
+                i = nx;
+                continue;
+            }
+            if (t.kind == Tok::Bracket) {
+                out += NameFor(BracketInner(t.text), m_kind);
+                continue;
+            }
+            if (t.kind == Tok::Word && t.text.startsWith(u'#')) {
+                out += NameFor(t.text, m_kind);
+                continue;
+            }
+            // WITH (NOLOCK)
+            if (Is(t, "WITH") && nextInRange && IsP(m_t[nx], u'(')) {
+                const int w = Next(m_t, nx);
+                const int c = w >= 0 ? Next(m_t, w) : -1;
+                if (w >= 0 && c >= 0 && c < end && Is(m_t[w], "NOLOCK") && IsP(m_t[c], u')')) {
+                    out += u' ';
+                    i = c;
+                    continue;
+                }
+            }
+            if (Is(t, "ISNULL") && nextInRange && IsP(m_t[nx], u'(')) {
+                out += QStringLiteral("COALESCE");
+                continue;
+            }
+            if (Is(t, "GETDATE") && nextInRange && IsP(m_t[nx], u'(')) {
+                const int c = Next(m_t, nx);
+                if (c >= 0 && c < end && IsP(m_t[c], u')')) {
+                    out += m_kind == BackendKind::SQLite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')")
+                                                         : QStringLiteral("LOCALTIMESTAMP(3)");
+                    i = c;
+                    continue;
+                }
+            }
+            if (t.kind == Tok::Var) {
+                out += Variable(t.text);
+                continue;
+            }
+            if (Is(t, "TOP") && IsAfterSelect(i) && nextInRange) {
+                int numTok = nx;
+                int last = nx;
+                if (IsP(m_t[nx], u'(')) {
+                    numTok = Next(m_t, nx);
+                    last = numTok >= 0 ? Next(m_t, numTok) : -1;
+                }
+                if (numTok >= 0 && last >= 0 && m_t[numTok].kind == Tok::Number) {
+                    const QString n = m_t[numTok].text;
+                    const int scopeEnd = ScopeEnd(i, end);
+                    QString rest = RewriteRange(last + 1, scopeEnd);
+                    // keep a trailing ';' and blanks after the LIMIT
+                    int cut = static_cast<int>(rest.size());
+                    while (cut > 0 && (rest[cut - 1].isSpace() || rest[cut - 1] == u';'))
+                        --cut;
+                    out += rest.left(cut) + QStringLiteral(" LIMIT ") + n + rest.mid(cut);
+                    i = scopeEnd - 1;
+                    continue;
+                }
+            }
+            out += t.text;
+        }
+        return out;
+    }
+
+    bool IsAfterSelect(int i) const
+    {
+        for (int j = i - 1; j >= 0; --j) {
+            if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
+                continue;
+            if (Is(m_t[j], "DISTINCT") || Is(m_t[j], "ALL"))
+                continue;
+            return Is(m_t[j], "SELECT");
+        }
+        return false;
+    }
+
+    // End of the (sub)query that holds token i: its closing parenthesis or `end`.
+    int ScopeEnd(int i, int end) const
+    {
+        int depth = 0;
+        for (int j = i; j < end; ++j) {
+            if (IsP(m_t[j], u'('))
+                ++depth;
+            else if (IsP(m_t[j], u')')) {
+                if (depth == 0)
+                    return j;
+                --depth;
+            }
+        }
+        return end;
+    }
+
+    QString Variable(const QString& v) const
+    {
+        const QString u = v.toUpper();
+        if (u == u"@@IDENTITY")
+            return m_kind == BackendKind::SQLite ? QStringLiteral("last_insert_rowid()") : QStringLiteral("lastval()");
+        if (u == u"@@TRANCOUNT")
+            return QString::number(m_ctx.tranCount);
+        if (u == u"@@SPID")
+            return QString::number(m_ctx.spid);
+        return v;
+    }
+
+    QString RewriteCreateTable(std::vector<DeclaredColumn>& declared)
+    {
+        int i = Next(m_t, -1);          // CREATE
+        const int tableKw = Next(m_t, i);  // TABLE
+        int nameTok = Next(m_t, tableKw);
+        if (nameTok < 0)
+            return RewriteRange(0, static_cast<int>(m_t.size()));
+        // optional owner
+        QString table = NameOf(m_t[nameTok]);
+        int afterName = Next(m_t, nameTok);
+        if (afterName >= 0 && IsP(m_t[afterName], u'.')) {
+            nameTok = Next(m_t, afterName);
+            if (nameTok < 0)
+                return RewriteRange(0, static_cast<int>(m_t.size()));
+            table = NameOf(m_t[nameTok]);
+            afterName = Next(m_t, nameTok);
+        }
+        if (afterName < 0 || !IsP(m_t[afterName], u'('))
+            return RewriteRange(0, static_cast<int>(m_t.size()));
+        const int close = Closing(afterName, static_cast<int>(m_t.size()));
+        const bool temp = table.startsWith(u'#');
+        QString out = QStringLiteral("CREATE ") + (temp ? QStringLiteral("TEMP ") : QString()) + QStringLiteral("TABLE ");
+        if (!temp && m_kind == BackendKind::PostgreSQL)
+            out += QStringLiteral("dbo.");
+        out += NameFor(table, m_kind) + QStringLiteral(" (");
+        // split the definitions at depth-1 commas
+        int defStart = afterName + 1;
+        int depth = 0;
+        QStringList defs;
+        for (int j = afterName + 1; j <= close; ++j) {
+            if (j < close && IsP(m_t[j], u'('))
+                ++depth;
+            else if (j < close && IsP(m_t[j], u')'))
+                --depth;
+            if (j == close || (depth == 0 && IsP(m_t[j], u','))) {
+                defs << ColumnDefinition(defStart, j, table, declared);
+                defStart = j + 1;
+            }
+        }
+        out += defs.join(QStringLiteral(", ")) + QChar(u')');
+        out += RewriteRange(close + 1, static_cast<int>(m_t.size()));
+        return out;
+    }
+
+    QString ColumnDefinition(int begin, int end, const QString& table, std::vector<DeclaredColumn>& declared)
+    {
+        const int first = Next(m_t, begin - 1);
+        if (first < 0 || first >= end)
+            return QString();
+        const Token& ft = m_t[first];
+        if (Is(ft, "CONSTRAINT") || Is(ft, "PRIMARY") || Is(ft, "FOREIGN") || Is(ft, "UNIQUE") || Is(ft, "CHECK"))
+            return RewriteRange(first, end).trimmed();
+        DeclaredColumn col;
+        col.table = table;
+        col.column = NameOf(ft);
+        int typeTok = Next(m_t, first);
+        if (typeTok < 0 || typeTok >= end)
+            return RewriteRange(first, end).trimmed();
+        // owner-qualified types do not occur; the type is one word (or "double precision")
+        TypeSpec spec;
+        spec.name = NameOf(m_t[typeTok]).toLower();
+        int after = Next(m_t, typeTok);
+        if (after >= 0 && after < end && IsP(m_t[after], u'(')) {
+            const int c = Closing(after, end);
+            QStringList args;
+            for (int j = after + 1; j < c; ++j)
+                if (m_t[j].kind == Tok::Number || Is(m_t[j], "MAX"))
+                    args << m_t[j].text;
+            if (!args.isEmpty())
+                spec.a = args[0].compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? -2 : args[0].toInt();
+            if (args.size() > 1)
+                spec.b = args[1].toInt();
+            after = Next(m_t, c);
+        }
+        col.sqlType = spec.name;
+        col.size = spec.a > 0 && (spec.name.contains(QLatin1String("char")) || spec.name.contains(QLatin1String("binary"))) ? spec.a : 0;
+        col.precision = (spec.name == u"decimal" || spec.name == u"numeric") ? (spec.a > 0 ? spec.a : 18) : 0;
+        col.scale = (spec.name == u"decimal" || spec.name == u"numeric") ? (spec.b > 0 ? spec.b : 0) : 0;
+        // the rest: IDENTITY(s,i), NULL / NOT NULL, DEFAULT, PRIMARY KEY, ...
+        QString rest;
+        bool primaryKey = false;
+        int identityStart = 1;
+        int identityStep = 1;
+        for (int j = after; j >= 0 && j < end; j = Next(m_t, j)) {
+            if (Is(m_t[j], "IDENTITY")) {
+                col.identity = true;
+                const int p = Next(m_t, j);
+                if (p >= 0 && p < end && IsP(m_t[p], u'(')) {
+                    const int c = Closing(p, end);
+                    QStringList nums;
+                    for (int k = p + 1; k < c; ++k)
+                        if (m_t[k].kind == Tok::Number)
+                            nums << m_t[k].text;
+                    if (nums.size() == 2) {
+                        identityStart = nums[0].toInt();
+                        identityStep = nums[1].toInt();
+                    }
+                    j = c;
+                }
+                continue;
+            }
+            if (Is(m_t[j], "PRIMARY"))
+                primaryKey = true;
+            if (Is(m_t[j], "NOT")) {
+                const int nn = Next(m_t, j);
+                if (nn >= 0 && Is(m_t[nn], "NULL"))
+                    col.notNull = true;
+            }
+            // take the remaining tokens as they are (through the rules)
+            rest = RewriteRange(j, end);
+            break;
+        }
+        declared.push_back(col);
+        const QString name = NameFor(col.column, m_kind);
+        QString type;
+        if (m_kind == BackendKind::SQLite) {
+            type = (col.identity && primaryKey) ? QStringLiteral("INTEGER") : SqliteType(spec);
+            if (col.identity && primaryKey) {
+                rest.replace(QRegularExpression(QStringLiteral("PRIMARY\\s+KEY(\\s+(CLUSTERED|NONCLUSTERED))?"), QRegularExpression::CaseInsensitiveOption),
+                             QStringLiteral("PRIMARY KEY AUTOINCREMENT"));
+            }
+        } else {
+            type = PgType(spec, name);
+            if (col.identity)
+                type += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY (START WITH %1 INCREMENT BY %2)").arg(identityStart).arg(identityStep);
+        }
+        rest.replace(QRegularExpression(QStringLiteral("\\b(NONCLUSTERED|CLUSTERED)\\b"), QRegularExpression::CaseInsensitiveOption), QString());
+        return (name + QChar(u' ') + type + QChar(u' ') + rest.trimmed()).trimmed();
+    }
+};
+
+} // namespace
+
+BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)
+{
+    return Rewriter(sql, kind, context).Run();
+}
+
+QStringList StatementIdentifiers(const QString& sql)
+{
+    QStringList out;
+    for (const Token& t : Tokenize(sql)) {
+        if (t.kind == Tok::Word && !t.text.startsWith(u'#'))
+            out << t.text;
+        else if (t.kind == Tok::Bracket || t.kind == Tok::Quoted)
+            out << NameOf(t);
+    }
+    return out;
+}
+
+QString StatementVerb(const QString& sql)
+{
+    for (const Token& t : Tokenize(sql)) {
+        if (t.kind == Tok::Space || t.kind == Tok::Comment || IsP(t, u'('))
+            continue;
+        return t.kind == Tok::Word ? t.text.toUpper() : QString();
+    }
+    return QString();
+}
+
+} // namespace tv::ado

@@ -1,0 +1,65 @@
+// The T-SQL bridge: rewrites the SQL Server statements the system sends into the dialect of the
+// back-end. It is bounded: it knows the constructs the system uses and nothing more.
+//
+// Constructs and their rewriting (SQLite / PostgreSQL):
+//   [dbo].x, dbo.x        → x / dbo.x (PostgreSQL keeps the schema dbo, which is on the path)
+//   [name]                → [name] / name, or "lowercased name" when it is not a plain word
+//   SELECT TOP n ...      → SELECT ... LIMIT n (outermost statement)
+//   ISNULL(a, b)          → COALESCE(a, b)
+//   GETDATE()             → the local time as 'yyyy-mm-dd hh:mm:ss.fff' / LOCALTIMESTAMP(3)
+//   @@IDENTITY            → last_insert_rowid() / lastval()
+//   @@TRANCOUNT, @@SPID   → the connection's nesting count / session number, as numbers
+//   WITH (NOLOCK), WITH(NOLOCK) → removed
+//   a LIKE b, a NOT LIKE b  → unchanged (SQLite: the layer's LIKE folds case) / both operands
+//                           upper-cased under an ICU collation (PostgreSQL), since LIKE is not
+//                           served by the case-insensitive collation there
+//   #name                 → "#name" (TEMP table in CREATE TABLE)
+//   CREATE TABLE types    → SQL Server types to the back-end's (see the .cpp table); text
+//                           columns get the case-insensitive collation (SQLite TVCI, PostgreSQL dbo.tv_ci)
+//                           ; IDENTITY(s,i) on a primary key (SQLite) or any column becomes the
+//                           back-end's identity; the declared types are recorded (DeclaredColumn)
+// String literals, quoted identifiers and comments are never rewritten.
+#pragma once
+
+#include "platform/ado/ConnectionString.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <vector>
+
+namespace tv::ado {
+
+// A column as CREATE TABLE declared it, in SQL Server terms.
+struct DeclaredColumn {
+    QString table;   // spelling as declared
+    QString column;  // spelling as declared
+    QString sqlType; // lower-case SQL Server type name ("varchar", "int", "decimal", ...)
+    int size = 0;    // characters for text types, 0 otherwise
+    int precision = 0;
+    int scale = 0;
+    bool identity = false;
+    bool notNull = false;
+};
+
+struct BridgeContext {
+    long tranCount = 0;
+    long spid = 0;
+};
+
+struct BridgeResult {
+    QString sql;
+    // Filled for CREATE TABLE: the declared columns, for the back-end's type dictionary.
+    std::vector<DeclaredColumn> declared;
+};
+
+// Rewrites one statement for `kind`. Never fails: text it does not know passes unchanged.
+BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context);
+
+// Every identifier-like word of `sql` outside literals and comments, in order of appearance
+// (used to give result columns back the spelling of the statement).
+QStringList StatementIdentifiers(const QString& sql);
+
+// The first keyword of a statement ("SELECT", "INSERT", ...), upper-cased; empty when none.
+QString StatementVerb(const QString& sql);
+
+} // namespace tv::ado

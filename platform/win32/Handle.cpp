@@ -1,0 +1,120 @@
+// The process-wide handle table.
+#include "platform/win32/Handle.h"
+
+#include "platform/win32/Error.h"
+
+#include <mutex>
+#include <unordered_map>
+
+namespace {
+
+struct HandleTable {
+    std::mutex lock;
+    std::unordered_map<std::uintptr_t, std::shared_ptr<tv::KernelObject>> objects;
+    std::uintptr_t next = 0x100;
+};
+
+HandleTable& Table()
+{
+    static HandleTable* table = new HandleTable; // never destroyed: handles may close at exit
+    return *table;
+}
+
+} // namespace
+
+namespace tv {
+
+KernelObject::~KernelObject() = default;
+
+BOOL KernelObject::Read(void*, DWORD, DWORD* done)
+{
+    if (done)
+        *done = 0;
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+BOOL KernelObject::Write(const void*, DWORD, DWORD* done)
+{
+    if (done)
+        *done = 0;
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+BOOL KernelObject::Flush()
+{
+    ::SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+}
+
+HANDLE MakeHandle(std::shared_ptr<KernelObject> object)
+{
+    if (!object)
+        return nullptr;
+    HandleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    const std::uintptr_t value = table.next;
+    table.next += 4;
+    table.objects.emplace(value, std::move(object));
+    return reinterpret_cast<HANDLE>(value);
+}
+
+std::shared_ptr<KernelObject> ObjectFromHandle(HANDLE handle)
+{
+    HandleTable& table = Table();
+    std::lock_guard guard(table.lock);
+    const auto it = table.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+    if (it == table.objects.end()) {
+        ::SetLastError(ERROR_INVALID_HANDLE);
+        return nullptr;
+    }
+    return it->second;
+}
+
+} // namespace tv
+
+BOOL CloseHandle(HANDLE handle)
+{
+    std::shared_ptr<tv::KernelObject> released; // destroyed outside the table's lock
+    HandleTable& table = Table();
+    {
+        std::lock_guard guard(table.lock);
+        const auto it = table.objects.find(reinterpret_cast<std::uintptr_t>(handle));
+        if (it == table.objects.end()) {
+            SetLastError(ERROR_INVALID_HANDLE);
+            return FALSE;
+        }
+        released = std::move(it->second);
+        table.objects.erase(it);
+    }
+    return TRUE;
+}
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPVOID)
+{
+    const auto object = tv::ObjectFromHandle(file);
+    if (!object) {
+        if (done)
+            *done = 0;
+        return FALSE;
+    }
+    return object->Read(buffer, count, done);
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LPVOID)
+{
+    const auto object = tv::ObjectFromHandle(file);
+    if (!object) {
+        if (done)
+            *done = 0;
+        return FALSE;
+    }
+    return object->Write(buffer, count, done);
+}
+
+BOOL FlushFileBuffers(HANDLE file)
+{
+    const auto object = tv::ObjectFromHandle(file);
+    return object ? object->Flush() : FALSE;
+}

@@ -1,0 +1,526 @@
+// The path layer: Windows paths to native ones, drive and port tables, the program and
+// temporary folders, case folding and wildcards.
+#include "platform/win32/Path.h"
+
+#include "platform/win32/Error.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+
+#include <array>
+#include <map>
+#include <mutex>
+#include <sys/stat.h>
+
+namespace {
+
+struct PathConfig {
+    std::mutex lock;
+    QString dataRoot;
+    std::array<QString, 26> driveRoots;
+    std::map<QString, QString> portTargets;
+    QString programFile;
+    QString tempFolder;
+};
+
+PathConfig& Config()
+{
+    static PathConfig config;
+    return config;
+}
+
+bool Exists(const QString& native)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(native).constData(), &st) == 0;
+}
+
+bool IsDirectory(const QString& native)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(native).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+int DriveIndex(QChar letter)
+{
+    const char16_t c = QChar(letter).toUpper().unicode();
+    if (c < u'A' || c > u'Z')
+        return -1;
+    return c - u'A';
+}
+
+QString DefaultDataRoot()
+{
+    QString base = qEnvironmentVariable("XDG_DATA_HOME");
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.local/share");
+    return base + QStringLiteral("/tvsuite");
+}
+
+QString CleanNative(const QString& folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QString clean = QDir::cleanPath(folder);
+    return clean;
+}
+
+// The root of a drive and whether the layer may create it (only default roots are created).
+QString RootOf(int index, bool* isDefault)
+{
+    *isDefault = false;
+    {
+        PathConfig& config = Config();
+        std::lock_guard guard(config.lock);
+        if (!config.driveRoots[index].isEmpty())
+            return config.driveRoots[index];
+    }
+    const QChar letter(u'A' + index);
+    const QString env = qEnvironmentVariable(QStringLiteral("TV_DRIVE_%1").arg(letter).toLatin1().constData());
+    if (!env.isEmpty())
+        return CleanNative(env);
+    if (letter == u'Z')
+        return QStringLiteral("/");
+    *isDefault = true;
+    return tv::DataRoot() + QStringLiteral("/drives/") + letter.toLower();
+}
+
+QString EnsuredRoot(int index)
+{
+    bool isDefault = false;
+    const QString root = RootOf(index, &isDefault);
+    if (isDefault && !IsDirectory(root))
+        QDir().mkpath(root);
+    return root;
+}
+
+bool IsForbiddenChar(QChar c)
+{
+    return c.unicode() < 0x20 || c == u'<' || c == u'>' || c == u'"' || c == u'|' || c == u'?' ||
+           c == u'*' || c == u':';
+}
+
+// Drops trailing dots and blanks of a component, as Windows does ("name. " is "name").
+QString TrimComponent(const QString& component)
+{
+    if (component == u"." || component == u"..")
+        return component;
+    qsizetype end = component.size();
+    while (end > 0 && (component[end - 1] == u'.' || component[end - 1] == u' '))
+        --end;
+    if (end == 0)
+        return component.size() >= 3 ? QStringLiteral(".") : component;
+    return component.left(end);
+}
+
+// The spelling on disk of `name` inside `folder`: the exact name when it exists, else the
+// first (in sorted order) entry whose folded name equals it, else `name` unchanged.
+QString FindEntryNoCase(const QString& folder, const QString& name, bool* found)
+{
+    *found = true;
+    const QString exact = folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+    if (Exists(exact))
+        return name;
+    const QDir dir(folder);
+    const QStringList entries =
+        dir.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    const QString folded = tv::FoldCase(name);
+    for (const QString& entry : entries) {
+        if (tv::FoldCase(entry) == folded)
+            return entry;
+    }
+    *found = false;
+    return name;
+}
+
+QString Join(const QString& folder, const QString& name)
+{
+    return folder.endsWith(u'/') ? folder + name : folder + u'/' + name;
+}
+
+// Walks `components` from `root` (a native folder), resolving ".", ".." and case.
+QString Walk(const QString& root, const QStringList& components)
+{
+    QStringList done;
+    bool missing = false;
+    for (const QString& raw : components) {
+        const QString component = TrimComponent(raw);
+        if (component.isEmpty() || component == u".")
+            continue;
+        if (component == u"..") {
+            if (!done.isEmpty())
+                done.removeLast();
+            missing = false;
+            // Earlier components were found; re-check on the next name.
+            continue;
+        }
+        if (missing) {
+            done.append(component);
+            continue;
+        }
+        bool found = false;
+        const QString folder = done.isEmpty() ? root : Join(root, done.join(u'/'));
+        done.append(FindEntryNoCase(folder, component, &found));
+        missing = !found;
+    }
+    if (done.isEmpty())
+        return root;
+    return Join(root, done.join(u'/'));
+}
+
+bool HasForbidden(const QStringList& components)
+{
+    for (const QString& c : components) {
+        for (QChar ch : c) {
+            if (IsForbiddenChar(ch))
+                return true;
+        }
+    }
+    return false;
+}
+
+QString CanonicalPortName(QString name)
+{
+    if (name.endsWith(u':'))
+        name.chop(1);
+    name = name.toUpper();
+    if (name == u"PRN")
+        return QStringLiteral("LPT1");
+    if (name == u"AUX")
+        return QStringLiteral("COM1");
+    if (name == u"CON" || name == u"NUL")
+        return name;
+    if (name.size() == 4 && (name.startsWith(u"COM") || name.startsWith(u"LPT")) && name[3] >= u'1' &&
+        name[3] <= u'9')
+        return name;
+    return {};
+}
+
+tv::ResolvedPath Refused(DWORD error)
+{
+    tv::ResolvedPath r;
+    r.error = error;
+    return r;
+}
+
+QString CurrentNative() { return QDir::currentPath(); }
+
+// The drive letter index of the current folder's Windows form, or 2 (C) when it has none.
+int CurrentDriveIndex()
+{
+    const QString win = tv::WindowsPath(CurrentNative());
+    if (win.size() >= 2 && win[1] == u':')
+        return DriveIndex(win[0]);
+    return 2;
+}
+
+} // namespace
+
+namespace tv {
+
+QString FoldCase(const QString& text)
+{
+    QString folded = text;
+    for (QChar& c : folded)
+        c = c.toUpper();
+    return folded;
+}
+
+bool SameNameNoCase(const QString& a, const QString& b) { return FoldCase(a) == FoldCase(b); }
+
+QString DataRoot()
+{
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    return config.dataRoot.isEmpty() ? DefaultDataRoot() : config.dataRoot;
+}
+
+void SetDataRoot(const QString& nativeFolder)
+{
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    config.dataRoot = CleanNative(nativeFolder);
+}
+
+void SetDriveRoot(QChar letter, const QString& nativeFolder)
+{
+    const int index = DriveIndex(letter);
+    if (index < 0)
+        return;
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    config.driveRoots[index] = CleanNative(nativeFolder);
+}
+
+QString DriveRoot(QChar letter)
+{
+    const int index = DriveIndex(letter);
+    if (index < 0)
+        return {};
+    bool isDefault = false;
+    return RootOf(index, &isDefault);
+}
+
+QString PortName(const QString& path)
+{
+    QString name = path;
+    if (name.startsWith(QStringLiteral("\\\\.\\")) || name.startsWith(QStringLiteral("//./")))
+        name = name.mid(4);
+    return CanonicalPortName(name);
+}
+
+void SetPortTarget(const QString& port, const QString& nativeTarget)
+{
+    const QString name = CanonicalPortName(port);
+    if (name.isEmpty())
+        return;
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    if (nativeTarget.isEmpty())
+        config.portTargets.erase(name);
+    else
+        config.portTargets[name] = nativeTarget;
+}
+
+QString PortTarget(const QString& port)
+{
+    const QString name = CanonicalPortName(port);
+    if (name.isEmpty())
+        return {};
+    {
+        PathConfig& config = Config();
+        std::lock_guard guard(config.lock);
+        const auto it = config.portTargets.find(name);
+        if (it != config.portTargets.end())
+            return it->second;
+    }
+    const QString env = qEnvironmentVariable(("TV_PORT_" + name).toLatin1().constData());
+    if (!env.isEmpty())
+        return env;
+    if (name == u"NUL")
+        return QStringLiteral("/dev/null");
+    const QString folder = DataRoot() + QStringLiteral("/ports");
+    if (!IsDirectory(folder))
+        QDir().mkpath(folder);
+    return folder + u'/' + name;
+}
+
+void ResetPathOverrides()
+{
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    config.dataRoot.clear();
+    for (QString& root : config.driveRoots)
+        root.clear();
+    config.portTargets.clear();
+    config.programFile.clear();
+    config.tempFolder.clear();
+}
+
+ResolvedPath ResolvePath(const QString& path)
+{
+    if (path.isEmpty())
+        return Refused(ERROR_PATH_NOT_FOUND);
+    const QString port = PortName(path);
+    if (!port.isEmpty()) {
+        ResolvedPath r;
+        r.port = port;
+        r.discard = port == u"NUL";
+        r.native = PortTarget(port);
+        return r;
+    }
+    QString p = path;
+    p.replace(u'\\', u'/');
+    if (p.startsWith(QStringLiteral("//")))
+        return Refused(ERROR_BAD_NETPATH);
+
+    QString root;
+    QString rest;
+    if (p.size() >= 2 && p[1] == u':' && p[0].isLetter() && p[0].unicode() < 128) {
+        const int index = DriveIndex(p[0]);
+        if (index < 0)
+            return Refused(ERROR_INVALID_DRIVE);
+        rest = p.mid(2);
+        if (!rest.startsWith(u'/') && CurrentDriveIndex() == index) {
+            root = QStringLiteral("/");
+            rest = CurrentNative() + u'/' + rest;
+            // Resolved below as a native path under the current folder.
+            const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
+            if (HasForbidden(parts))
+                return Refused(ERROR_INVALID_NAME);
+            ResolvedPath r;
+            r.native = Walk(root, parts);
+            return r;
+        }
+        root = EnsuredRoot(index);
+    } else if (p.startsWith(u'/') && !path.startsWith(u'\\')) {
+        root = QStringLiteral("/");
+        rest = p;
+    } else if (p.startsWith(u'/')) {
+        root = EnsuredRoot(CurrentDriveIndex());
+        rest = p;
+    } else {
+        root = QStringLiteral("/");
+        rest = CurrentNative() + u'/' + p;
+    }
+    const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
+    if (HasForbidden(parts))
+        return Refused(ERROR_INVALID_NAME);
+    ResolvedPath r;
+    r.native = Walk(root, parts);
+    return r;
+}
+
+QString NativePath(const QString& path)
+{
+    const ResolvedPath r = ResolvePath(path);
+    if (!r.ok()) {
+        ::SetLastError(r.error);
+        return {};
+    }
+    return r.native;
+}
+
+QString WindowsPath(const QString& path)
+{
+    const ResolvedPath r = ResolvePath(path);
+    if (!r.ok())
+        return {};
+    if (!r.port.isEmpty())
+        return r.port + u':';
+    const QString& native = r.native;
+    int bestIndex = -1;
+    qsizetype bestLength = -1;
+    QString bestRoot;
+    for (int i = 0; i < 26; ++i) {
+        bool isDefault = false;
+        const QString root = RootOf(i, &isDefault);
+        if (isDefault && !IsDirectory(root))
+            continue;
+        const bool inside = native == root || root == u"/" || native.startsWith(root + u'/');
+        if (inside && root.size() > bestLength) {
+            bestIndex = i;
+            bestLength = root.size();
+            bestRoot = root;
+        }
+    }
+    if (bestIndex < 0)
+        return native;
+    QString tail = bestRoot == u"/" ? native.mid(1) : native.mid(bestRoot.size() + 1);
+    tail.replace(u'/', u'\\');
+    return QString(QChar(u'A' + bestIndex)) + QStringLiteral(":\\") + tail;
+}
+
+DWORD NotFoundError(const QString& nativePath)
+{
+    const qsizetype slash = nativePath.lastIndexOf(u'/');
+    const QString folder = slash <= 0 ? QStringLiteral("/") : nativePath.left(slash);
+    return IsDirectory(folder) ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND;
+}
+
+QString ProgramFile()
+{
+    QString file;
+    {
+        PathConfig& config = Config();
+        std::lock_guard guard(config.lock);
+        file = config.programFile;
+    }
+    if (file.isEmpty()) {
+        file = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
+                                            : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    }
+    return WindowsPath(file);
+}
+
+QString ProgramFolder()
+{
+    const QString file = ProgramFile();
+    const qsizetype slash = file.lastIndexOf(u'\\');
+    if (slash < 0)
+        return file;
+    // "C:\" keeps its backslash only as a root; the folder of "C:\x.exe" is "C:".
+    return file.left(slash);
+}
+
+void SetProgramFile(const QString& path)
+{
+    const QString native = path.isEmpty() ? QString() : NativePath(path);
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    config.programFile = native;
+}
+
+QString TempFolder()
+{
+    {
+        PathConfig& config = Config();
+        std::lock_guard guard(config.lock);
+        if (!config.tempFolder.isEmpty())
+            return config.tempFolder;
+    }
+    return QDir::tempPath();
+}
+
+void SetTempFolder(const QString& nativeFolder)
+{
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    config.tempFolder = CleanNative(nativeFolder);
+}
+
+namespace {
+
+bool MatchFrom(const QString& p, qsizetype pi, const QString& n, qsizetype ni)
+{
+    while (pi < p.size()) {
+        const QChar pc = p[pi];
+        if (pc == u'*') {
+            while (pi < p.size() && p[pi] == u'*')
+                ++pi;
+            if (pi == p.size())
+                return true;
+            for (qsizetype k = ni; k <= n.size(); ++k) {
+                if (MatchFrom(p, pi, n, k))
+                    return true;
+            }
+            return false;
+        }
+        if (pc == u'?') {
+            // A "?" at the end of the name or before its dot may match nothing, as on Windows.
+            if (ni < n.size() && n[ni] != u'.' && MatchFrom(p, pi + 1, n, ni + 1))
+                return true;
+            if (ni < n.size() && n[ni] == u'.' && MatchFrom(p, pi + 1, n, ni + 1))
+                return true;
+            if (ni == n.size() || n[ni] == u'.')
+                return MatchFrom(p, pi + 1, n, ni);
+            return false;
+        }
+        if (ni >= n.size() || pc.toUpper() != n[ni].toUpper())
+            return false;
+        ++pi;
+        ++ni;
+    }
+    return ni == n.size();
+}
+
+} // namespace
+
+bool WildcardMatch(const QString& pattern, const QString& name)
+{
+    if (pattern == u"*.*" || pattern == u"*")
+        return true;
+    if (pattern.endsWith(QStringLiteral(".*")) && !name.contains(u'.') &&
+        MatchFrom(pattern, 0, name + u'.', 0))
+        return true;
+    if (pattern.endsWith(u'.') && !pattern.endsWith(QStringLiteral(".."))) {
+        if (name.contains(u'.'))
+            return false;
+        return MatchFrom(pattern.left(pattern.size() - 1), 0, name, 0);
+    }
+    return MatchFrom(pattern, 0, name, 0);
+}
+
+} // namespace tv

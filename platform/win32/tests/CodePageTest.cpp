@@ -1,0 +1,162 @@
+#include "platform/win32/CodePage.h"
+
+#include "platform/mfc/String.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+namespace {
+
+QByteArray allBytes()
+{
+    QByteArray b;
+    for (int i = 0; i < 256; ++i)
+        b.append(static_cast<char>(i));
+    return b;
+}
+
+const char* const kSample = "Καλημέρα Ελλάδα! ΆΈΉΊΌΎΏ άέήίόύώ ϊϋ Ϊ Ϋ ς 12,50";
+// The sample in Windows-1253 and in 737 (from the published mappings).
+const char* const kSampleAnsiHex =
+    "cae1ebe7ecddf1e120c5ebebdce4e12120a2b8b9babcbebf20dcdddedffcfdfe20fafb20da20db20f22031322c3530";
+const char* const kSampleOemHex =
+    "8998a29ea3e2a8982084a2a2e19b982120eaebecedeeeff020e1e2e3e5e6e7e920e4e820f420f520aa2031322c3530";
+
+} // namespace
+
+TEST(CodePageTest, EveryByteRoundTripsThroughBothPages)
+{
+    for (tv::CodePage cp : {tv::CodePage::Ansi, tv::CodePage::Oem}) {
+        const QString text = tv::Decode(cp, allBytes());
+        ASSERT_EQ(text.size(), 256);
+        std::set<char16_t> distinct;
+        for (QChar c : text)
+            distinct.insert(c.unicode());
+        EXPECT_EQ(distinct.size(), 256u) << "two bytes decode to one character in " << static_cast<int>(cp);
+        EXPECT_EQ(tv::Encode(cp, text), allBytes()) << static_cast<int>(cp);
+        for (int b = 0; b < 256; ++b)
+            EXPECT_TRUE(tv::HasExactByte(cp, text[b].unicode())) << b;
+    }
+}
+
+TEST(CodePageTest, UndefinedAnsiBytesDecodeAsWindowsDecodesThem)
+{
+    const struct {
+        unsigned char byte;
+        char16_t ch;
+    } cases[] = {{0x81, 0x0081}, {0x88, 0x0088}, {0x8A, 0x008A}, {0x8C, 0x008C}, {0x90, 0x0090}, {0x98, 0x0098},
+                 {0x9A, 0x009A}, {0x9F, 0x009F}, {0xAA, 0xF8F9}, {0xD2, 0xF8FA}, {0xFF, 0xF8FB},
+                 // and a few defined neighbours
+                 {0x80, 0x20AC}, {0xA1, 0x0385}, {0xA2, 0x0386}, {0xB4, 0x0384}, {0xC0, 0x0390}, {0xE0, 0x03B0}};
+    for (const auto& c : cases)
+        EXPECT_EQ(tv::DecodeByte(tv::CodePage::Ansi, c.byte), c.ch) << int(c.byte);
+}
+
+TEST(CodePageTest, GreekSampleInBothPages)
+{
+    const CString text(kSample);
+    EXPECT_EQ(ToAnsi(text).toHex(), QByteArray(kSampleAnsiHex));
+    EXPECT_EQ(ToOem(text).toHex(), QByteArray(kSampleOemHex));
+    EXPECT_EQ(FromAnsi(QByteArray::fromHex(kSampleAnsiHex)), text);
+    EXPECT_EQ(FromOem(QByteArray::fromHex(kSampleOemHex)), text);
+    EXPECT_EQ(CharToOem(QByteArray::fromHex(kSampleAnsiHex)).toHex(), QByteArray(kSampleOemHex));
+    EXPECT_EQ(OemToChar(QByteArray::fromHex(kSampleOemHex)).toHex(), QByteArray(kSampleAnsiHex));
+    EXPECT_EQ(ToAnsi(CString("€")), QByteArray("\x80"));
+}
+
+TEST(CodePageTest, BestFitWhereThePageLacksACharacter)
+{
+    const struct {
+        const char* text;
+        QByteArray ansi;
+        QByteArray oem;
+    } cases[] = {
+        {"é", "e", "e"},
+        {"Ç", "C", "C"},
+        {"ŝ", "s", "s"},
+        {"Ａ", "A", "A"}, // fullwidth
+        {"→", ">", ">"},
+        {"─", "-", "\xC4"}, // 737 has box drawings
+        {"Œ", "?", "?"},
+        {"€", "\x80", "?"},
+        {"ΐ", "\xC0", "\xE4"}, // dialytika and tonos: 737 keeps the dialytika
+        {"ΰ", "\xE0", "\xE8"},
+        {"µ", "\xB5", "\xA3"}, // micro sign -> mu
+        {"«", "\xAB", "?"},
+        {"😀", "?", "?"}, // a surrogate pair is one character
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ToAnsi(CString(c.text)), c.ansi) << c.text;
+        EXPECT_EQ(ToOem(CString(c.text)), c.oem) << c.text;
+    }
+    // OEM box drawings to ANSI through Windows' best fit.
+    EXPECT_EQ(OemToChar(QByteArray("\xC4\xB3\xB0\xF6", 4)), QByteArray("-\xA6-?"));
+}
+
+TEST(CodePageTest, WindowsConversionCalls)
+{
+    const char16_t text[] = u"aé€ΐ";
+    char buf[16] = {};
+    BOOL usedDefault = FALSE;
+    EXPECT_EQ(WideCharToMultiByte(CP_OEMCP, 0, text, -1, nullptr, 0, nullptr, nullptr), 5);
+    EXPECT_EQ(WideCharToMultiByte(CP_OEMCP, 0, text, -1, buf, sizeof buf, nullptr, &usedDefault), 5);
+    EXPECT_EQ(QByteArray(buf, 5), QByteArray("ae?\xE4\0", 5));
+    EXPECT_TRUE(usedDefault);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, text, 4, buf, sizeof buf, "*", &usedDefault), 4);
+    EXPECT_EQ(QByteArray(buf, 4), QByteArray("a*\x80\xC0"));
+    EXPECT_TRUE(usedDefault);
+    EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, text, 4, buf, 2, nullptr, nullptr), 0); // too small
+    EXPECT_EQ(WideCharToMultiByte(12345, 0, text, 4, buf, sizeof buf, nullptr, nullptr), 0);
+
+    char16_t wide[8] = {};
+    EXPECT_EQ(MultiByteToWideChar(737, 0, "\x80\x98", 2, nullptr, 0), 2);
+    EXPECT_EQ(MultiByteToWideChar(737, 0, "\x80\x98", -1, wide, 8), 3);
+    EXPECT_EQ(QString::fromUtf16(wide), QString::fromUtf8("Αα"));
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xCE\xB1", 2, wide, 8), 1);
+    EXPECT_EQ(wide[0], u'α');
+
+    char ansi[] = "\xE1\xDC\xF2 x";
+    char oem[sizeof ansi] = {};
+    EXPECT_TRUE(CharToOem(ansi, oem));
+    EXPECT_EQ(QByteArray(oem), QByteArray("\x98\xE1\xAA x"));
+}
+
+TEST(CodePageTest, GreekCaseAndClassification)
+{
+    const struct {
+        char16_t ch, upper, lower;
+        bool alpha, isUpper, isLower;
+    } cases[] = {
+        {u'ά', u'Ά', u'ά', true, false, true},   {u'έ', u'Έ', u'έ', true, false, true},
+        {u'ή', u'Ή', u'ή', true, false, true},   {u'ί', u'Ί', u'ί', true, false, true},
+        {u'ό', u'Ό', u'ό', true, false, true},   {u'ύ', u'Ύ', u'ύ', true, false, true},
+        {u'ώ', u'Ώ', u'ώ', true, false, true},   {u'ς', u'Σ', u'ς', true, false, true},
+        {u'Σ', u'Σ', u'σ', true, true, false},   {u'ϊ', u'Ϊ', u'ϊ', true, false, true},
+        {u'Ϋ', u'Ϋ', u'ϋ', true, true, false},   {u'ΐ', u'ΐ', u'ΐ', true, false, true},
+        {u'ΰ', u'ΰ', u'ΰ', true, false, true},   {u'µ', u'µ', u'µ', true, false, true},
+        {u'a', u'A', u'a', true, false, true},   {u'é', u'É', u'é', true, false, true},
+        {u'1', u'1', u'1', false, false, false}, {u'΄', u'΄', u'΄', false, false, false},
+        {u'·', u'·', u'·', false, false, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(tv::CharToUpper(c.ch), c.upper) << int(c.ch);
+        EXPECT_EQ(tv::CharToLower(c.ch), c.lower) << int(c.ch);
+        EXPECT_EQ(tv::IsCharAlpha(c.ch), c.alpha) << int(c.ch);
+        EXPECT_EQ(tv::IsCharUpper(c.ch), c.isUpper) << int(c.ch);
+        EXPECT_EQ(tv::IsCharLower(c.ch), c.isLower) << int(c.ch);
+    }
+    // Byte forms on Windows-1253.
+    EXPECT_EQ(tv::AnsiToUpper(0xDC), 0xA2); // ά -> Ά
+    EXPECT_EQ(tv::AnsiToUpper(0xF2), 0xD3); // ς -> Σ
+    EXPECT_EQ(tv::AnsiToLower(0xD3), 0xF3); // Σ -> σ
+    EXPECT_EQ(tv::AnsiToUpper(0xC0), 0xC0); // ΐ stays
+    EXPECT_EQ(tv::AnsiToUpper('q'), 'Q');
+    EXPECT_TRUE(tv::IsAnsiAlpha(0xE1));
+    EXPECT_FALSE(tv::IsAnsiAlpha(0xB4)); // tonos
+    EXPECT_TRUE(tv::IsAnsiUpper(0xBF));
+    char16_t buf[] = u"αβγ άς";
+    CharUpper(buf);
+    EXPECT_EQ(QString::fromUtf16(buf), QString::fromUtf8("ΑΒΓ ΆΣ"));
+    EXPECT_TRUE(IsCharAlpha(u'Ω'));
+}

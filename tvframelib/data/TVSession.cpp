@@ -1,0 +1,83 @@
+#include "tvframelib/data/TVSession.h"
+
+// Login identity
+CString CTVSession::m_strUserName;
+CString CTVSession::m_strUserGroup;
+CString CTVSession::m_strUsrEponymia;
+int CTVSession::m_nLangID = 1253;
+CString CTVSession::m_strRemote("0");
+SYSTEMTIME CTVSession::m_stLoginTime = {0, 0, 0, 0, 0, 0, 0, 0};
+int CTVSession::m_nOSBrvPID = 0;
+CString CTVSession::m_strOSUserName;
+CString CTVSession::m_strOSUserPassword;
+CString CTVSession::m_strOSComputerName;
+CString CTVSession::m_strOSComputerIP;
+CString CTVSession::m_strOSComputerMAC;
+
+// Connections and database
+CString CTVSession::m_strRootConnection;
+CString CTVSession::m_strConnection;
+int CTVSession::m_nConnectionTimeOut = 90;
+int CTVSession::m_nCommandTimeOut = 1800;
+int CTVSession::m_nOleDBProvider = 0;
+CTVSession::eMemoryModel CTVSession::m_eMemoryModel = CTVSession::MemoryModelLoadAll;
+CString CTVSession::m_strPID;
+CString CTVSession::m_strServer;
+
+// Company
+CString CTVSession::m_strDefCodeEtairias;
+CString CTVSession::m_strDefCodeApo;
+
+// Application
+CString CTVSession::m_strAppPath;
+CString CTVSession::m_strLogo("TARVO");
+CString CTVSession::m_strVer("2.9.20");
+int CTVSession::m_nAppType = 0;
+int CTVSession::m_nActiveProg = 0;
+CWnd* CTVSession::m_pTVMainWnd = nullptr;
+BOOL CTVSession::m_bDisableEscKey = FALSE;
+BOOL CTVSession::m_bCursorIns = TRUE;
+int CTVSession::m_nPopupMenuID = 0;
+
+// Display pictures
+int CTVSession::m_nPicLenAxia = 14;
+int CTVSession::m_nPicLenPosot = 14;
+int CTVSession::m_nPicLenTimMon = 14;
+int CTVSession::m_nPicLenFPA = 6;
+int CTVSession::m_nPicLenEkptosi = 6;
+UINT CTVSession::m_nPicDecAxia = 2;
+UINT CTVSession::m_nPicDecPosot = 3;
+UINT CTVSession::m_nPicDecTimMon = 5;
+UINT CTVSession::m_nPicDecFPA = 2;
+UINT CTVSession::m_nPicDecEkptosi = 2;
+UINT CTVSession::m_nDecIsoNom = 5;
+CString CTVSession::m_strPicPrnAxia;
+CString CTVSession::m_strPicPrnPosot;
+CString CTVSession::m_strPicPrnAxiaMon;
+CString CTVSession::m_strPicPosFPA;
+CString CTVSession::m_strPicPosEkp;
+CString CTVSession::m_strPicPel;
+CString CTVSession::m_strPicPro;
+CString CTVSession::m_strLogPic;
+
+// Backup paths
+CString CTVSession::m_strBkpBkpPath;
+CString CTVSession::m_strBkpDataPath;
+
+// Menus and window registry
+UINT CTVSession::m_nLastCommandID = 0;
+BOOL CTVSession::m_bReOpen = FALSE;
+UINT CTVSession::m_nDisabledID = 0;
+UINT CTVSession::m_nIDCounter = 0;
+
+IStatusInfoAdapter* CTVSession::m_pStatusInfoAdapter = nullptr;
+
+CTVSession::CTVSession()
+{
+    m_pTVMainWnd = nullptr;
+}
+
+CTVSession::~CTVSession()
+{
+    m_pTVMainWnd = nullptr;
+}
