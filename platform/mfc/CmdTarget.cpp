@@ -4,6 +4,8 @@
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 
+IMPLEMENT_DYNAMIC(CCmdTarget, CObject)
+
 CCmdTarget::CCmdTarget() = default;
 CCmdTarget::~CCmdTarget() = default;
 

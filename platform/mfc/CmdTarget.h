@@ -30,12 +30,7 @@
 
 #include <bit>
 
-#if __has_include("platform/mfc/Object.h")
 #include "platform/mfc/Object.h"
-#define TV_CMDTARGET_BASE : public CObject
-#else
-#define TV_CMDTARGET_BASE
-#endif
 
 class CCmdTarget;
 class CCmdUI;
@@ -125,7 +120,9 @@ struct AFX_CMDHANDLERINFO {
     AFX_PMSG pmf;
 };
 
-class CCmdTarget TV_CMDTARGET_BASE {
+class CCmdTarget : public CObject {
+    DECLARE_DYNAMIC(CCmdTarget)
+
 public:
     CCmdTarget();
     virtual ~CCmdTarget();

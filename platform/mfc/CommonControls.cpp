@@ -10,7 +10,9 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QScrollBar>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QTabBar>
+#include <QtWidgets/QToolBar>
 #include <QtWidgets/QTreeWidget>
 
 namespace tv {
@@ -101,6 +103,20 @@ QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString&)
             p->setOrientation(Qt::Vertical);
         return p;
     }
+    if (k == QLatin1String("toolbar")) {
+        auto* t = new QToolBar(parent);
+        t->setMovable(false);
+        t->setFloatable(false);
+        t->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        return t;
+    }
+    if (k == QLatin1String("statusbar")) {
+        auto* bar = new QWidget(parent);
+        auto* layout = new QHBoxLayout(bar);
+        layout->setContentsMargins(2, 2, 2, 2);
+        layout->setSpacing(2);
+        return bar;
+    }
     if (k == QLatin1String("datetime")) {
         auto* e = new QDateTimeEdit(LocalNow(), parent);
         const bool time = (data.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
@@ -150,6 +166,11 @@ struct Silent {
 };
 
 } // namespace
+
+IMPLEMENT_DYNAMIC(CProgressCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CDateTimeCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CTabCtrl, CWnd)
+IMPLEMENT_DYNAMIC(CListCtrl, CWnd)
 
 // ---- CProgressCtrl --------------------------------------------------------------------------------
 

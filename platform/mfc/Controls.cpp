@@ -75,6 +75,10 @@ QString kindOfClass(const QString& className, DWORD style)
         return QStringLiteral("progress");
     if (c == QLatin1String("sysdatetimepick32"))
         return QStringLiteral("datetime");
+    if (c == QLatin1String("toolbarwindow32"))
+        return QStringLiteral("toolbar");
+    if (c == QLatin1String("msctls_statusbar32"))
+        return QStringLiteral("statusbar");
     std::lock_guard<std::mutex> lock(g_classMutex);
     auto it = classes().constFind(c);
     return it != classes().constEnd() ? it->kind : QString();
@@ -99,27 +103,10 @@ void notifyParentNm(HWND hwnd, NMHDR* header)
     ::SendMessage(data->parent, WM_NOTIFY, static_cast<WPARAM>(data->id), reinterpret_cast<LPARAM>(header));
 }
 
-// The text a static control shows: "&x" marks a mnemonic (not shown), "&&" is one '&'.
-QString displayText(const QString& text, DWORD style)
-{
-    if (style & SS_NOPREFIX)
-        return text;
-    QString out;
-    out.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
-            ++i;
-        else if (text[i] == QLatin1Char('&'))
-            continue;
-        out += text[i];
-    }
-    return out;
-}
-
 void setLabelText(QLabel* l, const QString& text, DWORD style)
 {
     l->setProperty("tvText", text);
-    l->setText(displayText(text, style));
+    l->setText((style & SS_NOPREFIX) ? text : StripMnemonic(text));
 }
 
 Qt::Alignment staticAlignment(DWORD style)
@@ -563,6 +550,13 @@ W* widgetAs(const CWnd* wnd)
 }
 
 } // namespace
+
+IMPLEMENT_DYNAMIC(CStatic, CWnd)
+IMPLEMENT_DYNAMIC(CButton, CWnd)
+IMPLEMENT_DYNAMIC(CEdit, CWnd)
+IMPLEMENT_DYNAMIC(CComboBox, CWnd)
+IMPLEMENT_DYNAMIC(CListBox, CWnd)
+IMPLEMENT_DYNAMIC(CScrollBar, CWnd)
 
 // ---- CStatic ----------------------------------------------------------------------------------------
 

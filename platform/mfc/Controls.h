@@ -37,6 +37,8 @@ constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 
 class CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+
 public:
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
     HICON SetIcon(HICON icon);
@@ -45,6 +47,8 @@ public:
 };
 
 class CButton : public CWnd {
+    DECLARE_DYNAMIC(CButton)
+
 public:
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const;
@@ -57,6 +61,8 @@ public:
 };
 
 class CEdit : public CWnd {
+    DECLARE_DYNAMIC(CEdit)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetSel(int start, int end, BOOL noScroll = FALSE);
@@ -80,6 +86,8 @@ public:
 };
 
 class CComboBox : public CWnd {
+    DECLARE_DYNAMIC(CComboBox)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The new item's index; CB_ERR on failure.
@@ -109,6 +117,8 @@ public:
 };
 
 class CListBox : public CWnd {
+    DECLARE_DYNAMIC(CListBox)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(LPCTSTR text);
@@ -135,6 +145,8 @@ public:
 };
 
 class CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+
 public:
     int GetScrollPos() const;
     int SetScrollPos(int pos, BOOL redraw = TRUE);
@@ -143,6 +155,8 @@ public:
 };
 
 class CProgressCtrl : public CWnd {
+    DECLARE_DYNAMIC(CProgressCtrl)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetRange(short lower, short upper);
@@ -160,6 +174,8 @@ private:
 };
 
 class CDateTimeCtrl : public CWnd {
+    DECLARE_DYNAMIC(CDateTimeCtrl)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // GDT_VALID (0) with the time, GDT_NONE (1) when the control shows no date.
@@ -187,6 +203,8 @@ struct TCITEM {
 };
 
 class CTabCtrl : public CWnd {
+    DECLARE_DYNAMIC(CTabCtrl)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The new item's index, -1 on failure.
@@ -291,6 +309,8 @@ struct NMDATETIMECHANGE {
 };
 
 class CListCtrl : public CWnd {
+    DECLARE_DYNAMIC(CListCtrl)
+
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The new column's index, -1 on failure.

@@ -42,6 +42,8 @@ public:
 };
 
 class CDialog : public CWnd {
+    DECLARE_DYNAMIC(CDialog)
+
 public:
     CDialog();
     explicit CDialog(UINT templateId, CWnd* parent = nullptr);

@@ -126,6 +126,20 @@ GdiData* stockData(int index)
 
 } // namespace
 
+QString StripMnemonic(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (int i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&') && i + 1 < text.size())
+            ++i;
+        else if (text[i] == QLatin1Char('&'))
+            continue;
+        out += text[i];
+    }
+    return out;
+}
+
 QColor ToQColor(COLORREF c)
 {
     return QColor(GetRValue(c), GetGValue(c), GetBValue(c));
@@ -717,6 +731,20 @@ COLORREF CImageList::SetBkColor(COLORREF color)
     return old;
 }
 
+namespace {
+
+// Text widths as GDI measures them: the sum of the characters' whole-pixel advances.
+int textWidth(const QFont& font, const QString& text)
+{
+    const QFontMetrics fm(font);
+    int width = 0;
+    for (const QChar c : text)
+        width += fm.horizontalAdvance(c);
+    return width;
+}
+
+} // namespace
+
 // ---- CDC --------------------------------------------------------------------------------------------
 
 struct CDC::Saved {
@@ -1106,7 +1134,7 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
     const QFont f = DeviceFont();
     const QFontMetricsF fm(f);
     QPointF p = ToDevice(x, y);
-    const double width = fm.horizontalAdvance(text.qt());
+    const double width = textWidth(f, text.qt());
     if ((m_textAlign & TA_CENTER) == TA_CENTER)
         p.rx() -= width / 2;
     else if (m_textAlign & TA_RIGHT)
@@ -1171,6 +1199,15 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format)
         flags |= Qt::TextShowMnemonic;
     QRectF box = ToDevice(*rect);
     const QFontMetricsF fm(f);
+    if ((format & DT_CALCRECT) && (format & DT_SINGLELINE)) {
+        const QString shown = (format & DT_NOPREFIX) ? t : tv::StripMnemonic(t);
+        POINT p{static_cast<LONG>(std::lround(box.left())) + textWidth(f, shown),
+                static_cast<LONG>(std::lround(box.top() + fm.height()))};
+        DPtoLP(&p, 1);
+        rect->right = p.x;
+        rect->bottom = p.y;
+        return static_cast<int>(std::abs(std::lround(fm.height() / ScaleY())));
+    }
     if (format & DT_CALCRECT) {
         const QRectF need = fm.boundingRect(QRectF(box.left(), box.top(), (format & DT_WORDBREAK) ? box.width() : 1e6, 1e6),
                                             flags & ~(Qt::AlignHCenter | Qt::AlignRight | Qt::AlignVCenter | Qt::AlignBottom),
@@ -1204,8 +1241,9 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format)
 
 CSize CDC::GetTextExtent(const CString& text) const
 {
-    const QFontMetricsF fm(DeviceFont());
-    SIZE s{static_cast<LONG>(std::lround(fm.horizontalAdvance(text.qt()))), static_cast<LONG>(std::lround(fm.height()))};
+    const QFont f = DeviceFont();
+    const QFontMetrics fm(f);
+    SIZE s{textWidth(f, text.qt()), fm.height()};
     DPtoLP(&s);
     return CSize(s);
 }

@@ -201,6 +201,8 @@ struct GdiData;
 // The Qt colour of a COLORREF.
 QColor ToQColor(COLORREF c);
 COLORREF FromQColor(const QColor& c);
+// The text a control shows for a text with mnemonic marks ("&x" -> "x", "&&" -> "&").
+QString StripMnemonic(const QString& text);
 // The installed family used for a Windows font name.
 QString MapFontFamily(const QString& windowsName);
 // The Qt font of a LOGFONT at 96 pixels per inch (a negative height is the character

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/mfc/Geometry.h"
+#include "platform/win32/System.h"
 
 // ---- window messages -------------------------------------------------------------------
 constexpr UINT WM_NULL = 0x0000;
@@ -497,8 +498,6 @@ void PostQuitMessage(int exitCode);
 UINT RegisterWindowMessage(LPCTSTR name);
 UINT RegisterWindowMessage(const char* name);
 BOOL IsWindow(HWND hwnd);
-// The id of the calling thread (the system's thread id).
-DWORD GetCurrentThreadId();
 // The id of the thread that created the window, 0 for no window.
 DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId = nullptr);
 // Timers: a window timer posts WM_TIMER (wParam the id) to its window; a thread timer

@@ -9,6 +9,7 @@
 #include "platform/mfc/WndPrivate.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/System.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
@@ -331,8 +332,10 @@ void ProcessQueue()
         if (!TakePosted(msg))
             return;
         if (msg.message == WM_QUIT && msg.hwnd == nullptr) {
-            // Wake the loop that is waiting for it.
-            if (CWinThread* t = AfxGetThread())
+            // Wake the loop that is waiting for it: the thread's, or QApplication's.
+            if (IsGuiThread())
+                QCoreApplication::exit(static_cast<int>(msg.wParam));
+            else if (CWinThread* t = AfxGetThread())
                 t->OnQuitPosted();
             return;
         }
@@ -458,12 +461,6 @@ LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 } // namespace tv
 
 using namespace tv;
-
-DWORD GetCurrentThreadId()
-{
-    thread_local DWORD id = static_cast<DWORD>(::syscall(SYS_gettid));
-    return id;
-}
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {

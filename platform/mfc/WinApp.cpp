@@ -6,6 +6,7 @@
 #include "platform/rc/Resources.h"
 #include "platform/win32/CodePage.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -91,6 +92,8 @@ QString fromT(LPCTSTR s)
 
 } // namespace
 
+IMPLEMENT_DYNAMIC(CWinApp, CWinThread)
+
 CWinApp::CWinApp(LPCTSTR appName)
 {
     g_app = this;
@@ -141,19 +144,30 @@ int CWinApp::Run()
     auto* app = QCoreApplication::instance();
     if (!app)
         return ExitInstance();
-    // WM_QUIT on the GUI thread ends QApplication's loop.
-    for (;;) {
-        const int code = QCoreApplication::exec();
-        auto q = tv::CurrentQueue();
-        {
-            std::lock_guard<std::mutex> lock(q->mutex);
-            if (q->quit)
-                m_msgCur.wParam = static_cast<WPARAM>(q->quitCode);
-            else
-                m_msgCur.wParam = static_cast<WPARAM>(code);
-        }
-        return ExitInstance();
+    // Idle processing whenever the loop is about to wait, as the framework's Run does.
+    LONG idleCount = 0;
+    bool inIdle = false;
+    QMetaObject::Connection idle;
+    if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
+        idle = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, app, [this, &idleCount, &inIdle] {
+            if (inIdle)
+                return;
+            inIdle = true;
+            if (!OnIdle(idleCount++))
+                idleCount = 0;
+            inIdle = false;
+        });
     }
+    // WM_QUIT on the GUI thread ends QApplication's loop.
+    const int code = QCoreApplication::exec();
+    QObject::disconnect(idle);
+    auto q = tv::CurrentQueue();
+    {
+        std::lock_guard<std::mutex> lock(q->mutex);
+        m_msgCur.wParam = static_cast<WPARAM>(q->quit ? q->quitCode : code);
+        q->quit = false;   // the GUI thread's queue serves whatever runs after the loop
+    }
+    return ExitInstance();
 }
 
 BOOL CWinApp::OnIdle(LONG count)
@@ -232,6 +246,11 @@ BOOL CWinApp::WriteProfileString(LPCTSTR section, LPCTSTR entry, LPCTSTR value)
     if (!value) {
         if (line >= 0)
             lines.removeAt(line);
+        return writeIniLines(path, lines);
+    }
+    if (line >= 0) {
+        // The entry keeps the name the file gives it.
+        lines[line] = lines[line].left(lines[line].indexOf(QLatin1Char('='))).trimmed() + QLatin1Char('=') + fromT(value);
         return writeIniLines(path, lines);
     }
     const QString text = fromT(entry) + QLatin1Char('=') + fromT(value);

@@ -14,6 +14,8 @@
 class CWnd;
 
 class CWinApp : public CWinThread {
+    DECLARE_DYNAMIC(CWinApp)
+
 public:
     explicit CWinApp(LPCTSTR appName = nullptr);
     ~CWinApp() override;

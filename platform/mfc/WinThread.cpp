@@ -8,6 +8,7 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
+#include <QtCore/QHash>
 #include <QtCore/QThread>
 
 #include <sys/syscall.h>
@@ -16,28 +17,17 @@
 
 namespace tv {
 
-// The waitable side of a thread: lives until the process ends, so that the handle stays
-// valid after the thread object deleted itself.
+// The start-up side of a thread: its id and suspend count before it runs. The waitable side
+// is a tv::ThreadObject in the handle table.
 struct ThreadControl {
-    static constexpr quint32 kMagic = 0x54485244;  // "THRD"
-    quint32 magic = kMagic;
     std::mutex mutex;
     std::condition_variable cv;
     DWORD threadId = 0;
-    bool started = false;     // the thread reported its id
+    bool started = false;     // the thread reported its id and has its queue
     DWORD suspendCount = 0;
-    bool ended = false;
-    DWORD exitCode = STILL_ACTIVE;
-    int priority = THREAD_PRIORITY_NORMAL;
+    std::shared_ptr<ThreadObject> object;
 
-    static ThreadControl* FromHandle(HANDLE h)
-    {
-        auto* c = static_cast<ThreadControl*>(h);
-        if (!c || h == INVALID_HANDLE_VALUE || c->magic != kMagic)
-            return nullptr;
-        return c;
-    }
-    static void Run(ThreadControl* control, CWinThread* thread);
+    static void Run(std::shared_ptr<ThreadControl> control, CWinThread* thread);
 };
 
 namespace {
@@ -45,28 +35,24 @@ namespace {
 thread_local CWinThread* t_thread = nullptr;
 
 
-void signalEnd(ThreadControl* control, DWORD exitCode)
+std::mutex g_priorityMutex;
+QHash<HANDLE, int>& priorities()
 {
-    std::lock_guard<std::mutex> lock(control->mutex);
-    control->exitCode = exitCode;
-    control->ended = true;
-    control->cv.notify_all();
+    static auto* h = new QHash<HANDLE, int>;
+    return *h;
 }
 
 } // namespace
 
-void ThreadControl::Run(ThreadControl* control, CWinThread* thread)
+void ThreadControl::Run(std::shared_ptr<ThreadControl> control, CWinThread* thread)
 {
+    // The queue exists before the creator learns the id, so early posts are kept.
+    auto queue = CurrentQueue();
     {
         std::unique_lock<std::mutex> lock(control->mutex);
         control->threadId = GetCurrentThreadId();
         control->started = true;
         control->cv.notify_all();
-    }
-    // The queue exists before the creator learns the id, so early posts are kept.
-    auto queue = CurrentQueue();
-    {
-        std::unique_lock<std::mutex> lock(control->mutex);
         control->cv.wait(lock, [&] { return control->suspendCount == 0; });
     }
     t_thread = thread;
@@ -81,22 +67,12 @@ void ThreadControl::Run(ThreadControl* control, CWinThread* thread)
     } else {
         exitCode = static_cast<DWORD>(thread->ExitInstance());
     }
-    // Timers and windows of this thread stop with it.
     queue->winThread = nullptr;
     t_thread = nullptr;
     thread->Delete();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EndCurrentQueue();
-    signalEnd(control, exitCode);
-}
-
-bool IsThreadHandleSignalled(HANDLE handle)
-{
-    ThreadControl* c = ThreadControl::FromHandle(handle);
-    if (!c)
-        return false;
-    std::lock_guard<std::mutex> lock(c->mutex);
-    return c->ended;
+    control->object->MarkExited(exitCode);
 }
 
 DWORD WaitWithMessageLoop(const std::function<bool()>& isSignalled, DWORD timeoutMs, bool restartOnMessage)
@@ -126,11 +102,16 @@ DWORD WaitWithMessageLoop(const std::function<bool()>& isSignalled, DWORD timeou
     }
 }
 
-DWORD WaitWithMessageLoop(HANDLE thread, DWORD timeoutMs, bool restartOnMessage)
+DWORD WaitWithMessageLoop(HANDLE handle, DWORD timeoutMs, bool restartOnMessage)
 {
-    if (!ThreadControl::FromHandle(thread))
-        return 0xFFFFFFFF;   // WAIT_FAILED
-    return WaitWithMessageLoop([thread] { return IsThreadHandleSignalled(thread); }, timeoutMs, restartOnMessage);
+    DWORD result = WAIT_TIMEOUT;
+    WaitWithMessageLoop(
+        [&] {
+            result = WaitForSingleObject(handle, 0);
+            return result != WAIT_TIMEOUT;
+        },
+        timeoutMs, restartOnMessage);
+    return result;
 }
 
 LRESULT RunOnGuiThread(const std::function<LRESULT()>& call)
@@ -144,6 +125,8 @@ LRESULT RunOnGuiThread(const std::function<LRESULT()>& call)
 
 using namespace tv;
 
+IMPLEMENT_DYNCREATE(CWinThread, CCmdTarget)
+
 BEGIN_MESSAGE_MAP(CWinThread, CCmdTarget)
 END_MESSAGE_MAP()
 
@@ -155,31 +138,29 @@ CWinThread::~CWinThread()
 {
     if (t_thread == this)
         t_thread = nullptr;
+    delete m_control;
 }
 
 BOOL CWinThread::CreateThread(DWORD flags, UINT, LPSECURITY_ATTRIBUTES)
 {
     if (m_control)
         return FALSE;
-    auto* control = new ThreadControl;   // lives as long as the process (see ThreadControl)
+    auto control = std::make_shared<ThreadControl>();
     control->suspendCount = (flags & CREATE_SUSPENDED) ? 1 : 0;
-    control->priority = m_nPriority;
-    m_control = control;
-    m_hThread = static_cast<HANDLE>(control);
+    control->object = std::make_shared<ThreadObject>();
     try {
         std::thread(&ThreadControl::Run, control, this).detach();
     } catch (const std::system_error&) {
-        m_control = nullptr;
-        m_hThread = nullptr;
         return FALSE;
     }
     std::unique_lock<std::mutex> lock(control->mutex);
     control->cv.wait(lock, [&] { return control->started; });
     m_nThreadID = control->threadId;
+    control->object->SetThreadId(m_nThreadID);
     lock.unlock();
-    // The queue is registered by the thread right after it reports its id.
-    while (!FindQueue(m_nThreadID) && !IsThreadHandleSignalled(m_hThread))
-        std::this_thread::yield();
+    m_control = new std::shared_ptr<ThreadControl>(control);
+    m_hThread = MakeHandle(control->object);
+    SetThreadPriority(m_nPriority);
     return TRUE;
 }
 
@@ -187,10 +168,11 @@ DWORD CWinThread::ResumeThread()
 {
     if (!m_control)
         return 0xFFFFFFFF;
-    std::lock_guard<std::mutex> lock(m_control->mutex);
-    const DWORD before = m_control->suspendCount;
-    if (before > 0 && --m_control->suspendCount == 0)
-        m_control->cv.notify_all();
+    ThreadControl& c = **m_control;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    const DWORD before = c.suspendCount;
+    if (before > 0 && --c.suspendCount == 0)
+        c.cv.notify_all();
     return before;
 }
 
@@ -198,8 +180,9 @@ DWORD CWinThread::SuspendThread()
 {
     if (!m_control)
         return 0xFFFFFFFF;
-    std::lock_guard<std::mutex> lock(m_control->mutex);
-    return m_control->suspendCount++;
+    ThreadControl& c = **m_control;
+    std::lock_guard<std::mutex> lock(c.mutex);
+    return c.suspendCount++;
 }
 
 int CWinThread::GetThreadPriority() const
@@ -210,10 +193,8 @@ int CWinThread::GetThreadPriority() const
 BOOL CWinThread::SetThreadPriority(int priority)
 {
     m_nPriority = priority;
-    if (m_control) {
-        std::lock_guard<std::mutex> lock(m_control->mutex);
-        m_control->priority = priority;
-    }
+    if (m_hThread)
+        ::SetThreadPriority(m_hThread, priority);
     return TRUE;
 }
 
@@ -372,18 +353,12 @@ CWinThread* AfxBeginThread(CWinThread* thread, int priority, UINT stackSize, DWO
 CWinThread* AfxBeginThread(CRuntimeClass* threadClass, int priority, UINT stackSize, DWORD flags,
                            LPSECURITY_ATTRIBUTES)
 {
-#if __has_include("platform/mfc/Object.h")
     if (!threadClass || !threadClass->IsDerivedFrom(RUNTIME_CLASS(CWinThread)))
         return nullptr;
-    auto* thread = static_cast<CWinThread*>(threadClass->CreateObject());
-    return AfxBeginThread(thread, priority, stackSize, flags);
-#else
-    (void)threadClass;
-    (void)priority;
-    (void)stackSize;
-    (void)flags;
-    return nullptr;
-#endif
+    CObject* object = threadClass->CreateObject();
+    if (!object)
+        return nullptr;
+    return AfxBeginThread(static_cast<CWinThread*>(object), priority, stackSize, flags);
 }
 
 CWinThread* AfxGetThread()
@@ -400,31 +375,19 @@ void AfxEndThread(UINT exitCode, BOOL)
     PostQuitMessage(static_cast<int>(exitCode));
 }
 
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode)
-{
-    ThreadControl* c = ThreadControl::FromHandle(thread);
-    if (!c || !exitCode)
-        return FALSE;
-    std::lock_guard<std::mutex> lock(c->mutex);
-    *exitCode = c->ended ? c->exitCode : STILL_ACTIVE;
-    return TRUE;
-}
-
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
-    ThreadControl* c = ThreadControl::FromHandle(thread);
-    if (!c)
+    if (!ObjectFromHandleAs<ThreadObject>(thread))
         return FALSE;
-    std::lock_guard<std::mutex> lock(c->mutex);
-    c->priority = priority;
+    std::lock_guard<std::mutex> lock(g_priorityMutex);
+    priorities().insert(thread, priority);
     return TRUE;
 }
 
 int GetThreadPriority(HANDLE thread)
 {
-    ThreadControl* c = ThreadControl::FromHandle(thread);
-    if (!c)
+    if (!ObjectFromHandleAs<ThreadObject>(thread))
         return 0x7FFFFFFF;   // THREAD_PRIORITY_ERROR_RETURN
-    std::lock_guard<std::mutex> lock(c->mutex);
-    return c->priority;
+    std::lock_guard<std::mutex> lock(g_priorityMutex);
+    return priorities().value(thread, THREAD_PRIORITY_NORMAL);
 }

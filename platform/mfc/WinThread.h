@@ -9,24 +9,23 @@
 //     wParam of the WM_QUIT that ended the loop unless ExitInstance says otherwise.
 //     A worker-function thread's exit code is the function's result.
 //  3. With m_bAutoDelete (the default) the object deletes itself when the thread ends. The
-//     thread handle outlives the object: waiting on it or asking its exit code after the end
-//     is always valid.
+//     thread handle (a waitable handle of the handle table, Sync.h) outlives the object and
+//     is not closed with it: waiting on it or asking its exit code (GetExitCodeThread) after
+//     the end is always valid.
 //  4. Priorities are recorded and reported back; Linux does not apply them to normal threads.
 #pragma once
 
 #include "platform/mfc/CmdTarget.h"
+#include "platform/win32/Sync.h"
 
 #include <functional>
+#include <memory>
 
 class CWnd;
-struct CRuntimeClass;
 
 using AFX_THREADPROC = UINT (*)(LPVOID);
-struct SECURITY_ATTRIBUTES;
-using LPSECURITY_ATTRIBUTES = SECURITY_ATTRIBUTES*;
 
 constexpr DWORD CREATE_SUSPENDED = 0x00000004;
-constexpr DWORD STILL_ACTIVE = 259;
 constexpr int THREAD_PRIORITY_IDLE = -15;
 constexpr int THREAD_PRIORITY_LOWEST = -2;
 constexpr int THREAD_PRIORITY_BELOW_NORMAL = -1;
@@ -40,6 +39,8 @@ struct ThreadControl;
 }
 
 class CWinThread : public CCmdTarget {
+    DECLARE_DYNCREATE(CWinThread)
+
 public:
     CWinThread();
     CWinThread(AFX_THREADPROC proc, LPVOID param);
@@ -97,7 +98,7 @@ protected:
 
 private:
     friend struct tv::ThreadControl;
-    tv::ThreadControl* m_control = nullptr;
+    std::shared_ptr<tv::ThreadControl>* m_control = nullptr;
     int m_nPriority = THREAD_PRIORITY_NORMAL;
     bool m_quit = false;
 };
@@ -117,22 +118,20 @@ CWinThread* AfxBeginThread(CWinThread* thread, int priority = THREAD_PRIORITY_NO
 CWinThread* AfxGetThread();
 // Ends the calling CWinThread's loop with `exitCode` (posts WM_QUIT).
 void AfxEndThread(UINT exitCode, BOOL deleteObject = TRUE);
-// The exit code, STILL_ACTIVE while the thread runs. FALSE for a handle that is no thread.
-BOOL GetExitCodeThread(HANDLE thread, LPDWORD exitCode);
 BOOL SetThreadPriority(HANDLE thread, int priority);
 int GetThreadPriority(HANDLE thread);
 
 namespace tv {
 
-// TRUE when `handle` is a thread handle of the layer and its thread has ended.
-bool IsThreadHandleSignalled(HANDLE handle);
 // Waits until `isSignalled` says TRUE or `timeoutMs` passes, handling the calling thread's
 // messages and Qt events meanwhile. With `restartOnMessage` the time-out starts again after
 // each message handled. 0 (WAIT_OBJECT_0) when signalled, 258 (WAIT_TIMEOUT) otherwise.
 DWORD WaitWithMessageLoop(const std::function<bool()>& isSignalled, DWORD timeoutMs,
                           bool restartOnMessage = false);
-// The same for a thread handle of the layer.
-DWORD WaitWithMessageLoop(HANDLE thread, DWORD timeoutMs, bool restartOnMessage = false);
+// The same for any waitable handle (thread, event, mutex, ...): WAIT_OBJECT_0 when it was
+// signalled (and taken, as WaitForSingleObject takes it), WAIT_TIMEOUT, or WAIT_FAILED for a
+// handle that cannot be waited on.
+DWORD WaitWithMessageLoop(HANDLE handle, DWORD timeoutMs, bool restartOnMessage = false);
 
 // Runs `call` on the GUI thread and returns its result; the calling thread keeps handling
 // messages sent to it while it waits. Runs at once on the GUI thread.

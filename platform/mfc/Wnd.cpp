@@ -77,6 +77,8 @@ std::vector<HWND> ChildWindows(HWND parent)
 
 // ---------------------------------------------------------------------------------------------
 
+IMPLEMENT_DYNCREATE(CWnd, CCmdTarget)
+
 BEGIN_MESSAGE_MAP(CWnd, CCmdTarget)
 END_MESSAGE_MAP()
 
@@ -1551,6 +1553,11 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
 HWND GetDesktopWindow()
 {
     return nullptr;
+}
+
+LPCTSTR AfxRegisterWndClass(UINT, HCURSOR, HBRUSH, HICON)
+{
+    return u"AfxWnd";
 }
 
 int GetSystemMetrics(int index)

@@ -34,6 +34,8 @@ struct WindowData;
 }
 
 class CWnd : public CCmdTarget {
+    DECLARE_DYNCREATE(CWnd)
+
 public:
     CWnd();
     ~CWnd() override;
@@ -194,6 +196,12 @@ public:
     static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
+    // Places the control bars with ids first..last along the client area's edges (toolbars at
+    // the top, status bars at the bottom) and gives the pane `idLeft` the rest. With reposQuery
+    // nothing moves and `rectParam` receives the rest of the client area.
+    void RepositionBars(UINT first, UINT last, UINT idLeft, UINT flags = 0, LPRECT rectParam = nullptr,
+                        LPCRECT rectClient = nullptr, BOOL stretch = TRUE);
+
     // Update-UI of the window's menu popup: asks `target` (or this window) for every item.
     void UpdateMenuUI(CMenu* popup, CCmdTarget* target = nullptr, BOOL disableIfNoHandler = TRUE);
 
@@ -271,6 +279,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value);
 inline LONG GetWindowLong(HWND hwnd, int index) { return static_cast<LONG>(GetWindowLongPtr(hwnd, index)); }
 inline LONG SetWindowLong(HWND hwnd, int index, LONG value) { return static_cast<LONG>(SetWindowLongPtr(hwnd, index, value)); }
 HWND GetDesktopWindow();
+// A class name for CreateEx with the given class style, cursor, background and icon (all
+// windows of the layer share one behaviour; the name is stable for the same arguments).
+LPCTSTR AfxRegisterWndClass(UINT classStyle, HCURSOR cursor = nullptr, HBRUSH background = nullptr, HICON icon = nullptr);
 int GetSystemMetrics(int index);
 BOOL IsDialogMessage(HWND dialog, MSG* msg);
 
