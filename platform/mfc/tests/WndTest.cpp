@@ -220,3 +220,59 @@ TEST(Messages, RegisteredMessagesAreStablePerName)
 }
 
 } // namespace
+
+namespace {
+
+std::atomic<int> g_threadTimerTicks{0};
+
+void CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    g_threadTimerTicks.fetch_add(1);
+}
+
+// A user-interface thread that owns a message-only window and a thread timer.
+class SinkThread : public CWinThread {
+    DECLARE_DYNCREATE(SinkThread)
+
+public:
+    RecordingWnd sink;
+    std::atomic<HWND> sinkHandle{nullptr};
+    BOOL InitInstance() override
+    {
+        if (!sink.CreateEx(0, AfxRegisterWndClass(0), u"Socket Server Notification Sink", WS_POPUP, 0, 0, 0, 0,
+                           nullptr, nullptr))
+            return FALSE;
+        ::SetTimer(nullptr, 0, 5, CountTick);
+        sinkHandle = sink.m_hWnd;
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        sink.DestroyWindow();
+        return CWinThread::ExitInstance();
+    }
+};
+
+IMPLEMENT_DYNCREATE(SinkThread, CWinThread)
+
+TEST(WinThread, WindowsOfAWorkerAreServedOnItsThread)
+{
+    CWinThread* t = AfxBeginThread(RUNTIME_CLASS(SinkThread), THREAD_PRIORITY_HIGHEST, 0, 0);
+    ASSERT_NE(t, nullptr);
+    auto* sink = static_cast<SinkThread*>(t);
+    const HANDLE handle = t->m_hThread;
+    const DWORD id = t->m_nThreadID;
+    EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_HIGHEST);
+    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink->sinkHandle.load() != nullptr; }, 5000), 0u);
+    const HWND h = sink->sinkHandle.load();
+    EXPECT_EQ(::SendMessage(h, WM_PING, 2, 5), 205);
+    EXPECT_EQ(GetWindowThreadProcessId(h), id);
+    EXPECT_EQ(tv::WaitWithMessageLoop([] { return g_threadTimerTicks.load() >= 3; }, 5000), 0u);
+    EXPECT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(AfxBeginThread(static_cast<CRuntimeClass*>(nullptr)), nullptr);
+    EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWnd)), nullptr);   // not a thread class
+}
+
+} // namespace

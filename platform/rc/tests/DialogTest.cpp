@@ -2,6 +2,7 @@
 // and the dialog keys Enter and Esc.
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialog.h"
+#include "platform/mfc/WinThread.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/rc/Resources.h"
 #include "tests/support/GuiHelpers.h"
@@ -172,6 +173,33 @@ TEST_F(Dialogs, OkRunsTheDataExchangeAndStaysOpenWhenItFails)
     EXPECT_EQ(dlg.DoModal(), IDOK);
     EXPECT_TRUE(dlg.initialised);
     EXPECT_EQ(dlg.name, CString("ΝΈΟ"));   // ES_UPPERCASE, as a Greek Windows upper-cases
+}
+
+} // namespace
+
+namespace {
+
+UINT workerRunsDialog(LPVOID)
+{
+    CDialog dlg(IDD_SAMPLE);
+    return static_cast<UINT>(dlg.DoModal());
+}
+
+TEST_F(Dialogs, WorkerModalDialogIsServedOnTheGuiThread)
+{
+    DWORD scriptThread = 0;
+    tv::test::ModalScript script([&scriptThread](CDialog*) {
+        scriptThread = GetCurrentThreadId();
+        tv::SendKey(VK_RETURN);
+    });
+    CWinThread* t = AfxBeginThread(workerRunsDialog, nullptr);
+    ASSERT_NE(t, nullptr);
+    const HANDLE handle = t->m_hThread;
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(IDOK));
+    EXPECT_EQ(scriptThread, GetCurrentThreadId());
 }
 
 } // namespace
