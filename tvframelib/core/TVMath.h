@@ -252,8 +252,9 @@ public:
 namespace tv::core {
 
 // How CTVMath shows the complex-value error it catches (Str2Complex, Hex2Dec, Bin2Dec): a
-// message box with the text and an OK button, unless a responder is installed (tests,
-// applications without a desktop). An empty function restores the box.
+// message box with the text and an OK button, unless a responder is installed; without a
+// desktop (offscreen platform, no widget application) the text is logged instead. An empty
+// function restores the default.
 using MathMessageResponder = std::function<void(const CString& text)>;
 void SetMathMessageResponder(MathMessageResponder responder);
 

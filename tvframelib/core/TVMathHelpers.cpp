@@ -62,7 +62,11 @@ void CTVMath::ShowComplexValueError(const char* text)
         responder(message);
         return;
     }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
+    // Without a desktop (no widget application, or the offscreen platform of tests) nobody
+    // could press OK: the text goes to the log instead of waiting for ever.
+    const bool desktop = qobject_cast<QApplication*>(QCoreApplication::instance()) &&
+                         QGuiApplication::platformName() != QLatin1String("offscreen");
+    if (desktop)
         QMessageBox::warning(nullptr, QString(), message, QMessageBox::Ok);
     else
         qWarning("%s", qPrintable(message.qt()));

@@ -216,6 +216,8 @@ TEST(NumberHelpers, HexadecimalAndBinaryTexts)
     EXPECT_THROW(math.Hex2Dec(CString("0xzz")), CString);
     EXPECT_THROW(math.Bin2Dec(CString("0b2")), CString);
     tv::core::SetMathMessageResponder({});
+    // Without a responder on the offscreen platform the text is logged; nothing waits.
+    EXPECT_EQ(math.Hex2Dec(CString("1i")), 0);
 }
 
 TEST(NumberHelpers, FactorialAbsAndRandom)
