@@ -19,6 +19,7 @@
 
 #include <cstdio>
 #include <map>
+#include <sys/resource.h>
 
 namespace {
 
@@ -29,6 +30,15 @@ struct Setup {
 };
 Setup* g_setup = nullptr;
 std::map<std::string, double> g_seconds;
+std::map<std::string, double> g_cpuSeconds;
+
+// User and system time of this process, or of its finished children.
+double CpuSeconds(int who)
+{
+    struct rusage u {};
+    ::getrusage(who, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 
 QByteArray TextChunk(QRandomGenerator& rng, qsizetype size)
 {
@@ -87,10 +97,12 @@ void Remove(const QString& path)
     QDir(path).removeRecursively();
 }
 
-void Record(benchmark::State& state, const char* name, double seconds)
+void Record(benchmark::State& state, const char* name, double seconds, double cpuSeconds)
 {
     state.SetIterationTime(seconds);
     g_seconds[name] = seconds;
+    g_cpuSeconds[name] = cpuSeconds;
+    state.counters["cpu_s"] = cpuSeconds;
 }
 
 void BM_ZipFiles(benchmark::State& state)
@@ -102,11 +114,12 @@ void BM_ZipFiles(benchmark::State& state)
         for (const QString& f : g_setup->files)
             list.AddTail(CString(f));
         QElapsedTimer t;
+        const double cpu = CpuSeconds(RUSAGE_SELF);
         t.start();
         CZipFiles zip;
         if (!zip.ZipFiles(list, CString(archive)))
             state.SkipWithError("ZipFiles failed");
-        Record(state, "ours-zip", double(t.nsecsElapsed()) / 1e9);
+        Record(state, "ours-zip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_SELF) - cpu);
     }
     state.counters["MiB"] = double(QFileInfo(archive).size()) / (1 << 20);
 }
@@ -117,10 +130,11 @@ void BM_InfoZip(benchmark::State& state)
     for (auto _ : state) {
         Remove(archive);
         QElapsedTimer t;
+        const double cpu = CpuSeconds(RUSAGE_CHILDREN);
         t.start();
         if (Run("zip", {"-q", "-r", "-6", archive, "."}, g_setup->source) != 0)
             state.SkipWithError("zip failed");
-        Record(state, "info-zip", double(t.nsecsElapsed()) / 1e9);
+        Record(state, "info-zip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_CHILDREN) - cpu);
     }
     state.counters["MiB"] = double(QFileInfo(archive).size()) / (1 << 20);
 }
@@ -131,11 +145,12 @@ void BM_UnzipFiles(benchmark::State& state)
     for (auto _ : state) {
         Remove(target);
         QElapsedTimer t;
+        const double cpu = CpuSeconds(RUSAGE_SELF);
         t.start();
         CZipFiles zip;
         if (!zip.UnzipFiles(CString(g_setup->work.filePath("theirs.zip")), CString(target)))
             state.SkipWithError("UnzipFiles failed");
-        Record(state, "ours-unzip", double(t.nsecsElapsed()) / 1e9);
+        Record(state, "ours-unzip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_SELF) - cpu);
     }
 }
 
@@ -145,10 +160,11 @@ void BM_InfoUnzip(benchmark::State& state)
     for (auto _ : state) {
         Remove(target);
         QElapsedTimer t;
+        const double cpu = CpuSeconds(RUSAGE_CHILDREN);
         t.start();
         if (Run("unzip", {"-q", "-o", g_setup->work.filePath("theirs.zip"), "-d", target}, g_setup->work.path()) != 0)
             state.SkipWithError("unzip failed");
-        Record(state, "info-unzip", double(t.nsecsElapsed()) / 1e9);
+        Record(state, "info-unzip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_CHILDREN) - cpu);
     }
 }
 
@@ -187,13 +203,13 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const auto ratio = [](const char* ours, const char* theirs) {
-        return g_seconds.count(ours) && g_seconds.count(theirs) && g_seconds[theirs] > 0
-                   ? g_seconds[ours] / g_seconds[theirs]
-                   : -1.0;
+    const auto ratio = [](std::map<std::string, double>& times, const char* ours, const char* theirs) {
+        return times.count(ours) && times.count(theirs) && times[theirs] > 0 ? times[ours] / times[theirs] : -1.0;
     };
-    std::printf("ratio compress (CZipFiles / zip -6): %.2f\n", ratio("ours-zip", "info-zip"));
-    std::printf("ratio extract  (CZipFiles / unzip):  %.2f\n", ratio("ours-unzip", "info-unzip"));
+    std::printf("ratio compress (CZipFiles / zip -6): %.2f elapsed, %.2f CPU\n",
+                ratio(g_seconds, "ours-zip", "info-zip"), ratio(g_cpuSeconds, "ours-zip", "info-zip"));
+    std::printf("ratio extract  (CZipFiles / unzip):  %.2f elapsed, %.2f CPU\n",
+                ratio(g_seconds, "ours-unzip", "info-unzip"), ratio(g_cpuSeconds, "ours-unzip", "info-unzip"));
     std::printf("archive size   (ours / zip -6):      %.3f\n",
                 double(QFileInfo(setup.work.filePath("ours.zip")).size()) /
                     double(std::max<qint64>(1, QFileInfo(setup.work.filePath("theirs.zip")).size())));
