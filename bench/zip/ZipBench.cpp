@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <sys/resource.h>
 
@@ -97,75 +98,56 @@ void Remove(const QString& path)
     QDir(path).removeRecursively();
 }
 
-void Record(benchmark::State& state, const char* name, double seconds, double cpuSeconds)
+// Times one run of `work` (elapsed and CPU: this process's for ours, the children's for the
+// command-line tools) after `prepare` and records it under `name`.
+void Measure(benchmark::State& state, const char* name, int cpuOf, const std::function<void()>& prepare,
+             const std::function<bool()>& work)
 {
-    state.SetIterationTime(seconds);
-    g_seconds[name] = seconds;
-    g_cpuSeconds[name] = cpuSeconds;
-    state.counters["cpu_s"] = cpuSeconds;
+    for (auto _ : state) {
+        prepare();
+        QElapsedTimer t;
+        const double cpu = CpuSeconds(cpuOf);
+        t.start();
+        if (!work())
+            state.SkipWithError(name);
+        const double seconds = double(t.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        g_seconds[name] = seconds;
+        g_cpuSeconds[name] = CpuSeconds(cpuOf) - cpu;
+        state.counters["cpu_s"] = g_cpuSeconds[name];
+    }
 }
+
+QString Work(const char* name) { return g_setup->work.filePath(QLatin1String(name)); }
 
 void BM_ZipFiles(benchmark::State& state)
 {
-    const QString archive = g_setup->work.filePath("ours.zip");
-    for (auto _ : state) {
-        Remove(archive);
-        CStringList list;
-        for (const QString& f : g_setup->files)
-            list.AddTail(CString(f));
-        QElapsedTimer t;
-        const double cpu = CpuSeconds(RUSAGE_SELF);
-        t.start();
-        CZipFiles zip;
-        if (!zip.ZipFiles(list, CString(archive)))
-            state.SkipWithError("ZipFiles failed");
-        Record(state, "ours-zip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_SELF) - cpu);
-    }
-    state.counters["MiB"] = double(QFileInfo(archive).size()) / (1 << 20);
+    CStringList list;
+    for (const QString& f : g_setup->files)
+        list.AddTail(CString(f));
+    Measure(state, "ours-zip", RUSAGE_SELF, [] { Remove(Work("ours.zip")); },
+            [&list] { return CZipFiles().ZipFiles(list, CString(Work("ours.zip"))) != FALSE; });
+    state.counters["MiB"] = double(QFileInfo(Work("ours.zip")).size()) / (1 << 20);
 }
 
 void BM_InfoZip(benchmark::State& state)
 {
-    const QString archive = g_setup->work.filePath("theirs.zip");
-    for (auto _ : state) {
-        Remove(archive);
-        QElapsedTimer t;
-        const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-        t.start();
-        if (Run("zip", {"-q", "-r", "-6", archive, "."}, g_setup->source) != 0)
-            state.SkipWithError("zip failed");
-        Record(state, "info-zip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_CHILDREN) - cpu);
-    }
-    state.counters["MiB"] = double(QFileInfo(archive).size()) / (1 << 20);
+    Measure(state, "info-zip", RUSAGE_CHILDREN, [] { Remove(Work("theirs.zip")); },
+            [] { return Run("zip", {"-q", "-r", "-6", Work("theirs.zip"), "."}, g_setup->source) == 0; });
+    state.counters["MiB"] = double(QFileInfo(Work("theirs.zip")).size()) / (1 << 20);
 }
 
+// Both extract the archive of zip -6, so that the two read the same bytes.
 void BM_UnzipFiles(benchmark::State& state)
 {
-    const QString target = g_setup->work.filePath("ours-out");
-    for (auto _ : state) {
-        Remove(target);
-        QElapsedTimer t;
-        const double cpu = CpuSeconds(RUSAGE_SELF);
-        t.start();
-        CZipFiles zip;
-        if (!zip.UnzipFiles(CString(g_setup->work.filePath("theirs.zip")), CString(target)))
-            state.SkipWithError("UnzipFiles failed");
-        Record(state, "ours-unzip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_SELF) - cpu);
-    }
+    Measure(state, "ours-unzip", RUSAGE_SELF, [] { Remove(Work("ours-out")); },
+            [] { return CZipFiles().UnzipFiles(CString(Work("theirs.zip")), CString(Work("ours-out"))) != FALSE; });
 }
 
 void BM_InfoUnzip(benchmark::State& state)
 {
-    const QString target = g_setup->work.filePath("theirs-out");
-    for (auto _ : state) {
-        Remove(target);
-        QElapsedTimer t;
-        const double cpu = CpuSeconds(RUSAGE_CHILDREN);
-        t.start();
-        if (Run("unzip", {"-q", "-o", g_setup->work.filePath("theirs.zip"), "-d", target}, g_setup->work.path()) != 0)
-            state.SkipWithError("unzip failed");
-        Record(state, "info-unzip", double(t.nsecsElapsed()) / 1e9, CpuSeconds(RUSAGE_CHILDREN) - cpu);
-    }
+    Measure(state, "info-unzip", RUSAGE_CHILDREN, [] { Remove(Work("theirs-out")); },
+            [] { return Run("unzip", {"-q", "-o", Work("theirs.zip"), "-d", Work("theirs-out")}, g_setup->work.path()) == 0; });
 }
 
 } // namespace
