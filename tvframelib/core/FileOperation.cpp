@@ -2,6 +2,7 @@
 
 #include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
+#include "tvframelib/core/CoreText.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QFile>
@@ -58,20 +59,6 @@ std::vector<WIN32_FIND_DATA> FolderEntries(const CString& pattern)
     } while (FindNextFile(find, &data));
     FindClose(find);
     return entries;
-}
-
-int AtoI(const CString& text)
-{
-    int i = 0;
-    while (i < text.GetLength() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.GetLength() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long v = 0;
-    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9' && v < 0x7FFFFFFF; ++i)
-        v = v * 10 + (text[i] - u'0');
-    return static_cast<int>(negative ? -v : v);
 }
 
 } // namespace
@@ -242,7 +229,7 @@ CString CFileOperation::ChangeFileName(CString sFileName)
     if (close < 0)
         return folder + "Copy of " + name + ext;
     CString newName;
-    newName.Format("%s%d%s%s%s", "Copy (", AtoI(name.Mid(open + 1, close - open - 1)) + 1, ") of ",
+    newName.Format("%s%d%s%s%s", "Copy (", tv::core::Atoi(name.Mid(open + 1, close - open - 1)) + 1, ") of ",
                    name.Mid(close + 5), ext);
     return folder + newName;
 }

@@ -1,10 +1,13 @@
 #include "tvframelib/core/Generic.h"
 
 #include "platform/win32/Path.h"
+#include "platform/win32/Sync.h"
 #include "platform/win32/System.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -377,6 +380,25 @@ BOOL CGeneric::ExecProgram(CString file, CString params, int)
     if (gui)
         QApplication::restoreOverrideCursor();
     return started ? TRUE : FALSE;
+}
+
+BOOL CGeneric::WaitWithMessageLoop(HANDLE handle, int milliseconds)
+{
+    // The slice between two looks at the thread's events while the handle is waited for.
+    constexpr qint64 kSliceMs = 10;
+    QElapsedTimer sinceInput;
+    sinceInput.start();
+    for (;;) {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents))
+            sinceInput.restart();
+        const qint64 left = milliseconds < 0 ? kSliceMs : milliseconds - sinceInput.elapsed();
+        const DWORD result = WaitForSingleObject(handle, static_cast<DWORD>(std::clamp<qint64>(left, 0, kSliceMs)));
+        if (result != WAIT_TIMEOUT)
+            return TRUE; // signalled, abandoned, or the wait failed
+        if (milliseconds >= 0 && sinceInput.elapsed() >= milliseconds)
+            return FALSE;
+    }
 }
 
 void CGeneric::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }

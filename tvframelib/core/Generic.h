@@ -74,6 +74,10 @@ public:
     // Starts a program or opens a document (see 1. above), the wait cursor shown meanwhile;
     // TRUE when started. The integer argument is not used.
     static BOOL ExecProgram(CString file, CString params, int unused = 0);
+    // Waits for the handle while the thread's events are served: TRUE when it is signalled (or the
+    // wait fails, an invalid handle included), FALSE when `milliseconds` pass without it or any
+    // event (each event served starts the full time again). A negative time waits without limit.
+    static BOOL WaitWithMessageLoop(HANDLE handle, int milliseconds);
     // Serves every event waiting in the calling thread's queue.
     static void DoEvents();
     // Appends the upper-cased paths of the files (not folders) of `folder`, each without the first

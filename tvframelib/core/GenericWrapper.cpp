@@ -97,6 +97,12 @@ void CallSetter(void* function, void* object, T value)
 }
 } // namespace
 
+void CGenericWrapper::SetConnectionPtr(CString function, _ConnectionPtr connection)
+{
+    if (LoadDll())
+        CallSetter<SetConnectionFn>(Function(function), m_pObject, connection);
+}
+
 void CGenericWrapper::SetProperty(CString function, LONG value)
 {
     if (LoadDll())

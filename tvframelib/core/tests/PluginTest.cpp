@@ -33,6 +33,7 @@ public:
     using CGenericWrapper::GetPropString;
     using CGenericWrapper::GetPropSysTime;
     using CGenericWrapper::LoadDll;
+    using CGenericWrapper::SetConnectionPtr;
     using CGenericWrapper::SetPropBool;
     using CGenericWrapper::SetPropDouble;
     using CGenericWrapper::SetPropDWord;
@@ -93,6 +94,15 @@ TEST_F(PluginTest, PropertiesTravelThroughTheExportedFunctions)
 
     // Results are pointer-sized: a pointer comes back whole.
     EXPECT_EQ(w.GetProperty("GetSelf"), reinterpret_cast<LONG_PTR>(w.m_pObject));
+
+    // The connection is handed over with its own reference.
+    _ConnectionPtr connection;
+    connection.CreateInstance();
+    w.SetConnectionPtr("SetConnection", connection);
+    EXPECT_EQ(w.GetProperty("GetConnectionUses"), 2);
+    EXPECT_EQ(connection.UseCount(), 2);
+    w.SetPropLong("DropConnection", 0);
+    EXPECT_EQ(connection.UseCount(), 1);
 
     // Missing functions do nothing and give 0.
     w.SetPropLong("NoSuchSetter", 1);

@@ -242,8 +242,10 @@ TEST_F(ZipFilesTest, OwnArchiveUnpacksWithSubFolders)
     CZipFiles zip;
     ASSERT_TRUE(zip.ZipFiles(sources, "Z:\\backup.zip"));
     ASSERT_TRUE(zip.UnzipFiles("Z:\\BACKUP.ZIP", "Z:\\Restore\\Here"));
-    EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/Sub/Βαθύς/Αρχείο.txt")), QByteArray("Καλημέρα\n"));
-    EXPECT_EQ(ReadBytes(Path("Restore/Here/SRC/sub/noise.bin")), ReadBytes(Path("Src/Sub/noise.bin")));
+    // "SRC/sub" and "Src/Sub" name one folder, spelt as it was first made, as on Windows.
+    EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/sub/Βαθύς/Αρχείο.txt")), QByteArray("Καλημέρα\n"));
+    EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/sub/noise.bin")), ReadBytes(Path("Src/Sub/noise.bin")));
+    EXPECT_EQ(QDir(Path("Restore/Here")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Src"}));
     EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/empty.dat")), QByteArray());
     EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/tiny")), QByteArray("ab"));
     // Unpacking again replaces the files.
@@ -370,7 +372,22 @@ TEST_F(ZipFilesTest, DamagedEntryIsReportedAndLeavesNoPartialFile)
     EXPECT_EQ(boxes[0].text, CString("Σφάλμα κατά το Unzip αρχείου : bad.txt"));
     EXPECT_EQ(boxes[0].style, tv::corefs::kMbOk | tv::corefs::kMbIconWarning);
     EXPECT_EQ(ReadBytes(Path("target/good.txt")), QByteArray("good"));
-    EXPECT_FALSE(QFileInfo::exists(Path("target/bad.txt")));
+    // Neither the damaged file nor a temporary one is left behind.
+    EXPECT_EQ(QDir(Path("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"good.txt"}));
+}
+
+TEST_F(ZipFilesTest, ExistingNamesAreMatchedWithoutRegardToCase)
+{
+    WriteBytes(Path("target/DATA/readme.txt"), "old");
+    WriteBytes(Path("case.zip"), MakeRawZip({{"Data/README.TXT", "new"}, {"data/Νέο.txt", "ν"}, {"DATA/νέο.TXT", "Ν"}}));
+    CZipFiles zip;
+    ASSERT_TRUE(zip.UnzipFiles("Z:\\case.zip", "Z:\\TARGET"));
+    EXPECT_EQ(QDir(Path("target")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATA"}));
+    EXPECT_EQ(QDir(Path("target/DATA")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"readme.txt", "Νέο.txt"}));
+    EXPECT_EQ(ReadBytes(Path("target/DATA/readme.txt")), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(Path("target/DATA/Νέο.txt")), QByteArray("Ν"));
 }
 
 TEST_F(ZipFilesTest, NamesFromWindowsArchiversAreDecoded)
