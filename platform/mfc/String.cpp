@@ -401,6 +401,16 @@ CString& CString::MakeLower()
     return *this;
 }
 
+void CString::AnsiToOem()
+{
+    m_s = tv::Decode(tv::CodePage::Ansi, CharToOem(tv::Encode(tv::CodePage::Ansi, m_s)));
+}
+
+void CString::OemToAnsi()
+{
+    m_s = tv::Decode(tv::CodePage::Ansi, OemToChar(tv::Encode(tv::CodePage::Ansi, m_s)));
+}
+
 CString& CString::MakeReverse()
 {
     std::reverse(m_s.begin(), m_s.end());
@@ -507,10 +517,6 @@ CString operator+(const CString& a, const char16_t* b) { return CString(a.qt() +
 CString operator+(const char16_t* a, const CString& b) { return CString(CString(a).qt() + b.qt()); }
 CString operator+(const CString& a, const QString& b) { return CString(a.qt() + b); }
 CString operator+(const QString& a, const CString& b) { return CString(a + b.qt()); }
-CString operator+(const CString& a, char16_t b) { return CString(a.qt() + QChar(b)); }
-CString operator+(char16_t a, const CString& b) { return CString(QChar(a) + b.qt()); }
-CString operator+(const CString& a, char b) { return CString(a.qt() + QChar(ansiChar(b))); }
-CString operator+(char a, const CString& b) { return CString(QChar(ansiChar(a)) + b.qt()); }
 
 bool operator==(const CString& a, const CString& b) { return a.qt() == b.qt(); }
 bool operator==(const CString& a, const char* b) { return a.qt() == CString(b).qt(); }
@@ -519,8 +525,6 @@ bool operator==(const CString& a, const char16_t* b) { return a.qt() == CString(
 bool operator==(const char16_t* a, const CString& b) { return b == a; }
 bool operator==(const CString& a, const QString& b) { return a.qt() == b; }
 bool operator==(const QString& a, const CString& b) { return a == b.qt(); }
-bool operator==(const CString& a, char16_t b) { return a.GetLength() == 1 && a.GetAt(0) == b; }
-bool operator==(const CString& a, char b) { return a.GetLength() == 1 && a.GetAt(0) == ansiChar(b); }
 
 std::ostream& operator<<(std::ostream& os, const CString& s)
 {

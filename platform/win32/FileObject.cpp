@@ -199,7 +199,7 @@ std::shared_ptr<FileObject> FileObject::Open(const QString& path, DWORD access, 
         *error = ERROR_SHARING_VIOLATION;
         return nullptr;
     }
-    const bool truncate = *existed && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
+    const bool truncate = *existed && !file->m_port && (disposition == CREATE_ALWAYS || disposition == TRUNCATE_EXISTING);
     if (truncate && S_ISREG(st.st_mode) && ::ftruncate(file->m_fd, 0) != 0) {
         *error = ErrorFromErrno(errno);
         file->Close();

@@ -10,6 +10,15 @@
 //
 // The pieces append to a script and return it; the whole exchanges return a new script that
 // ends with the final code and the client's close.
+//
+// Faults, composed from the pieces:
+//   a failure code after the login:  GreetAndLogin(s, login); Finish(s, Line(530));
+//   a partial end (902/903), an unknown code ("123 ..."): the same with that line;
+//   a code answered "BYE":           s.send(Line(106)).expect("BYE"); Finish(s, Success());
+//   a close before "220":            OrderGateScript().close()
+//   a close in the middle of a file: s.send(FileReady()).expect(...);
+//                                    DataLineOptions o; o.maxLines = 2; s.sendLines(lines, o).close();
+//   the lines cut across receives:   DataLineOptions o; o.lockStep = false; o.splitAt = {3, 17};
 #pragma once
 
 #include "tests/peers/OrderGateScript.h"

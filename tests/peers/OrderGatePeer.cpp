@@ -360,6 +360,12 @@ void SessionPlayer::play()
     closeConnection(QString());
 }
 
+bool HasFailed(OrderGatePeer::State& state)
+{
+    std::lock_guard lock(state.mutex);
+    return !state.failures.isEmpty();
+}
+
 // Waits for the next connection within the run's deadline; null when none came.
 QTcpSocket* AcceptNext(OrderGatePeer::State& state, QTcpServer& server, const QDeadlineTimer& runDeadline)
 {
@@ -379,6 +385,10 @@ void Run(const std::shared_ptr<OrderGatePeer::State>& state)
         return;
 
     for (int i = 0; i < state->sessions.size(); ++i) {
+        if (HasFailed(*state)) {
+            state->fail(QStringLiteral("session %1: not played (an earlier session failed)").arg(i + 1));
+            continue;
+        }
         if (state->sessions.size() > 1)
             state->log(QStringLiteral("--- session %1 ---").arg(i + 1));
         std::unique_ptr<QTcpSocket> socket(AcceptNext(*state, server, runDeadline));

@@ -10,7 +10,7 @@
 //     deadline passes, and closes its listening socket then.
 //  3. A failed expectation ends its session at once (the server closes the connection) and is
 //     recorded as one failure message naming the session, the step, what was expected and what
-//     came. Sessions still to come then fail as "not played".
+//     came. Sessions still to come are then not waited for; each is recorded as "not played".
 //
 // Session states: waiting for a connection -> playing steps -> end grace (the client may close;
 // any line it sends is a failure) -> closed. The thread function run() drives them.

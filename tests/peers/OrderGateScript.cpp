@@ -1,6 +1,8 @@
 // Building and reading order-server scripts.
 #include "tests/peers/OrderGateScript.h"
 
+#include "tests/peers/OrderGateExchanges.h"
+
 #include "platform/win32/CodePage.h"
 
 #include <QtCore/QDir>
@@ -36,6 +38,23 @@ QString ShowLine(const QString& line)
     return out;
 }
 
+namespace {
+
+// Empty when every character of text has its own byte in code page 737; else the first one
+// that has not (it would go out as a best-fit letter or "?", and could never come in).
+QString Missing737(const QString& text)
+{
+    for (QChar ch : text)
+        if (tv::DecodeByte(tv::CodePage::Oem, tv::EncodeChar(tv::CodePage::Oem, ch.unicode())) != ch.unicode())
+            return QStringLiteral("\"%1\" (U+%2) has no byte in code page 737 in \"%3\"")
+                .arg(ch)
+                .arg(ch.unicode(), 4, 16, QChar(u'0'))
+                .arg(ShowLine(text));
+    return {};
+}
+
+} // namespace
+
 // ---------------------------------------------------------------------------------------------
 // LineMatch
 
@@ -70,7 +89,7 @@ QString LineMatch::describe() const
 QString LineMatch::problem() const
 {
     if (kind != Kind::Regex)
-        return {};
+        return Missing737(text);
     const QRegularExpression re(text);
     if (re.isValid())
         return {};
@@ -95,6 +114,8 @@ void OrderGateScript::setError(const QString& error)
 
 OrderGateScript& OrderGateScript::send(const QString& line)
 {
+    if (const QString missing = Missing737(line); !missing.isEmpty())
+        setError(missing);
     return sendRaw(EncodeLine(line));
 }
 
@@ -110,8 +131,11 @@ OrderGateScript& OrderGateScript::sendRaw(const QByteArray& bytes, const QList<q
 OrderGateScript& OrderGateScript::burst(const QStringList& lines, const QList<qsizetype>& splitAt)
 {
     QByteArray bytes;
-    for (const QString& line : lines)
+    for (const QString& line : lines) {
+        if (const QString missing = Missing737(line); !missing.isEmpty())
+            setError(missing);
         bytes += EncodeLine(line);
+    }
     return sendRaw(bytes, splitAt);
 }
 
@@ -389,7 +413,36 @@ struct Parser
 
     bool command(const QString& name, const QString& argument);
     bool sendFile(const QString& argument);
+    bool upload(const QString& argument);
 };
+
+bool Parser::upload(const QString& argument)
+{
+    const QStringList words = argument.split(u' ', Qt::SkipEmptyParts);
+    if (words.isEmpty()) {
+        error = QStringLiteral("upload needs the path of the order file");
+        return false;
+    }
+    QString closing = gate::UploadClosing(1);
+    DataLineOptions::Encoding encoding = DataLineOptions::Encoding::Ansi;
+    for (const QString& word : words.mid(1)) {
+        if (word.startsWith(QLatin1String("closing=")) && word.size() > 8)
+            closing = word.mid(8);
+        else if (word == QLatin1String("encoding=ansi"))
+            encoding = DataLineOptions::Encoding::Ansi;
+        else if (word == QLatin1String("encoding=utf8"))
+            encoding = DataLineOptions::Encoding::Utf8;
+        else {
+            error = QStringLiteral("unknown upload option \"%1\"").arg(word);
+            return false;
+        }
+    }
+    QStringList lines;
+    if (!OrderGateScript::readLines(QDir(baseDir).filePath(words.first()), encoding, &lines, &error))
+        return false;
+    gate::UploadOrder(script, lines, closing);
+    return true;
+}
 
 bool Parser::sendFile(const QString& argument)
 {
@@ -489,6 +542,8 @@ bool Parser::command(const QString& name, const QString& argument)
         script.close();
     } else if (name == QLatin1String("send-file")) {
         return sendFile(argument);
+    } else if (name == QLatin1String("upload")) {
+        return upload(argument);
     } else {
         error = QStringLiteral("unknown command \"%1\"").arg(name);
         return false;

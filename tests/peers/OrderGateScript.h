@@ -5,8 +5,9 @@
 //  1. Every step's bytes are final when the step is built: texts are encoded to code page 737
 //     and end with CR LF; "send-file" reads its file while the script is built, so a script
 //     that could be built runs without touching the disk.
-//  2. A script that could not be built (bad text file, unreadable file, bad regex) carries an
-//     error() and the server refuses to run it.
+//  2. A script that could not be built (bad text file, unreadable file, bad regex, a text to
+//     send or expect with a character that code page 737 lacks) carries an error() and the
+//     server refuses to run it. Bytes outside 737's texts go through sendRaw / send-raw.
 //  3. Received lines are the bytes between two CR LF pairs, decoded from 737. A lone LF stays
 //     inside the line (the client's "ADDLN" groups hold one "\n" per order line).
 //
@@ -43,6 +44,12 @@
 //                                  no-lf               do not add "\n" to each line
 //                                Each line is answered by the client's "801 ..." line
 //                                (lock-step by default: one line, then its reply).
+//   upload <path> [options]      the client's upload of an order file: "700 ...", then each
+//                                group of up to 5 lines ("ADDLN <line>\n<line>\n...") is
+//                                expected and answered "701 ..."; the last "701" expects the
+//                                closing keyword. Options: closing=MKPAR|MKENT|BATE (default
+//                                MKPAR), encoding=ansi|utf8 (default ansi). An empty file is
+//                                expected as "ADDLN " (the keyword and a blank).
 //   wait <ms>                    a pause; what the client sends meanwhile is kept for later steps
 //   close                        the server closes the connection; the session ends here
 //
@@ -77,7 +84,8 @@ struct LineMatch
     bool matches(const QString& line) const;
     // "exactly "...", "starting with "..."" or "matching /.../", for failure messages.
     QString describe() const;
-    // Empty when usable, else why not (an invalid regular expression).
+    // Empty when usable, else why not (an invalid regular expression; a text with a character
+    // that code page 737 lacks, which no received line can hold).
     QString problem() const;
 };
 

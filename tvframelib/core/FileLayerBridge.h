@@ -1,13 +1,12 @@
-// The few platform services that the core file utilities (CIniFile, CZipFiles, CFileOperation,
+// The platform services that the core file utilities (CIniFile, CZipFiles, CFileOperation,
 // CGeneric, CGenericWrapper) reach for, gathered in one place:
 //   - turning a path as the system writes it ("C:\Data\x.ini", or a native one) into a native
-//     path whose existing components are found without regard to case;
-//   - replacing a file atomically;
+//     path whose existing components are found without regard to case (the path layer);
+//   - replacing a file atomically (the path layer's atomic replace);
 //   - showing a message box, answerable by tests.
 //
-// TO BE SWITCHED: these are interim implementations, kept small on purpose. When the platform's
-// path layer (platform/win32/Path.h, FileSystem.h) and its message boxes (AfxMessageBox with its
-// test responder) are in, each function here forwards to them and the local versions go.
+// TO BE SWITCHED: the message box is an interim one; when the framework's message boxes
+// (AfxMessageBox with its test responder) are in, ShowMessageBox forwards to them.
 //
 // Invariants:
 //  1. NativePath never creates anything; a component that does not exist is kept as given.
@@ -23,29 +22,13 @@
 
 namespace tv::corefs {
 
-// Native form of `path`: backslashes become slashes, a drive letter maps to its folder
-// (TV_DRIVE_<X> or a folder per drive under the user's data folder), and every existing
-// component is matched without regard to case. An empty path stays empty.
+// Native form of `path` through the path layer; empty for an empty or refused path.
 QString NativePath(const CString& path);
 
 // Writes `bytes` to the native path through a temporary file in the same folder (flush, fsync,
-// rename, fsync of the folder). The permissions of a file it replaces are kept. Returns false
-// (and leaves the old file untouched) on any failure; `error` then names the failing step.
+// rename, fsync of the folder). Returns false (and leaves the old file untouched) on any
+// failure, a read-only target included; `error` then names the file and the cause.
 bool WriteFileAtomic(const QString& nativePath, const QByteArray& bytes, QString* error = nullptr);
-
-// Windows error codes the file utilities report, and their conversion from errno.
-constexpr DWORD kErrorFileNotFound = 2;
-constexpr DWORD kErrorPathNotFound = 3;
-constexpr DWORD kErrorAccessDenied = 5;
-constexpr DWORD kErrorNotSameDevice = 17;
-constexpr DWORD kErrorSharingViolation = 32;
-constexpr DWORD kErrorFileExists = 80;
-constexpr DWORD kErrorDiskFull = 112;
-constexpr DWORD kErrorDirNotEmpty = 145;
-constexpr DWORD kErrorAlreadyExists = 183;
-DWORD ErrorFromErrno(int err);
-// The system's text for a code, ending in CR LF as FormatMessage gives it; empty when unknown.
-CString SystemMessage(DWORD code);
 
 // Message-box styles and answers with their Windows values.
 constexpr UINT kMbOk = 0x0;

@@ -1,14 +1,12 @@
 #include "tvframelib/core/FileOperation.h"
 
+#include "platform/win32/Error.h"
+#include "platform/win32/FileSystem.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
-#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace tv::corefs;
@@ -29,8 +27,6 @@ int LastSep(const CString& path)
     return -1;
 }
 
-QByteArray Native(const CString& path) { return QFile::encodeName(NativePath(path)); }
-
 // The resolved form of an existing path ("" when it does not exist).
 QString Canonical(const CString& path) { return QFileInfo(NativePath(path)).canonicalFilePath(); }
 
@@ -43,83 +39,25 @@ bool IsSameOrBelow(const QString& path, const QString& folder)
     return path.startsWith(folder + QLatin1Char('/'));
 }
 
-bool IsReadOnly(const struct stat& st) { return (st.st_mode & S_IWUSR) == 0; }
+bool IsLink(const CString& path) { return QFileInfo(NativePath(path)).isSymLink(); }
 
-// The entries of a folder in the order a Windows file system lists them (names without regard
-// to case), "." and ".." left out.
-QFileInfoList FolderEntries(const CString& folder)
+[[noreturn]] void ThrowLastError() { throw new CFExeption(GetLastError()); }
+
+// The names in a folder (pattern "<folder>\*.*"), "." and ".." left out, as the search gives them.
+std::vector<WIN32_FIND_DATA> FolderEntries(const CString& pattern)
 {
-    return QDir(NativePath(folder))
-        .entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                       QDir::Name | QDir::IgnoreCase);
-}
-
-[[noreturn]] void ThrowErrno(int err) { throw new CFExeption(ErrorFromErrno(err)); }
-
-bool WriteAll(int fd, const char* data, ssize_t size)
-{
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(size));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= n;
-    }
-    return true;
-}
-
-// Copies the file's data, permissions and modification time as Windows' CopyFile does.
-// Returns 0 or the Windows error code.
-DWORD CopyOneFile(const QByteArray& source, const QByteArray& dest, bool failIfExists)
-{
-    struct stat src {};
-    if (::stat(source.constData(), &src) != 0)
-        return ErrorFromErrno(errno);
-    struct stat dst {};
-    if (::stat(dest.constData(), &dst) == 0) {
-        if (dst.st_dev == src.st_dev && dst.st_ino == src.st_ino)
-            return kErrorSharingViolation;
-        if (failIfExists)
-            return kErrorFileExists;
-        if (S_ISDIR(dst.st_mode) || IsReadOnly(dst))
-            return kErrorAccessDenied;
-    }
-    const int in = ::open(source.constData(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return ErrorFromErrno(errno);
-    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | (failIfExists ? O_EXCL : O_TRUNC);
-    const int out = ::open(dest.constData(), flags, 0600);
-    if (out < 0) {
-        const int err = errno;
-        ::close(in);
-        return err == EEXIST ? kErrorFileExists : ErrorFromErrno(err);
-    }
-    std::vector<char> buffer(1 << 20);
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::read(in, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0 || (n > 0 && !WriteAll(out, buffer.data(), n))) {
-            err = errno;
-            break;
-        }
-        if (n == 0)
-            break;
-    }
-    const struct timespec times[2] = {src.st_atim, src.st_mtim};
-    if (err == 0 && (::fchmod(out, src.st_mode & 0777) != 0 || ::futimens(out, times) != 0))
-        err = errno;
-    if (::close(out) != 0 && err == 0)
-        err = errno;
-    ::close(in);
-    if (err != 0) {
-        ::unlink(dest.constData());
-        return ErrorFromErrno(err);
-    }
-    return 0;
+    std::vector<WIN32_FIND_DATA> entries;
+    WIN32_FIND_DATA data{};
+    const HANDLE find = FindFirstFile(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return entries;
+    do {
+        const CString name(data.cFileName);
+        if (name != "." && name != "..")
+            entries.push_back(data);
+    } while (FindNextFile(find, &data));
+    FindClose(find);
+    return entries;
 }
 
 int AtoI(const CString& text)
@@ -138,7 +76,7 @@ int AtoI(const CString& text)
 
 } // namespace
 
-CFExeption::CFExeption(DWORD dwErrorCode) : m_sError(SystemMessage(dwErrorCode)), m_dwError(dwErrorCode) {}
+CFExeption::CFExeption(DWORD dwErrorCode) : m_sError(tv::SystemMessage(dwErrorCode)), m_dwError(dwErrorCode) {}
 
 CFExeption::CFExeption(CString sErrorText) : m_sError(std::move(sErrorText)), m_dwError(0) {}
 
@@ -227,11 +165,12 @@ void CFileOperation::ShowError() { ShowMessageBox(m_sError, CString("Error"), kM
 
 int CFileOperation::CheckPath(CString sPath)
 {
-    const QByteArray native = Native(sPath);
-    struct stat st {};
-    if (native.isEmpty() || ::stat(native.constData(), &st) != 0)
-        return native.isEmpty() || errno == ENOENT || errno == ENOTDIR ? 0 : -1;
-    return S_ISDIR(st.st_mode) ? 2 : 1;
+    const DWORD attributes = GetFileAttributes(sPath);
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? 0 : -1;
+    }
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? 2 : 1;
 }
 
 bool CFileOperation::CheckSelfCopy(CString sSource, CString sDest)
@@ -282,8 +221,7 @@ CString CFileOperation::ParseFolderName(CString sPathName)
 
 bool CFileOperation::IsFileExist(CString sPathName)
 {
-    struct stat st {};
-    return ::lstat(Native(sPathName).constData(), &st) == 0;
+    return GetFileAttributes(sPathName) != INVALID_FILE_ATTRIBUTES || IsLink(sPathName);
 }
 
 CString CFileOperation::ChangeFileName(CString sFileName)
@@ -325,15 +263,18 @@ void CFileOperation::DoCopy(CString sSource, CString sDest, bool bDelteAfterCopy
         CString pattern = sSource;
         PreparePath(pattern);
         pattern += "*.*";
-        const QFileInfo folder(NativePath(sSource));
-        if (!folder.isDir() || !folder.isReadable())
+        WIN32_FIND_DATA data{};
+        const HANDLE find = FindFirstFile(pattern, &data);
+        if (find == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND)
             throw new CFExeption(sSource + kNotFound);
+        if (find != INVALID_HANDLE_VALUE)
+            FindClose(find);
         PreparePath(sDest);
         const CString name = ParseFolderName(pattern);
         if (!name.IsEmpty()) {
             sDest += name + "\\";
-            if (::mkdir(Native(sDest).constData(), 0777) != 0 && errno != EEXIST)
-                ThrowErrno(errno);
+            if (!CreateDirectory(sDest) && GetLastError() != ERROR_ALREADY_EXISTS)
+                ThrowLastError();
         }
         DoFolderCopy(pattern, sDest, bDelteAfterCopy);
         return;
@@ -349,19 +290,20 @@ void CFileOperation::DoCopy(CString sSource, CString sDest, bool bDelteAfterCopy
 void CFileOperation::DoFolderCopy(CString sSourceFolder, CString sDestFolder, bool bDelteAfterCopy)
 {
     const CString folder = sSourceFolder.Left(sSourceFolder.GetLength() - 3); // without "*.*"
-    for (const QFileInfo& entry : FolderEntries(folder)) {
-        const CString name(entry.fileName());
-        if (entry.isSymLink() && entry.isDir())
+    for (const WIN32_FIND_DATA& entry : FolderEntries(sSourceFolder)) {
+        const CString name(entry.cFileName);
+        const bool isFolder = (entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        if (isFolder && IsLink(folder + name))
             continue;
-        if (!entry.isDir()) {
+        if (!isFolder) {
             DoFileCopy(folder + name, sDestFolder + name, bDelteAfterCopy);
             continue;
         }
         if (m_nRecursionLimit == 0)
             continue;
         const CString dest = sDestFolder + name + "\\";
-        if (::mkdir(Native(dest).constData(), 0777) != 0 && errno != EEXIST)
-            ThrowErrno(errno);
+        if (!CreateDirectory(dest) && GetLastError() != ERROR_ALREADY_EXISTS)
+            ThrowLastError();
         if (m_nRecursionLimit > 0)
             --m_nRecursionLimit;
         DoFolderCopy(folder + name + "\\*.*", dest, bDelteAfterCopy);
@@ -374,72 +316,52 @@ void CFileOperation::DoFileCopy(CString sSourceFile, CString sDestFile, bool bDe
         while (IsFileExist(sDestFile))
             sDestFile = ChangeFileName(sDestFile);
     }
-    const DWORD error = CopyOneFile(Native(sSourceFile), Native(sDestFile), !m_bOverwriteMode);
-    if (error != 0)
-        throw new CFExeption(error);
+    if (!CopyFile(sSourceFile, sDestFile, m_bOverwriteMode ? FALSE : TRUE))
+        ThrowLastError();
     if (bDelteAfterCopy)
         DoDelete(sSourceFile);
 }
 
 void CFileOperation::DoDelete(CString sPathName)
 {
-    const QByteArray native = Native(sPathName);
-    struct stat st {};
-    const bool exists = ::lstat(native.constData(), &st) == 0;
-    if (exists && !S_ISDIR(st.st_mode)) {
-        if (!S_ISLNK(st.st_mode) && !CanDelete(sPathName)) {
+    // A link is removed itself, never what it points to.
+    if (IsLink(sPathName)) {
+        if (::unlink(QFile::encodeName(NativePath(sPathName)).constData()) != 0)
+            throw new CFExeption(tv::ErrorFromErrno(errno));
+        return;
+    }
+    if (CheckPath(sPathName) == 1) {
+        if (!CanDelete(sPathName)) {
             m_bAborted = true;
             ++m_nDeclined;
             return;
         }
-        if (::unlink(native.constData()) != 0)
-            ThrowErrno(errno);
+        if (!DeleteFile(sPathName))
+            ThrowLastError();
         return;
     }
     const int declinedBefore = m_nDeclined;
     CString folder = sPathName;
     PreparePath(folder);
-    for (const QFileInfo& entry : FolderEntries(folder))
-        DoDelete(folder + CString(entry.fileName()));
+    for (const WIN32_FIND_DATA& entry : FolderEntries(folder + "*.*"))
+        DoDelete(folder + CString(entry.cFileName));
     // A folder that still holds a file the user chose to keep simply stays.
-    if (::rmdir(native.constData()) != 0 && m_nDeclined == declinedBefore)
-        ThrowErrno(errno);
+    if (!RemoveDirectory(sPathName) && m_nDeclined == declinedBefore)
+        ThrowLastError();
 }
 
 void CFileOperation::DoRename(CString sSource, CString sDest)
 {
-    const QByteArray from = Native(sSource);
-    QByteArray to = Native(sDest);
-    struct stat src {};
-    struct stat dst {};
-    if (::lstat(from.constData(), &src) != 0)
-        ThrowErrno(errno);
-    if (::lstat(to.constData(), &dst) == 0) {
-        if (dst.st_dev != src.st_dev || dst.st_ino != src.st_ino)
-            throw new CFExeption(kErrorAlreadyExists);
-        // The same file under another spelling: a change of letter case.
-        to = QFile::encodeName(QFileInfo(QFile::decodeName(to)).path() + QLatin1Char('/')) +
-             QFile::encodeName(sDest.Mid(LastSep(sDest) + 1).qt());
-    }
-    if (::rename(from.constData(), to.constData()) == 0)
-        return;
-    if (errno != EXDEV || S_ISDIR(src.st_mode))
-        ThrowErrno(errno);
-    // Another file system: a file is copied, then removed.
-    const DWORD error = CopyOneFile(from, to, true);
-    if (error != 0)
-        throw new CFExeption(error);
-    if (::unlink(from.constData()) != 0)
-        ThrowErrno(errno);
+    if (!MoveFileEx(sSource, sDest, MOVEFILE_COPY_ALLOWED))
+        ThrowLastError();
 }
 
 bool CFileOperation::CanDelete(CString sPathName)
 {
-    const QByteArray native = Native(sPathName);
-    struct stat st {};
-    if (::stat(native.constData(), &st) != 0)
+    const DWORD attributes = GetFileAttributes(sPathName);
+    if (attributes == INVALID_FILE_ATTRIBUTES)
         return false;
-    if (!IsReadOnly(st))
+    if (!(attributes & FILE_ATTRIBUTE_READONLY))
         return true;
     if (m_bAskIfReadOnly) {
         const CString text = sPathName.Mid(LastSep(sPathName) + 1) + " is read olny. Do you want delete it?";
@@ -452,5 +374,5 @@ bool CFileOperation::CanDelete(CString sPathName)
             throw new CFExeption(DWORD(0));
         }
     }
-    return ::chmod(native.constData(), (st.st_mode & 07777) | S_IWUSR) == 0;
+    return SetFileAttributes(sPathName, FILE_ATTRIBUTE_NORMAL) != FALSE;
 }

@@ -11,12 +11,7 @@ namespace tv::core {
 
 bool IsCharDigit(TCHAR ch)
 {
-    return ch >= u'0' && ch <= u'9';
-}
-
-bool IsCharAlphaNumeric(TCHAR ch)
-{
-    return IsCharDigit(ch) || QChar(ch).isLetter();
+    return tv::HasExactByte(tv::CodePage::Ansi, ch) && tv::IsCharAlphaNumeric(ch) && !tv::IsCharAlpha(ch);
 }
 
 } // namespace tv::core

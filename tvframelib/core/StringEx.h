@@ -13,10 +13,8 @@
 //     decimals in CTVSession at the time of the call.
 #pragma once
 
+#include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
-
-class CStringList;
-class CStringArray;
 
 class CStringEx {
 public:
@@ -58,14 +56,11 @@ public:
     {
         m_str.Format(format, args...);
     }
-    // Formats with the string resource `formatId`; the text is left unchanged when no
-    // module holds the resource.
+    // Formats with the string resource `formatId` (an unknown id gives an empty text).
     template <class... Args>
     void Format(UINT formatId, const Args&... args)
     {
-        CString format;
-        if (format.LoadString(formatId))
-            m_str.Format(format, args...);
+        m_str.Format(formatId, args...);
     }
     void FormatV(const CString& format, const tv::FormatArg* args, int count) { m_str.FormatV(format, args, count); }
     void TrimLeft() { m_str.TrimLeft(); }
@@ -87,8 +82,8 @@ public:
 
     // Formats with the Windows message formatter into the text: inserts %1 to %99, each
     // optionally followed by !printf-spec! (default !s!), and the escapes %0 (end), %% %n %r
-    // %t %b %. %!. An insert without an argument or an unknown escape throws CMemoryException*,
-    // as the framework does when the system formatter fails; the text is then unchanged.
+    // %t %b %. %!. An insert without an argument is a failure of the formatter and throws
+    // std::bad_alloc, the framework's memory exception; the text is then unchanged.
     template <class... Args>
     void FormatMessageA(const CString& format, const Args&... args)
     {
@@ -149,7 +144,7 @@ public:
     static void FillArray(char* buffer, int length, const CString& text);
     static void FillArray(TCHAR* buffer, int length, const CString& text);
 
-    // ---- Splitting and joining (need the framework's string collections) ---------------
+    // ---- Splitting and joining -----------------------------------------------------------
     // Appends the pieces of `text` between one-character separators; a trailing separator
     // adds no empty piece; an empty text adds nothing.
     static void GetKoma(const CString& text, CStringList& list, const CString& separator);
@@ -276,9 +271,32 @@ private:
     int m_nSpare2 = 0;
 };
 
+// A string list (block size 10) with indexed access, sorting and reversal. An index outside
+// the list throws std::out_of_range, as the framework's collections here do for their
+// invalid-argument exception.
+class CStringListEx : public CStringList {
+public:
+    CStringListEx();
+    CStringListEx(const CStringListEx& other);
+    ~CStringListEx() override;
+    // Empties the list, then copies every element of `other` in order.
+    CStringListEx& operator=(const CStringListEx& other);
+    CString& operator[](int index);
+    const CString& operator[](int index) const;
+    // Case-sensitive selection sort; always TRUE.
+    BOOL Sort(int ascending);
+    // Exchanges the texts of two elements.
+    void swap(int i, int j);
+    // Reverses the order of the elements; always TRUE.
+    BOOL Reverse();
+
+protected:
+    // Quicksort of [first, last] ascending without regard to case; last -1 means the last element.
+    void QuickSort(int first, int last);
+};
+
 namespace tv::core {
-// A digit as the system's character classification counts one.
+// A digit as the system's character classification counts one: a character of the process's
+// code page that is alphanumeric and not a letter.
 bool IsCharDigit(TCHAR ch);
-// A letter or digit (IsCharAlphaNumeric).
-bool IsCharAlphaNumeric(TCHAR ch);
 } // namespace tv::core

@@ -3,6 +3,8 @@
 // matched character by character.
 #include "tvframelib/core/StringEx.h"
 
+#include "platform/win32/CodePage.h"
+
 #include <array>
 
 namespace {
@@ -184,7 +186,7 @@ CString CStringEx::Cnv2Phonetic(const CString& text)
     CString out;
     for (int i = 0; i < s.GetLength(); ++i) {
         const TCHAR ch = s[i];
-        if (!tv::core::IsCharAlphaNumeric(ch))
+        if (!tv::IsCharAlphaNumeric(ch))
             continue;
         if (i > 0 && QStringLiteral("AEIOUY").contains(QChar(ch)))
             continue;

@@ -48,14 +48,15 @@ BOOL CZipFiles::AddNewFile(CString filePath)
     return m_zip.AddNewFile(native, stored, CZipArchive::zipDefaultLevel, kSmartLevel, kBufferSize) ? TRUE : FALSE;
 }
 
-BOOL CZipFiles::ZipFiles(const std::vector<CString>& files, CString zipPath)
+BOOL CZipFiles::ZipFiles(CStringList& files, CString zipPath)
 {
     CString current;
     try {
         if (!Open(zipPath, CZipArchive::zipCreate))
             return FALSE;
         BOOL ok = TRUE;
-        for (const CString& file : files) {
+        for (POSITION pos = files.GetHeadPosition(); pos;) {
+            const CString file = files.GetNext(pos);
             if (!QFileInfo::exists(tv::corefs::NativePath(file)))
                 continue;
             current = file;

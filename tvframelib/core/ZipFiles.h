@@ -11,9 +11,8 @@
 #pragma once
 
 #include "platform/kits/ZipArchive.h"
+#include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
-
-#include <vector>
 
 class CZipFiles {
 public:
@@ -39,7 +38,7 @@ public:
 
     // Zips the files of the list into a new archive; missing files are skipped. FALSE (after a
     // warning box for a kit error) when the archive cannot be created or a file not added.
-    BOOL ZipFiles(const std::vector<CString>& files, CString zipPath);
+    BOOL ZipFiles(CStringList& files, CString zipPath);
     // Unpacks every entry into `targetFolder` (created when missing). FALSE when the archive
     // cannot be opened, and FALSE after a warning box naming the entry when an entry is unsafe
     // or cannot be extracted.

@@ -152,10 +152,10 @@ TEST(OrderGatePeer, LineAfterTheScriptAndMissedDeadlineAreFailures)
               QStringList{QStringLiteral("session 1: no client connected (the run's deadline passed)")});
 }
 
-TEST(OrderGatePeer, TextScriptPlaysWithItsDataFile)
+TEST(OrderGatePeer, TextScriptPlaysWithItsDataFiles)
 {
     const QString dir = QString::fromLocal8Bit(qgetenv("TV_TEST_DATA"));
-    const OrderGateScript script = OrderGateScript::fromFile(QDir(dir).filePath(QStringLiteral("answer-only.txt")));
+    const OrderGateScript script = OrderGateScript::fromFile(QDir(dir).filePath(QStringLiteral("order-and-answer.txt")));
     ASSERT_TRUE(script.isValid()) << script.error().toStdString();
     OrderGatePeer gate(script);
     ASSERT_TRUE(gate.start());
@@ -165,12 +165,21 @@ TEST(OrderGatePeer, TextScriptPlaysWithItsDataFile)
     EXPECT_EQ(client.readLine(), QStringLiteral("220 OrderGate έτοιμο."));
     client.sendLine(QStringLiteral("APPMD 1"));
     EXPECT_EQ(client.readLine(), QStringLiteral("229 Εργασία;"));
+    client.sendLine(QStringLiteral("STOR ORDER.TXT"));
+    // The six order lines in groups of five and one, then the closing keyword.
+    EXPECT_TRUE(client.readLine().startsWith(QStringLiteral("700 ")));
+    client.sendLine(QStringLiteral("ADDLN 0001;Ασπιρίνη;10\n0002;Depon;1\n0003;Ζάντακ;2\n0004;Α;1\n0005;Β;1\n"));
+    EXPECT_TRUE(client.readLine().startsWith(QStringLiteral("701 ")));
+    client.sendLine(QStringLiteral("ADDLN 0006;Γ;1\n"));
+    EXPECT_TRUE(client.readLine().startsWith(QStringLiteral("701 ")));
+    client.sendLine(QStringLiteral("MKPAR"));
+    EXPECT_EQ(client.readLine(), QStringLiteral("105 Η απάντηση."));
     client.sendLine(QStringLiteral("RETR 0 APANTISI.TXT"));
-    // Two data lines (from the Windows-1253 file) in one burst, then their two replies.
+    // Two data lines in one burst, then their two replies.
     EXPECT_EQ(client.readLine(), QStringLiteral("GETLN 0001;Ασπιρίνη 500;10\n"));
     EXPECT_EQ(client.readLine(), QStringLiteral("GETLN 0002;Βιταμίνη C;3\n"));
-    client.sendLine(QStringLiteral("801 Προστέθηκε 1 γραμμή στο αρχείο του Client."));
-    client.sendLine(QStringLiteral("801 Προστέθηκε 1 γραμμή στο αρχείο του Client."));
+    client.sendLine(LineAddedReply());
+    client.sendLine(LineAddedReply());
     EXPECT_EQ(client.readLine(), QStringLiteral("809 "));
     client.sendLine(QStringLiteral("NEWVER 20261214 09:30:00"));
     EXPECT_EQ(client.readLine(), QStringLiteral("999 Τέλος."));
@@ -197,6 +206,9 @@ TEST(OrderGatePeer, BadTextScriptsNameTheLine)
         {"send-file x.txt lines=many\n", "script:1: bad line count \"lines=many\""},
         {"expect-repeated 0 801\n", "script:1: expect-repeated needs a count and a text"},
         {"wait soon\n", "script:1: wait needs a time in milliseconds"},
+        {"send 220 \u20ac 5\n", "script:1: \"\u20ac\" (U+20ac) has no byte in code page 737 in \"220 \u20ac 5\""},
+        {"expect-prefix \u00ab\n", "script:1: \"\u00ab\" (U+00ab) has no byte in code page 737"},
+        {"upload order.txt closing\n", "script:1: unknown upload option \"closing\""},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -229,6 +241,17 @@ TEST(OrderGatePeer, SessionsFollowTheConnections)
     EXPECT_TRUE(gate.passed()) << gate.report().toStdString();
     EXPECT_TRUE(gate.transcript(0).isEmpty());
     EXPECT_EQ(gate.transcript(1), QByteArray("APPMD 1\r\n"));
+
+    // A failed session ends the run: the sessions after it are not waited for.
+    OrderGatePeer failing(QList<OrderGateScript>{OrderGateScript().expect(QStringLiteral("APPMD 1"), 100),
+                                                 OrderGateScript().close()});
+    ASSERT_TRUE(failing.start());
+    LineClient silent;
+    ASSERT_TRUE(silent.connectTo(failing.port()));
+    ASSERT_TRUE(failing.waitForFinished(3000));
+    EXPECT_EQ(failing.failures(),
+              (QStringList{QStringLiteral("session 1, step 1: expected a line exactly \"APPMD 1\", nothing came within 100 ms"),
+                           QStringLiteral("session 2: not played (an earlier session failed)")}));
 }
 
 } // namespace

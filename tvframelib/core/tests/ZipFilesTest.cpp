@@ -124,6 +124,12 @@ std::map<QString, QByteArray> Tree(const QString& root)
     return tree;
 }
 
+void Fill(CStringList& list, std::initializer_list<const char*> paths)
+{
+    for (const char* p : paths)
+        list.AddTail(CString(p));
+}
+
 bool HaveTool(const char* name) { return !QStandardPaths::findExecutable(QLatin1String(name)).isEmpty(); }
 
 int RunTool(const QString& program, const QStringList& args, const QString& workDir, QByteArray* output = nullptr)
@@ -182,12 +188,13 @@ protected:
         WriteBytes(Path("Src/tiny"), "ab");
         WriteBytes(Path("Src/run.sh"), "#!/bin/sh\necho ok\n");
         QFile::setPermissions(Path("Src/run.sh"), QFile::permissions(Path("Src/run.sh")) | QFile::ExeOwner);
+        FillSources();
     }
-    std::vector<CString> SourceList() const
+    CStringList sources;
+    void FillSources()
     {
-        return {CString("Z:\\Src\\orders.txt"), CString("Z:\\SRC\\sub\\noise.bin"),
-                CString("Z:\\Src\\Sub\\Βαθύς\\Αρχείο.txt"), CString("Z:\\Src\\empty.dat"),
-                CString("Z:\\Src\\tiny"), CString("Z:\\Src\\run.sh")};
+        Fill(sources, {"Z:\\Src\\orders.txt", "Z:\\SRC\\sub\\noise.bin", "Z:\\Src\\Sub\\Βαθύς\\Αρχείο.txt",
+                       "Z:\\Src\\empty.dat", "Z:\\Src\\tiny", "Z:\\Src\\run.sh"});
     }
 };
 
@@ -198,7 +205,7 @@ TEST_F(ZipFilesTest, RoundTripsWithDebianTools)
     MakeSourceTree();
     QDir().mkpath(Path("Out"));
     CZipFiles zip;
-    ASSERT_TRUE(zip.ZipFiles(SourceList(), "Z:\\Out\\backup.zip"));
+    ASSERT_TRUE(zip.ZipFiles(sources, "Z:\\Out\\backup.zip"));
     EXPECT_TRUE(boxes.empty());
 
     // The stored names are the paths as given, without the drive; the case of the list is kept.
@@ -233,7 +240,7 @@ TEST_F(ZipFilesTest, OwnArchiveUnpacksWithSubFolders)
 {
     MakeSourceTree();
     CZipFiles zip;
-    ASSERT_TRUE(zip.ZipFiles(SourceList(), "Z:\\backup.zip"));
+    ASSERT_TRUE(zip.ZipFiles(sources, "Z:\\backup.zip"));
     ASSERT_TRUE(zip.UnzipFiles("Z:\\BACKUP.ZIP", "Z:\\Restore\\Here"));
     EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/Sub/Βαθύς/Αρχείο.txt")), QByteArray("Καλημέρα\n"));
     EXPECT_EQ(ReadBytes(Path("Restore/Here/SRC/sub/noise.bin")), ReadBytes(Path("Src/Sub/noise.bin")));
@@ -249,14 +256,17 @@ TEST_F(ZipFilesTest, MissingFilesAreSkippedAndAnEmptyListMakesAnEmptyArchive)
 {
     WriteBytes(Path("a.txt"), "A");
     CZipFiles zip;
-    ASSERT_TRUE(zip.ZipFiles({CString("Z:\\a.txt"), CString("Z:\\missing.txt")}, "Z:\\one.zip"));
+    CStringList oneMissing;
+    Fill(oneMissing, {"Z:\\a.txt", "Z:\\missing.txt"});
+    ASSERT_TRUE(zip.ZipFiles(oneMissing, "Z:\\one.zip"));
     ASSERT_TRUE(zip.Open("Z:\\one.zip", 1));
     EXPECT_EQ(zip.GetCount(), 1);
     EXPECT_EQ(zip.GetFileName(0), CString("a.txt"));
     EXPECT_EQ(zip.GetFileName(1), CString());
     zip.Close();
 
-    ASSERT_TRUE(zip.ZipFiles({}, "Z:\\empty.zip"));
+    CStringList none;
+    ASSERT_TRUE(zip.ZipFiles(none, "Z:\\empty.zip"));
     ASSERT_TRUE(zip.Open("Z:\\empty.zip", 1));
     EXPECT_EQ(zip.GetCount(), 0);
     zip.Close();
@@ -271,7 +281,8 @@ TEST_F(ZipFilesTest, OpenFailures)
     EXPECT_FALSE(zip.Open("Z:\\not.zip", 1));
     EXPECT_FALSE(zip.Open("Z:\\absent.zip", 1));
     EXPECT_FALSE(zip.UnzipFiles("Z:\\absent.zip", "Z:\\T"));
-    EXPECT_FALSE(zip.ZipFiles({}, "Z:\\no\\such\\folder\\x.zip"));
+    CStringList none;
+    EXPECT_FALSE(zip.ZipFiles(none, "Z:\\no\\such\\folder\\x.zip"));
     EXPECT_TRUE(boxes.empty());
     EXPECT_FALSE(QFileInfo::exists(Path("T")));
     // Nothing open: the single calls report failure.
