@@ -112,12 +112,15 @@ public:
     COleDateTime() = default;
     COleDateTime(DATE date) : m_dt(date) {}
     COleDateTime(const SYSTEMTIME& st);
+    // A file time (UTC) as local time.
+    COleDateTime(const FILETIME& ft);
     COleDateTime(int year, int month, int day, int hour, int minute, int second)
     {
         SetDateTime(year, month, day, hour, minute, second);
     }
     COleDateTime& operator=(DATE date);
     COleDateTime& operator=(const SYSTEMTIME& st);
+    COleDateTime& operator=(const FILETIME& ft);
 
     // Now, from the injectable clock, to the second.
     static COleDateTime GetCurrentTime();

@@ -119,6 +119,13 @@ TEST_F(OleDateTimeTest, PartsStatusAndSetters)
     EXPECT_EQ(COleDateTime(st(2024, 4, 31)).GetStatus(), COleDateTime::invalid);
     EXPECT_EQ(COleDateTime(st(2024, 4, 30)).GetStatus(), COleDateTime::valid);
 
+    FILETIME ft{};
+    const SYSTEMTIME noon = st(2024, 3, 15, 12, 0, 0);
+    ASSERT_TRUE(SystemTimeToFileTime(&noon, &ft));
+    FILETIME utc{};
+    ASSERT_TRUE(LocalFileTimeToFileTime(&ft, &utc));
+    EXPECT_EQ(COleDateTime(utc).Format("%Y-%m-%d %H:%M:%S"), "2024-03-15 12:00:00");
+
     const COleDateTime now = COleDateTime::GetCurrentTime();
     EXPECT_EQ(now.Format("%Y-%m-%d %H:%M:%S"), "2026-12-14 09:30:15");
 }
