@@ -191,6 +191,7 @@ TEST_F(OleDateTimeTest, LocaleFormsOfVarBstrFromDate)
     EXPECT_EQ(COleDateTime(2024, 3, 15, 22, 5, 0).Format(), "15/3/2024 10:05:00 μμ");
     EXPECT_EQ(COleDateTime(2024, 3, 15, 0, 0, 0).Format(), "15/3/2024");
     EXPECT_EQ(COleDateTime(0.0).Format(), "12:00:00 πμ");
+    EXPECT_EQ(COleDateTime(100, 1, 2, 0, 0, 0).Format(), "2/1/100");
     EXPECT_EQ(COleDateTime(2024, 3, 15, 10, 45, 30).Format(VAR_DATEVALUEONLY), "15/3/2024");
     tv::ScopedUserLocale us(tv::EnglishUsWindowsProfile());
     EXPECT_EQ(COleDateTime(2024, 3, 15, 10, 45, 30).Format(), "3/15/2024 10:45:30 AM");
