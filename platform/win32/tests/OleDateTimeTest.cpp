@@ -182,6 +182,11 @@ TEST_F(OleDateTimeTest, FormatCodesInTheCLocale)
     };
     for (const auto& c : cases)
         EXPECT_EQ(d.Format(c.format), c.expected) << c.format;
+    QString out;
+    EXPECT_TRUE(tv::FormatStrftime(st(2024, 1, 7, 9, 5, 0), QStringLiteral("%U %W %#H:%M"), out));
+    EXPECT_EQ(out.toStdString(), "01 01 9:05"); // 2024 begins on a Monday; the 7th is a Sunday
+    EXPECT_FALSE(tv::FormatStrftime(st(2023, 2, 29), QStringLiteral("%d"), out));
+    EXPECT_FALSE(tv::FormatStrftime(st(2024, 1, 7), QStringLiteral("100%"), out));
 }
 
 TEST_F(OleDateTimeTest, LocaleFormsOfVarBstrFromDate)
