@@ -459,38 +459,45 @@ void SetTempFolder(const QString& nativeFolder) { Set(&PathConfig::tempFolder, C
 
 namespace {
 
-bool MatchFrom(const QString& p, qsizetype pi, const QString& n, qsizetype ni)
-{
-    while (pi < p.size()) {
-        const QChar pc = p[pi];
-        if (pc == u'*') {
-            while (pi < p.size() && p[pi] == u'*')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (qsizetype k = ni; k <= n.size(); ++k) {
-                if (MatchFrom(p, pi, n, k))
-                    return true;
-            }
-            return false;
-        }
+// Wildcard matching with a memo of (pattern position, name position) results, so that a
+// pattern with many "*" costs at most pattern length x name length steps.
+class Matcher {
+public:
+    Matcher(const QString& pattern, const QString& name)
+        : m_p(pattern), m_n(name), m_memo(static_cast<size_t>((pattern.size() + 1) * (name.size() + 1)), -1)
+    {
+    }
+    bool At(qsizetype pi, qsizetype ni)
+    {
+        signed char& known = m_memo[static_cast<size_t>(pi * (m_n.size() + 1) + ni)];
+        if (known < 0)
+            known = Compute(pi, ni) ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    bool Compute(qsizetype pi, qsizetype ni)
+    {
+        if (pi == m_p.size())
+            return ni == m_n.size();
+        const QChar pc = m_p[pi];
+        if (pc == u'*')
+            return At(pi + 1, ni) || (ni < m_n.size() && At(pi, ni + 1));
         if (pc == u'?') {
             // A "?" at the end of the name or before its dot may match nothing, as on Windows.
-            if (ni < n.size() && n[ni] != u'.' && MatchFrom(p, pi + 1, n, ni + 1))
+            if (ni < m_n.size() && At(pi + 1, ni + 1))
                 return true;
-            if (ni < n.size() && n[ni] == u'.' && MatchFrom(p, pi + 1, n, ni + 1))
-                return true;
-            if (ni == n.size() || n[ni] == u'.')
-                return MatchFrom(p, pi + 1, n, ni);
-            return false;
+            return (ni == m_n.size() || m_n[ni] == u'.') && At(pi + 1, ni);
         }
-        if (ni >= n.size() || pc.toUpper() != n[ni].toUpper())
-            return false;
-        ++pi;
-        ++ni;
+        return ni < m_n.size() && pc.toUpper() == m_n[ni].toUpper() && At(pi + 1, ni + 1);
     }
-    return ni == n.size();
-}
+
+    const QString& m_p;
+    const QString& m_n;
+    std::vector<signed char> m_memo;
+};
+
+bool MatchFrom(const QString& pattern, const QString& name) { return Matcher(pattern, name).At(0, 0); }
 
 } // namespace
 
@@ -499,14 +506,14 @@ bool WildcardMatch(const QString& pattern, const QString& name)
     if (pattern == u"*.*" || pattern == u"*")
         return true;
     if (pattern.endsWith(QStringLiteral(".*")) && !name.contains(u'.') &&
-        MatchFrom(pattern, 0, name + u'.', 0))
+        MatchFrom(pattern, name + u'.'))
         return true;
     if (pattern.endsWith(u'.') && !pattern.endsWith(QStringLiteral(".."))) {
         if (name.contains(u'.'))
             return false;
-        return MatchFrom(pattern.left(pattern.size() - 1), 0, name, 0);
+        return MatchFrom(pattern.left(pattern.size() - 1), name);
     }
-    return MatchFrom(pattern, 0, name, 0);
+    return MatchFrom(pattern, name);
 }
 
 } // namespace tv

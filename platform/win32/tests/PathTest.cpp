@@ -164,6 +164,8 @@ TEST(Wildcard, MatchesAsWindows)
     for (const auto& c : cases)
         EXPECT_EQ(tv::WildcardMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.name)), c.match)
             << c.pattern << " / " << c.name;
+    // Many stars against a long name that does not match finish at once.
+    EXPECT_FALSE(tv::WildcardMatch(QString("*a").repeated(30) + "b", QString(250, u'a')));
 }
 
 TEST(SystemMessages, FormatMessageGivesSystemTexts)
