@@ -203,7 +203,7 @@ TEST_P(GenDataDb, RecordCounter)
 
 TEST_P(GenDataDb, CopyRecordsCommandText)
 {
-    ExecCompany(QStringLiteral("CREATE TABLE T (ID int IDENTITY(1,1) PRIMARY KEY, CODE varchar(10) NOT NULL, NAME varchar(50) NULL, YEAR int NULL)"));
+    ASSERT_TRUE(data.ADOExecuteSQL(CString("CREATE TABLE T (ID int IDENTITY(1,1) PRIMARY KEY, CODE varchar(10) NOT NULL, NAME varchar(50) NULL, YEAR int NULL)")));
     EXPECT_EQ(CString("INSERT INTO T ( \r\n CODE \r\n,NAME \r\n,YEAR \r\n) \r\nSELECT CODE \r\n, NAME \r\n, ? \r\nFROM T \r\nWHERE CODE = ? \r\n"),
               data.BuildCmdText_CopyRecords(CString("T"), CString("YEAR"), CString("CODE"), CString()));
     EXPECT_EQ(CString("INSERT INTO T ( \r\n CODE \r\n,YEAR \r\n) \r\nSELECT ? \r\n, YEAR \r\nFROM T \r\nWHERE CODE = ? \r\n AND  YEAR = ? \r\n"),
