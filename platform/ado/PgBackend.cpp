@@ -230,7 +230,9 @@ protected:
         m_reloaded = false;
         SetTimeout(timeoutSeconds);
         QSqlQuery q(Db());
-        q.setForwardOnly(true);
+        // The whole result arrives before we read it: a row-by-row result would be lost when
+        // the type dictionary is read while describing the columns.
+        q.setForwardOnly(false);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         bool ok;
         if (params.empty()) {
@@ -356,7 +358,7 @@ PgRows::PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement) : m_q(
         const DeclaredColumn* d = owner.Declared(c.baseTable, c.name);
         // the driver may not name the source table: try the tables the statement names
         for (int k = 0; !d && c.baseTable.isEmpty() && k < idents.size(); ++k)
-            d = owner.Declared(idents[k], c.name, false);
+            d = owner.Declared(idents[k], c.name);
         if (d) {
             c.baseColumn = d->column;
             c.baseTable = d->table;

@@ -89,8 +89,10 @@ BOOL CADOParameter::GetValue(int& value)
             value = 0;
         else if (v.vt == VT_INT)
             value = v.intVal;
+        else if (v.vt == VT_I2)
+            value = v.iVal;
         else
-            value = static_cast<short>(v);
+            value = static_cast<short>(static_cast<long>(v) & 0xffff);  // the 16-bit part
         return TRUE;
     } catch (const _com_error& e) {
         dump_com_error(e);

@@ -58,7 +58,7 @@ BOOL CADORecordset::Open(_ConnectionPtr connection, const CString& text, int ope
         m_pAdoRecordset->PutCursorLocation(adUseClient);
         switch (openKind) {
         case openQuery:
-        case openCommand:
+        case openUnknown:
             m_pAdoRecordset->Open(_variant_t(m_strQueryText), connection, adOpenStatic, adLockOptimistic, adCmdUnknown);
             break;
         case openTable:

@@ -33,8 +33,8 @@ struct CADOFieldInfo {
 
 class CADORecordset {
 public:
-    // Open kinds.
-    enum cadoOpenEnum { openUnknown = 0, openQuery = 1, openTable = 2, openStoredProc = 4, openCommand = 8 };
+    // Open kinds (the ADO command types they open as).
+    enum cadoOpenEnum { openQuery = 1, openTable = 2, openStoredProc = 4, openUnknown = 8 };
 
     CADORecordset();
     explicit CADORecordset(CADODatabase* database);

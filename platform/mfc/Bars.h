@@ -1,0 +1,126 @@
+// Control bars: CToolBar (buttons that send commands, kept up to date by update-UI) and
+// CStatusBar (panes with texts and icons), and the placing of bars in a window.
+//
+//  1. A toolbar button sends WM_COMMAND (its id, BN_CLICKED, the toolbar's handle) to the
+//     toolbar's owner. The owner's update-UI handlers enable, check and name the buttons
+//     whenever the bar gets WM_IDLEUPDATECMDUI (the owner's idle processing, or
+//     OnUpdateCmdUI called directly); a button without a handler is disabled when asked to.
+//  2. Status-bar panes are addressed by index; ID_SEPARATOR (0) panes stretch (SBPS_STRETCH)
+//     or get the width set with SetPaneInfo; texts of indicator ids come from string resources.
+#pragma once
+
+#include "platform/mfc/Wnd.h"
+
+class CBitmap;
+
+constexpr UINT ID_SEPARATOR = 0;
+constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
+constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
+constexpr UINT AFX_IDW_CONTROLBAR_FIRST = 0xE800;
+constexpr UINT AFX_IDW_CONTROLBAR_LAST = 0xE8FF;
+constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+constexpr DWORD CBRS_ALIGN_TOP = 0x1000;
+constexpr DWORD CBRS_ALIGN_BOTTOM = 0x4000;
+constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP | 0x0200;
+constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | 0x0800;
+constexpr DWORD CBRS_TOOLTIPS = 0x0010;
+constexpr DWORD CBRS_FLYBY = 0x0020;
+constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0004;
+constexpr DWORD TBSTYLE_FLAT = 0x0800;
+constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
+constexpr UINT TBBS_BUTTON = 0x00;
+constexpr UINT TBBS_SEPARATOR = 0x01;
+constexpr UINT TBBS_CHECKBOX = 0x02;
+constexpr UINT TBBS_CHECKED = 0x0100;
+constexpr UINT TBBS_DISABLED = 0x0400;
+constexpr UINT SBPS_NORMAL = 0x0000;
+constexpr UINT SBPS_NOBORDERS = 0x0100;
+constexpr UINT SBPS_POPOUT = 0x0200;
+constexpr UINT SBPS_DISABLED = 0x04000000;
+constexpr UINT SBPS_STRETCH = 0x08000000;
+constexpr UINT reposDefault = 0;
+constexpr UINT reposQuery = 1;
+constexpr UINT reposExtra = 2;
+
+class CControlBar : public CWnd {
+    DECLARE_DYNAMIC(CControlBar)
+
+public:
+    // Sends update-UI for the bar's items to `target` (the owner when null).
+    virtual void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) = 0;
+    // The size the bar wants (width for horizontal bars is the parent's).
+    virtual CSize CalcFixedLayout(BOOL stretch, BOOL horizontal);
+    DWORD GetBarStyle() const { return m_barStyle; }
+    void SetBarStyle(DWORD style) { m_barStyle = style; }
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    DWORD m_barStyle = 0;
+};
+
+class CToolBar : public CControlBar {
+    DECLARE_DYNAMIC(CToolBar)
+
+public:
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
+    BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = TBSTYLE_FLAT, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
+                  CRect borders = CRect(0, 0, 0, 0), UINT id = AFX_IDW_TOOLBAR);
+    // Loads toolbar resource `id` and the bitmap of the same id. FALSE when the toolbar
+    // resource does not exist (a missing bitmap leaves the buttons without images).
+    BOOL LoadToolBar(UINT id);
+    BOOL LoadBitmap(UINT id);
+    // Buttons by command id (ID_SEPARATOR for separators); null `ids` with `count` makes
+    // that many empty buttons.
+    BOOL SetButtons(const UINT* ids, int count);
+    int GetCount() const;
+    UINT GetItemID(int index) const;
+    // -1 when no button has the id.
+    int CommandToIndex(UINT id) const;
+    UINT GetButtonStyle(int index) const;
+    void SetButtonStyle(int index, UINT style);
+    CString GetButtonText(int index) const;
+    BOOL SetButtonText(int index, LPCTSTR text);
+    void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override;
+    // Presses a button as a click would (sends its command when enabled); FALSE when disabled.
+    BOOL PressButton(int index);
+
+private:
+    std::vector<QPixmap> m_images;
+};
+
+class CStatusBar : public CControlBar {
+    DECLARE_DYNAMIC(CStatusBar)
+
+public:
+    BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, UINT id = AFX_IDW_STATUS_BAR);
+    BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = 0, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_BOTTOM,
+                  UINT id = AFX_IDW_STATUS_BAR);
+    // Panes for the ids; a pane's text is the string resource of its id (empty when none).
+    BOOL SetIndicators(const UINT* ids, int count);
+    int GetCount() const;
+    UINT GetItemID(int index) const;
+    int CommandToIndex(UINT id) const;
+    BOOL SetPaneText(int index, LPCTSTR text, BOOL update = TRUE);
+    BOOL SetPaneText(int index, const CString& text, BOOL update = TRUE) { return SetPaneText(index, text.GetString(), update); }
+    CString GetPaneText(int index) const;
+    void GetPaneInfo(int index, UINT& id, UINT& style, int& width) const;
+    void SetPaneInfo(int index, UINT id, UINT style, int width);
+    UINT GetPaneStyle(int index) const;
+    void SetPaneStyle(int index, UINT style);
+    // Shows an icon in the pane (null removes it). FALSE for a bad index.
+    BOOL SetPaneIcon(int index, HICON icon);
+    HICON GetPaneIcon(int index) const;
+    void GetItemRect(int index, LPRECT rect) const;
+    void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override;
+
+private:
+    struct Pane {
+        UINT id = 0;
+        UINT style = 0;
+        int width = 0;
+        CString text;
+        HICON icon = nullptr;
+    };
+    std::vector<Pane> m_panes;
+    void Relayout();
+};

@@ -1,0 +1,370 @@
+// The standard controls: CEdit, CButton, CStatic, CComboBox, CListBox, CScrollBar, and the
+// common controls CListCtrl, CTabCtrl, CProgressCtrl, CDateTimeCtrl.
+//
+//  1. Each control class is a CWnd whose widget is made for its window class name ("Edit" a
+//     QLineEdit or, with ES_MULTILINE, a QPlainTextEdit; "Button" a push button, check box,
+//     radio button or group box by its BS_ type; "Static" a QLabel; "ComboBox" a QComboBox;
+//     "ListBox" a QListWidget; "SysListView32" a tree view used as a report list;
+//     "SysTabControl32" a QTabBar; "msctls_progress32" a QProgressBar; "SysDateTimePick32"
+//     a QDateTimeEdit).
+//  2. Controls notify their parent as Windows controls do: WM_COMMAND with BN_CLICKED,
+//     EN_CHANGE, EN_SETFOCUS/EN_KILLFOCUS, CBN_SELCHANGE (user changes only), CBN_EDITCHANGE,
+//     LBN_SELCHANGE/LBN_DBLCLK (with LBS_NOTIFY); WM_NOTIFY with LVN_ITEMCHANGED, NM_CLICK,
+//     NM_DBLCLK, TCN_SELCHANGE, DTN_DATETIMECHANGE. Changes made by the program through the
+//     class's functions (SetCurSel, SetCheck) do not notify, as on Windows; SetWindowText of
+//     an edit sends EN_CHANGE, as on Windows.
+//  3. Indexes are 0-based; a bad index gives CB_ERR/LB_ERR (-1) or FALSE, never a crash.
+#pragma once
+
+#include "platform/mfc/Gdi.h"
+#include "platform/mfc/Wnd.h"
+
+#include <QtCore/QDateTime>
+
+class CImageList;
+
+constexpr int CB_ERR = -1;
+constexpr int LB_ERR = -1;
+constexpr int CB_ERRSPACE = -2;
+constexpr int BST_UNCHECKED = 0;
+constexpr int BST_CHECKED = 1;
+constexpr int BST_INDETERMINATE = 2;
+constexpr UINT BM_GETCHECK = 0x00F0;
+constexpr UINT BM_SETCHECK = 0x00F1;
+constexpr UINT BM_CLICK = 0x00F5;
+constexpr UINT EM_SETSEL = 0x00B1;
+constexpr UINT EM_LIMITTEXT = 0x00C5;
+constexpr UINT EM_SETREADONLY = 0x00CF;
+
+class CStatic : public CWnd {
+    DECLARE_DYNAMIC(CStatic)
+
+public:
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
+    HICON SetIcon(HICON icon);
+    HICON GetIcon() const;
+    HBITMAP SetBitmap(HBITMAP bitmap);
+};
+
+class CButton : public CWnd {
+    DECLARE_DYNAMIC(CButton)
+
+public:
+    BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int GetCheck() const;
+    void SetCheck(int check);
+    UINT GetButtonStyle() const;
+    void SetButtonStyle(UINT style, BOOL redraw = TRUE);
+    HICON SetIcon(HICON icon);
+    UINT GetState() const;
+    void SetState(BOOL highlight);
+};
+
+class CEdit : public CWnd {
+    DECLARE_DYNAMIC(CEdit)
+
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetSel(int start, int end, BOOL noScroll = FALSE);
+    void SetSel(DWORD selection, BOOL noScroll = FALSE);
+    void GetSel(int& start, int& end) const;
+    DWORD GetSel() const;
+    void ReplaceSel(LPCTSTR text, BOOL canUndo = FALSE);
+    void SetLimitText(UINT max);
+    void LimitText(int max = 0) { SetLimitText(static_cast<UINT>(max)); }
+    UINT GetLimitText() const;
+    BOOL SetReadOnly(BOOL readOnly = TRUE);
+    BOOL GetModify() const;
+    void SetModify(BOOL modified = TRUE);
+    int GetLineCount() const;
+    void Clear();
+    void Copy();
+    void Cut();
+    void Paste();
+    BOOL Undo();
+    void SetPasswordChar(TCHAR ch);
+};
+
+class CComboBox : public CWnd {
+    DECLARE_DYNAMIC(CComboBox)
+
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // The new item's index; CB_ERR on failure.
+    int AddString(LPCTSTR text);
+    int AddString(const CString& text) { return AddString(text.GetString()); }
+    int InsertString(int index, LPCTSTR text);
+    int InsertString(int index, const CString& text) { return InsertString(index, text.GetString()); }
+    // The number of items left; CB_ERR for a bad index.
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    // The selected index, CB_ERR when `index` is -1 or out of range (the selection is cleared).
+    int SetCurSel(int index);
+    int GetLBText(int index, CString& text) const;
+    int GetLBTextLen(int index) const;
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    int FindString(int startAfter, LPCTSTR text) const;
+    int FindStringExact(int startAfter, LPCTSTR text) const;
+    int SelectString(int startAfter, LPCTSTR text);
+    void ShowDropDown(BOOL show = TRUE);
+    BOOL GetDroppedState() const;
+    BOOL LimitText(int max);
+    DWORD GetEditSel() const;
+    BOOL SetEditSel(int start, int end);
+};
+
+class CListBox : public CWnd {
+    DECLARE_DYNAMIC(CListBox)
+
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    int AddString(LPCTSTR text);
+    int AddString(const CString& text) { return AddString(text.GetString()); }
+    int InsertString(int index, LPCTSTR text);
+    int DeleteString(UINT index);
+    void ResetContent();
+    int GetCount() const;
+    int GetCurSel() const;
+    int SetCurSel(int index);
+    int GetText(int index, CString& text) const;
+    int GetTextLen(int index) const;
+    DWORD_PTR GetItemData(int index) const;
+    int SetItemData(int index, DWORD_PTR data);
+    int GetSel(int index) const;
+    int SetSel(int index, BOOL select = TRUE);
+    int GetSelCount() const;
+    int GetSelItems(int maxItems, LPINT items) const;
+    int FindString(int startAfter, LPCTSTR text) const;
+    int FindStringExact(int startAfter, LPCTSTR text) const;
+    int SelectString(int startAfter, LPCTSTR text);
+    int GetTopIndex() const;
+    int SetTopIndex(int index);
+};
+
+class CScrollBar : public CWnd {
+    DECLARE_DYNAMIC(CScrollBar)
+
+public:
+    int GetScrollPos() const;
+    int SetScrollPos(int pos, BOOL redraw = TRUE);
+    void GetScrollRange(LPINT minPos, LPINT maxPos) const;
+    void SetScrollRange(int minPos, int maxPos, BOOL redraw = TRUE);
+};
+
+class CProgressCtrl : public CWnd {
+    DECLARE_DYNAMIC(CProgressCtrl)
+
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetRange(short lower, short upper);
+    void SetRange32(int lower, int upper);
+    void GetRange(int& lower, int& upper) const;
+    int SetPos(int pos);
+    int GetPos() const;
+    int OffsetPos(int delta);
+    int SetStep(int step);
+    // The previous position; past the upper end the position wraps to the lower end.
+    int StepIt();
+
+private:
+    int m_step = 10;
+};
+
+class CDateTimeCtrl : public CWnd {
+    DECLARE_DYNAMIC(CDateTimeCtrl)
+
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // GDT_VALID (0) with the time, GDT_NONE (1) when the control shows no date.
+    DWORD GetTime(SYSTEMTIME* time) const;
+    BOOL SetTime(const SYSTEMTIME* time);
+    QDateTime GetDateTime() const;
+    BOOL SetDateTime(const QDateTime& value);
+    BOOL SetFormat(LPCTSTR format);
+    BOOL SetRange(const SYSTEMTIME* minTime, const SYSTEMTIME* maxTime);
+};
+
+// ---- tab control --------------------------------------------------------------------------------
+constexpr UINT TCIF_TEXT = 0x1;
+constexpr UINT TCIF_IMAGE = 0x2;
+constexpr UINT TCIF_PARAM = 0x8;
+
+struct TCITEM {
+    UINT mask;
+    DWORD dwState;
+    DWORD dwStateMask;
+    LPTSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+
+class CTabCtrl : public CWnd {
+    DECLARE_DYNAMIC(CTabCtrl)
+
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // The new item's index, -1 on failure.
+    LONG InsertItem(int index, LPCTSTR text);
+    LONG InsertItem(int index, const CString& text) { return InsertItem(index, text.GetString()); }
+    LONG InsertItem(int index, const TCITEM* item);
+    LONG InsertItem(int index, LPCTSTR text, int image);
+    BOOL GetItem(int index, TCITEM* item) const;
+    BOOL SetItem(int index, TCITEM* item);
+    BOOL DeleteItem(int index);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    int GetCurSel() const;
+    // The previous selection; -1 for a bad index (nothing changes).
+    int SetCurSel(int index);
+    int GetCurFocus() const { return GetCurSel(); }
+    void SetCurFocus(int index) { SetCurSel(index); }
+    BOOL GetItemRect(int index, LPRECT rect) const;
+    // The display area for `rect` (larger == FALSE: the page area inside the control's rect).
+    void AdjustRect(BOOL larger, LPRECT rect) const;
+    CImageList* SetImageList(CImageList* list);
+    CImageList* GetImageList() const { return m_images; }
+
+private:
+    CImageList* m_images = nullptr;
+};
+
+// ---- list view ------------------------------------------------------------------------------------
+constexpr UINT LVCF_FMT = 0x1;
+constexpr UINT LVCF_WIDTH = 0x2;
+constexpr UINT LVCF_TEXT = 0x4;
+constexpr UINT LVCF_SUBITEM = 0x8;
+constexpr int LVCFMT_LEFT = 0;
+constexpr int LVCFMT_RIGHT = 1;
+constexpr int LVCFMT_CENTER = 2;
+constexpr UINT LVIF_TEXT = 0x1;
+constexpr UINT LVIF_IMAGE = 0x2;
+constexpr UINT LVIF_PARAM = 0x4;
+constexpr UINT LVIF_STATE = 0x8;
+constexpr UINT LVIS_FOCUSED = 0x1;
+constexpr UINT LVIS_SELECTED = 0x2;
+constexpr UINT LVNI_ALL = 0x0;
+constexpr UINT LVNI_FOCUSED = 0x1;
+constexpr UINT LVNI_SELECTED = 0x2;
+constexpr DWORD LVS_EX_GRIDLINES = 0x1;
+constexpr DWORD LVS_EX_CHECKBOXES = 0x4;
+constexpr DWORD LVS_EX_FULLROWSELECT = 0x20;
+constexpr int LVSCW_AUTOSIZE = -1;
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
+constexpr int LVSIL_NORMAL = 0;
+constexpr int LVSIL_SMALL = 1;
+
+struct LVCOLUMN {
+    UINT mask;
+    int fmt;
+    int cx;
+    LPTSTR pszText;
+    int cchTextMax;
+    int iSubItem;
+};
+
+struct LVITEM {
+    UINT mask;
+    int iItem;
+    int iSubItem;
+    UINT state;
+    UINT stateMask;
+    LPTSTR pszText;
+    int cchTextMax;
+    int iImage;
+    LPARAM lParam;
+};
+
+struct NMLISTVIEW {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+};
+using LPNMLISTVIEW = NMLISTVIEW*;
+
+struct NMITEMACTIVATE {
+    NMHDR hdr;
+    int iItem;
+    int iSubItem;
+    UINT uNewState;
+    UINT uOldState;
+    UINT uChanged;
+    POINT ptAction;
+    LPARAM lParam;
+    UINT uKeyFlags;
+};
+
+struct NMDATETIMECHANGE {
+    NMHDR nmhdr;
+    DWORD dwFlags;
+    SYSTEMTIME st;
+};
+
+class CListCtrl : public CWnd {
+    DECLARE_DYNAMIC(CListCtrl)
+
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    // The new column's index, -1 on failure.
+    int InsertColumn(int column, LPCTSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
+    int InsertColumn(int column, const CString& heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1)
+    {
+        return InsertColumn(column, heading.GetString(), format, width, subItem);
+    }
+    int InsertColumn(int column, const LVCOLUMN* info);
+    BOOL DeleteColumn(int column);
+    int GetColumnCount() const;
+    int GetColumnWidth(int column) const;
+    BOOL SetColumnWidth(int column, int width);
+    // The new item's index, -1 on failure.
+    int InsertItem(int index, LPCTSTR text);
+    int InsertItem(int index, const CString& text) { return InsertItem(index, text.GetString()); }
+    int InsertItem(int index, LPCTSTR text, int image);
+    int InsertItem(const LVITEM* item);
+    BOOL DeleteItem(int index);
+    BOOL DeleteAllItems();
+    int GetItemCount() const;
+    // With LVS_OWNERDATA: the number of rows the parent serves (LVN_GETDISPINFO is not used;
+    // the layer asks for texts through GetItemText overrides of derived classes).
+    void SetItemCount(int count);
+    BOOL SetItemText(int index, int subItem, LPCTSTR text);
+    BOOL SetItemText(int index, int subItem, const CString& text) { return SetItemText(index, subItem, text.GetString()); }
+    CString GetItemText(int index, int subItem) const;
+    BOOL SetItemData(int index, DWORD_PTR data);
+    DWORD_PTR GetItemData(int index) const;
+    BOOL SetItemState(int index, UINT state, UINT mask);
+    UINT GetItemState(int index, UINT mask) const;
+    BOOL GetItem(LVITEM* item) const;
+    BOOL SetItem(const LVITEM* item);
+    // The next item after `start` (-1: from the first) with the flags; -1 when none.
+    int GetNextItem(int start, int flags) const;
+    int GetSelectedCount() const;
+    POSITION GetFirstSelectedItemPosition() const;
+    int GetNextSelectedItem(POSITION& pos) const;
+    BOOL EnsureVisible(int index, BOOL partialOk);
+    DWORD GetExtendedStyle() const { return m_exStyle; }
+    DWORD SetExtendedStyle(DWORD style);
+    CImageList* SetImageList(CImageList* list, int which);
+    CImageList* GetImageList(int which) const;
+    BOOL SetBkColor(COLORREF color);
+    BOOL SetTextColor(COLORREF color);
+    BOOL SetTextBkColor(COLORREF color);
+    BOOL SetIconSpacing(int cx, int cy);
+    int GetTopIndex() const;
+    int GetCountPerPage() const;
+    BOOL GetItemRect(int index, LPRECT rect, UINT code) const;
+    BOOL GetCheck(int index) const;
+    BOOL SetCheck(int index, BOOL check = TRUE);
+
+private:
+    DWORD m_exStyle = 0;
+    CImageList* m_images[3] = {nullptr, nullptr, nullptr};
+};

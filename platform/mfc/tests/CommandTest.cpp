@@ -1,0 +1,185 @@
+// Command routing by id, update-UI of menus and toolbar buttons, control notifications with
+// reflection, and keys through PreTranslateMessage.
+#include "platform/mfc/Bars.h"
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/Wnd.h"
+#include "tests/support/GuiHelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT ID_START = 32772;
+constexpr UINT ID_STOP = 32773;
+constexpr UINT ID_HELPLESS = 32790;   // no handler anywhere
+
+class Engine : public CWnd {
+public:
+    bool running = false;
+    std::vector<std::string> log;
+
+protected:
+    void OnStart()
+    {
+        running = true;
+        log.push_back("start");
+    }
+    void OnStop()
+    {
+        running = false;
+        log.push_back("stop");
+    }
+    void OnUpdateStart(CCmdUI* ui) { ui->Enable(!running); }
+    void OnUpdateStop(CCmdUI* ui)
+    {
+        ui->Enable(running);
+        ui->SetCheck(running ? 1 : 0);
+    }
+    void OnEditChange() { log.push_back("en_change"); }
+    void OnListDblClk(NMHDR* nm, LRESULT* result)
+    {
+        log.push_back("dblclk" + std::to_string(nm->idFrom));
+        *result = 5;
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(Engine, CWnd)
+    ON_COMMAND(ID_START, OnStart)
+    ON_COMMAND(ID_STOP, OnStop)
+    ON_UPDATE_COMMAND_UI(ID_START, OnUpdateStart)
+    ON_UPDATE_COMMAND_UI(ID_STOP, OnUpdateStop)
+    ON_EN_CHANGE(1001, OnEditChange)
+    ON_NOTIFY(NM_DBLCLK, 1002, OnListDblClk)
+END_MESSAGE_MAP()
+
+TEST(Commands, UpdateUiDisablesMenuItemsAndToolbarButtons)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.CreateEx(0, u"", u"engine", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    CMenu menu;
+    ASSERT_TRUE(menu.CreatePopupMenu());
+    menu.AppendMenu(MF_STRING, ID_START, u"Έ&ναρξη");
+    menu.AppendMenu(MF_STRING, ID_STOP, u"&Τερματισμός");
+    menu.AppendMenu(MF_SEPARATOR);
+    menu.AppendMenu(MF_STRING, ID_HELPLESS, u"Χωρίς χειριστή");
+
+    CToolBar bar;
+    ASSERT_TRUE(bar.Create(&engine));
+    const UINT buttons[] = {ID_START, ID_SEPARATOR, ID_STOP};
+    ASSERT_TRUE(bar.SetButtons(buttons, 3));
+    engine.ShowWindow(SW_SHOW);
+
+    engine.UpdateMenuUI(&menu);
+    engine.SendIdleUpdate(TRUE);
+    EXPECT_EQ(menu.GetMenuState(ID_START, MF_BYCOMMAND) & MF_GRAYED, 0u);
+    EXPECT_EQ(menu.GetMenuState(ID_STOP, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(menu.GetMenuState(ID_HELPLESS, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(bar.GetButtonStyle(0) & TBBS_DISABLED, 0u);
+    EXPECT_EQ(bar.GetButtonStyle(2) & TBBS_DISABLED, TBBS_DISABLED);
+    EXPECT_FALSE(bar.PressButton(2));
+
+    // The toolbar button sends its command to the owner; the states follow.
+    EXPECT_TRUE(bar.PressButton(0));
+    EXPECT_TRUE(engine.running);
+    engine.UpdateMenuUI(&menu);
+    engine.SendIdleUpdate(TRUE);
+    EXPECT_EQ(menu.GetMenuState(ID_START, MF_BYCOMMAND) & MF_GRAYED, MF_GRAYED);
+    EXPECT_EQ(menu.GetMenuState(ID_STOP, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), MF_CHECKED);
+    EXPECT_EQ(bar.GetButtonStyle(0) & TBBS_DISABLED, TBBS_DISABLED);
+    EXPECT_EQ(bar.GetButtonStyle(2), TBBS_CHECKBOX | TBBS_CHECKED);
+
+    // A menu or accelerator command that update-UI disables is not run.
+    engine.SendMessage(WM_COMMAND, ID_START, 0);
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"start"}));
+    engine.SendMessage(WM_COMMAND, MAKELONG(ID_STOP, 1), 0);
+    EXPECT_FALSE(engine.running);
+    engine.DestroyWindow();
+}
+
+class ReflectingEdit : public CEdit {
+public:
+    int changes = 0;
+
+protected:
+    void OnChangeReflected() { ++changes; }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ReflectingEdit, CEdit)
+    ON_CONTROL_REFLECT(EN_CHANGE, OnChangeReflected)
+END_MESSAGE_MAP()
+
+TEST(Commands, NotificationsReachTheParentAndReflectToTheControl)
+{
+    Engine engine;
+    ASSERT_TRUE(engine.CreateEx(0, u"", u"engine", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &engine, 1001));
+    edit.SetWindowText(u"αβγ");   // EN_CHANGE, as on Windows
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"en_change"}));
+
+    // A control that handles the reflected notification keeps it from the parent.
+    ReflectingEdit reflecting;
+    ASSERT_TRUE(reflecting.Create(WS_CHILD | WS_VISIBLE, CRect(0, 30, 100, 50), &engine, 1001));
+    engine.log.clear();
+    reflecting.SetWindowText(u"δ");
+    EXPECT_EQ(reflecting.changes, 1);
+    EXPECT_TRUE(engine.log.empty());
+
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 60, 200, 150), &engine, 1002));
+    NMHDR nm{list.m_hWnd, 1002, NM_DBLCLK};
+    EXPECT_EQ(engine.SendMessage(WM_NOTIFY, 1002, reinterpret_cast<LPARAM>(&nm)), 5);
+    EXPECT_EQ(engine.log, (std::vector<std::string>{"dblclk1002"}));
+    engine.DestroyWindow();
+}
+
+class KeyEdit : public CEdit {
+public:
+    std::vector<UINT> keys;
+    std::u16string chars;
+    bool eatDigits = false;
+
+protected:
+    void OnKeyDown(UINT vk, UINT repeat, UINT flags)
+    {
+        keys.push_back(vk);
+        CEdit::OnKeyDown(vk, repeat, flags);
+    }
+    void OnChar(UINT ch, UINT repeat, UINT flags)
+    {
+        chars += static_cast<char16_t>(ch);
+        if (eatDigits && ch >= '0' && ch <= '9')
+            return;   // not passed on: the edit never sees it
+        CEdit::OnChar(ch, repeat, flags);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(KeyEdit, CEdit)
+    ON_WM_KEYDOWN()
+    ON_WM_CHAR()
+END_MESSAGE_MAP()
+
+TEST(Keys, KeysArriveAsVirtualKeysAndCharactersAndHandlersCanSwallowThem)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, u"", u"keys", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    KeyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 100, 20), &top, 1));
+    top.ShowWindow(SW_SHOW);
+    edit.SetFocus();
+    edit.eatDigits = true;
+    tv::SendText(QString::fromUtf8("α1β"));
+    tv::SendKey(VK_F2, MK_CONTROL);
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, CString("αβ"));
+    EXPECT_EQ(edit.chars, u"α1β");
+    EXPECT_EQ(edit.keys, (std::vector<UINT>{'A', '1', 'B', VK_F2}));
+    top.DestroyWindow();
+}
+
+} // namespace

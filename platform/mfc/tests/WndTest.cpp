@@ -1,0 +1,278 @@
+// Windows, message maps, focus messages, cross-thread sends, timers and thread loops.
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/WinThread.h"
+#include "platform/mfc/Wnd.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+constexpr UINT WM_PING = WM_USER + 1225;
+
+// Records the messages it gets, in order, as "name(other id)".
+class RecordingWnd : public CWnd {
+public:
+    std::vector<std::string>* log = nullptr;
+    std::vector<UINT_PTR> timers;
+    DWORD pingThread = 0;
+
+protected:
+    void OnSetFocus(CWnd* old)
+    {
+        log->push_back("set" + std::to_string(GetDlgCtrlID()) + "(" + std::to_string(old ? old->GetDlgCtrlID() : 0) + ")");
+        CWnd::OnSetFocus(old);
+    }
+    void OnKillFocus(CWnd* next)
+    {
+        log->push_back("kill" + std::to_string(GetDlgCtrlID()) + "(" + std::to_string(next ? next->GetDlgCtrlID() : 0) + ")");
+        CWnd::OnKillFocus(next);
+    }
+    void OnTimer(UINT_PTR id) { timers.push_back(id); }
+    LRESULT OnPing(WPARAM w, LPARAM l)
+    {
+        pingThread = GetCurrentThreadId();
+        return static_cast<LRESULT>(w * 100 + l);
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(RecordingWnd, CWnd)
+    ON_WM_SETFOCUS()
+    ON_WM_KILLFOCUS()
+    ON_WM_TIMER()
+    ON_MESSAGE(WM_PING, OnPing)
+END_MESSAGE_MAP()
+
+void pumpFor(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms)
+        tv::WaitWithMessageLoop([] { return false; }, 5);
+}
+
+TEST(Wnd, ChildWindowsHaveIdsParentsAndTexts)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 110, 30), &top, 1001));
+    EXPECT_EQ(top.GetDlgItem(1001), &edit);
+    EXPECT_EQ(edit.GetParent(), &top);
+    EXPECT_EQ(edit.GetDlgCtrlID(), 1001);
+    edit.SetWindowText(u"Καλημέρα");
+    CString text;
+    edit.GetWindowText(text);
+    EXPECT_EQ(text, CString("Καλημέρα"));
+    CRect r;
+    edit.GetClientRect(&r);
+    EXPECT_EQ(r, CRect(0, 0, 100, 20));
+    EXPECT_FALSE(edit.EnableWindow(FALSE));
+    EXPECT_FALSE(edit.IsWindowEnabled());
+    EXPECT_TRUE(edit.EnableWindow(TRUE));
+
+    HWND h = edit.m_hWnd;
+    EXPECT_TRUE(top.DestroyWindow());
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(edit.m_hWnd, nullptr);
+    EXPECT_EQ(::SendMessage(h, WM_PING, 1, 2), 0);   // a stale handle finds nothing
+}
+
+TEST(Wnd, FocusMovesSendKillThenSetWithTheOtherWindow)
+{
+    std::vector<std::string> log;
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, u"", u"focus", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+    RecordingWnd a, b;
+    a.log = b.log = &log;
+    ASSERT_TRUE(a.Create(u"Edit", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 50, 20), &top, 1));
+    ASSERT_TRUE(b.Create(u"Edit", nullptr, WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 30, 50, 50), &top, 2));
+    top.ShowWindow(SW_SHOW);
+    a.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &a);
+    log.clear();
+    EXPECT_EQ(b.SetFocus(), &a);
+    EXPECT_EQ(CWnd::GetFocus(), &b);
+    EXPECT_EQ(log, (std::vector<std::string>{"kill1(2)", "set2(1)"}));
+    top.DestroyWindow();
+}
+
+TEST(Wnd, WorkerSendMessageBlocksAndReturnsTheHandlersResult)
+{
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"", u"sink", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr));
+    const HWND h = w.m_hWnd;
+    std::atomic<LRESULT> result{-1};
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        result = ::SendMessage(h, WM_PING, 7, 3);
+        done = true;
+    });
+    // The worker waits until the GUI thread handles the message.
+    pumpFor(0);
+    EXPECT_EQ(tv::WaitWithMessageLoop([&] { return done.load(); }, 5000), 0u);
+    worker.join();
+    EXPECT_EQ(result.load(), 703);
+    EXPECT_EQ(w.pingThread, GetCurrentThreadId());
+    // PostMessage queues; the handler runs when the GUI thread pumps.
+    w.pingThread = 0;
+    EXPECT_TRUE(w.PostMessage(WM_PING, 0, 0));
+    EXPECT_EQ(w.pingThread, 0u);
+    pumpFor(20);
+    EXPECT_EQ(w.pingThread, GetCurrentThreadId());
+    w.DestroyWindow();
+}
+
+TEST(Wnd, TimersFireWithTheirIdsUntilKilled)
+{
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"", u"timers", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr));
+    EXPECT_EQ(w.SetTimer(1, 10), 1u);
+    EXPECT_EQ(w.SetTimer(7, 15), 7u);
+    pumpFor(120);
+    EXPECT_TRUE(std::count(w.timers.begin(), w.timers.end(), 1u) >= 2);
+    EXPECT_TRUE(std::count(w.timers.begin(), w.timers.end(), 7u) >= 2);
+    EXPECT_TRUE(w.KillTimer(1));
+    EXPECT_FALSE(w.KillTimer(1));
+    w.timers.clear();
+    pumpFor(60);
+    EXPECT_EQ(std::count(w.timers.begin(), w.timers.end(), 1u), 0);
+    EXPECT_TRUE(std::count(w.timers.begin(), w.timers.end(), 7u) >= 1);
+    w.DestroyWindow();
+}
+
+class LoopThread : public CWinThread {
+public:
+    std::atomic<int>* seen = nullptr;
+    BOOL InitInstance() override { return TRUE; }
+    int ExitInstance() override
+    {
+        seen->fetch_add(100);
+        return CWinThread::ExitInstance();
+    }
+
+protected:
+    void OnCount(WPARAM w, LPARAM) { seen->fetch_add(static_cast<int>(w)); }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(LoopThread, CWinThread)
+    ON_THREAD_MESSAGE(WM_USER + 5, OnCount)
+END_MESSAGE_MAP()
+
+TEST(WinThread, SuspendedThreadRunsItsLoopUntilWmQuitWithTheExitCode)
+{
+    std::atomic<int> seen{0};
+    auto* t = new LoopThread;
+    t->seen = &seen;
+    t->m_bAutoDelete = TRUE;
+    ASSERT_TRUE(AfxBeginThread(t, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
+    const HANDLE handle = t->m_hThread;
+    ASSERT_NE(t->m_nThreadID, 0u);
+    // Posted before it runs: kept in its queue.
+    EXPECT_TRUE(::PostThreadMessage(t->m_nThreadID, WM_USER + 5, 2, 0));
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, STILL_ACTIVE);
+    EXPECT_EQ(t->ResumeThread(), 1u);
+    EXPECT_TRUE(::PostThreadMessage(t->m_nThreadID, WM_USER + 5, 3, 0));
+    EXPECT_TRUE(::PostThreadMessage(t->m_nThreadID, WM_QUIT, 1, 0));
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), 0u);
+    EXPECT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, 1u);
+    EXPECT_EQ(seen.load(), 105);
+}
+
+UINT workerProc(LPVOID p)
+{
+    auto* target = static_cast<HWND>(p);
+    return static_cast<UINT>(::SendMessage(target, WM_PING, 4, 2));
+}
+
+TEST(WinThread, WorkerFunctionResultIsTheExitCode)
+{
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"", u"sink", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr));
+    CWinThread* t = AfxBeginThread(workerProc, w.m_hWnd);
+    ASSERT_NE(t, nullptr);
+    const HANDLE handle = t->m_hThread;
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), 0u);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, 402u);
+    w.DestroyWindow();
+}
+
+TEST(Messages, RegisteredMessagesAreStablePerName)
+{
+    const UINT a = RegisterWindowMessage("TV_Notify");
+    EXPECT_GE(a, 0xC000u);
+    EXPECT_EQ(RegisterWindowMessage(u"tv_notify"), a);
+    EXPECT_NE(RegisterWindowMessage("TV_Other"), a);
+    EXPECT_EQ(RegisterWindowMessage(""), 0u);
+}
+
+} // namespace
+
+namespace {
+
+std::atomic<int> g_threadTimerTicks{0};
+
+void CountTick(HWND, UINT, UINT_PTR, DWORD)
+{
+    g_threadTimerTicks.fetch_add(1);
+}
+
+// A user-interface thread that owns a message-only window and a thread timer.
+class SinkThread : public CWinThread {
+    DECLARE_DYNCREATE(SinkThread)
+
+public:
+    RecordingWnd sink;
+    std::atomic<HWND> sinkHandle{nullptr};
+    BOOL InitInstance() override
+    {
+        if (!sink.CreateEx(0, AfxRegisterWndClass(0), u"Socket Server Notification Sink", WS_POPUP, 0, 0, 0, 0,
+                           nullptr, nullptr))
+            return FALSE;
+        ::SetTimer(nullptr, 0, 5, CountTick);
+        sinkHandle = sink.m_hWnd;
+        return TRUE;
+    }
+    int ExitInstance() override
+    {
+        sink.DestroyWindow();
+        return CWinThread::ExitInstance();
+    }
+};
+
+IMPLEMENT_DYNCREATE(SinkThread, CWinThread)
+
+TEST(WinThread, WindowsOfAWorkerAreServedOnItsThread)
+{
+    CWinThread* t = AfxBeginThread(RUNTIME_CLASS(SinkThread), THREAD_PRIORITY_HIGHEST, 0, 0);
+    ASSERT_NE(t, nullptr);
+    auto* sink = static_cast<SinkThread*>(t);
+    const HANDLE handle = t->m_hThread;
+    const DWORD id = t->m_nThreadID;
+    EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_HIGHEST);
+    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink->sinkHandle.load() != nullptr; }, 5000), 0u);
+    const HWND h = sink->sinkHandle.load();
+    EXPECT_EQ(::SendMessage(h, WM_PING, 2, 5), 205);
+    EXPECT_EQ(GetWindowThreadProcessId(h), id);
+    EXPECT_EQ(tv::WaitWithMessageLoop([] { return g_threadTimerTicks.load() >= 3; }, 5000), 0u);
+    EXPECT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
+    EXPECT_FALSE(IsWindow(h));
+    EXPECT_EQ(AfxBeginThread(static_cast<CRuntimeClass*>(nullptr)), nullptr);
+    EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWnd)), nullptr);   // not a thread class
+}
+
+} // namespace

@@ -1,0 +1,205 @@
+// Dialogs built from templates: pixel geometry from dialog units, rendering with Greek texts,
+// and the dialog keys Enter and Esc.
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/Dialog.h"
+#include "platform/mfc/WinThread.h"
+#include "platform/mfc/Gdi.h"
+#include "platform/rc/Resources.h"
+#include "tests/support/GuiHelpers.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
+#include <QtWidgets/QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr UINT IDD_SAMPLE = 133;
+
+QString dataPath(const char* name)
+{
+    return QDir(QString::fromLocal8Bit(qgetenv("TV_TEST_DATA"))).filePath(QString::fromLatin1(name));
+}
+
+class Dialogs : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        QString error;
+        ASSERT_TRUE(tv::test::LoadResourceScript(dataPath("sample.rc"), &error)) << error.toStdString();
+    }
+};
+
+TEST_F(Dialogs, ControlsSitAtThePixelsTheirDialogUnitsGive)
+{
+    // Base units of MS Sans Serif 8 as Windows computes them, on the font that stands in for it.
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(11);   // 8 points at 96 dpi
+    const QFontMetrics fm(font);
+    const int baseX = (fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 26 + 1) / 2;
+    const int baseY = fm.height();
+    ASSERT_GE(baseX, 5);
+    ASSERT_LE(baseX, 8);
+
+    CDialog dlg(IDD_SAMPLE);
+    ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
+    EXPECT_EQ(dlg.GetBaseUnits(), CSize(baseX, baseY));
+    auto px = [&](int du, bool vertical) { return MulDiv(du, vertical ? baseY : baseX, vertical ? 8 : 4); };
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(client, CRect(0, 0, px(220, false), px(150, true)));
+
+    const tv::rc::DialogTemplate* t = tv::rc::FindDialog(tv::rc::Key(IDD_SAMPLE));
+    ASSERT_NE(t, nullptr);
+    int checked = 0;
+    for (const auto& c : t->controls) {
+        if (c.id == IDC_STATIC)
+            continue;
+        CWnd* w = dlg.GetDlgItem(c.id);
+        ASSERT_NE(w, nullptr) << c.id;
+        const QRect g = w->GetWidget()->geometry();
+        EXPECT_EQ(g.left(), px(c.x, false)) << c.id;
+        EXPECT_EQ(g.top(), px(c.y, true)) << c.id;
+        EXPECT_EQ(g.width(), px(c.x + c.cx, false) - px(c.x, false)) << c.id;
+        if (c.className != QLatin1String("ComboBox"))
+            EXPECT_EQ(g.height(), px(c.y + c.cy, true) - px(c.y, true)) << c.id;
+        else
+            EXPECT_EQ(g.height(), baseY + 8) << "a combo is as high as its edit field";
+        ++checked;
+    }
+    EXPECT_EQ(checked, 14);
+    // Texts, classes and tab order come from the template.
+    CString text;
+    dlg.GetDlgItemText(1001, text);
+    EXPECT_EQ(text, CString("&Όνομα πελάτη:"));
+    EXPECT_NE(dynamic_cast<CEdit*>(dlg.GetDlgItem(1000)), nullptr);
+    EXPECT_NE(dynamic_cast<CListCtrl*>(dlg.GetDlgItem(1010)), nullptr);
+    EXPECT_EQ(dlg.GetNextDlgTabItem(dlg.GetDlgItem(1000)), dlg.GetDlgItem(1002));
+    EXPECT_EQ(dlg.GetNextDlgTabItem(dlg.GetDlgItem(IDCANCEL)), dlg.GetDlgItem(1000));
+    EXPECT_EQ(LOWORD(dlg.GetDefID()), IDOK);
+    dlg.DestroyWindow();
+}
+
+TEST_F(Dialogs, RendersToPngWithItsGreekTexts)
+{
+    CDialog dlg(IDD_SAMPLE);
+    ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
+    auto* list = static_cast<CListCtrl*>(dlg.GetDlgItem(1010));
+    list->InsertColumn(0, CString("Είδος"), LVCFMT_LEFT, 60);
+    list->InsertItem(0, CString("Ασπιρίνη"));
+    static_cast<CComboBox*>(dlg.GetDlgItem(1002))->AddString(CString("Παραγγελία"));
+    static_cast<CComboBox*>(dlg.GetDlgItem(1002))->SetCurSel(0);
+    static_cast<CTabCtrl*>(dlg.GetDlgItem(1005))->InsertItem(0, CString("Καρτέλα"));
+    static_cast<CProgressCtrl*>(dlg.GetDlgItem(1006))->SetPos(40);
+    dlg.SetDlgItemText(1000, CString("ΦΑΡΜΑΚΕΙΟ"));
+    dlg.ShowWindow(SW_SHOW);
+    const QString out = QDir::temp().filePath(QStringLiteral("tv-dialog-sample.png"));
+    ASSERT_TRUE(tv::test::RenderToPng(&dlg, out));
+    const QImage image(out);
+    ASSERT_FALSE(image.isNull());
+    CRect client;
+    dlg.GetClientRect(&client);
+    EXPECT_EQ(image.size(), QSize(client.Width(), client.Height()));
+    // The label's area holds dark text pixels on the light dialog background.
+    const QRect label = dlg.GetDlgItem(1001)->GetWidget()->geometry();
+    int dark = 0;
+    for (int y = label.top(); y <= label.bottom(); ++y)
+        for (int x = label.left(); x <= label.right(); ++x)
+            dark += qGray(image.pixel(x, y)) < 100 ? 1 : 0;
+    EXPECT_GT(dark, 20);
+    dlg.DestroyWindow();
+}
+
+TEST_F(Dialogs, EnterAndEscEndTheDialogAsWindowsDoes)
+{
+    struct Case {
+        UINT key;
+        int focusId;   // 0: the first tab stop
+        int result;
+    } cases[] = {
+        {VK_RETURN, 0, IDOK},            // Enter in the edit: the default button
+        {VK_ESCAPE, 0, IDCANCEL},
+        {VK_RETURN, IDCANCEL, IDCANCEL},  // Enter on a push button: that button
+    };
+    for (const Case& c : cases) {
+        tv::test::ModalScript script([&c](CDialog* dlg) {
+            if (c.focusId)
+                dlg->GetDlgItem(c.focusId)->SetFocus();
+            else
+                dlg->GetDlgItem(1000)->SetFocus();
+            tv::SendKey(c.key);
+        });
+        CDialog dlg(IDD_SAMPLE);
+        EXPECT_EQ(dlg.DoModal(), c.result) << c.key << " " << c.focusId;
+        EXPECT_EQ(script.Runs(), 1);
+        EXPECT_EQ(dlg.m_hWnd, nullptr);
+    }
+}
+
+class NameDialog : public CDialog {
+public:
+    NameDialog() : CDialog(IDD_SAMPLE) {}
+    CString name;
+    bool initialised = false;
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        initialised = true;
+        SetDlgItemText(1000, CString("αρχικό"));
+        return TRUE;
+    }
+    void DoDataExchange(CDataExchange* dx) override
+    {
+        if (!dx->m_bSaveAndValidate)
+            return;
+        GetDlgItemText(1000, name);
+        if (name.IsEmpty())
+            dx->Fail(GetDlgItem(1000));
+    }
+};
+
+TEST_F(Dialogs, OkRunsTheDataExchangeAndStaysOpenWhenItFails)
+{
+    NameDialog dlg;
+    tv::test::ModalScript script([](CDialog* d) {
+        d->SetDlgItemText(1000, CString());
+        tv::SendKey(VK_RETURN);   // refused: the name is empty
+        EXPECT_TRUE(d->ContinueModal());
+        d->GetDlgItem(1000)->SetFocus();
+        tv::SendText(QString::fromUtf8("νέο"));
+        tv::SendKey(VK_RETURN);
+    });
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(dlg.initialised);
+    EXPECT_EQ(dlg.name, CString("ΝΈΟ"));   // ES_UPPERCASE, as a Greek Windows upper-cases
+}
+
+} // namespace
+
+namespace {
+
+UINT workerRunsDialog(LPVOID)
+{
+    CDialog dlg(IDD_SAMPLE);
+    return static_cast<UINT>(dlg.DoModal());
+}
+
+TEST_F(Dialogs, WorkerModalDialogIsServedOnTheGuiThread)
+{
+    DWORD scriptThread = 0;
+    tv::test::ModalScript script([&scriptThread](CDialog*) {
+        scriptThread = GetCurrentThreadId();
+        tv::SendKey(VK_RETURN);
+    });
+    CWinThread* t = AfxBeginThread(workerRunsDialog, nullptr);
+    ASSERT_NE(t, nullptr);
+    const HANDLE handle = t->m_hThread;
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    ASSERT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, static_cast<DWORD>(IDOK));
+    EXPECT_EQ(scriptThread, GetCurrentThreadId());
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// tvrc: compiles a resource script (.rc, UTF-8) into a C++ source that registers the script's
+// resources (strings, dialogs, menus, accelerators, toolbars, icons, bitmaps) as a resource
+// module of the library or program it is built into.
+//
+//   tvrc --name <module> --kind program|library|tvres [-I <dir>]... [--depfile <file>]
+//        -o <output.cpp> <script.rc>
+//
+// Exit code 0 on success; 1 with "<file>(<line>): <problem>" on stderr for a bad script; 2 for
+// bad arguments or an output that cannot be written.
+#include "platform/rc/Resources.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QStringList>
+
+#include <cstdio>
+
+namespace {
+
+int usage(const char* problem)
+{
+    std::fprintf(stderr, "tvrc: %s\nusage: tvrc --name <module> --kind program|library|tvres [-I <dir>]... "
+                         "[--depfile <file>] -o <output.cpp> <script.rc>\n", problem);
+    return 2;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(bytes);
+    return f.commit();
+}
+
+QByteArray escapeDep(const QString& path)
+{
+    QByteArray p = QFileInfo(path).absoluteFilePath().toUtf8();
+    p.replace(" ", "\\ ");
+    return p;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    QString name, kind, output, script, depfile;
+    QStringList includes;
+    for (int i = 1; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&](QString& out) {
+            if (i + 1 >= args.size())
+                return false;
+            out = args[++i];
+            return true;
+        };
+        bool ok = true;
+        if (a == QLatin1String("--name"))
+            ok = value(name);
+        else if (a == QLatin1String("--kind"))
+            ok = value(kind);
+        else if (a == QLatin1String("-o"))
+            ok = value(output);
+        else if (a == QLatin1String("--depfile"))
+            ok = value(depfile);
+        else if (a == QLatin1String("-I")) {
+            QString dir;
+            ok = value(dir);
+            includes << dir;
+        } else if (a.startsWith(QLatin1String("-I")))
+            includes << a.mid(2);
+        else if (a.startsWith(QLatin1Char('-')))
+            return usage("unknown option");
+        else if (script.isEmpty())
+            script = a;
+        else
+            return usage("more than one script");
+        if (!ok)
+            return usage("an option lacks its value");
+    }
+    if (name.isEmpty() || output.isEmpty() || script.isEmpty())
+        return usage("--name, -o and a script are required");
+    tv::rc::ModuleKind moduleKind = tv::rc::ModuleKind::Program;
+    if (kind == QLatin1String("library"))
+        moduleKind = tv::rc::ModuleKind::Library;
+    else if (kind == QLatin1String("tvres"))
+        moduleKind = tv::rc::ModuleKind::TVRes;
+    else if (!kind.isEmpty() && kind != QLatin1String("program"))
+        return usage("--kind must be program, library or tvres");
+
+    QString error;
+    const auto module = tv::rc::ParseScript(script, includes, &error);
+    if (!module) {
+        std::fprintf(stderr, "%s\n", error.toUtf8().constData());
+        return 1;
+    }
+    if (!writeFile(output, tv::rc::GenerateSource(*module, name, moduleKind))) {
+        std::fprintf(stderr, "tvrc: cannot write %s\n", output.toUtf8().constData());
+        return 2;
+    }
+    if (!depfile.isEmpty()) {
+        QByteArray dep = escapeDep(output) + ":";
+        for (const QString& f : module->files)
+            dep += " " + escapeDep(f);
+        dep += "\n";
+        if (!writeFile(depfile, dep)) {
+            std::fprintf(stderr, "tvrc: cannot write %s\n", depfile.toUtf8().constData());
+            return 2;
+        }
+    }
+    return 0;
+}

@@ -1,0 +1,24 @@
+// Ids of the sample script (as a resource editor writes them).
+#define IDD_SAMPLE                      133
+#define IDR_MAINMENU                    134
+#define IDR_ACCEL                       135
+#define IDR_TOOLBAR                     136
+#define IDI_APP                         128
+#define IDB_STRIP                       140
+#define IDS_HELLO                       101
+#define IDS_QUOTE                       102
+#define IDC_NAME                        1000
+#define IDC_LABEL                       1001
+#define IDC_KIND                        1002
+#define IDC_CHECK                       1003
+#define IDC_LIST                        1004
+#define IDC_TABS                        1005
+#define IDC_PROGRESS                    1006
+#define IDC_DATE                        1007
+#define IDC_RADIO1                      1008
+#define IDC_RADIO2                      1009
+#define IDC_ITEMS                       1010
+#define IDC_ICON                        1011
+#define ID_START                        32772
+#define ID_STOP                         32773
+#define ID_EXIT                         32774
