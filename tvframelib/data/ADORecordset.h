@@ -121,6 +121,8 @@ protected:
     BOOL GetChunk(FieldPtr field, void* buffer);
 
 private:
+    // The data facade's current recordset is this object's recordset and command.
+    friend class CGenData;
     bool IsReadOnly();
     // Reads one field's value; false after a reported error (texts as the callers give them).
     bool ReadField(const char* what, const char* name, int index, _variant_t& out);
