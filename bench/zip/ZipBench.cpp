@@ -4,7 +4,8 @@
 // The folder is made in a temporary folder at start and removed at the end.
 //
 // Usage: zip_bench [--size-mib=N] [benchmark options]
-#include "tvframelib/core/FileLayerBridge.h"
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/ZipFiles.h"
 
 #include <QtCore/QCoreApplication>
@@ -155,9 +156,9 @@ void BM_InfoUnzip(benchmark::State& state)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    tv::corefs::SetBoxResponder([](const CString& text, const CString&, UINT) {
-        std::fprintf(stderr, "box: %s\n", text.toUtf8().constData());
-        return tv::corefs::kIdOk;
+    tv::SetMessageBoxResponder([](const tv::MessageBoxRequest& r) {
+        std::fprintf(stderr, "box: %s\n", r.text.toUtf8().constData());
+        return IDOK;
     });
     qint64 sizeMiB = 200;
     std::vector<char*> rest;

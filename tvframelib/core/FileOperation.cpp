@@ -1,5 +1,7 @@
 #include "tvframelib/core/FileOperation.h"
 
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
 #include "tvframelib/core/CoreText.h"
@@ -148,7 +150,7 @@ bool CFileOperation::Delete(CString sPathName)
     return true;
 }
 
-void CFileOperation::ShowError() { ShowMessageBox(m_sError, CString("Error"), kMbOk | kMbIconError); }
+void CFileOperation::ShowError() { ::MessageBox(nullptr, m_sError, u"Error", MB_OK | MB_ICONERROR); }
 
 int CFileOperation::CheckPath(CString sPath)
 {
@@ -352,10 +354,10 @@ bool CFileOperation::CanDelete(CString sPathName)
         return true;
     if (m_bAskIfReadOnly) {
         const CString text = sPathName.Mid(LastSep(sPathName) + 1) + " is read olny. Do you want delete it?";
-        const int answer = ShowMessageBox(text, CString("Warning"), kMbYesNoCancel | kMbIconQuestion);
-        if (answer == kIdNo)
+        const int answer = ::MessageBox(nullptr, text, u"Warning", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDNO)
             return false;
-        if (answer != kIdYes) {
+        if (answer != IDYES) {
             m_bAborted = true;
             ++m_nDeclined;
             throw new CFExeption(DWORD(0));

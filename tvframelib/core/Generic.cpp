@@ -403,6 +403,23 @@ BOOL CGeneric::WaitWithMessageLoop(HANDLE handle, int milliseconds)
 
 void CGeneric::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
 
+void CGeneric::AutoSizeColumns(CListCtrl* list)
+{
+    constexpr int kMinimumWidth = 10;
+    if (!list)
+        return;
+    list->SetRedraw(FALSE);
+    const int columns = list->GetColumnCount();
+    for (int column = 0; column < columns; ++column) {
+        list->SetColumnWidth(column, LVSCW_AUTOSIZE);
+        const int contents = list->GetColumnWidth(column);
+        list->SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+        const int withHeader = list->GetColumnWidth(column);
+        list->SetColumnWidth(column, std::max({contents, withHeader, kMinimumWidth}));
+    }
+    list->SetRedraw(TRUE);
+}
+
 void CGeneric::GetDirList(CStringList& list, CString folder, CString base)
 {
     if (folder.GetLength() >= MAX_PATH)

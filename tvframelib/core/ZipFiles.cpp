@@ -1,5 +1,6 @@
 #include "tvframelib/core/ZipFiles.h"
 
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QFileInfo>
@@ -19,7 +20,7 @@ BOOL AbandonWithWarning(CZipArchive& zip, const char* format, const CString& nam
     qWarning("zip: %s", qPrintable(e.GetErrorDescription().qt()));
     CString text;
     text.Format(CString(format), name);
-    tv::corefs::ShowMessageBox(text, CString(), tv::corefs::kMbOk | tv::corefs::kMbIconWarning);
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
     return FALSE;
 }
 

@@ -1,6 +1,8 @@
 #include "tvframelib/core/GenericWrapper.h"
 
 #include "platform/win32/Path.h"
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QDir>
@@ -52,12 +54,12 @@ protected:
     std::vector<CString> boxes;
     void SetUp() override
     {
-        tv::corefs::SetBoxResponder([this](const CString& text, const CString&, UINT) {
-            boxes.push_back(text);
-            return tv::corefs::kIdOk;
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
         });
     }
-    void TearDown() override { tv::corefs::SetBoxResponder({}); }
+    void TearDown() override { tv::SetMessageBoxResponder({}); }
 };
 
 bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -202,4 +202,24 @@ TEST_F(ShellUtilTest, WaitServesEventsUntilTheHandleIsSignalled)
     EXPECT_TRUE(served);
 }
 
+TEST_F(ShellUtilTest, AutoSizeColumnsFitsHeadersAndContents)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 1));
+    list.InsertColumn(0, CString("Κωδικός είδους"), LVCFMT_LEFT, 1);
+    list.InsertColumn(1, CString(""), LVCFMT_LEFT, 500);
+    CGeneric::AutoSizeColumns(&list);
+    const int headerOnly = list.GetColumnWidth(0);
+    EXPECT_GT(headerOnly, 30);
+    EXPECT_GE(list.GetColumnWidth(1), 10);
+
+    list.InsertItem(0, CString("Πολύ μακρύ όνομα είδους που δεν χωράει στην επικεφαλίδα"));
+    CGeneric::AutoSizeColumns(&list);
+    EXPECT_GT(list.GetColumnWidth(0), headerOnly);
+    CGeneric::AutoSizeColumns(nullptr);
+    parent.DestroyWindow();
+}
+
 } // namespace

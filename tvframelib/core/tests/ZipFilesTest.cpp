@@ -1,6 +1,8 @@
 #include "tvframelib/core/ZipFiles.h"
 
 #include "platform/win32/CodePage.h"
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QDir>
@@ -159,14 +161,14 @@ protected:
     void SetUp() override
     {
         qputenv("TV_DRIVE_Z", QFile::encodeName(dir.path()));
-        tv::corefs::SetBoxResponder([this](const CString& text, const CString& caption, UINT style) {
-            boxes.push_back({text, caption, style});
-            return tv::corefs::kIdOk;
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& r) {
+            boxes.push_back({r.text, r.caption, r.type});
+            return IDOK;
         });
     }
     void TearDown() override
     {
-        tv::corefs::SetBoxResponder({});
+        tv::SetMessageBoxResponder({});
         qunsetenv("TV_DRIVE_Z");
     }
     QString Path(const QString& rel) const { return dir.filePath(rel); }
@@ -370,7 +372,7 @@ TEST_F(ZipFilesTest, DamagedEntryIsReportedAndLeavesNoPartialFile)
     EXPECT_FALSE(zip.UnzipFiles("Z:\\damaged.zip", "Z:\\target"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, CString("Σφάλμα κατά το Unzip αρχείου : bad.txt"));
-    EXPECT_EQ(boxes[0].style, tv::corefs::kMbOk | tv::corefs::kMbIconWarning);
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(ReadBytes(Path("target/good.txt")), QByteArray("good"));
     // Neither the damaged file nor a temporary one is left behind.
     EXPECT_EQ(QDir(Path("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
