@@ -269,6 +269,48 @@ TEST_P(GenDataDb, IntegerParametersKeepAll32Bits)
     EXPECT_EQ(70000, data.GetLongField(CString("V")));
 }
 
+TEST_P(GenDataDb, ConnectionsCopiesAndRelease)
+{
+    EXPECT_FALSE(CGenData::CreateAndOpenConnection(CString(), 30, 15));
+    EXPECT_FALSE(CGenData::CreateAndOpenConnection(CString("Provider=SQLOLEDB;Backend=SQLite;Data Source=/nonexistent/x;Initial Catalog=none"), 30, 15));
+    EXPECT_EQ(0, tv::data::RecordedBoxCount());
+    // the layer reports a connection's string without its password, as ADO does once it is open:
+    // a second connection from it needs a server that takes the login without one (SQLite here)
+    _ConnectionPtr second = IsPostgres() ? CompanyConnection() : CGenData::CreateAndOpenConnection(data.GetConnectionPtr());
+    ASSERT_TRUE(second);
+    EXPECT_FALSE(second == data.GetConnectionPtr());
+    EXPECT_EQ(adStateOpen, second->GetState());
+    {
+        CGenData copy;
+        copy = data;
+        EXPECT_TRUE(copy.GetConnectionPtr() == data.GetConnectionPtr());
+        EXPECT_EQ(CADOTypes::dbtMicrosoftSqlServer, copy.GetDbKind());
+    }
+    EXPECT_EQ(2, data.ADOGetSQLRecCount(CString("SELECT COUNT(*) FROM PP_XEN_NOM")));
+    CGenData::CloseAndDestroyConnection(second);
+    EXPECT_FALSE(second);
+    CGenData::CloseAndDestroyConnection(second);
+}
+
+TEST_P(GenDataDb, TableOpensSortedAndCommandsCountTheirRows)
+{
+    ASSERT_TRUE(data.ADOOpenTable(CString("PP_XEN_NOM"), CString("KPP_XEN_NOM DESC")));
+    EXPECT_EQ(CString("USD"), data.GetStrField(CString("KPP_XEN_NOM")));
+    CADOCommand update(CString("UPDATE PP_XEN_NOM SET DEKAD_AXIA = 3"), adCmdText);
+    ASSERT_TRUE(data.ADOExecuteCommand(&update));
+    EXPECT_EQ(2, data.m_nRecordsAffected);
+    EXPECT_EQ(QStringLiteral("6"), QueryCompany(QStringLiteral("SELECT SUM(DEKAD_AXIA) FROM PP_XEN_NOM")));
+}
+
+TEST_P(GenDataDb, TemporaryCopyOfATableStructure)
+{
+    ASSERT_TRUE(data.ADOExecuteSQL(CString("CREATE TABLE T (ID int IDENTITY(1,1) PRIMARY KEY, CODE varchar(10) NOT NULL, PRICE numeric(12, 2) NULL)")));
+    data.m_bShowErrors = FALSE;
+    EXPECT_EQ(CString("#T"), data.CreateTmpTable(CString("T"), FALSE, CString()));
+    EXPECT_TRUE(data.ADOExecuteSQL(CString("INSERT INTO #T (CODE, PRICE) VALUES ('Α', 1.5)")));
+    EXPECT_EQ(1, data.ADOGetSQLRecCount(CString("SELECT COUNT(*) FROM #T")));
+}
+
 class FrameworkProcedures : public GenDataDb {};
 
 TEST_P(FrameworkProcedures, SubsystemMenusComeGroupedFromTheRootDatabase)
