@@ -112,6 +112,9 @@ struct WindowData {
 };
 
 std::shared_ptr<WindowData> FindWindowData(HWND hwnd);
+// Ends the layer's side of a window: unregisters it, detaches its object (deleting a plain one
+// the layer made, else calling PostNcDestroy).
+void ReleaseWindow(const std::shared_ptr<WindowData>& data);
 // Registers a new window and returns its data (handle assigned).
 std::shared_ptr<WindowData> NewWindowData();
 void UnregisterWindow(HWND hwnd);
@@ -130,6 +133,7 @@ LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 class WndHook : public QObject {
 public:
     explicit WndHook(HWND hwnd) : m_hwnd(hwnd) {}
+    ~WndHook() override;
     HWND handle() const { return m_hwnd; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 
