@@ -165,7 +165,9 @@ public:
     ConnectModeEnum GetMode() const { return m_mode; }
     void PutMode(ConnectModeEnum m);
     _bstr_t GetDefaultDatabase() const;
-    _bstr_t GetProvider() const { return _bstr_t("SQLOLEDB.1"); }
+    // The Provider of the connection string ("SQLOLEDB" reads "SQLOLEDB.1" as ADO reports it);
+    // "MSDASQL", ADO's default, when the string names none.
+    _bstr_t GetProvider() const;
     PropertiesPtr GetProperties() const { return m_properties; }
     ErrorsPtr GetErrors() const { return m_errors; }
 

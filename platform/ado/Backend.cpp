@@ -20,6 +20,8 @@ ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& 
     ctx.spid = SessionId();
     BridgeResult bridged = RewriteTsql(tsql, Kind(), ctx);
     ExecResult r = Run(bridged.sql, StatementVerb(tsql), params, timeoutSeconds);
+    if (r.rows)
+        r.rows->SpellAsStatement(StatementIdentifiers(tsql));
     if (!bridged.declared.empty())
         Declare(bridged.declared);
     return r;
@@ -30,7 +32,7 @@ QString IntegrityDescription(const QString& verb, const QString& constraintKind,
     const QString v = verb.isEmpty() ? QStringLiteral("The") : verb;
     if (constraintKind == u"NOT NULL")
         return QStringLiteral("Cannot insert the value NULL into column %1; column does not allow nulls. %2 fails.").arg(detail, v);
-    if (constraintKind == u"UNIQUE" || constraintKind == u"PRIMARY KEY")
+    if (constraintKind == u"UNIQUE KEY" || constraintKind == u"PRIMARY KEY")
         return QStringLiteral("Violation of %1 constraint %2. Cannot insert duplicate key.").arg(constraintKind, detail);
     return QStringLiteral("%1 statement conflicted with %2 constraint %3.").arg(v, constraintKind, detail);
 }

@@ -36,6 +36,17 @@ public:
     const std::vector<ColumnInfo>& Columns() const { return m_columns; }
     // Writes the next row's values to out[0..columns-1]; false at the end. Raises _com_error.
     virtual bool Next(_variant_t* out) = 0;
+    // Gives each column the spelling the statement uses for it (SQL Server echoes the select
+    // list's spelling); columns the statement does not name keep theirs.
+    void SpellAsStatement(const QStringList& identifiers)
+    {
+        for (ColumnInfo& c : m_columns)
+            for (const QString& id : identifiers)
+                if (id.compare(c.name, Qt::CaseInsensitive) == 0) {
+                    c.name = id;
+                    break;
+                }
+    }
 
 protected:
     std::vector<ColumnInfo> m_columns;

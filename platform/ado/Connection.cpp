@@ -115,6 +115,16 @@ void _Connection::PutMode(ConnectModeEnum m)
     m_mode = m;
 }
 
+_bstr_t _Connection::GetProvider() const
+{
+    const QString p = tv::ado::ConnectionString(m_connectionString).Value(QStringLiteral("Provider")).trimmed();
+    if (p.isEmpty())
+        return _bstr_t(GetState() == adStateOpen ? "SQLOLEDB.1" : "MSDASQL");
+    if (p.compare(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) == 0)
+        return _bstr_t(p + QStringLiteral(".1"));
+    return _bstr_t(p);
+}
+
 _bstr_t _Connection::GetDefaultDatabase() const
 {
     return _bstr_t(m_backend && m_backend->IsOpen() ? m_backend->DatabaseName() : QString());

@@ -35,7 +35,7 @@ const char* const kSetupStatements[] = {
     "CREATE COLLATION dbo.tv_ci (provider = icu, locale = 'und-u-ks-level2', deterministic = false); END IF; END $$",
     "CREATE TABLE IF NOT EXISTS dbo.tv_columns (tbl text COLLATE dbo.tv_ci NOT NULL, col text COLLATE dbo.tv_ci NOT NULL, "
     "tbl_spelling text NOT NULL, col_spelling text NOT NULL, sqltype text NOT NULL, size integer NOT NULL, "
-    "prec integer NOT NULL, scale integer NOT NULL, PRIMARY KEY (tbl, col))",
+    "prec integer NOT NULL, scale integer NOT NULL, not_null boolean NOT NULL DEFAULT false, PRIMARY KEY (tbl, col))",
 };
 
 QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); }
@@ -213,10 +213,10 @@ public:
         m_tranCount = 0;
     }
 
-    const DeclaredColumn* Declared(const QString& table, const QString& column)
+    const DeclaredColumn* Declared(const QString& table, const QString& column, bool reload = true)
     {
         auto it = m_dictionary.constFind(Key(table, column));
-        if (it == m_dictionary.constEnd() && !m_reloaded && !table.isEmpty()) {
+        if (it == m_dictionary.constEnd() && reload && !m_reloaded && !table.isEmpty()) {
             m_reloaded = true;
             LoadDictionary();
             it = m_dictionary.constFind(Key(table, column));
@@ -230,7 +230,9 @@ protected:
         m_reloaded = false;
         SetTimeout(timeoutSeconds);
         QSqlQuery q(Db());
-        q.setForwardOnly(true);
+        // The whole result arrives before we read it: a row-by-row result would be lost when
+        // the type dictionary is read while describing the columns.
+        q.setForwardOnly(false);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
         bool ok;
         if (params.empty()) {
@@ -256,14 +258,15 @@ protected:
     void Declare(const std::vector<DeclaredColumn>& columns) override
     {
         QSqlQuery q(Db());
-        q.prepare(QStringLiteral("INSERT INTO dbo.tv_columns (tbl, col, tbl_spelling, col_spelling, sqltype, size, prec, scale) "
-                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, col) DO UPDATE SET col_spelling = EXCLUDED.col_spelling, "
-                                 "sqltype = EXCLUDED.sqltype, size = EXCLUDED.size, prec = EXCLUDED.prec, scale = EXCLUDED.scale"));
+        q.prepare(QStringLiteral("INSERT INTO dbo.tv_columns (tbl, col, tbl_spelling, col_spelling, sqltype, size, prec, scale, not_null) "
+                                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) ON CONFLICT (tbl, col) DO UPDATE SET col_spelling = EXCLUDED.col_spelling, "
+                                 "sqltype = EXCLUDED.sqltype, size = EXCLUDED.size, prec = EXCLUDED.prec, scale = EXCLUDED.scale, "
+                                 "not_null = EXCLUDED.not_null"));
         for (const DeclaredColumn& c : columns) {
             if (c.table.startsWith(u'#'))
                 continue;
             for (const QVariant& v : {QVariant(c.table), QVariant(c.column), QVariant(c.table), QVariant(c.column), QVariant(c.sqlType),
-                                      QVariant(c.size), QVariant(c.precision), QVariant(c.scale)})
+                                      QVariant(c.size), QVariant(c.precision), QVariant(c.scale), QVariant(c.notNull)})
                 q.addBindValue(v);
             q.exec();
             m_dictionary.insert(Key(c.table, c.column), c);
@@ -293,7 +296,7 @@ private:
     {
         m_dictionary.clear();
         QSqlQuery q(Db());
-        if (!q.exec(QStringLiteral("SELECT tbl_spelling, col_spelling, sqltype, size, prec, scale FROM dbo.tv_columns")))
+        if (!q.exec(QStringLiteral("SELECT tbl_spelling, col_spelling, sqltype, size, prec, scale, not_null FROM dbo.tv_columns")))
             return;
         while (q.next()) {
             DeclaredColumn c;
@@ -303,6 +306,7 @@ private:
             c.size = q.value(3).toInt();
             c.precision = q.value(4).toInt();
             c.scale = q.value(5).toInt();
+            c.notNull = q.value(6).toBool();
             m_dictionary.insert(Key(c.table, c.column), c);
         }
     }
@@ -352,6 +356,9 @@ PgRows::PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement) : m_q(
         c.name = f.name();
         c.baseTable = f.tableName();
         const DeclaredColumn* d = owner.Declared(c.baseTable, c.name);
+        // the driver may not name the source table: try the tables the statement names
+        for (int k = 0; !d && c.baseTable.isEmpty() && k < idents.size(); ++k)
+            d = owner.Declared(idents[k], c.name);
         if (d) {
             c.baseColumn = d->column;
             c.baseTable = d->table;
@@ -360,14 +367,7 @@ PgRows::PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement) : m_q(
         } else {
             DescribeByOid(c, f);
         }
-        bool spelled = false;
-        for (const QString& id : idents)
-            if (id.compare(c.name, Qt::CaseInsensitive) == 0) {
-                c.name = id;
-                spelled = true;
-                break;
-            }
-        if (!spelled && d)
+        if (d)
             c.name = d->column;
     }
     // the statement has run; fetch the first row so that errors surface now

@@ -73,6 +73,20 @@ void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     sqlite3_result_int(ctx, LikeMatchCI(text, nt, pattern, np, escape) ? 1 : 0);
 }
 
+// The stored date form 'yyyy-mm-dd hh:mm:ss.fff' (an expression over dates gives it untyped).
+bool IsStoredDate(const unsigned char* text)
+{
+    static const char kPattern[] = "dddd-dd-dd dd:dd:dd.ddd";
+    if (!text)
+        return false;
+    for (int i = 0; kPattern[i]; ++i) {
+        const unsigned char c = text[i];
+        if (kPattern[i] == 'd' ? (c < '0' || c > '9') : c != static_cast<unsigned char>(kPattern[i]))
+            return false;
+    }
+    return text[sizeof(kPattern) - 1] == 0;
+}
+
 DataTypeEnum TypeOfStorage(int storage)
 {
     switch (storage) {
@@ -408,6 +422,8 @@ void SqliteRows::FirstStep()
                 DescribeSqlType(m_columns[i], QStringLiteral("float"), 0, 0, 0, true, false);
             else if (t == adVarBinary)
                 DescribeSqlType(m_columns[i], QStringLiteral("varbinary"), 8000, 0, 0, true, false);
+            else if (t == adVarChar && IsStoredDate(sqlite3_column_text(m_st, static_cast<int>(i))))
+                DescribeSqlType(m_columns[i], QStringLiteral("datetime"), 0, 0, 0, true, false);  // GETDATE(), MAX(date), ...
         }
         return;
     }

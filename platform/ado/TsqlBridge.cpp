@@ -563,8 +563,10 @@ private:
                 }
                 continue;
             }
-            if (Is(m_t[j], "PRIMARY"))
+            if (Is(m_t[j], "PRIMARY")) {
                 primaryKey = true;
+                col.notNull = true;
+            }
             if (Is(m_t[j], "NOT")) {
                 const int nn = Next(m_t, j);
                 if (nn >= 0 && Is(m_t[nn], "NULL"))

@@ -4,14 +4,13 @@
 // creates it that way.
 #pragma once
 
+#include "platform/mfc/Object.h"
 #include "platform/mfc/String.h"
 
-class CException {
+class CException : public CObject {
+    DECLARE_DYNAMIC(CException)
 public:
     explicit CException(BOOL autoDelete = TRUE) : m_bAutoDelete(autoDelete) {}
-    virtual ~CException() = default;
-    CException(const CException&) = default;
-    CException& operator=(const CException&) = default;
 
     // Frees the exception when it was thrown from the heap; does nothing otherwise.
     void Delete();
@@ -25,23 +24,29 @@ public:
 };
 
 class CMemoryException : public CException {
+    DECLARE_DYNAMIC(CMemoryException)
 public:
     CString GetErrorText() const override;
 };
 
 class CNotSupportedException : public CException {
+    DECLARE_DYNAMIC(CNotSupportedException)
 public:
     CString GetErrorText() const override;
 };
 
 class CInvalidArgException : public CException {
+    DECLARE_DYNAMIC(CInvalidArgException)
 public:
     CString GetErrorText() const override;
 };
 
-class CUserException : public CException {};
+class CUserException : public CException {
+    DECLARE_DYNAMIC(CUserException)
+};
 
 class CResourceException : public CException {
+    DECLARE_DYNAMIC(CResourceException)
 public:
     CString GetErrorText() const override;
 };

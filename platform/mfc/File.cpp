@@ -9,6 +9,8 @@
 #include <cstring>
 #include <sys/stat.h>
 
+IMPLEMENT_DYNAMIC(CFile, CObject)
+
 const HANDLE CFile::hFileNull = INVALID_HANDLE_VALUE;
 
 namespace {

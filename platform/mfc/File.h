@@ -23,7 +23,8 @@ struct CFileStatus {
     TCHAR m_szFullName[MAX_PATH] = {};
 };
 
-class CFile {
+class CFile : public CObject {
+    DECLARE_DYNAMIC(CFile)
 public:
     enum OpenFlags : UINT {
         modeRead = 0x00000,
@@ -54,9 +55,7 @@ public:
     explicit CFile(HANDLE file);
     // Opens or throws CFileException*.
     CFile(const CString& fileName, UINT openFlags);
-    virtual ~CFile();
-    CFile(const CFile&) = delete;
-    CFile& operator=(const CFile&) = delete;
+    ~CFile() override;
 
     // FALSE on failure, with `error` (may be null) filled: cause, Windows code, the name given.
     virtual BOOL Open(const CString& fileName, UINT openFlags, CFileException* error = nullptr);

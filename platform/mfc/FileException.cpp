@@ -5,6 +5,8 @@
 
 #include <cerrno>
 
+IMPLEMENT_DYNAMIC(CFileException, CException)
+
 CFileException::CFileException(int cause, LONG osError, const CString& fileName)
     : m_cause(cause), m_lOsError(osError), m_strFileName(fileName)
 {

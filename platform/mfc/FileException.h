@@ -5,6 +5,7 @@
 #include "platform/mfc/Exception.h"
 
 class CFileException : public CException {
+    DECLARE_DYNAMIC(CFileException)
 public:
     enum {
         none = 0,

@@ -4,6 +4,8 @@
 #include "platform/win32/Error.h"
 #include "platform/win32/Path.h"
 
+IMPLEMENT_DYNAMIC(CFileFind, CObject)
+
 BOOL CFileFind::FindFile(const CString& name, DWORD)
 {
     Close();
@@ -90,6 +92,14 @@ BOOL CopyTime(const WIN32_FIND_DATA* d, const FILETIME WIN32_FIND_DATA::*member,
     *out = d->*member;
     return TRUE;
 }
+
+BOOL CopyTime(const WIN32_FIND_DATA* d, const FILETIME WIN32_FIND_DATA::*member, CTime& out)
+{
+    if (!d)
+        return FALSE;
+    out = CTime(d->*member);
+    return TRUE;
+}
 } // namespace
 
 BOOL CFileFind::GetLastWriteTime(FILETIME* time) const
@@ -107,27 +117,15 @@ BOOL CFileFind::GetCreationTime(FILETIME* time) const
 
 BOOL CFileFind::GetLastWriteTime(CTime& time) const
 {
-    FILETIME ft;
-    if (!GetLastWriteTime(&ft))
-        return FALSE;
-    time = CTime(ft);
-    return TRUE;
+    return CopyTime(Current(), &WIN32_FIND_DATA::ftLastWriteTime, time);
 }
 BOOL CFileFind::GetLastAccessTime(CTime& time) const
 {
-    FILETIME ft;
-    if (!GetLastAccessTime(&ft))
-        return FALSE;
-    time = CTime(ft);
-    return TRUE;
+    return CopyTime(Current(), &WIN32_FIND_DATA::ftLastAccessTime, time);
 }
 BOOL CFileFind::GetCreationTime(CTime& time) const
 {
-    FILETIME ft;
-    if (!GetCreationTime(&ft))
-        return FALSE;
-    time = CTime(ft);
-    return TRUE;
+    return CopyTime(Current(), &WIN32_FIND_DATA::ftCreationTime, time);
 }
 
 BOOL CFileFind::IsDots() const

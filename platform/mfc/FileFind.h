@@ -7,17 +7,17 @@
 // entry and return empty/0/FALSE before the first FindNextFile or after Close.
 #pragma once
 
+#include "platform/mfc/Object.h"
 #include "platform/mfc/Time.h"
 #include "platform/win32/FileSystem.h"
 
 #include <vector>
 
-class CFileFind {
+class CFileFind : public CObject {
+    DECLARE_DYNAMIC(CFileFind)
 public:
     CFileFind() = default;
-    virtual ~CFileFind() = default;
-    CFileFind(const CFileFind&) = delete;
-    CFileFind& operator=(const CFileFind&) = delete;
+    ~CFileFind() override = default;
 
     // An empty name searches "*.*" in the current folder. FALSE with the last error
     // (ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND) when nothing matches.

@@ -4,6 +4,8 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Error.h"
 
+IMPLEMENT_DYNAMIC(CStdioFile, CFile)
+
 namespace {
 constexpr char kCtrlZ = 0x1A;
 constexpr qsizetype kBlock = 4096;

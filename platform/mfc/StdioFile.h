@@ -10,6 +10,7 @@
 #include "platform/mfc/File.h"
 
 class CStdioFile : public CFile {
+    DECLARE_DYNAMIC(CStdioFile)
 public:
     CStdioFile() = default;
     // Opens or throws CFileException*.

@@ -401,6 +401,16 @@ CString& CString::MakeLower()
     return *this;
 }
 
+void CString::AnsiToOem()
+{
+    m_s = tv::Decode(tv::CodePage::Ansi, CharToOem(tv::Encode(tv::CodePage::Ansi, m_s)));
+}
+
+void CString::OemToAnsi()
+{
+    m_s = tv::Decode(tv::CodePage::Ansi, OemToChar(tv::Encode(tv::CodePage::Ansi, m_s)));
+}
+
 CString& CString::MakeReverse()
 {
     std::reverse(m_s.begin(), m_s.end());

@@ -8,7 +8,8 @@
 //  3. Out-of-range arguments are handled as MFC 9 handles them (clamped or an empty result),
 //     never by an assertion or a crash; each member says what it does with them.
 //  4. Format and AppendFormat are printf-style in the "C" locale with the Microsoft C runtime's
-//     output forms (three-digit exponents, halves rounded away from zero); see StringFormat.cpp.
+//     output forms (three-digit exponents, 17 significant digits rounded half up, "1.#INF00");
+//     see StringFormat.cpp.
 #pragma once
 
 #include "platform/win32/WinTypes.h"
@@ -74,6 +75,7 @@ struct FormatArg {
     FormatArg(const QString& v) : qs(&v) { kind = Kind::QStr; }
     FormatArg(const CString& v);
     FormatArg(const std::string& v) : s8(v.c_str()) { kind = Kind::Utf8; }
+    FormatArg(QChar v) : u(v.unicode()) { kind = Kind::Char16; }
     FormatArg(const void* v) : p(v) { kind = Kind::Pointer; }
     FormatArg(std::nullptr_t) : p(nullptr) { kind = Kind::Pointer; }
 };
@@ -214,6 +216,12 @@ public:
     CString& MakeUpper();
     CString& MakeLower();
     CString& MakeReverse();
+    // The framework's in-place CharToOem / OemToChar of an ANSI build, where the string holds
+    // bytes: AnsiToOem replaces the text by the 737 bytes Windows makes of its 1253 bytes, each
+    // byte held as the character it is in 1253, so that writing the string as ANSI (ToAnsi)
+    // writes exactly those OEM bytes; OemToAnsi is the reverse. Both keep the length.
+    void AnsiToOem();
+    void OemToAnsi();
     // White space is space, \t, \n, \v, \f and \r.
     CString& Trim();
     CString& Trim(TCHAR ch);

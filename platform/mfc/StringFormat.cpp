@@ -1,11 +1,18 @@
 // printf-style formatting with the Microsoft C runtime's output forms, in the "C" locale:
 //  1. %e, %E, %g, %G write at least three exponent digits ("1.500000e+003");
-//  2. %f, %e and %g round a value that lies exactly halfway away from zero ("%.2f" of 0.125
-//     is "0.13"), on the exact binary value otherwise (2.675 is 2.67499999... -> "2.67");
+//  2. a floating-point value is first converted to 17 significant digits (correctly rounded),
+//     with zeros beyond them ("%.20f" of 0.1 is "0.10000000000000001000"); those digits are
+//     then rounded half up to the precision ("%.2f" of 0.125 is "0.13", of 2.675, which is
+//     2.67499999999999982..., "2.67"; "%.0f" of 0.5 is "1");
 //  3. size prefixes h, l, ll, I64, I32 and L are accepted; without one, %d/%i take the low
 //     32 bits and %u/%x/%X/%o the low 32 bits unsigned, as the 32-bit runtime reads them;
 //  4. %s takes any text argument; a char argument to %c is a Windows-1253 byte;
-//  5. infinities and NaNs are written as the runtime writes them ("1.#INF00", "-1.#IND00").
+//  5. infinities and NaNs are written as the runtime writes them ("1.#INF00", "-1.#IND00",
+//     "1.#QNAN0"), and rounded as digits when the precision cuts them ("%.2f" -> "1.#J");
+//  6. the 0 flag pads with zeros after the sign or "0x" for every conversion, %s and %c
+//     included ("%05s" of "ab" is "000ab"), except integers with a precision;
+//  7. a missing argument is formatted as 0 or an empty text; an unknown conversion character
+//     is written without its percent sign.
 #include "platform/mfc/String.h"
 
 #include "platform/win32/CodePage.h"

@@ -4,6 +4,12 @@
 #include "platform/mfc/Exception.h"
 #include "platform/win32/Error.h"
 
+IMPLEMENT_DYNAMIC(CSyncObject, CObject)
+IMPLEMENT_DYNAMIC(CCriticalSection, CSyncObject)
+IMPLEMENT_DYNAMIC(CMutex, CSyncObject)
+IMPLEMENT_DYNAMIC(CSemaphore, CSyncObject)
+IMPLEMENT_DYNAMIC(CEvent, CSyncObject)
+
 CSyncObject::CSyncObject(LPCTSTR) {}
 
 CSyncObject::~CSyncObject()

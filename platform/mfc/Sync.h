@@ -8,15 +8,15 @@
 //  3. CSingleLock and CMultiLock release what they hold when destroyed.
 #pragma once
 
+#include "platform/mfc/Object.h"
 #include "platform/mfc/String.h"
 #include "platform/win32/Sync.h"
 
-class CSyncObject {
+class CSyncObject : public CObject {
+    DECLARE_DYNAMIC(CSyncObject)
 public:
     explicit CSyncObject(LPCTSTR name = nullptr);
-    virtual ~CSyncObject();
-    CSyncObject(const CSyncObject&) = delete;
-    CSyncObject& operator=(const CSyncObject&) = delete;
+    ~CSyncObject() override;
 
     // TRUE when the object was taken within `timeout` milliseconds.
     virtual BOOL Lock(DWORD timeout = INFINITE);
@@ -28,6 +28,7 @@ public:
 };
 
 class CCriticalSection : public CSyncObject {
+    DECLARE_DYNAMIC(CCriticalSection)
 public:
     CCriticalSection();
     ~CCriticalSection() override;
@@ -41,6 +42,7 @@ public:
 };
 
 class CMutex : public CSyncObject {
+    DECLARE_DYNAMIC(CMutex)
 public:
     // A named mutex is shared with the other CMutex objects of the same name in this process.
     explicit CMutex(BOOL initiallyOwn = FALSE, LPCTSTR name = nullptr, LPSECURITY_ATTRIBUTES attributes = nullptr);
@@ -49,6 +51,7 @@ public:
 };
 
 class CSemaphore : public CSyncObject {
+    DECLARE_DYNAMIC(CSemaphore)
 public:
     explicit CSemaphore(LONG initialCount = 1, LONG maxCount = 1, LPCTSTR name = nullptr,
                         LPSECURITY_ATTRIBUTES attributes = nullptr);
@@ -58,6 +61,7 @@ public:
 };
 
 class CEvent : public CSyncObject {
+    DECLARE_DYNAMIC(CEvent)
 public:
     // Auto-reset and not signalled by default; `initiallyOwn` is the initial signalled state.
     explicit CEvent(BOOL initiallyOwn = FALSE, BOOL manualReset = FALSE, LPCTSTR name = nullptr,

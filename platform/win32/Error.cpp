@@ -31,6 +31,7 @@ const std::unordered_map<DWORD, const char*>& MessageTable()
         {18, "There are no more files."},
         {19, "The media is write protected."},
         {21, "The device is not ready."},
+        {24, "The program issued a command but the command length is incorrect."},
         {25, "The drive cannot locate a specific area or track on the disk."},
         {29, "The system cannot write to the specified device."},
         {30, "The system cannot read from the specified device."},

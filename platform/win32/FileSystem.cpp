@@ -10,6 +10,7 @@
 #include <QtCore/QFile>
 
 #include <array>
+#include <map>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <sys/time.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace tv {
@@ -57,6 +59,24 @@ DWORD CopyOut(const QString& text, DWORD size, LPTSTR buffer)
 
 std::mutex g_driveTypeLock;
 std::array<UINT, 26> g_driveTypes{};
+
+// The native path of an existing folder; empty with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
+// or ERROR_DIRECTORY (a file) set otherwise.
+QString ExistingFolder(const CString& name, struct stat* st)
+{
+    const QString native = Resolve(name);
+    if (native.isEmpty())
+        return {};
+    if (!StatOf(native, st)) {
+        SetLastError(tv::NotFoundError(native));
+        return {};
+    }
+    if (!S_ISDIR(st->st_mode)) {
+        SetLastError(ERROR_DIRECTORY);
+        return {};
+    }
+    return native;
+}
 
 QString ParentOf(const QString& native)
 {
@@ -351,18 +371,10 @@ BOOL CreateDirectory(const CString& name, LPSECURITY_ATTRIBUTES)
 
 BOOL RemoveDirectory(const CString& name)
 {
-    const QString native = Resolve(name);
+    struct stat st;
+    const QString native = ExistingFolder(name, &st);
     if (native.isEmpty())
         return FALSE;
-    struct stat st;
-    if (!StatOf(native, &st)) {
-        SetLastError(tv::NotFoundError(native));
-        return FALSE;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_DIRECTORY);
-        return FALSE;
-    }
     struct stat cwd;
     if (StatOf(QDir::currentPath(), &cwd) && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino) {
         SetLastError(ERROR_SHARING_VIOLATION);
@@ -383,18 +395,10 @@ DWORD GetCurrentDirectory(DWORD size, LPTSTR buffer)
 
 BOOL SetCurrentDirectory(const CString& name)
 {
-    const QString native = Resolve(name);
+    struct stat st;
+    const QString native = ExistingFolder(name, &st);
     if (native.isEmpty())
         return FALSE;
-    struct stat st;
-    if (!StatOf(native, &st)) {
-        SetLastError(tv::NotFoundError(native));
-        return FALSE;
-    }
-    if (!S_ISDIR(st.st_mode)) {
-        SetLastError(ERROR_DIRECTORY);
-        return FALSE;
-    }
     if (!QDir::setCurrent(native)) {
         SetLastError(ERROR_ACCESS_DENIED);
         return FALSE;
@@ -546,5 +550,138 @@ BOOL GetDiskFreeSpace(const CString& root, LPDWORD sectorsPerCluster, LPDWORD by
         *freeClusters = static_cast<DWORD>(std::min<ULONGLONG>(freeBytes.QuadPart / cluster, 0xFFFFFFFFu));
     if (totalClusters)
         *totalClusters = static_cast<DWORD>(std::min<ULONGLONG>(totalBytes.QuadPart / cluster, 0xFFFFFFFFu));
+    return TRUE;
+}
+
+namespace {
+
+constexpr const char* kLabelAttribute = "user.tv.volume_label";
+
+std::mutex g_labelLock;
+std::map<QString, QString> g_labelFallback; // where the file system keeps no attributes
+
+bool LetterPresent(int index)
+{
+    if (index == 2 || index == 25)
+        return true;
+    {
+        std::lock_guard guard(g_driveTypeLock);
+        if (g_driveTypes[index] != DRIVE_UNKNOWN)
+            return true;
+    }
+    struct stat st;
+    return StatOf(tv::DriveRoot(QChar(u'A' + index)), &st) && S_ISDIR(st.st_mode);
+}
+
+// The native root folder of a root text ("C:\", "C:", "c"); empty with the last error set.
+QString VolumeRoot(const CString& root)
+{
+    const QString text = root.qt();
+    if (text.isEmpty() || !text[0].isLetter() || text[0].unicode() > 127 ||
+        (text.size() > 1 && text[1] != u':') || (text.size() > 2 && text.mid(2) != u"\\" && text.mid(2) != u"/")) {
+        SetLastError(ERROR_INVALID_NAME);
+        return {};
+    }
+    const QString native = tv::NativePath(text.left(1) + QStringLiteral(":\\"));
+    struct stat st;
+    if (native.isEmpty() || !StatOf(native, &st) || !S_ISDIR(st.st_mode)) {
+        SetLastError(ERROR_PATH_NOT_FOUND);
+        return {};
+    }
+    return native;
+}
+
+QString ReadLabel(const QString& native)
+{
+    char value[256];
+    const ssize_t n = ::getxattr(Encoded(native).constData(), kLabelAttribute, value, sizeof value);
+    if (n >= 0)
+        return QString::fromUtf8(value, n);
+    std::lock_guard guard(g_labelLock);
+    const auto it = g_labelFallback.find(native);
+    return it == g_labelFallback.end() ? QString() : it->second;
+}
+
+} // namespace
+
+DWORD GetLogicalDrives()
+{
+    DWORD mask = 0;
+    for (int i = 0; i < 26; ++i) {
+        if (LetterPresent(i))
+            mask |= DWORD(1) << i;
+    }
+    return mask;
+}
+
+DWORD GetLogicalDriveStrings(DWORD size, LPTSTR buffer)
+{
+    QString all;
+    const DWORD mask = GetLogicalDrives();
+    for (int i = 0; i < 26; ++i) {
+        if (mask & (DWORD(1) << i))
+            all += QString(QChar(u'A' + i)) + QStringLiteral(":\\") + QChar(u'\0');
+    }
+    const auto length = static_cast<DWORD>(all.size());
+    if (!buffer || size < length + 1)
+        return length + 1;
+    std::memcpy(buffer, all.utf16(), length * sizeof(char16_t));
+    buffer[length] = 0;
+    return length;
+}
+
+BOOL GetVolumeInformation(const CString& root, LPTSTR volumeName, DWORD volumeNameSize, LPDWORD serialNumber,
+                          LPDWORD maximumComponentLength, LPDWORD fileSystemFlags, LPTSTR fileSystemName,
+                          DWORD fileSystemNameSize)
+{
+    const QString native = VolumeRoot(root);
+    if (native.isEmpty())
+        return FALSE;
+    const QString label = ReadLabel(native);
+    const QString fsName = GetDriveType(root) == DRIVE_REMOVABLE ? QStringLiteral("FAT32") : QStringLiteral("NTFS");
+    if ((volumeName && volumeNameSize < static_cast<DWORD>(label.size()) + 1) ||
+        (fileSystemName && fileSystemNameSize < static_cast<DWORD>(fsName.size()) + 1)) {
+        SetLastError(ERROR_BAD_LENGTH);
+        return FALSE;
+    }
+    if (volumeName)
+        CopyOut(label, volumeNameSize, volumeName);
+    if (fileSystemName)
+        CopyOut(fsName, fileSystemNameSize, fileSystemName);
+    struct stat st;
+    StatOf(native, &st);
+    if (serialNumber)
+        *serialNumber = static_cast<DWORD>((st.st_dev * 2654435761u) ^ st.st_ino);
+    if (maximumComponentLength)
+        *maximumComponentLength = 255;
+    if (fileSystemFlags)
+        *fileSystemFlags = 0;
+    return TRUE;
+}
+
+BOOL SetVolumeLabel(const CString& root, const CString& label)
+{
+    const QString native = VolumeRoot(root);
+    if (native.isEmpty())
+        return FALSE;
+    if (label.GetLength() > 32) {
+        SetLastError(ERROR_INVALID_NAME);
+        return FALSE;
+    }
+    const QByteArray value = label.qt().toUtf8();
+    const QByteArray path = Encoded(native);
+    const int rc = value.isEmpty() ? ::removexattr(path.constData(), kLabelAttribute)
+                                   : ::setxattr(path.constData(), kLabelAttribute, value.constData(), value.size(), 0);
+    if (rc == 0 || (value.isEmpty() && errno == ENODATA))
+        return TRUE;
+    if (errno != ENOTSUP && errno != EOPNOTSUPP) {
+        tv::SetLastErrorFromErrno(errno);
+        return FALSE;
+    }
+    std::lock_guard guard(g_labelLock);
+    if (value.isEmpty())
+        g_labelFallback.erase(native);
+    else
+        g_labelFallback[native] = label.qt();
     return TRUE;
 }

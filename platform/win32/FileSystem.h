@@ -91,6 +91,10 @@ public:
     // ERROR_INVALID_NAME, ...); *existed tells whether the file was there before.
     static std::shared_ptr<FileObject> Open(const QString& path, DWORD access, DWORD share,
                                             DWORD disposition, DWORD flags, DWORD* error, bool* existed);
+    // Read fills up to `count` bytes (fewer only at the end of the file; a port gives what it
+    // has); Write writes all or fails (ERROR_DISK_FULL, ...) with *done the bytes written;
+    // both fail with ERROR_ACCESS_DENIED when the file was not opened for that access.
+    // Flush syncs the file to the disk.
     BOOL Read(void* buffer, DWORD count, DWORD* done) override;
     BOOL Write(const void* buffer, DWORD count, DWORD* done) override;
     BOOL Flush() override;
@@ -243,6 +247,23 @@ BOOL FindClose(HANDLE find);
 // DRIVE_FIXED for a drive whose root folder exists, DRIVE_NO_ROOT_DIR otherwise, or the type a
 // test set; DRIVE_NO_ROOT_DIR for a malformed root. Takes "C:\", "C:" or "C".
 UINT GetDriveType(const CString& root);
+// A bit per present drive (bit 0 = A): drive C always, Z (the native root) always, and every
+// other letter whose root folder exists or whose type a test set.
+DWORD GetLogicalDrives();
+// The present drives as "C:\\", NUL, "Z:\\", NUL, NUL. Returns the length without the final
+// NUL; when `size` is too small, the size needed (buffer untouched).
+DWORD GetLogicalDriveStrings(DWORD size, LPTSTR buffer);
+// Volume data of a drive root ("C:\\"): the label (kept with the drive's root folder), a
+// serial number derived from the folder, 255 as the longest name, no flags, and the file-system
+// name ("NTFS"; "FAT32" for a removable drive). Every output may be null. FALSE with
+// ERROR_PATH_NOT_FOUND when the drive has no root folder, ERROR_INVALID_NAME for a bad root.
+BOOL GetVolumeInformation(const CString& root, LPTSTR volumeName, DWORD volumeNameSize, LPDWORD serialNumber,
+                          LPDWORD maximumComponentLength, LPDWORD fileSystemFlags, LPTSTR fileSystemName,
+                          DWORD fileSystemNameSize);
+// Sets (empty or null: removes) the label of a drive; at most 32 characters
+// (ERROR_INVALID_NAME otherwise); failures as GetVolumeInformation.
+BOOL SetVolumeLabel(const CString& root, const CString& label);
+
 // Space of the file system that holds the folder; FALSE with the last error when it is missing.
 // Each output may be null.
 BOOL GetDiskFreeSpaceEx(const CString& folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,

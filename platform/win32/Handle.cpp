@@ -91,26 +91,29 @@ BOOL CloseHandle(HANDLE handle)
     return TRUE;
 }
 
+namespace {
+
+// The object of a handle for a transfer; null (with *done cleared) for a bad handle.
+std::shared_ptr<tv::KernelObject> TransferObject(HANDLE file, LPDWORD done)
+{
+    auto object = tv::ObjectFromHandle(file);
+    if (!object && done)
+        *done = 0;
+    return object;
+}
+
+} // namespace
+
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPVOID)
 {
-    const auto object = tv::ObjectFromHandle(file);
-    if (!object) {
-        if (done)
-            *done = 0;
-        return FALSE;
-    }
-    return object->Read(buffer, count, done);
+    const auto object = TransferObject(file, done);
+    return object ? object->Read(buffer, count, done) : FALSE;
 }
 
 BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LPVOID)
 {
-    const auto object = tv::ObjectFromHandle(file);
-    if (!object) {
-        if (done)
-            *done = 0;
-        return FALSE;
-    }
-    return object->Write(buffer, count, done);
+    const auto object = TransferObject(file, done);
+    return object ? object->Write(buffer, count, done) : FALSE;
 }
 
 BOOL FlushFileBuffers(HANDLE file)

@@ -31,6 +31,20 @@ PathConfig& Config()
     return config;
 }
 
+QString Setting(QString PathConfig::*member)
+{
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    return config.*member;
+}
+
+void Set(QString PathConfig::*member, const QString& value)
+{
+    PathConfig& config = Config();
+    std::lock_guard guard(config.lock);
+    config.*member = value;
+}
+
 bool Exists(const QString& native)
 {
     struct stat st;
@@ -67,7 +81,7 @@ QString CleanNative(const QString& folder)
     return clean;
 }
 
-// The root of a drive and whether the layer may create it (only default roots are created).
+// The root of a drive and whether it is the default one.
 QString RootOf(int index, bool* isDefault)
 {
     *isDefault = false;
@@ -91,7 +105,8 @@ QString EnsuredRoot(int index)
 {
     bool isDefault = false;
     const QString root = RootOf(index, &isDefault);
-    if (isDefault && !IsDirectory(root))
+    // The system drive always exists; another default drive exists once its folder does.
+    if (isDefault && index == 2 && !IsDirectory(root))
         QDir().mkpath(root);
     return root;
 }
@@ -232,17 +247,11 @@ bool SameNameNoCase(const QString& a, const QString& b) { return FoldCase(a) == 
 
 QString DataRoot()
 {
-    PathConfig& config = Config();
-    std::lock_guard guard(config.lock);
-    return config.dataRoot.isEmpty() ? DefaultDataRoot() : config.dataRoot;
+    const QString root = Setting(&PathConfig::dataRoot);
+    return root.isEmpty() ? DefaultDataRoot() : root;
 }
 
-void SetDataRoot(const QString& nativeFolder)
-{
-    PathConfig& config = Config();
-    std::lock_guard guard(config.lock);
-    config.dataRoot = CleanNative(nativeFolder);
-}
+void SetDataRoot(const QString& nativeFolder) { Set(&PathConfig::dataRoot, CleanNative(nativeFolder)); }
 
 void SetDriveRoot(QChar letter, const QString& nativeFolder)
 {
@@ -344,17 +353,12 @@ ResolvedPath ResolvePath(const QString& path)
             return Refused(ERROR_INVALID_DRIVE);
         rest = p.mid(2);
         if (!rest.startsWith(u'/') && CurrentDriveIndex() == index) {
+            // "C:name" on the current folder's drive is relative to the current folder.
             root = QStringLiteral("/");
             rest = CurrentNative() + u'/' + rest;
-            // Resolved below as a native path under the current folder.
-            const QStringList parts = rest.split(u'/', Qt::SkipEmptyParts);
-            if (HasForbidden(parts))
-                return Refused(ERROR_INVALID_NAME);
-            ResolvedPath r;
-            r.native = Walk(root, parts);
-            return r;
+        } else {
+            root = EnsuredRoot(index);
         }
-        root = EnsuredRoot(index);
     } else if (p.startsWith(u'/') && !path.startsWith(u'\\')) {
         root = QStringLiteral("/");
         rest = p;
@@ -422,12 +426,7 @@ DWORD NotFoundError(const QString& nativePath)
 
 QString ProgramFile()
 {
-    QString file;
-    {
-        PathConfig& config = Config();
-        std::lock_guard guard(config.lock);
-        file = config.programFile;
-    }
+    QString file = Setting(&PathConfig::programFile);
     if (file.isEmpty()) {
         file = QCoreApplication::instance() ? QCoreApplication::applicationFilePath()
                                             : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
@@ -447,64 +446,58 @@ QString ProgramFolder()
 
 void SetProgramFile(const QString& path)
 {
-    const QString native = path.isEmpty() ? QString() : NativePath(path);
-    PathConfig& config = Config();
-    std::lock_guard guard(config.lock);
-    config.programFile = native;
+    Set(&PathConfig::programFile, path.isEmpty() ? QString() : NativePath(path));
 }
 
 QString TempFolder()
 {
-    {
-        PathConfig& config = Config();
-        std::lock_guard guard(config.lock);
-        if (!config.tempFolder.isEmpty())
-            return config.tempFolder;
-    }
-    return QDir::tempPath();
+    const QString folder = Setting(&PathConfig::tempFolder);
+    return folder.isEmpty() ? QDir::tempPath() : folder;
 }
 
-void SetTempFolder(const QString& nativeFolder)
-{
-    PathConfig& config = Config();
-    std::lock_guard guard(config.lock);
-    config.tempFolder = CleanNative(nativeFolder);
-}
+void SetTempFolder(const QString& nativeFolder) { Set(&PathConfig::tempFolder, CleanNative(nativeFolder)); }
 
 namespace {
 
-bool MatchFrom(const QString& p, qsizetype pi, const QString& n, qsizetype ni)
-{
-    while (pi < p.size()) {
-        const QChar pc = p[pi];
-        if (pc == u'*') {
-            while (pi < p.size() && p[pi] == u'*')
-                ++pi;
-            if (pi == p.size())
-                return true;
-            for (qsizetype k = ni; k <= n.size(); ++k) {
-                if (MatchFrom(p, pi, n, k))
-                    return true;
-            }
-            return false;
-        }
+// Wildcard matching with a memo of (pattern position, name position) results, so that a
+// pattern with many "*" costs at most pattern length x name length steps.
+class Matcher {
+public:
+    Matcher(const QString& pattern, const QString& name)
+        : m_p(pattern), m_n(name), m_memo(static_cast<size_t>((pattern.size() + 1) * (name.size() + 1)), -1)
+    {
+    }
+    bool At(qsizetype pi, qsizetype ni)
+    {
+        signed char& known = m_memo[static_cast<size_t>(pi * (m_n.size() + 1) + ni)];
+        if (known < 0)
+            known = Compute(pi, ni) ? 1 : 0;
+        return known == 1;
+    }
+
+private:
+    bool Compute(qsizetype pi, qsizetype ni)
+    {
+        if (pi == m_p.size())
+            return ni == m_n.size();
+        const QChar pc = m_p[pi];
+        if (pc == u'*')
+            return At(pi + 1, ni) || (ni < m_n.size() && At(pi, ni + 1));
         if (pc == u'?') {
             // A "?" at the end of the name or before its dot may match nothing, as on Windows.
-            if (ni < n.size() && n[ni] != u'.' && MatchFrom(p, pi + 1, n, ni + 1))
+            if (ni < m_n.size() && At(pi + 1, ni + 1))
                 return true;
-            if (ni < n.size() && n[ni] == u'.' && MatchFrom(p, pi + 1, n, ni + 1))
-                return true;
-            if (ni == n.size() || n[ni] == u'.')
-                return MatchFrom(p, pi + 1, n, ni);
-            return false;
+            return (ni == m_n.size() || m_n[ni] == u'.') && At(pi + 1, ni);
         }
-        if (ni >= n.size() || pc.toUpper() != n[ni].toUpper())
-            return false;
-        ++pi;
-        ++ni;
+        return ni < m_n.size() && pc.toUpper() == m_n[ni].toUpper() && At(pi + 1, ni + 1);
     }
-    return ni == n.size();
-}
+
+    const QString& m_p;
+    const QString& m_n;
+    std::vector<signed char> m_memo;
+};
+
+bool MatchFrom(const QString& pattern, const QString& name) { return Matcher(pattern, name).At(0, 0); }
 
 } // namespace
 
@@ -513,14 +506,14 @@ bool WildcardMatch(const QString& pattern, const QString& name)
     if (pattern == u"*.*" || pattern == u"*")
         return true;
     if (pattern.endsWith(QStringLiteral(".*")) && !name.contains(u'.') &&
-        MatchFrom(pattern, 0, name + u'.', 0))
+        MatchFrom(pattern, name + u'.'))
         return true;
     if (pattern.endsWith(u'.') && !pattern.endsWith(QStringLiteral(".."))) {
         if (name.contains(u'.'))
             return false;
-        return MatchFrom(pattern.left(pattern.size() - 1), 0, name, 0);
+        return MatchFrom(pattern.left(pattern.size() - 1), name);
     }
-    return MatchFrom(pattern, 0, name, 0);
+    return MatchFrom(pattern, name);
 }
 
 } // namespace tv

@@ -3,8 +3,10 @@
 // It takes Windows paths ("C:\Data\Orders.txt", "..\x.txt", "\Temp", "LPT1:") and native ones
 // ("/srv/data/x.txt") and gives the native path to open:
 //  1. A drive letter maps to a folder: the one set by SetDriveRoot, else the environment variable
-//     TV_DRIVE_<LETTER> (TV_DRIVE_C=/srv/pharmacy), else <data root>/drives/<letter> (created on
-//     first use). Drive Z is "/" by default, so every native path also has a Windows form.
+//     TV_DRIVE_<LETTER> (TV_DRIVE_C=/srv/pharmacy), else <data root>/drives/<letter>. The
+//     default folder of C is created on first use (the system drive always exists); another
+//     drive is present once its folder exists. Drive Z is "/" by default, so every native path
+//     also has a Windows form.
 //  2. Backslashes and slashes both separate; "." and ".." are resolved by name, and ".." never
 //     climbs above a drive's root; repeated and trailing separators are dropped; trailing dots
 //     and blanks of a component are dropped as Windows does.

@@ -349,32 +349,22 @@ HANDLE OpenEvent(DWORD, BOOL, LPCTSTR name)
     return tv::MakeHandle(event);
 }
 
-BOOL SetEvent(HANDLE event)
+namespace {
+
+BOOL OnEvent(HANDLE event, void (tv::EventObject::*change)())
 {
     const auto object = ObjectOf<tv::EventObject>(event);
     if (!object)
         return FALSE;
-    object->Set();
+    ((*object).*change)();
     return TRUE;
 }
 
-BOOL ResetEvent(HANDLE event)
-{
-    const auto object = ObjectOf<tv::EventObject>(event);
-    if (!object)
-        return FALSE;
-    object->Reset();
-    return TRUE;
-}
+} // namespace
 
-BOOL PulseEvent(HANDLE event)
-{
-    const auto object = ObjectOf<tv::EventObject>(event);
-    if (!object)
-        return FALSE;
-    object->Pulse();
-    return TRUE;
-}
+BOOL SetEvent(HANDLE event) { return OnEvent(event, &tv::EventObject::Set); }
+BOOL ResetEvent(HANDLE event) { return OnEvent(event, &tv::EventObject::Reset); }
+BOOL PulseEvent(HANDLE event) { return OnEvent(event, &tv::EventObject::Pulse); }
 
 HANDLE CreateMutex(LPSECURITY_ATTRIBUTES, BOOL initialOwner, LPCTSTR name)
 {

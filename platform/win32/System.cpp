@@ -72,40 +72,38 @@ QString UserName()
 
 } // namespace tv
 
-BOOL GetComputerName(LPTSTR buffer, LPDWORD size)
+namespace {
+
+// Copies `name` for GetComputerName/GetUserName: `size` in characters; on success it becomes
+// the length (with the terminator when `sizeWithTerminator`); too small: `tooSmall` and the size
+// needed with the terminator.
+BOOL CopyName(const QString& name, LPTSTR buffer, LPDWORD size, DWORD tooSmall, bool sizeWithTerminator)
 {
     if (!buffer || !size) {
         SetLastError(ERROR_INVALID_PARAMETER);
         return FALSE;
     }
-    const QString name = tv::ComputerName();
     const auto needed = static_cast<DWORD>(name.size() + 1);
     if (*size < needed) {
         *size = needed;
-        SetLastError(ERROR_BUFFER_OVERFLOW);
+        SetLastError(tooSmall);
         return FALSE;
     }
     CopyOut(name, buffer);
-    *size = needed - 1;
+    *size = sizeWithTerminator ? needed : needed - 1;
     return TRUE;
+}
+
+} // namespace
+
+BOOL GetComputerName(LPTSTR buffer, LPDWORD size)
+{
+    return CopyName(tv::ComputerName(), buffer, size, ERROR_BUFFER_OVERFLOW, false);
 }
 
 BOOL GetUserName(LPTSTR buffer, LPDWORD size)
 {
-    if (!buffer || !size) {
-        SetLastError(ERROR_INVALID_PARAMETER);
-        return FALSE;
-    }
-    const QString name = tv::UserName();
-    const auto needed = static_cast<DWORD>(name.size() + 1);
-    if (*size < needed) {
-        *size = needed;
-        SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
-    }
-    CopyOut(name, buffer);
-    *size = needed;
-    return TRUE;
+    return CopyName(tv::UserName(), buffer, size, ERROR_INSUFFICIENT_BUFFER, true);
 }
 
 LONG InterlockedIncrement(LONG volatile* value) { return __atomic_add_fetch(value, 1, __ATOMIC_SEQ_CST); }

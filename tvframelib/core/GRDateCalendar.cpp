@@ -62,6 +62,28 @@ const SYSTEMTIME& Later(const SYSTEMTIME& a, const SYSTEMTIME& b)
     return Key(b) < Key(a) ? a : b;
 }
 
+// Steps from the earlier date towards the later one. Mode 0: the steps that end on or before
+// the later date; otherwise the dates visited (the start included) whose unit number differs
+// from the later date's.
+int CountSteps(const SYSTEMTIME& a, const SYSTEMTIME& b, int mode, void (*step)(SYSTEMTIME&),
+               WORD (*unit)(const SYSTEMTIME&))
+{
+    SYSTEMTIME day = Earlier(a, b);
+    const SYSTEMTIME last = Later(a, b);
+    int count = 0;
+    for (;;) {
+        if (mode && unit(day) != unit(last))
+            ++count;
+        const WORD before = day.wYear;
+        step(day);
+        if (Key(last) < Key(day) || day.wYear < before)
+            break; // past the later date, or past the last representable year
+        if (!mode)
+            ++count;
+    }
+    return count;
+}
+
 SYSTEMTIME Week1Monday(int year)
 {
     SYSTEMTIME d = MakeDay(year, 1, 1);
@@ -389,38 +411,12 @@ int CGRDate::GetDays(const SYSTEMTIME& a, const SYSTEMTIME& b, int weekendKind, 
 
 int CGRDate::GetMonths(const SYSTEMTIME& a, const SYSTEMTIME& b, int mode)
 {
-    SYSTEMTIME day = Earlier(a, b);
-    const SYSTEMTIME last = Later(a, b);
-    int count = 0;
-    for (;;) {
-        if (mode && day.wMonth != last.wMonth)
-            ++count;
-        const WORD before = day.wYear;
-        AddMonth(day, 1);
-        if (Key(last) < Key(day) || day.wYear < before)
-            break; // past the later date, or past the last representable year
-        if (!mode)
-            ++count;
-    }
-    return count;
+    return CountSteps(a, b, mode, [](SYSTEMTIME& d) { AddMonth(d, 1); }, [](const SYSTEMTIME& d) { return d.wMonth; });
 }
 
 int CGRDate::GetYears(const SYSTEMTIME& a, const SYSTEMTIME& b, int mode)
 {
-    SYSTEMTIME day = Earlier(a, b);
-    const SYSTEMTIME last = Later(a, b);
-    int count = 0;
-    for (;;) {
-        if (mode && day.wYear != last.wYear)
-            ++count;
-        const WORD before = day.wYear;
-        AddYear(day, 1);
-        if (Key(last) < Key(day) || day.wYear < before)
-            break; // past the later date, or past the last representable year
-        if (!mode)
-            ++count;
-    }
-    return count;
+    return CountSteps(a, b, mode, [](SYSTEMTIME& d) { AddYear(d, 1); }, [](const SYSTEMTIME& d) { return d.wYear; });
 }
 
 int CGRDate::GetDays(const CString& a, const CString& b, int weekendKind, int holidayType) const

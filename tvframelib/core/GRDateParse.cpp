@@ -4,8 +4,8 @@
 #include "platform/mfc/Collections.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Locale.h"
+#include "platform/win32/OleDateTime.h"
 #include "tvframelib/core/CoreText.h"
-#include "tvframelib/core/OleDateParse.h"
 
 #include <vector>
 
@@ -39,6 +39,20 @@ int LocaleDateOrder()
     bool ok = false;
     const int order = QString::fromUtf16(buffer).toInt(&ok);
     return ok ? order : -1;
+}
+
+// The date and time the OLE date parser reads from `text` in the user's locale.
+bool OleParse(const CString& text, SYSTEMTIME& out)
+{
+    COleDateTime parsed;
+    if (!parsed.ParseDateTime(text, 0, LOCALE_USER_DEFAULT))
+        return false;
+    return parsed.GetAsSystemTime(out) != FALSE;
+}
+
+bool IsDateLetter(TCHAR ch)
+{
+    return ch == u'd' || ch == u'M' || ch == u'y';
 }
 
 } // namespace
@@ -82,7 +96,7 @@ SYSTEMTIME CGRDate::AnsiToSysTime(const CString& text) const
 SYSTEMTIME CGRDate::CTOD(const CString& text)
 {
     SYSTEMTIME d = InitSystemTime();
-    if (!tv::core::OleDateParse(text, d))
+    if (!OleParse(text, d))
         return InitSystemTime();
     d.wMilliseconds = 0;
     DayOfWeek(d);
@@ -93,7 +107,7 @@ void CGRDate::GetDayMonthYear(const CString& text, WORD& day, WORD& month, WORD&
 {
     day = month = year = 0;
     SYSTEMTIME d = InitSystemTime();
-    if (!tv::core::OleDateParse(text, d))
+    if (!OleParse(text, d))
         return;
     day = d.wDay;
     month = d.wMonth;
@@ -109,7 +123,7 @@ void CGRDate::Date2Lst(const CString& text, CStringList& list)
 BOOL CGRDate::ParseDate(const CString& text)
 {
     SYSTEMTIME parsed = InitSystemTime();
-    if (!tv::core::OleDateParse(text, parsed))
+    if (!OleParse(text, parsed))
         return FALSE;
     const int order = LocaleDateOrder();
     if (order < 0 || order > 2)
@@ -131,6 +145,51 @@ BOOL CGRDate::ParseDate(const CString& text)
     if (month < 1 || month > 12 || year < 0 || year > 9998)
         return FALSE;
     return day >= 1 && day <= DaysOfMonth(year, month);
+}
+
+COleDateTime CGRDate::GetDate(const CString& text) const
+{
+    const QDateTime now = tv::LocalNow();
+    int day = now.date().day(), month = now.date().month(), year = now.date().year();
+    const CString mask = GetDateMask();
+    int at = 0;
+    for (int pos = 0; pos < mask.GetLength();) {
+        const TCHAR ch = mask[pos];
+        if (!IsDateLetter(ch)) {
+            if (at >= text.GetLength() || text[at] != ch) {
+                COleDateTime invalid;
+                invalid.SetStatus(COleDateTime::invalid);
+                return invalid;
+            }
+            ++at;
+            ++pos;
+            continue;
+        }
+        int run = 0;
+        while (pos + run < mask.GetLength() && mask[pos + run] == ch)
+            ++run;
+        pos += run;
+        CString field = text.Mid(at, run);
+        at += field.GetLength();
+        field.Remove(u' ');
+        if (field.IsEmpty())
+            continue; // not supplied: today's value stays
+        int value = tv::core::Atoi(field);
+        if (ch == u'd')
+            day = value;
+        else if (ch == u'M')
+            month = value;
+        else
+            year = value < 100 ? value + (value < 60 ? 2000 : 1900) : value;
+    }
+    return COleDateTime(year, month, day, now.time().hour(), now.time().minute(), now.time().second());
+}
+
+BOOL CGRDate::IsValid(const CString& text, int allowEmpty) const
+{
+    if (GetDate(text).GetStatus() == COleDateTime::valid)
+        return TRUE;
+    return allowEmpty && IsEmpty(text);
 }
 
 BOOL CGRDate::IsValidDate(const CString& text, int allowEmpty)

@@ -27,6 +27,9 @@
 //     order; it must not change.
 //  4. A failed formula leaves the variables as they were: an assignment is stored only after
 //     its expression was computed and its name checked.
+//  5. Every "+", "-", parenthesis and function argument reads its rest recursively; a formula
+//     that would nest deeper than kMaxDepth levels fails with the evaluation error
+//     "Error: Formula nested too deeply" instead of exhausting the stack.
 #pragma once
 
 #include "platform/mfc/Collections.h"
@@ -88,6 +91,8 @@ public:
 
     // The complex-value error, thrown as const char*.
     static const char* const kComplexValueError;
+    // The deepest nesting of expressions one formula may reach.
+    static constexpr int kMaxDepth = 1000;
 
     CTVMath();
     virtual ~CTVMath();
@@ -130,8 +135,9 @@ public:
     // has no effect.
     static double CalcInterest(double amount, double ratePercent, double days, double daysOfYear,
                                UINT decimals, UINT unused);
-    // As above over the days from `from` to `to`, both included, and a year of 365 days; 0
-    // when the dates give no days (an empty or invalid date).
+    // As above over the days from `from` to `to` (CGRDate::GetDays, both included, no days
+    // left out) and a year of 365 days; 0 when the dates give no days or either is the empty
+    // (all-zero) date.
     static double CalcInterest(double amount, double ratePercent, SYSTEMTIME from, SYSTEMTIME to,
                                UINT decimals, UINT unused);
     // Round(ratePercent / 100 * amount, decimals, 0); the last argument has no effect.
@@ -239,6 +245,7 @@ public:
     CString m_strLastFunction;
     DWORD m_nSeed = 1;
     int m_bVariableNoCase = 0;
+    int m_nDepth = 0;  // expressions being computed, outermost included
     CMap<CString, const CString&, CComplex, const CComplex&> m_mapVariables;
 };
 

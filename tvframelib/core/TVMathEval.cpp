@@ -3,7 +3,10 @@
 // The built-in function table is in TVMathFunctions.cpp.
 #include "tvframelib/core/TVMath.h"
 
-#include <QtCore/QChar>
+#include "tvframelib/core/CoreText.h"
+
+#include "platform/win32/CodePage.h"
+
 #include <cmath>
 #include <ctime>
 
@@ -90,7 +93,9 @@ bool IsDelimiterChar(TCHAR ch)
            ch == u'-' || ch == u'/' || ch == u'^';
 }
 
-bool IsSystemLetter(TCHAR ch) { return QChar(ch).isLetter(); }
+// Letters and digits as the system classifies them (Greek letters count).
+bool IsSystemLetter(TCHAR ch) { return ::IsCharAlpha(ch) != FALSE; }
+bool IsNameCharacter(TCHAR ch) { return ::IsCharAlphaNumeric(ch) != FALSE || ch == u'_'; }
 
 } // namespace
 
@@ -152,8 +157,7 @@ CTVMath::CComplex CTVMath::Evaluate(CString formula)
     if (name.IsEmpty() || !IsSystemLetter(name[0]))
         ThrowError("Variable must begin with alpha");
     for (int i = 0; i < name.GetLength(); ++i) {
-        const QChar ch(name[i]);
-        if (!ch.isLetter() && !ch.isDigit() && ch != u'_')
+        if (!IsNameCharacter(name[i]))
             ThrowError("A non alphanumeric value in variable");
     }
     if (name.CompareNoCase(CString("E")) == 0 || name.CompareNoCase(CString("PI")) == 0)
@@ -175,6 +179,13 @@ CTVMath::CComplexPlus CTVMath::Calculate(CString expression)
     const int n = expression.GetLength();
     if (n == 0)
         return CComplexPlus();
+    if (m_nDepth >= kMaxDepth)
+        ThrowError("Error: Formula nested too deeply");
+    struct DepthGuard {
+        int& depth;
+        explicit DepthGuard(int& d) : depth(d) { ++depth; }
+        ~DepthGuard() { --depth; }
+    } guard(m_nDepth);
 
     const auto readSigns = [&](int& pos) {
         bool negative = false;
@@ -334,7 +345,7 @@ CTVMath::CComplexPlus CTVMath::GetNumber(CString text, int& length)
 
     if (IsAsciiDigit(text[0]) || text[0] == u'.') {
         length = DecimalLength(text);
-        const double value = text.Left(length).qt().toLatin1().toDouble();
+        const double value = tv::core::Atof(text);
         if (length < text.GetLength() && text[length] == u'i') {
             ++length;
             return CComplexPlus(0.0, value);

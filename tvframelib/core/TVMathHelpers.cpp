@@ -2,7 +2,9 @@
 // binary texts, factorial, the Park-Miller generator, interest and the removal of tax.
 #include "tvframelib/core/TVMath.h"
 
-#include <QtCore/QDate>
+#include "tvframelib/core/GRDate.h"
+#include "tvframelib/core/StringEx.h"
+
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <cmath>
@@ -38,16 +40,6 @@ int TruncToInt(double value)
           t <= static_cast<double>(std::numeric_limits<int>::max())))
         return std::numeric_limits<int>::min();
     return static_cast<int>(t);
-}
-
-// Days from the earlier to the later date, both included; 0 when either is no real date.
-double DaysBothEnds(const SYSTEMTIME& from, const SYSTEMTIME& to)
-{
-    const QDate a(from.wYear, from.wMonth, from.wDay);
-    const QDate b(to.wYear, to.wMonth, to.wDay);
-    if (!a.isValid() || !b.isValid())
-        return 0.0;
-    return static_cast<double>(std::llabs(a.daysTo(b)) + 1);
 }
 
 } // namespace
@@ -169,7 +161,7 @@ int CTVMath::IsEANCode(CString code)
     if (n < 8)
         return 1;
     for (int i = 0; i < n; ++i) {
-        if (code[i] < u'0' || code[i] > u'9')
+        if (!tv::core::IsCharDigit(code[i]))
             return 0;
     }
     return code.Right(1).CompareNoCase(GetCheckDigit(code.Left(n - 1))) == 0 ? 1 : 0;
@@ -276,7 +268,13 @@ double CTVMath::CalcInterest(double amount, double ratePercent, double days, dou
 double CTVMath::CalcInterest(double amount, double ratePercent, SYSTEMTIME from, SYSTEMTIME to,
                              UINT decimals, UINT unused)
 {
-    const double days = DaysBothEnds(from, to);
+    // The empty date stands for no date: no period, no interest (rather than the days since
+    // year 0).
+    const auto isEmpty = [](const SYSTEMTIME& d) { return d.wYear == 0 && d.wMonth == 0 && d.wDay == 0; };
+    if (isEmpty(from) || isEmpty(to))
+        return 0.0;
+    // No weekend days or holidays left out; both ends counted.
+    const double days = CGRDate::GetDays(from, to, 0, 0);
     if (days == 0)
         return 0.0;
     return CalcInterest(amount, ratePercent, days, 365.0, decimals, unused);

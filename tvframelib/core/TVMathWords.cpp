@@ -7,6 +7,9 @@
 // Any magnitude above 999999999999 is written as thirteen stars, in every form.
 #include "tvframelib/core/TVMath.h"
 
+#include "tvframelib/core/CoreText.h"
+#include "tvframelib/core/StringEx.h"
+
 #include <QtCore/QStringList>
 #include <cmath>
 
@@ -244,17 +247,18 @@ CString CTVMath::GetEuro(double amount, UINT decimals, int withMinus, LangTypeEn
 
 double CTVMath::GetIntOfDbl(double value, UINT decimals)
 {
-    const double rounded = Round(value, decimals, 0);
-    if (!std::isfinite(rounded))
+    // Not a number nor infinity has a whole part: 0 instead of the runtime's "1.#INF" text.
+    if (!std::isfinite(value))
         return 0.0;
-    CString text;
-    text.Format("%.*f", static_cast<int>(decimals), rounded);
+    CString picture = CStringEx::Replicate(CString("9"), 12);
+    if (decimals > 0)
+        picture += CString(".") + CStringEx::Replicate(CString("9"), static_cast<int>(decimals));
+    // A value too wide for the picture comes back as stars, which read as 0.
+    CString text = CStringEx::AllTrim(CStringEx::Transform(value, picture, 1, 1));
     const int point = text.Find(u'.');
-    const CString whole = point < 0 ? text : text.Left(point);
-    // The whole part must fit the twelve positions of the picture "999999999999", sign included.
-    if (whole.GetLength() > 12)
-        return 0.0;
-    return whole.qt().toDouble();
+    if (point >= 0)
+        text = text.Left(point);
+    return tv::core::Atof(text);
 }
 
 CString CTVMath::SubDecZero(CString number, char point)

@@ -60,16 +60,24 @@ CString CTVSession::m_strPicPel;
 CString CTVSession::m_strPicPro;
 CString CTVSession::m_strLogPic;
 
-// Backup paths
+// Field types and backup paths
+CStringArray CTVSession::m_strDataTypes;
 CString CTVSession::m_strBkpBkpPath;
 CString CTVSession::m_strBkpDataPath;
 
 // Menus and window registry
+CArray<MENU_STRUCT, const MENU_STRUCT&> CTVSession::m_arrSSMenu;
+CArray<MENU_STRUCT, const MENU_STRUCT&> CTVSession::m_arrEteSSMenu;
 UINT CTVSession::m_nLastCommandID = 0;
 BOOL CTVSession::m_bReOpen = FALSE;
 UINT CTVSession::m_nDisabledID = 0;
+CArray<CWnd*, CWnd*> CTVSession::m_arrDlg;
+CArray<UINT, UINT> CTVSession::m_arrID;
+CArray<UINT, UINT> CTVSession::m_arrMenuID;
+CArray<UINT, UINT> CTVSession::m_arrZOrder;
 UINT CTVSession::m_nIDCounter = 0;
 
+CList<UINT, UINT> CTVSession::m_lstuiDisabledID;
 IStatusInfoAdapter* CTVSession::m_pStatusInfoAdapter = nullptr;
 
 CTVSession::CTVSession()
@@ -79,5 +87,37 @@ CTVSession::CTVSession()
 
 CTVSession::~CTVSession()
 {
+    m_arrDlg.RemoveAll();
+    m_arrID.RemoveAll();
+    m_arrZOrder.RemoveAll();
+    m_arrMenuID.RemoveAll();
+    m_arrSSMenu.RemoveAll();
+    m_arrEteSSMenu.RemoveAll();
+    m_strDataTypes.RemoveAll();
     m_pTVMainWnd = nullptr;
+}
+
+MENU_STRUCT& MENU_STRUCT::operator=(const MENU_STRUCT& other)
+{
+    if (this == &other)
+        return *this;
+    nAppType = other.nAppType;
+    nKppYposys = other.nKppYposys;
+    strPerYposys = other.strPerYposys;
+    strSeparatorGrp = other.strSeparatorGrp;
+    nResourceID = other.nResourceID;
+    bActive = other.bActive;
+    strKppBasArx = other.strKppBasArx;
+    strDefCodeApo = other.strDefCodeApo;
+    strDefCodeEta = other.strDefCodeEta;
+    lstMenuID.RemoveAll();
+    lstMenuID.AddTail(&other.lstMenuID);
+    lstDefCode.RemoveAll();
+    lstDefCode.AddTail(&other.lstDefCode);
+    return *this;
+}
+
+void MENU_STRUCT::Init()
+{
+    *this = MENU_STRUCT();
 }

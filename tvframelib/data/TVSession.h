@@ -10,15 +10,48 @@
 //     start-up; worker threads only read them.
 //
 // Members whose types belong to other subsystems (the main ADO connection, the company record,
-// the message catalogue, the printer definitions and output dispatcher, the menu and window
-// registries, the disabled command list) are added with those subsystems.
+// the message catalogue, the printer definitions and the output dispatcher) are added with
+// those subsystems.
 #pragma once
 
+#include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
 #include "platform/win32/WinTypes.h"
 
 class CWnd;
 class IStatusInfoAdapter;
+
+// One subsystem menu (a row of the subsystem menus).
+struct MENU_STRUCT {
+    int nAppType = 0;                    // APP_TYPE
+    int nKppYposys = 0;                  // KPP_YPOSYS, the subsystem code
+    CString strPerYposys;                // PER_YPOSYS
+    CString strSeparatorGrp;             // SEPARATOR_GRP
+    int nResourceID = 0;                 // RESOURCE_ID
+    BOOL bActive = FALSE;                // FL_ACTIVE
+    CString strKppBasArx = CString("   ");  // KPP_BAS_ARX, three blanks
+    CString strDefCodeApo = CString("   "); // DEF_CODE_APO, three blanks
+    CString strDefCodeEta = CString("    "); // DEF_CODE_ETA, four blanks
+    CStringList lstMenuID{10};           // MENU_ID: the command ids as texts
+    CStringList lstDefCode{10};          // DEF_CODE, parallel to lstMenuID
+
+    MENU_STRUCT() = default;
+    MENU_STRUCT(const MENU_STRUCT& other) { *this = other; }
+    // Copies the scalar and text fields and rebuilds both lists in the source's order.
+    MENU_STRUCT& operator=(const MENU_STRUCT& other);
+    // The initial values again, both lists emptied.
+    void Init();
+};
+
+// The description of one subsystem in the subsystem catalogue.
+struct SUBSYSTEM_REC {
+    UINT nResourceID = 0;
+    CString strTitle;   // Greek title
+    CString strPicture; // picture file name such as "PE.jpg"
+    int nActiveProg = 0;
+    int nExtra = 0;     // for the applications
+    CString strPrefix;  // table-name prefix such as "PE_"
+};
 
 class CTVSession {
 public:
@@ -30,7 +63,7 @@ public:
 
     // Sets m_pTVMainWnd to NULL (and drops the main connection once it exists).
     CTVSession();
-    // Sets m_pTVMainWnd to NULL.
+    // Empties the menu, window-registry and data-type arrays and sets m_pTVMainWnd to NULL.
     virtual ~CTVSession();
     // An object carries nothing: copying copies nothing.
     CTVSession(const CTVSession&) : CTVSession() {}
@@ -96,16 +129,24 @@ public:
     static CString m_strPicPro; // supplier codes
     static CString m_strLogPic;
 
-    // Backup paths
+    // Field types and backup paths
+    static CStringArray m_strDataTypes; // "type - comment", one per field type
     static CString m_strBkpBkpPath;
     static CString m_strBkpDataPath;
 
-    // Menus and window registry (scalars)
+    // Menus and window registry
+    static CArray<MENU_STRUCT, const MENU_STRUCT&> m_arrSSMenu;
+    static CArray<MENU_STRUCT, const MENU_STRUCT&> m_arrEteSSMenu;
     static UINT m_nLastCommandID;
     static BOOL m_bReOpen;
     static UINT m_nDisabledID;
+    static CArray<CWnd*, CWnd*> m_arrDlg;  // registered modeless dialogs and MDI children
+    static CArray<UINT, UINT> m_arrID;     // unique id of each, parallel to m_arrDlg
+    static CArray<UINT, UINT> m_arrMenuID; // menu command id of each, parallel to m_arrDlg
+    static CArray<UINT, UINT> m_arrZOrder; // unique ids, front-most first
     static UINT m_nIDCounter;
 
 private:
+    static CList<UINT, UINT> m_lstuiDisabledID;
     static IStatusInfoAdapter* m_pStatusInfoAdapter;
 };

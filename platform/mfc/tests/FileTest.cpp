@@ -4,10 +4,10 @@
 #include "platform/mfc/StdioFile.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/Path.h"
+#include "tests/support/TempDrives.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,26 +16,14 @@ class FileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        tv::ResetPathOverrides();
-        tv::SetDataRoot(m_dir.path() + "/data");
-        tv::SetDriveRoot('C', m_dir.path());
-        QDir().mkpath(m_dir.path() + "/Data");
+        m_c = m_drives.MapDrive('C');
+        QDir().mkpath(m_c + "/Data");
     }
-    void TearDown() override { tv::ResetPathOverrides(); }
-    void Put(const QString& rel, const QByteArray& bytes)
-    {
-        QFile f(m_dir.path() + "/" + rel);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray Get(const QString& rel)
-    {
-        QFile f(m_dir.path() + "/" + rel);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    void Put(const QString& rel, const QByteArray& bytes) { ASSERT_TRUE(m_drives.Write(m_c + "/" + rel, bytes)); }
+    QByteArray Get(const QString& rel) { return m_drives.Read(m_c + "/" + rel); }
 
-    QTemporaryDir m_dir;
+    tv::test::TempDrives m_drives;
+    QString m_c; // the native folder of drive C
 };
 
 TEST_F(FileTest, TextModeWritesCrLfAndGreekAs1253)
@@ -151,6 +139,10 @@ TEST_F(FileTest, OpenFailuresGiveCausesAndWindowsCodes)
     } catch (CFileException* e) {
         EXPECT_EQ(e->m_cause, CFileException::accessDenied);
         EXPECT_EQ(e->m_lOsError, LONG(ERROR_ACCESS_DENIED));
+        EXPECT_TRUE(e->IsKindOf(RUNTIME_CLASS(CException)));
+        TCHAR text[64];
+        EXPECT_TRUE(e->GetErrorMessage(text, 64));
+        EXPECT_EQ(CString(text), CString("Access to C:\\Data\\ReadOnly.txt was denied."));
         e->Delete();
     }
     try {
@@ -205,7 +197,7 @@ TEST_F(FileTest, FileFindWalksMatchesLikeWindows)
     Put("Data/Orders.txt", "12345");
     Put("Data/ΠΑΡΑΓΓΕΛΙΑ.TXT", "1");
     Put("Data/notes.doc", "");
-    QDir().mkpath(m_dir.path() + "/Data/Archive");
+    QDir().mkpath(m_c + "/Data/Archive");
 
     CFileFind finder;
     BOOL more = finder.FindFile(u"c:\\data\\*.*");
@@ -238,7 +230,7 @@ TEST_F(FileTest, FileFindWalksMatchesLikeWindows)
 
 TEST_F(FileTest, PortsAndNul)
 {
-    tv::SetPortTarget("LPT1", m_dir.path() + "/printer.out");
+    tv::SetPortTarget("LPT1", m_c + "/printer.out");
     CStdioFile printer;
     ASSERT_TRUE(printer.Open(u"LPT1:", CFile::modeWrite | CFile::modeCreate));
     printer.WriteString(CString("line\n"));

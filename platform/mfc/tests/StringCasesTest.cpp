@@ -1,5 +1,6 @@
 // CString members against MFC 9's results, including out-of-range arguments.
 #include "platform/mfc/String.h"
+#include "platform/win32/CodePage.h"
 
 #include <gtest/gtest.h>
 
@@ -179,4 +180,15 @@ TEST(StringCasesTest, AccessAndBuffers)
     EXPECT_EQ(CString("abc", 2), "ab");
     EXPECT_EQ(CString(static_cast<const char*>(nullptr)), "");
     EXPECT_EQ(CString("a") + 'b' + u'γ' + "δ", "abγδ");
+}
+
+TEST(StringCasesTest, InPlaceOemConversionKeepsTheBytes)
+{
+    CString s("Καλημέρα ΐ");
+    s.AnsiToOem();
+    EXPECT_EQ(s.GetLength(), 10);
+    EXPECT_EQ(ToAnsi(s).toHex(), QByteArray("8998a29ea3e2a89820e4")); // the 737 bytes
+    s.OemToAnsi();
+    EXPECT_EQ(s, "Καλημέρα ϊ"); // ΐ came back as the best fit 737 gave it
+    EXPECT_EQ(tv::Format("%c|%5c", QChar(u'Ω'), QChar(u'x')), QString::fromUtf8("Ω|    x"));
 }

@@ -4,10 +4,10 @@
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/System.h"
+#include "tests/support/TempDrives.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -16,35 +16,20 @@ class FileSystemTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        tv::ResetPathOverrides();
-        tv::SetDataRoot(m_dir.path() + "/data");
-        tv::SetDriveRoot('C', m_dir.path());
-        QDir().mkpath(m_dir.path() + "/Data");
+        m_c = m_drives.MapDrive('C');
+        QDir().mkpath(m_c + "/Data");
         Put("Data/Orders.txt", "old");
     }
-    void TearDown() override
-    {
-        tv::SetAtomicWriteFaultHook(nullptr);
-        tv::ResetPathOverrides();
-    }
-    void Put(const QString& rel, const QByteArray& bytes)
-    {
-        QFile f(m_dir.path() + "/" + rel);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
-    QByteArray Get(const QString& rel)
-    {
-        QFile f(m_dir.path() + "/" + rel);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    void TearDown() override { tv::SetAtomicWriteFaultHook(nullptr); }
+    void Put(const QString& rel, const QByteArray& bytes) { ASSERT_TRUE(m_drives.Write(m_c + "/" + rel, bytes)); }
+    QByteArray Get(const QString& rel) { return m_drives.Read(m_c + "/" + rel); }
     QStringList Entries(const QString& rel)
     {
-        return QDir(m_dir.path() + "/" + rel).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_c + "/" + rel).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
-    QTemporaryDir m_dir;
+    tv::test::TempDrives m_drives;
+    QString m_c; // the native folder of drive C
 };
 
 TEST_F(FileSystemTest, ReadOnlyFilesRefuseDeleteReplaceAndWrite)
@@ -77,7 +62,7 @@ TEST_F(FileSystemTest, ReadOnlyFilesRefuseDeleteReplaceAndWrite)
 TEST_F(FileSystemTest, FailuresSetWindowsCodes)
 {
     Put("Data/New.txt", "new");
-    QDir().mkpath(m_dir.path() + "/Full/Sub");
+    QDir().mkpath(m_c + "/Full/Sub");
     const struct {
         const char* what;
         std::function<BOOL()> call;
@@ -238,7 +223,7 @@ TEST_F(FileSystemTest, TemporaryNamesAndFolders)
     EXPECT_EQ(GetFileAttributes(reinterpret_cast<LPCTSTR>(name.utf16())), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetTempFileName(u"C:\\Missing", u"tv", 0, buffer), 0u);
 
-    tv::SetTempFolder(m_dir.path() + "/Data");
+    tv::SetTempFolder(m_c + "/Data");
     const DWORD length = GetTempPath(MAX_PATH, buffer);
     EXPECT_EQ(QString::fromUtf16(buffer, length), QString("C:\\Data\\"));
     EXPECT_EQ(GetTempPath(3, buffer), length + 1); // size needed
@@ -258,7 +243,7 @@ TEST_F(FileSystemTest, DirectorySearchWithWildcards)
     Put("Data/a.TXT", "1");
     Put("Data/B.txt", "22");
     Put("Data/c.dat", "");
-    QDir().mkpath(m_dir.path() + "/Data/Sub.txt");
+    QDir().mkpath(m_c + "/Data/Sub.txt");
     const auto names = [](const char16_t* pattern) {
         QStringList found;
         WIN32_FIND_DATA data;
@@ -278,6 +263,62 @@ TEST_F(FileSystemTest, DirectorySearchWithWildcards)
     EXPECT_EQ(names(u"C:\\*"), QStringList({"Data"})); // no dots at a drive's root
     EXPECT_EQ(names(u"C:\\Data\\*.doc"), QStringList({"error 2"}));
     EXPECT_EQ(names(u"C:\\None\\*.*"), QStringList({"error 3"}));
+}
+
+TEST(Drives, TypesLabelsAndListsOfDrives)
+{
+    tv::test::TempDrives drives;
+    drives.MapDrive('A');
+    tv::SetDriveType('A', DRIVE_REMOVABLE);
+    EXPECT_EQ(GetDriveType(u"A:\\"), DRIVE_REMOVABLE);
+    EXPECT_EQ(GetDriveType(u"c:"), DRIVE_FIXED);
+    EXPECT_EQ(GetDriveType(u"Q:\\"), DRIVE_NO_ROOT_DIR);
+    EXPECT_EQ(GetDriveType(u"1:\\"), DRIVE_NO_ROOT_DIR);
+    const DWORD mask = GetLogicalDrives();
+    EXPECT_EQ(mask & ((1u << 0) | (1u << 2) | (1u << 16) | (1u << 25)), (1u << 0) | (1u << 2) | (1u << 25));
+    char16_t list[128];
+    const DWORD length = GetLogicalDriveStrings(128, list);
+    EXPECT_TRUE(QString::fromUtf16(list, length).startsWith(QString::fromUtf16(u"A:\\\0C:\\\0", 8)));
+
+    EXPECT_TRUE(SetVolumeLabel(u"A:\\", u"_LAST_DISK_"));
+    char16_t label[40];
+    char16_t fs[16];
+    DWORD serial = 0;
+    ASSERT_TRUE(GetVolumeInformation(u"A:\\", label, 40, &serial, nullptr, nullptr, fs, 16));
+    EXPECT_EQ(QString::fromUtf16(label), QString("_LAST_DISK_"));
+    EXPECT_EQ(QString::fromUtf16(fs), QString("FAT32"));
+    EXPECT_FALSE(GetVolumeInformation(u"A:\\", label, 4, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_TRUE(SetVolumeLabel(u"A:\\", CString()));
+    ASSERT_TRUE(GetVolumeInformation(u"A:\\", label, 40, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(QString::fromUtf16(label), QString());
+    EXPECT_FALSE(GetVolumeInformation(u"Q:\\", label, 40, nullptr, nullptr, nullptr, nullptr, 0));
+    EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+    tv::SetDriveType('A', DRIVE_UNKNOWN);
+
+    ULARGE_INTEGER freeBytes{}, total{};
+    EXPECT_TRUE(GetDiskFreeSpaceEx(u"C:\\", &freeBytes, &total, nullptr));
+    EXPECT_GT(total.QuadPart, 0u);
+    EXPECT_LE(freeBytes.QuadPart, total.QuadPart);
+}
+
+TEST(Drives, ProgramFileThroughTheTestHelper)
+{
+    tv::test::TempDrives drives;
+    drives.SetProgramFile("C:\\TV\\OrderDialer.exe");
+    char16_t buffer[MAX_PATH];
+    const DWORD n = GetModuleFileName(nullptr, buffer, MAX_PATH);
+    EXPECT_EQ(QString::fromUtf16(buffer, n), QString("C:\\TV\\OrderDialer.exe"));
+    EXPECT_EQ(tv::ProgramFolder(), QString("C:\\TV"));
+    EXPECT_EQ(GetModuleFileName(nullptr, buffer, 5), 5u);
+    EXPECT_EQ(GetLastError(), ERROR_INSUFFICIENT_BUFFER);
+    EXPECT_EQ(QString::fromUtf16(buffer), QString("C:\\T"));
+    LPTSTR filePart = nullptr;
+    const DWORD full = GetFullPathName(u"c:\\tv\\..\\TV\\orderdialer.EXE", MAX_PATH, buffer, &filePart);
+    EXPECT_EQ(QString::fromUtf16(buffer, full), QString("C:\\TV\\OrderDialer.exe"));
+    ASSERT_NE(filePart, nullptr);
+    EXPECT_EQ(QString::fromUtf16(filePart), QString("OrderDialer.exe"));
+    EXPECT_TRUE(drives.Write("C:\\Data\\x.txt", "abc"));
+    EXPECT_EQ(drives.Read("c:\\DATA\\X.TXT"), QByteArray("abc"));
 }
 
 TEST(SystemIdentity, ComputerNameAsNetBios)

@@ -68,7 +68,11 @@ TEST_F(PathTest, ResolvesWindowsPathsToExistingSpelling)
 TEST_F(PathTest, DriveRootsFromApiEnvironmentAndDefault)
 {
     EXPECT_EQ(tv::NativePath("D:\\x.txt"), m_root + "/data/drives/d/x.txt");
-    EXPECT_TRUE(QFileInfo(m_root + "/data/drives/d").isDir()); // default root created on use
+    EXPECT_FALSE(QFileInfo(m_root + "/data/drives/d").exists()); // only C is created on use
+    tv::SetDriveRoot('C', QString());
+    EXPECT_EQ(tv::NativePath("c:\\x.txt"), m_root + "/data/drives/c/x.txt");
+    EXPECT_TRUE(QFileInfo(m_root + "/data/drives/c").isDir());
+    tv::SetDriveRoot('C', m_root + "/c");
 
     qputenv("TV_DRIVE_D", (m_root + "/d").toUtf8());
     EXPECT_EQ(tv::NativePath("D:\\x.txt"), m_root + "/d/x.txt");
@@ -160,6 +164,8 @@ TEST(Wildcard, MatchesAsWindows)
     for (const auto& c : cases)
         EXPECT_EQ(tv::WildcardMatch(QString::fromUtf8(c.pattern), QString::fromUtf8(c.name)), c.match)
             << c.pattern << " / " << c.name;
+    // Many stars against a long name that does not match finish at once.
+    EXPECT_FALSE(tv::WildcardMatch(QString("*a").repeated(30) + "b", QString(250, u'a')));
 }
 
 TEST(SystemMessages, FormatMessageGivesSystemTexts)

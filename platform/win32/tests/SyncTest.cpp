@@ -260,6 +260,12 @@ TEST(Sync, CriticalSectionsAndInterlocked)
     std::thread([&] { otherId = GetCurrentThreadId(); }).join();
     EXPECT_NE(otherId, GetCurrentThreadId());
     EXPECT_NE(GetCurrentProcessId(), 0u);
+
+    SetLastError(ERROR_ACCESS_DENIED); // the last error is per thread
+    DWORD seenByOther = 1;
+    std::thread([&] { seenByOther = GetLastError(); }).join();
+    EXPECT_EQ(seenByOther, 0u);
+    EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 } // namespace

@@ -111,6 +111,29 @@ TEST(Formula, ValuesFollowTheEvaluationOrder)
     }
 }
 
+TEST(Formula, DeepNestingFailsWithAnErrorAndTheObjectStaysUsable)
+{
+    CTVMath math;
+    CString sum("1");
+    for (int i = 0; i < 900; ++i)
+        sum += "+1";
+    EXPECT_EQ(math.Evaluate(sum), C(901, 0));
+
+    CString nested = CString('(', 5000) + CString("1") + CString(')', 5000);
+    CString additive("1");
+    for (int i = 0; i < 50000; ++i)
+        additive += "-1";
+    for (const CString& formula : {nested, additive}) {
+        try {
+            math.Evaluate(formula);
+            FAIL() << "a formula nested this deep must fail";
+        } catch (const CString& e) {
+            EXPECT_EQ(e, CString("Error: Formula nested too deeply"));
+        }
+        EXPECT_EQ(math.Evaluate(CString("(((2)))*3")), C(6, 0));
+    }
+}
+
 TEST(Formula, PowersOfRealNumbersStayReal)
 {
     CTVMath math;

@@ -1,5 +1,6 @@
 #include "platform/win32/Clock.h"
 #include "platform/win32/Locale.h"
+#include "platform/win32/OleDateTime.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/data/TVSession.h"
 
@@ -272,4 +273,39 @@ TEST_F(GRDateTest, ProcessLocaleDoesNotChangeTexts)
     EXPECT_TRUE(CGRDate::ParseDate("29/02/2024"));
     unsetenv("LC_ALL");
     std::setlocale(LC_ALL, "C");
+}
+
+TEST_F(GRDateTest, GetDateFillsMissingFieldsFromToday)
+{
+    tv::SetClockSource([] { return QDateTime(QDate(2024, 3, 15), QTime(10, 45, 30)); });
+    CGRDate d(5);
+    struct Case {
+        const char* text;
+        int year, month, day; // 0: invalid
+    } cases[] = {
+        {"05/01/24", 2024, 1, 5},  {"05/01/75", 1975, 1, 5},  {" 5/ 1/24", 2024, 1, 5},
+        {"  /  /  ", 2024, 3, 15}, {"05/  /  ", 2024, 3, 5},  {"31/04/24", 0, 0, 0},
+        {"05-01-24", 0, 0, 0},     {"05/01", 0, 0, 0},        {"", 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        const COleDateTime dt = d.GetDate(c.text);
+        if (!c.year) {
+            EXPECT_NE(dt.GetStatus(), COleDateTime::valid) << c.text;
+            continue;
+        }
+        ASSERT_EQ(dt.GetStatus(), COleDateTime::valid) << c.text;
+        EXPECT_EQ(dt.GetYear(), c.year) << c.text;
+        EXPECT_EQ(dt.GetMonth(), c.month) << c.text;
+        EXPECT_EQ(dt.GetDay(), c.day) << c.text;
+        EXPECT_EQ(dt.GetHour(), 10);
+    }
+    d.SetCentury(1);
+    EXPECT_EQ(d.GetDate("05/01/2031").GetYear(), 2031);
+    EXPECT_EQ(d.GetDate("05/01/0031").GetYear(), 2031); // a year below 100 is widened
+    EXPECT_TRUE(d.IsValid("29/02/2024", 0));
+    EXPECT_FALSE(d.IsValid("29/02/2023", 0));
+    EXPECT_FALSE(d.IsValid("", 0));
+    EXPECT_TRUE(d.IsValid("", 1));
+    tv::SetUserLocale(tv::EnglishUsWindowsProfile());
+    EXPECT_EQ(d.GetDate("01/05/2024").GetDay(), 5);
 }

@@ -274,7 +274,8 @@ TEST(NumberHelpers, TaxAndInterest)
     EXPECT_DOUBLE_EQ(CTVMath::CalcInterest(1000, 10, to, from, 2, 0), 20);
     EXPECT_DOUBLE_EQ(CTVMath::CalcInterest(365, 100, from, from, 2, 0), 1);
     const SYSTEMTIME empty{};
-    EXPECT_EQ(CTVMath::CalcInterest(1000, 10, empty, to, 2, 0), 0);
+    EXPECT_EQ(CTVMath::CalcInterest(1000, 10, empty, to, 2, 0), 0);  // no date, no interest
+    EXPECT_EQ(CTVMath::CalcInterest(1000, 10, from, empty, 2, 0), 0);
 }
 
 } // namespace

@@ -1,0 +1,419 @@
+// CADORecordset: reading the fields of the current row.
+#include "tvframelib/data/ADORecordset.h"
+
+#include "tvframelib/data/ADONumberText.h"
+
+#include <cstring>
+
+_variant_t CADORecordset::NameKey(const char* name)
+{
+    return _variant_t(QString::fromUtf8(name ? name : ""));
+}
+
+_variant_t CADORecordset::IndexKey(int index)
+{
+    return _variant_t(static_cast<short>(static_cast<unsigned short>(index & 0xffff)));
+}
+
+CString CADORecordset::NameOp(const char* what, const char* name)
+{
+    CString op;
+    op.Format("%s(%s)", what, name ? name : "");
+    return op;
+}
+
+CString CADORecordset::IndexOp(const char* what, int index)
+{
+    CString op;
+    op.Format("%s(%ld)", what, static_cast<long>(index));
+    return op;
+}
+
+bool CADORecordset::ReadField(const _variant_t& key, const CString& operation, _variant_t& out)
+{
+    try {
+        out = m_pAdoRecordset->GetFields()->GetItem(key)->GetValue();
+        return true;
+    } catch (const _com_error& e) {
+        const CString routine = operation.Left(operation.Find(u'('));
+        ADOError(operation, CString("CADORecordset::") + routine, &e);
+        return false;
+    }
+}
+
+bool CADORecordset::DoubleOf(const _variant_t& v, bool byName, double& value)
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL: value = 0.0; return true;
+    case VT_DATE: value = byName ? v.date : 0.0; return true;
+    case VT_BSTR:
+    case VT_BOOL:
+    case VT_ERROR: value = 0.0; return true;
+    default: break;
+    }
+    double d = 0.0;
+    if (tv::data::NumericValue(v, d)) {
+        value = d;
+        return true;
+    }
+    value = 0.0;
+    return true;
+}
+
+bool CADORecordset::TextOf(const _variant_t& v, const CString& dateFormat, CString& value)
+{
+    double d = 0;
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL: value.Empty(); return true;
+    case VT_I2: value = FormatIntText(v.iVal); return true;
+    case VT_INT: value = FormatIntText(v.intVal); return true;
+    case VT_UI1: value = FormatIntText(v.bVal); return true;
+    case VT_I4: value = FormatLongText(v.lVal); return true;
+    case VT_UI4: value = FormatULongText(v.ulVal); return true;
+    case VT_I8: value = CString(QString::number(v.llVal)); return true;
+    case VT_R4: value = FormatFloatText(v.fltVal); return true;
+    case VT_R8: value = FormatDoubleText(v.dblVal, 20); return true;
+    case VT_DECIMAL:
+        tv::data::NumericValue(v, d);
+        value = FormatDoubleText(d, 20);
+        return true;
+    case VT_CY: value = tv::data::CurrencyText(v.cyVal); return true;
+    case VT_DATE: value = tv::data::FormatOleDate(v.date, dateFormat); return true;
+    case VT_BSTR: value = CString(v.BstrText()); return true;
+    case VT_BOOL: value = v.boolVal == VARIANT_TRUE ? CString("T") : CString("F"); return true;
+    default: return false;
+    }
+}
+
+// ---- double ----
+BOOL CADORecordset::GetFieldValue(const char* name, double& value)
+{
+    _variant_t v;
+    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+        return FALSE;
+    return DoubleOf(v, true, value) ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, double& value)
+{
+    _variant_t v;
+    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+        return FALSE;
+    return DoubleOf(v, false, value) ? TRUE : FALSE;
+}
+
+// ---- long / unsigned long ----
+namespace {
+long LongOf(const _variant_t& v)
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return 0;
+    case VT_I4:
+    case VT_INT:
+    case VT_UI4: return v.lVal;
+    case VT_I2: return v.iVal;
+    case VT_UI1: return v.bVal;
+    case VT_BOOL: return v.boolVal;
+    case VT_I8: return static_cast<LONG>(v.llVal);
+    default: {
+        double d = 0;
+        return tv::data::NumericValue(v, d) ? static_cast<LONG>(static_cast<long long>(d)) : 0;
+    }
+    }
+}
+
+int IntOf(const _variant_t& v)
+{
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_NULL: return 0;
+    case VT_INT: return v.intVal;
+    case VT_I2: return v.iVal;
+    case VT_BOOL: return v.boolVal ? -1 : 0;
+    default: return static_cast<short>(LongOf(v) & 0xffff);
+    }
+}
+}
+
+BOOL CADORecordset::GetFieldValue(const char* name, long& value)
+{
+    _variant_t v;
+    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+        return FALSE;
+    value = LongOf(v);
+    return TRUE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, long& value)
+{
+    _variant_t v;
+    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+        return FALSE;
+    value = LongOf(v);
+    return TRUE;
+}
+
+BOOL CADORecordset::GetFieldValue(const char* name, unsigned long& value)
+{
+    long l = 0;
+    if (!GetFieldValue(name, l))
+        return FALSE;
+    value = static_cast<ULONG>(l);
+    return TRUE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, unsigned long& value)
+{
+    long l = 0;
+    if (!GetFieldValue(index, l))
+        return FALSE;
+    value = static_cast<ULONG>(l);
+    return TRUE;
+}
+
+// ---- unsigned char ----
+BOOL CADORecordset::GetFieldValue(const char* name, unsigned char& value)
+{
+    _variant_t v;
+    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+        return FALSE;
+    value = v.IsNullOrEmpty() ? 0 : (v.vt == VT_UI1 ? v.bVal : static_cast<unsigned char>(LongOf(v) & 0xff));
+    return TRUE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, unsigned char& value)
+{
+    _variant_t v;
+    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+        return FALSE;
+    value = v.IsNullOrEmpty() ? 0 : (v.vt == VT_UI1 ? v.bVal : static_cast<unsigned char>(LongOf(v) & 0xff));
+    return TRUE;
+}
+
+// ---- int ----
+BOOL CADORecordset::GetFieldValue(const char* name, int& value)
+{
+    _variant_t v;
+    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+        return FALSE;
+    value = IntOf(v);
+    return TRUE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, int& value)
+{
+    _variant_t v;
+    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+        return FALSE;
+    value = IntOf(v);
+    return TRUE;
+}
+
+// ---- text ----
+BOOL CADORecordset::GetFieldValue(const char* name, CString& value, CString dateFormat)
+{
+    _variant_t v;
+    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+        return FALSE;
+    return TextOf(v, dateFormat, value) ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, CString& value, CString dateFormat)
+{
+    _variant_t v;
+    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+        return FALSE;
+    return TextOf(v, dateFormat, value) ? TRUE : FALSE;
+}
+
+// ---- bool ----
+BOOL CADORecordset::GetFieldValue(const char* name, bool& value)
+{
+    _variant_t v;
+    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+        return FALSE;
+    if (v.IsNullOrEmpty()) {
+        value = false;
+        return TRUE;
+    }
+    if (v.vt != VT_BOOL)
+        return FALSE;
+    value = v.boolVal == VARIANT_TRUE;
+    return TRUE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, bool& value)
+{
+    _variant_t v;
+    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+        return FALSE;
+    if (v.IsNullOrEmpty()) {
+        value = false;
+        return TRUE;
+    }
+    if (v.vt != VT_BOOL)
+        return FALSE;
+    value = v.boolVal == VARIANT_TRUE;
+    return TRUE;
+}
+
+// ---- variant ----
+BOOL CADORecordset::GetFieldValue(const char* name, _variant_t& value)
+{
+    return ReadField(NameKey(name), NameOp("GetFieldValue", name), value) ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, _variant_t& value)
+{
+    return ReadField(IndexKey(index), IndexOp("GetFieldValue", index), value) ? TRUE : FALSE;
+}
+
+// ---- null / empty ----
+BOOL CADORecordset::IsFieldNull(const char* name)
+{
+    _variant_t v;
+    return ReadField(NameKey(name), NameOp("IsFieldNull", name), v) && v.vt == VT_NULL ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::IsFieldNull(int index)
+{
+    _variant_t v;
+    return ReadField(IndexKey(index), IndexOp("IsFieldNull", index), v) && v.vt == VT_NULL ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::IsFieldEmpty(const char* name)
+{
+    _variant_t v;
+    return ReadField(NameKey(name), NameOp("IsFieldEmpty", name), v) && v.IsNullOrEmpty() ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::IsFieldEmpty(int index)
+{
+    _variant_t v;
+    return ReadField(IndexKey(index), IndexOp("IsFieldEmpty", index), v) && v.IsNullOrEmpty() ? TRUE : FALSE;
+}
+
+long CADORecordset::GetFieldCount()
+{
+    try {
+        return m_pAdoRecordset->GetFields()->GetCount();
+    } catch (const _com_error& e) {
+        ADOError(CString("GetFieldCount"), CString("CADORecordset::GetFieldCount"), &e);
+        return 0;
+    }
+}
+
+// ---- field information ----
+BOOL CADORecordset::GetFieldInfo(FieldPtr field, CADOFieldInfo* info)
+{
+    try {
+        std::memset(info, 0, sizeof(*info));
+        const QByteArray name = field->GetName().qt().toUtf8();
+        std::strncpy(info->m_strName, name.constData(), sizeof(info->m_strName) - 1);
+        info->m_lDefinedSize = field->GetDefinedSize();
+        info->m_nType = static_cast<short>(field->GetType());
+        info->m_lAttributes = field->GetAttributes();
+        if (!m_pAdoRecordset->GetEOF())
+            info->m_lSize = field->GetActualSize();
+        return TRUE;
+    } catch (const _com_error& e) {
+        ADOError(CString("GetFieldInfo(pField)"), CString("CADORecordset::GetFieldInfo"), &e);
+        return FALSE;
+    }
+}
+
+BOOL CADORecordset::GetFieldInfo(const char* name, CADOFieldInfo* info)
+{
+    try {
+        return GetFieldInfo(m_pAdoRecordset->GetFields()->GetItem(NameKey(name)), info);
+    } catch (const _com_error& e) {
+        ADOError(NameOp("GetFieldInfo", name), CString("CADORecordset::GetFieldInfo"), &e);
+        return FALSE;
+    }
+}
+
+BOOL CADORecordset::GetFieldInfo(int index, CADOFieldInfo* info)
+{
+    try {
+        return GetFieldInfo(m_pAdoRecordset->GetFields()->GetItem(IndexKey(index)), info);
+    } catch (const _com_error& e) {
+        ADOError(IndexOp("GetFieldInfo", index), CString("CADORecordset::GetFieldInfo"), &e);
+        return FALSE;
+    }
+}
+
+// ---- chunks ----
+BOOL CADORecordset::GetChunk(FieldPtr field, CString& value)
+{
+    try {
+        const long size = field->GetActualSize();
+        QString text;
+        for (long offset = 0; offset < size; offset += 100) {
+            const _variant_t chunk = field->GetChunk(100);
+            if (chunk.vt == VT_BSTR)
+                text += chunk.BstrText();
+        }
+        value = CString(text);
+        return TRUE;
+    } catch (const _com_error& e) {
+        ADOError(CString("GetChunk(pField)"), CString("CADORecordset::GetChunk"), &e);
+        return FALSE;
+    }
+}
+
+BOOL CADORecordset::GetChunk(FieldPtr field, void* buffer)
+{
+    try {
+        const long size = field->GetActualSize();
+        auto* out = static_cast<unsigned char*>(buffer);
+        long written = 0;
+        for (long offset = 0; offset < size; offset += 100) {
+            const _variant_t chunk = field->GetChunk(100);
+            const QByteArray& bytes = chunk.Bytes();
+            for (qsizetype i = 0; i < bytes.size() && i < 100; ++i)
+                out[written++] = static_cast<unsigned char>(bytes[i]);
+        }
+        return TRUE;
+    } catch (const _com_error& e) {
+        ADOError(CString("GetChunk(pField)"), CString("CADORecordset::GetChunk"), &e);
+        return FALSE;
+    }
+}
+
+BOOL CADORecordset::GetChunk(const char* name, CString& value)
+{
+    try {
+        return GetChunk(m_pAdoRecordset->GetFields()->GetItem(NameKey(name)), value);
+    } catch (const _com_error& e) {
+        ADOError(CString("GetChunk(pField)"), CString("CADORecordset::GetChunk"), &e);
+        return FALSE;
+    }
+}
+
+BOOL CADORecordset::GetChunk(int index, CString& value)
+{
+    try {
+        return GetChunk(m_pAdoRecordset->GetFields()->GetItem(IndexKey(index)), value);
+    } catch (const _com_error& e) {
+        ADOError(CString("GetChunk(pField)"), CString("CADORecordset::GetChunk"), &e);
+        return FALSE;
+    }
+}
+
+CString CADORecordset::GetString(const char* columnDelimiter, const char* rowDelimiter, const char* nullText, long rows)
+{
+    const CString col = (columnDelimiter && *columnDelimiter) ? CString(columnDelimiter) : CString("\t");
+    const CString row = (rowDelimiter && *rowDelimiter) ? CString(rowDelimiter) : CString("\r");
+    const CString null = (nullText && *nullText) ? CString(nullText) : CString();
+    try {
+        if (rows == 0)
+            rows = static_cast<long>(GetRecordCount());
+        return CString(m_pAdoRecordset->GetString(adClipString, rows, _bstr_t(col), _bstr_t(row), _bstr_t(null)).qt());
+    } catch (const _com_error& e) {
+        ADOError(CString("GetString"), CString("CADORecordset::GetString"), &e);
+        return CString();
+    }
+}
