@@ -13,6 +13,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -83,7 +84,7 @@ struct WindowData {
     HWND handle = nullptr;
     CWnd* wnd = nullptr;
     bool ownsWnd = false;          // a plain object made by the layer, deleted with the window
-    bool alive = true;
+    std::atomic<bool> alive{true};   // read by other threads (sends, posts)
     bool destroying = false;
     QPointer<QWidget> widget;
     WndHook* hook = nullptr;       // lives in the window's thread
