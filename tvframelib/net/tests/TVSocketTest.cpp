@@ -119,25 +119,24 @@ TEST(TVSocket, TextModeCutsLinesWhateverThePieces)
 
 TEST(TVSocket, LengthModeCollectsMessagesThatArriveInPieces)
 {
-    const QByteArray big(99999, 'x');
-    QByteArray wire = Framed("hello") + Framed(QByteArray("a\0b", 3)) + Framed(big);
-    wire += QByteArray(4, '\0');                               // length 0: dropped
-    wire += Framed("last");
-    for (int pieceSize : {1, 7, 65536}) {
+    const QByteArray small = Framed("hello") + Framed(QByteArray("a\0b", 3)) + QByteArray(4, '\0') + Framed("last");
+    for (int pieceSize : {1, 7, 4096}) {
         SCOPED_TRACE(pieceSize);
         Pair pair(false);
-        pair.SendPieces(pieceSize == 1 ? Framed("hello") + Framed("x") : wire, pieceSize);
-        if (pieceSize == 1) {
-            ASSERT_TRUE(WaitUntil([&] { return pair.owner.messages.size() == 2; }));
-            EXPECT_EQ(pair.owner.messages[0], "hello");
-            EXPECT_EQ(pair.owner.messages[1], "x");
-            continue;
-        }
-        ASSERT_TRUE(WaitUntil([&] { return pair.owner.messages.size() == 4; }, 10000));
+        pair.SendPieces(small, pieceSize);
+        ASSERT_TRUE(WaitUntil([&] { return pair.owner.messages.size() == 3; }));
         EXPECT_EQ(pair.owner.messages[0], "hello");
-        EXPECT_EQ(pair.owner.messages[1], "a");                // zero-ended: the owner reads up to the zero
-        EXPECT_EQ(pair.owner.messages[2], big);
-        EXPECT_EQ(pair.owner.messages[3], "last");
+        EXPECT_EQ(pair.owner.messages[1], "a");   // zero-ended: the owner reads up to the zero
+        EXPECT_EQ(pair.owner.messages[2], "last"); // the length 0 between them was dropped
+    }
+    // The longest message, in bursts larger and smaller than one receive.
+    const QByteArray big(99999, 'x');
+    for (int burst : {1000, 65536}) {
+        Pair pair(false);
+        pair.SendPieces(Framed(big) + Framed("end"), burst);
+        ASSERT_TRUE(WaitUntil([&] { return pair.owner.messages.size() == 2; }, 10000));
+        EXPECT_EQ(pair.owner.messages[0], big);
+        EXPECT_EQ(pair.owner.messages[1], "end");
     }
 }
 
