@@ -2,6 +2,9 @@
 // kinds, the extended syntax and the hooks of a derived class.
 #include "tvframelib/core/TVMath.h"
 
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -289,7 +292,11 @@ TEST(Formula, Complex2StrCutsTrailingZeros)
 TEST(Formula, Str2ComplexShowsOnlyTheComplexValueError)
 {
     std::vector<CString> shown;
-    tv::core::SetMathMessageResponder([&](const CString& text) { shown.push_back(text); });
+    tv::SetMessageBoxResponder([&](const tv::MessageBoxRequest& box) {
+        EXPECT_EQ(box.type, MB_OK);
+        shown.push_back(box.text);
+        return IDOK;
+    });
     CTVMath math;
     EXPECT_EQ(math.Str2Complex(CString("floor(1i)")), C(0, 0));
     ASSERT_EQ(shown.size(), 1u);
@@ -297,7 +304,7 @@ TEST(Formula, Str2ComplexShowsOnlyTheComplexValueError)
     EXPECT_EQ(math.Str2Complex(CString("2+3")), C(5, 0));
     EXPECT_THROW(math.Str2Complex(CString("1/0")), CString);
     EXPECT_EQ(shown.size(), 1u);
-    tv::core::SetMathMessageResponder({});
+    tv::SetMessageBoxResponder({});
 }
 
 TEST(Formula, RandomStaysInItsBounds)

@@ -2,6 +2,9 @@
 // hexadecimal and binary texts, factorial, the generator, tax and interest.
 #include "tvframelib/core/TVMath.h"
 
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
+
 #include "platform/win32/CodePage.h"
 
 #include <gtest/gtest.h>
@@ -190,7 +193,11 @@ TEST(NumberHelpers, EanCheckDigits)
 TEST(NumberHelpers, HexadecimalAndBinaryTexts)
 {
     std::vector<CString> shown;
-    tv::core::SetMathMessageResponder([&](const CString& text) { shown.push_back(text); });
+    tv::SetMessageBoxResponder([&](const tv::MessageBoxRequest& box) {
+        EXPECT_EQ(box.type, MB_OK);
+        shown.push_back(box.text);
+        return IDOK;
+    });
     CTVMath math;
     EXPECT_EQ(math.Dec2Hex(255), CString("0xFF"));
     EXPECT_EQ(math.Dec2Hex(-1), CString("0xFFFFFFFF"));
@@ -215,8 +222,8 @@ TEST(NumberHelpers, HexadecimalAndBinaryTexts)
     EXPECT_EQ(shown[1], CString("Error: Complex value"));
     EXPECT_THROW(math.Hex2Dec(CString("0xzz")), CString);
     EXPECT_THROW(math.Bin2Dec(CString("0b2")), CString);
-    tv::core::SetMathMessageResponder({});
-    // Without a responder on the offscreen platform the text is logged; nothing waits.
+    tv::SetMessageBoxResponder({});
+    // Without a responder on the offscreen platform the box answers OK; nothing waits.
     EXPECT_EQ(math.Hex2Dec(CString("1i")), 0);
 }
 
