@@ -2,8 +2,7 @@
 // kinds, the extended syntax and the hooks of a derived class.
 #include "tvframelib/core/TVMath.h"
 
-#include "platform/mfc/Messages.h"
-#include "platform/mfc/MsgBox.h"
+#include "tvframelib/core/tests/ShownBoxes.h"
 
 #include <gtest/gtest.h>
 
@@ -291,12 +290,8 @@ TEST(Formula, Complex2StrCutsTrailingZeros)
 
 TEST(Formula, Str2ComplexShowsOnlyTheComplexValueError)
 {
-    std::vector<CString> shown;
-    tv::SetMessageBoxResponder([&](const tv::MessageBoxRequest& box) {
-        EXPECT_EQ(box.type, MB_OK);
-        shown.push_back(box.text);
-        return IDOK;
-    });
+    ShownBoxes boxes;
+    const std::vector<CString>& shown = boxes.texts;
     CTVMath math;
     EXPECT_EQ(math.Str2Complex(CString("floor(1i)")), C(0, 0));
     ASSERT_EQ(shown.size(), 1u);
@@ -304,7 +299,6 @@ TEST(Formula, Str2ComplexShowsOnlyTheComplexValueError)
     EXPECT_EQ(math.Str2Complex(CString("2+3")), C(5, 0));
     EXPECT_THROW(math.Str2Complex(CString("1/0")), CString);
     EXPECT_EQ(shown.size(), 1u);
-    tv::SetMessageBoxResponder({});
 }
 
 TEST(Formula, RandomStaysInItsBounds)
