@@ -248,14 +248,3 @@ public:
     int m_nDepth = 0;  // expressions being computed, outermost included
     CMap<CString, const CString&, CComplex, const CComplex&> m_mapVariables;
 };
-
-namespace tv::core {
-
-// How CTVMath shows the complex-value error it catches (Str2Complex, Hex2Dec, Bin2Dec): a
-// message box with the text and an OK button, unless a responder is installed; without a
-// desktop (offscreen platform, no widget application) the text is logged instead. An empty
-// function restores the default.
-using MathMessageResponder = std::function<void(const CString& text)>;
-void SetMathMessageResponder(MathMessageResponder responder);
-
-} // namespace tv::core
