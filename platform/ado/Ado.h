@@ -192,6 +192,7 @@ private:
 
 // ---- Recordset internals shared by clones ----
 namespace tv::ado {
+class Criteria;
 struct RowStore {
     // Rows live in blocks of kBlockRows rows, so that a growing result never moves the rows
     // already read; row r, column c is block r / kBlockRows, slot (r % kBlockRows) * width + c.
@@ -289,6 +290,17 @@ public:
     void PutBookmark(const _variant_t& bookmark);
     _bstr_t GetSort() const { return _bstr_t(m_sort); }
     void PutSort(const _bstr_t& sort);
+    // Filter: a criteria text (see Criteria.h) that hides the rows it does not match; an empty
+    // text shows every row again. A malformed text raises adErrInvalidArgument and keeps the
+    // previous filter. The first shown row becomes current.
+    _bstr_t GetFilter() const { return _bstr_t(m_filter); }
+    void PutFilter(const _bstr_t& criteria);
+    // Searches for the first row that matches the one-comparison `criteria`, from the current
+    // row (or the `start` bookmark) moved by `skipRecords`, in `direction`. Not found: the
+    // recordset stands at EOF (forward) or BOF (backward). Raises adErrInvalidArgument for a
+    // malformed criteria or one joining comparisons, adErrNoCurrentRecord without a start row.
+    HRESULT Find(const _bstr_t& criteria, long skipRecords = 0, SearchDirectionEnum direction = adSearchForward,
+                 const _variant_t& start = vtMissing);
     _bstr_t GetString(StringFormatEnum format, long numRows, const _bstr_t& columnDelimiter, const _bstr_t& rowDelimiter, const _bstr_t& nullExpr);
 
     long GetState() const { return m_open ? adStateOpen : adStateClosed; }
@@ -323,6 +335,10 @@ private:
 
     std::shared_ptr<tv::ado::RowStore> m_store;
     std::vector<long> m_view;
+    QString m_filter;
+    std::shared_ptr<const tv::ado::Criteria> m_filterCriteria;
+    // Whether store row `row` matches `criteria`.
+    bool RowMatches(const tv::ado::Criteria& criteria, long row) const;
     long m_pos = -1;
     bool m_open = false;
     bool m_streaming = false;

@@ -1,5 +1,6 @@
 // ADO Recordset: opening, loading, fields, sort, clone, requery (navigation: RecordsetNavigation.cpp).
 #include "platform/ado/Ado.h"
+#include "platform/ado/Criteria.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -266,6 +267,8 @@ void _Recordset::ResetView()
     m_view.resize(static_cast<size_t>(m_store->rows));
     for (long i = 0; i < m_store->rows; ++i)
         m_view[static_cast<size_t>(i)] = i;
+    if (m_filterCriteria && !m_filterCriteria->IsEmpty())
+        std::erase_if(m_view, [this](long row) { return !RowMatches(*m_filterCriteria, row); });
     m_pos = m_view.empty() ? -1 : 0;
 }
 
@@ -294,6 +297,8 @@ HRESULT _Recordset::Close()
     m_view.clear();
     m_pos = -1;
     m_sort.clear();
+    m_filter.clear();
+    m_filterCriteria.reset();
     return S_OK;
 }
 

@@ -84,6 +84,27 @@ public:
     BOOL SetBookmark();
     DWORD GetRecordCount();
     BOOL SetSort(const CString& sort);
+    // Search and filter over the criteria syntax of Criteria.h (ADORecordsetSearch.cpp). Find takes
+    // one comparison and direction 1 (forward) or -1 (backward); it keeps criteria and direction
+    // for FindNext and the found row's bookmark; FALSE when nothing was found (the recordset then
+    // stands at EOF or BOF), for another direction, or after a reported error. SetFilter does
+    // nothing on a read-only recordset; FALSE after a reported error (malformed criteria).
+    BOOL Find(const char* criteria, int direction = 1);
+    BOOL FindFirst(const char* criteria);
+    BOOL FindNext();
+    BOOL SetFilter(const char* criteria);
+    // Gives `target` a clone of this recordset's rows and position (its connection, query and
+    // flags stay); FALSE after a reported error.
+    BOOL Clone(CADORecordset& target);
+
+    // Field metadata (ADORecordsetMeta.cpp). Names compare case-blind. GetFieldName: empty text
+    // when the field's information cannot be had; GetFieldPosition: -1 when no field has the
+    // name; GetFieldType: adVarChar (200) when the information cannot be had.
+    CString GetFieldName(int index);
+    int GetFieldPosition(const CString& name);
+    DataTypeEnum GetFieldType(int index);
+    DataTypeEnum GetFieldType(const CString& name);
+    BOOL IsFieldExist(const CString& name);
 
     // Field reading: TRUE with `value` set, FALSE (value unchanged) after a reported error or a
     // type the form does not take.

@@ -1,6 +1,8 @@
 #include "tvframelib/data/DataUi.h"
 #include "tvframelib/data/DataIds.h"
 
+#include "platform/mfc/MsgBox.h"
+
 #include <QtCore/QMutex>
 
 namespace tv::data {
@@ -40,14 +42,11 @@ int ShowMessageBox(const CString& text, UINT style)
     {
         QMutexLocker lock(&s.mutex);
         hook = s.box;
-        if (!hook) {
-            ++s.count;
-            s.lastText = text;
-            s.lastStyle = style;
-            return IDOK;
-        }
+        ++s.count;
+        s.lastText = text;
+        s.lastStyle = style;
     }
-    return hook(text, style);
+    return hook ? hook(text, style) : AfxMessageBox(text, style);
 }
 
 CString CatalogueText(int id, const CString& defaultText)

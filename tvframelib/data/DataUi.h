@@ -1,7 +1,10 @@
 // The two services the data classes take from the rest of the application, as replaceable hooks:
-// showing a message box and looking up a catalogue message. Until the application installs its
-// own (the application's message box and the session's catalogue), the defaults record the last
-// box without showing anything and answer the default text of a message.
+// showing a message box and looking up a catalogue message. The default box is the application's
+// own (AfxMessageBox with the given style, answered by the platform's responder in tests); the
+// default catalogue answers the default text of a message until the session installs its own.
+//
+// Every box that passes through ShowMessageBox is also noted (count, last text and style), so a
+// caller that cleared its show-errors flag can check that nothing was shown.
 //
 // Both hooks are process-wide and meant to be set once at start-up (tests set them per test).
 #pragma once
@@ -23,7 +26,7 @@ void SetCatalogueHook(CatalogueHook hook);
 int ShowMessageBox(const CString& text, UINT style);
 CString CatalogueText(int id, const CString& defaultText);
 
-// What the default box hook recorded: the number of boxes and the last text and style.
+// Boxes noted since the last ClearRecordedBoxes: their number and the last text and style.
 int RecordedBoxCount();
 CString LastRecordedBoxText();
 UINT LastRecordedBoxStyle();

@@ -5,6 +5,7 @@
 #include "tvframelib/data/ADONumberText.h"
 #include "tvframelib/data/DataIds.h"
 #include "tvframelib/data/DataUi.h"
+#include "tvframelib/data/tests/BoxResponder.h"
 #include "tvframelib/data/TVSession.h"
 
 namespace {
@@ -138,8 +139,9 @@ protected:
     void SetUp() override
     {
         AdoBackendTest::SetUp();
-        tv::data::ClearRecordedBoxes();
+        m_boxes.Clear();
     }
+    tv::test::BoxResponder m_boxes;
 };
 
 TEST_P(AdoCommandDb, ExecutesTextWithParametersAndReportsErrors)
@@ -159,13 +161,13 @@ TEST_P(AdoCommandDb, ExecutesTextWithParametersAndReportsErrors)
     EXPECT_EQ(QStringLiteral("Χρήστης"), rs->GetFields()->ItemAt(0)->GetValue().BstrText());
     EXPECT_EQ(123456, static_cast<long>(rs->GetFields()->ItemAt(2)->GetValue()));
     EXPECT_EQ(QStringLiteral("2010-01-02 03:04:05"), static_cast<_bstr_t>(rs->GetFields()->ItemAt(3)->GetValue()).qt());
-    EXPECT_EQ(0, tv::data::RecordedBoxCount());
+    EXPECT_EQ(0, m_boxes.Count());
 
     CADOCommand bad(&db, "INSERT INTO NOPE VALUES (1)", adCmdText);
     EXPECT_FALSE(bad.Execute(adCmdText));
-    EXPECT_EQ(1, tv::data::RecordedBoxCount());
-    EXPECT_TRUE(tv::data::LastRecordedBoxText().qt().startsWith(QLatin1String("CADOCommand Error\n\tCode = 80040e37\n")));
-    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), tv::data::LastRecordedBoxStyle());
+    EXPECT_EQ(1, m_boxes.Count());
+    EXPECT_TRUE(m_boxes.Last().text.qt().startsWith(QLatin1String("CADOCommand Error\n\tCode = 80040e37\n")));
+    EXPECT_EQ(static_cast<UINT>(MB_OK | MB_ICONERROR), m_boxes.Last().type);
     bad.SetShowErrorMsg(0);
     bad.SetThrowException(1);
     try {
@@ -174,7 +176,7 @@ TEST_P(AdoCommandDb, ExecutesTextWithParametersAndReportsErrors)
     } catch (const CADOException& e) {
         EXPECT_EQ(AdoHr::NoTable, e.GetError());
     }
-    EXPECT_EQ(1, tv::data::RecordedBoxCount());
+    EXPECT_EQ(1, m_boxes.Count());
 }
 
 TEST_P(AdoCommandDb, StoredProceduresRunFromTheRegistry)

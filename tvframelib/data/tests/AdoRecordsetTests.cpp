@@ -4,6 +4,7 @@
 #include "tvframelib/data/ADODatabase.h"
 #include "tvframelib/data/ADORecordset.h"
 #include "tvframelib/data/DataUi.h"
+#include "tvframelib/data/tests/BoxResponder.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
         AdoBackendTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        tv::data::ClearRecordedBoxes();
+        m_boxes.Clear();
         tv::data::SetCatalogueHook(&CatalogueFromTest);
         Exec("CREATE TABLE PARENT (K varchar(5) NOT NULL PRIMARY KEY, DESCR varchar(30))");
         Exec("CREATE TABLE CHILD (ID int NOT NULL PRIMARY KEY, K varchar(5) REFERENCES PARENT (K))");
@@ -35,6 +36,7 @@ protected:
         AdoBackendTest::TearDown();
     }
     CADODatabase m_db;
+    tv::test::BoxResponder m_boxes;
 };
 
 TEST_P(AdoRecordset, OpenKindsAndStoredQuery)
@@ -53,7 +55,7 @@ TEST_P(AdoRecordset, OpenKindsAndStoredQuery)
     EXPECT_TRUE(rs.Open());
     EXPECT_FALSE(rs.Open("SELECT K FROM PARENT", 3));
     EXPECT_FALSE(rs.IsOpen());
-    EXPECT_EQ(0, tv::data::RecordedBoxCount());
+    EXPECT_EQ(0, m_boxes.Count());
     EXPECT_TRUE(rs.Requery());  // closed: nothing to do
 }
 
@@ -86,8 +88,8 @@ TEST_P(AdoRecordset, NavigationPagingBookmarksAndSort)
         EXPECT_EQ(AdoHr::NoCurrentRecord, e.Error());  // navigation lets the COM error through
     }
     EXPECT_FALSE(rs.SetSort("NOPE"));
-    EXPECT_EQ(1, tv::data::RecordedBoxCount());
-    EXPECT_TRUE(tv::data::LastRecordedBoxText().qt().contains(QStringLiteral("Εντολή : SetSort(NOPE)\nΣφάλμα : CADORecordset::SetSort\n")));
+    EXPECT_EQ(1, m_boxes.Count());
+    EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("Εντολή : SetSort(NOPE)\nΣφάλμα : CADORecordset::SetSort\n")));
 }
 
 TEST_P(AdoRecordset, ReadOnlyRecordsetKeepsPositionAndOrder)
@@ -122,21 +124,21 @@ TEST_P(AdoRecordset, IntegrityViolationsEndInCatalogueMessages)
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.sql);
-        tv::data::ClearRecordedBoxes();
+        m_boxes.Clear();
         EXPECT_FALSE(rs.Open(k.sql, CADORecordset::openQuery));
-        ASSERT_EQ(1, tv::data::RecordedBoxCount());
-        const QString box = tv::data::LastRecordedBoxText().qt();
+        ASSERT_EQ(1, m_boxes.Count());
+        const QString box = m_boxes.Last().text.qt();
         EXPECT_TRUE(box.contains(QStringLiteral("Εντολή : %1\nΣφάλμα : CADORecordset::Open\n\nΚωδικός   : -2147217873\n").arg(QString::fromUtf8(k.sql))))
             << box.toStdString();
         EXPECT_TRUE(box.endsWith(QStringLiteral("\n\n\n") + QString::fromUtf8(k.closing))) << box.toStdString();
         EXPECT_TRUE(box.contains(QStringLiteral("Περιγρ. 1 : ") + rs.GetLastErrorString().qt() + QStringLiteral("\n")));
         EXPECT_TRUE(box.contains(QStringLiteral("Περιγρ. 2 : IDispatch error #3119\n"))) << box.toStdString();
-        EXPECT_EQ(static_cast<UINT>(0x30), tv::data::LastRecordedBoxStyle());
+        EXPECT_EQ(static_cast<UINT>(0x30), m_boxes.Last().type);
     }
     // a violation whose description starts otherwise keeps the description
-    tv::data::ClearRecordedBoxes();
+    m_boxes.Clear();
     EXPECT_FALSE(rs.Open("INSERT INTO PARENT VALUES ('K01', 'x')", CADORecordset::openQuery));
-    EXPECT_TRUE(tv::data::LastRecordedBoxText().qt().endsWith(QStringLiteral("\n\n\n") + rs.GetLastErrorString().qt()));
+    EXPECT_TRUE(m_boxes.Last().text.qt().endsWith(QStringLiteral("\n\n\n") + rs.GetLastErrorString().qt()));
     EXPECT_EQ(0u, rs.GetLastError());
 }
 
@@ -152,7 +154,7 @@ TEST_P(AdoRecordset, ThrowFlagWithoutBox)
         EXPECT_EQ(AdoHr::NoTable, e.GetError());
         EXPECT_EQ(rs.GetLastErrorString().qt(), e.GetErrorMessage().qt());
     }
-    EXPECT_EQ(0, tv::data::RecordedBoxCount());
+    EXPECT_EQ(0, m_boxes.Count());
 }
 
 TEST_P(AdoRecordset, OpenOnAClosedConnectionIsReported)
@@ -162,7 +164,7 @@ TEST_P(AdoRecordset, OpenOnAClosedConnectionIsReported)
     CADORecordset rs;
     EXPECT_FALSE(rs.Open(closed, "SELECT K FROM PARENT", CADORecordset::openQuery));
     EXPECT_FALSE(rs.IsOpen());
-    EXPECT_TRUE(tv::data::LastRecordedBoxText().qt().contains(QStringLiteral("Εντολή : SELECT K FROM PARENT\n"))) << tv::data::LastRecordedBoxText().qt().toStdString();
+    EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("Εντολή : SELECT K FROM PARENT\n"))) << m_boxes.Last().text.qt().toStdString();
 }
 
 TEST_P(AdoRecordset, DestroyingACopyClosesTheSharedRecordset)
@@ -233,12 +235,12 @@ TEST_P(AdoRecordset, ReadsEveryFieldType)
     EXPECT_TRUE(rs.GetFieldValue("N", d) && rs.GetFieldValue("N", l) && rs.GetFieldValue("N", i) && rs.GetFieldValue("N", byte) &&
                 rs.GetFieldValue("N", flag));
     EXPECT_TRUE(d == 0 && l == 0 && i == 0 && byte == 0 && !flag);
-    EXPECT_EQ(0, tv::data::RecordedBoxCount());
+    EXPECT_EQ(0, m_boxes.Count());
     // a missing field
     EXPECT_FALSE(rs.GetFieldValue("MISSING", d));
-    EXPECT_TRUE(tv::data::LastRecordedBoxText().qt().contains(QStringLiteral("Εντολή : GetFieldValue(MISSING)\nΣφάλμα : CADORecordset::GetFieldValue\n")));
+    EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("Εντολή : GetFieldValue(MISSING)\nΣφάλμα : CADORecordset::GetFieldValue\n")));
     EXPECT_FALSE(rs.GetFieldValue(40000, d));  // reaches ADO as a negative 16-bit index
-    EXPECT_TRUE(tv::data::LastRecordedBoxText().qt().contains(QStringLiteral("Εντολή : GetFieldValue(40000)\n")));
+    EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("Εντολή : GetFieldValue(40000)\n")));
     // field information
     CADOFieldInfo info;
     EXPECT_TRUE(rs.GetFieldInfo("V", &info));

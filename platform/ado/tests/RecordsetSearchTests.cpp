@@ -1,0 +1,76 @@
+// The client cursor's Filter and Find on rows read from each back-end.
+#include "platform/ado/Ado.h"
+#include "tests/support/AdoTestDb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AdoRecordsetSearch : public tv::test::AdoBackendTest {
+protected:
+    void SetUp() override
+    {
+        AdoBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Exec("CREATE TABLE ITEMS (ID int NOT NULL PRIMARY KEY, NAME varchar(30), QTY int, AT datetime)");
+        Exec("INSERT INTO ITEMS VALUES (1, 'Ασπιρίνη', 10, '2010-01-05 00:00:00')");
+        Exec("INSERT INTO ITEMS VALUES (2, 'Depon', 5, '2010-02-05 00:00:00')");
+        Exec("INSERT INTO ITEMS VALUES (3, 'Αντιβίωση', 20, NULL)");
+        Exec("INSERT INTO ITEMS VALUES (4, 'Depon Extra', 15, '2010-03-05 00:00:00')");
+        m_rs.CreateInstance();
+        m_rs->Open(_variant_t(_bstr_t(QStringLiteral("SELECT ID, NAME, QTY, AT FROM ITEMS ORDER BY ID"))), Connection(),
+                   adOpenStatic, adLockOptimistic, adCmdText);
+    }
+    long CurrentId() { return static_cast<long>(m_rs->GetFields()->GetItem(_variant_t(_bstr_t(QStringLiteral("ID"))))->GetValue()); }
+    _RecordsetPtr m_rs;
+};
+
+TEST_P(AdoRecordsetSearch, FilterShowsOnlyMatchingRowsAndClears)
+{
+    m_rs->PutFilter(_bstr_t(QStringLiteral("NAME LIKE 'dep*' OR QTY > 15")));
+    EXPECT_EQ(3, m_rs->GetRecordCount());
+    EXPECT_EQ(2, CurrentId());
+    m_rs->PutSort(_bstr_t(QStringLiteral("QTY DESC")));
+    EXPECT_EQ(3, CurrentId());   // the sort keeps the filter
+    EXPECT_EQ(3, m_rs->GetRecordCount());
+    m_rs->PutFilter(_bstr_t(QStringLiteral("AT >= #2010-02-01# AND AT <> NULL")));
+    EXPECT_EQ(2, m_rs->GetRecordCount());
+    try {
+        m_rs->PutFilter(_bstr_t(QStringLiteral("QTY >")));
+        ADD_FAILURE() << "malformed filter accepted";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(AdoHr::InvalidArgument, e.Error());
+    }
+    EXPECT_EQ(2, m_rs->GetRecordCount());   // the previous filter stays
+    m_rs->PutFilter(_bstr_t(QString()));
+    EXPECT_EQ(4, m_rs->GetRecordCount());
+}
+
+TEST_P(AdoRecordsetSearch, FindMovesForwardAndBackwardOrStopsAtTheEnds)
+{
+    m_rs->Find(_bstr_t(QStringLiteral("NAME LIKE 'Depon*'")));
+    ASSERT_FALSE(m_rs->GetEOF());
+    EXPECT_EQ(2, CurrentId());
+    const _variant_t mark = m_rs->GetBookmark();
+    m_rs->Find(_bstr_t(QStringLiteral("NAME LIKE 'Depon*'")), 1, adSearchForward, mark);
+    EXPECT_EQ(4, CurrentId());
+    m_rs->Find(_bstr_t(QStringLiteral("NAME LIKE 'Depon*'")), 1, adSearchForward);
+    EXPECT_TRUE(m_rs->GetEOF());
+    m_rs->MoveLast();
+    m_rs->Find(_bstr_t(QStringLiteral("QTY < 15")), 0, adSearchBackward);
+    EXPECT_EQ(2, CurrentId());
+    m_rs->Find(_bstr_t(QStringLiteral("QTY > 100")), 0, adSearchBackward);
+    EXPECT_TRUE(m_rs->GetBOF());
+    try {
+        m_rs->MoveFirst();
+        m_rs->Find(_bstr_t(QStringLiteral("QTY = 1 AND ID = 1")));
+        ADD_FAILURE() << "Find accepted two comparisons";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(AdoHr::InvalidArgument, e.Error());
+    }
+}
+
+TV_INSTANTIATE_BACKENDS(AdoRecordsetSearch);
+
+} // namespace
