@@ -14,6 +14,7 @@
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/ZipFiles.h"
 
+#include <QtCore/QDateTime>
 #include <QtCore/QFileInfo>
 
 const CString CProtocolHandler::kErrorFile = CString("C:\\ORDERDIALER_Err.txt");

@@ -30,8 +30,9 @@ QByteArray MaskProtected(const QByteArray& bytes, const QStringList& secrets)
         CString secret;
         EXPECT_TRUE(tv::UnprotectSecret(CString(match.captured(1)), &secret));
         EXPECT_LT(index, secrets.size());
-        if (index < secrets.size())
+        if (index < secrets.size()) {
             EXPECT_EQ(secret.qt(), secrets[index]);
+        }
         ++index;
     }
     EXPECT_EQ(index, secrets.size());

@@ -6,12 +6,13 @@
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Path.h"
 #include "tests/peers/OrderGateExchanges.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 using namespace tvpeers;
 using odtest::ExpectGolden;
@@ -157,7 +158,7 @@ TEST_F(ProtocolTest, EveryModeAndChoiceRunsItsStandardExchange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        QDir(drives.Root()).remove(QStringLiteral("C/TV/OrderDialer_History.txt"));
+        QFile::remove(tv::NativePath(QStringLiteral("C:\\TV\\OrderDialer_History.txt")));
         link = odtest::RecordingLink();
         exchange.m_nMode = c.mode;
         exchange.m_nChoice = c.choice;
@@ -168,8 +169,9 @@ TEST_F(ProtocolTest, EveryModeAndChoiceRunsItsStandardExchange)
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(link.ends, QList<int>{1});
         EXPECT_EQ(History(), HistoryLine(QString::fromUtf8(c.history)));
-        if (c.receivedFile)
+        if (c.receivedFile) {
             EXPECT_EQ(File(QString::fromUtf8(c.receivedFile)), c.receivedBytes);
+        }
     }
 }
 
@@ -197,8 +199,9 @@ TEST_F(ProtocolTest, AvailabilityCheckShowsTheDialogAndFollowsItsDecision)
         EXPECT_EQ(link.availabilityFiles, QStringList{QStringLiteral("C:\\DATA\\ELDIARDERS.TXT")});
         ExpectGolden(QStringLiteral("availability.txt"), File(QStringLiteral("C:\\Data\\ELDIARDERS.TXT")));
         EXPECT_EQ(exchange.m_bAvailabilityConfirmed, confirmed ? 1 : 0);
-        if (confirmed)
+        if (confirmed) {
             EXPECT_EQ(File(QStringLiteral("C:\\Data\\ORDERS.TXT")), AnsiLines(ex.answerLines));
+        }
     }
 }
 
@@ -219,8 +222,8 @@ TEST_F(ProtocolTest, FailureCodesWriteTheErrorFileAndTheFailureHistory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line.toStdString());
-        QDir(drives.Root()).remove(QStringLiteral("C/TV/OrderDialer_History.txt"));
-        QDir(drives.Root()).remove(QStringLiteral("C/ORDERDIALER_Err.txt"));
+        QFile::remove(tv::NativePath(QStringLiteral("C:\\TV\\OrderDialer_History.txt")));
+        QFile::remove(tv::NativePath(QStringLiteral("C:\\ORDERDIALER_Err.txt")));
         link = odtest::RecordingLink();
         exchange.m_nChoice = c.choice;
         OrderGateScript script;
@@ -248,11 +251,9 @@ TEST_F(ProtocolTest, CodesAnsweredByeOrEndingTheExchangeAtOnce)
     script.send(gate::Line(904)).expect(QStringLiteral("GETPF"));
     script.send(gate::Line(905)).expect(QStringLiteral("BYE"));
     script.send(QStringLiteral("getln")).expect(QStringLiteral("BYE")); // no receive file yet
-    script.send(QStringLiteral("701 more")).expect(QStringLiteral("BYE"));
     script.send(QStringLiteral("700 order")).expectSilence(0); // choice 1 uploads nothing
     EXPECT_TRUE(Run(script).isEmpty());
     EXPECT_TRUE(link.ends.isEmpty());
-    EXPECT_EQ(boxes.size(), 1); // the "701" without an order file
 
     link = odtest::RecordingLink();
     EXPECT_TRUE(Run(OrderGateScript().send(QStringLiteral("123 άγνωστο")).expectSilence(0).expectClose()).isEmpty());
@@ -271,10 +272,14 @@ TEST_F(ProtocolTest, OrderFileGroupsOfFiveAndTheClosingKeywordOfEachMode)
             drives.Write(QStringLiteral("C:\\Data\\Paragg.txt"), AnsiLines(order));
             OrderGateScript script;
             gate::UploadOrder(script, order, gate::UploadClosing(mode));
+            // A "701" after the upload was closed is an order file error.
+            script.send(gate::SendMore()).expect(QStringLiteral("BYE"));
             const QStringList failures = Run(script);
             EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
         }
     }
+    EXPECT_EQ(boxes.size(), 6);
+    boxes.clear();
     // A missing order file: the file error's box, then "BYE".
     link = odtest::RecordingLink();
     exchange.m_strOrderFile = CString("C:\\Data\\Missing.txt");
