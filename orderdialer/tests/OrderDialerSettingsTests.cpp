@@ -42,7 +42,11 @@ QByteArray MaskProtected(const QByteArray& bytes, const QStringList& secrets)
 
 class SettingsFileTest : public ::testing::Test {
 protected:
-    void SetUp() override { tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/secret.key")); }
+    void SetUp() override
+    {
+        drives.SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
+        tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/secret.key"));
+    }
     void TearDown() override { tv::SetSecretKeyFile(QString()); }
     tv::test::TempDrives drives;
 };

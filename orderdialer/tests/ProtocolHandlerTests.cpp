@@ -3,6 +3,7 @@
 #include "ProtocolTestSupport.h"
 
 #include "orderdialer/ProtocolHandler.h"
+#include "platform/mfc/Messages.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
@@ -324,12 +325,16 @@ TEST_F(ProtocolTest, NewVersionRequestAndUpdateOutcome)
 {
     exchange.m_nChoice = 6;
     const QString native = tv::NativePath(QStringLiteral("C:\\TV\\OrderDialer.exe"));
-    QFile(native).setFileTime(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)), QFileDevice::FileModificationTime);
+    QFile program(native);
+    ASSERT_TRUE(program.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(program.setFileTime(QDateTime(QDate(2026, 3, 5), QTime(7, 8, 9)), QFileDevice::FileModificationTime));
+    program.close();
     OrderGateScript script;
     script.send(gate::AskOperation()).expect(QStringLiteral("NEWVER 20260305 07:08:09"));
     script.send(gate::NewVersionReady()).expect(QStringLiteral("BYE"));
     link.updateResult = 3;
-    EXPECT_TRUE(Run(script).isEmpty());
+    const QStringList failures = Run(script);
+    EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(exchange.m_nState, 7);
     EXPECT_EQ(boxes, QStringList{QStringLiteral("Η νέα έκδοση δεν ενημερώθηκε από την Φαρμακαποθήκη.")});
 }
