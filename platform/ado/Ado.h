@@ -193,11 +193,25 @@ private:
 // ---- Recordset internals shared by clones ----
 namespace tv::ado {
 struct RowStore {
+    // Rows live in blocks of kBlockRows rows, so that a growing result never moves the rows
+    // already read; row r, column c is block r / kBlockRows, slot (r % kBlockRows) * width + c.
+    static constexpr long kBlockRows = 4096;
     std::vector<ColumnInfo> columns;
-    std::vector<_variant_t> values;  // row-major: row r, column c at r * columns.size() + c
+    std::vector<std::unique_ptr<_variant_t[]>> blocks;
     long rows = 0;
     long Width() const { return static_cast<long>(columns.size()); }
-    const _variant_t& At(long row, long col) const { return values[static_cast<size_t>(row) * columns.size() + static_cast<size_t>(col)]; }
+    const _variant_t& At(long row, long col) const
+    {
+        return blocks[static_cast<size_t>(row / kBlockRows)][static_cast<size_t>((row % kBlockRows) * Width() + col)];
+    }
+    // The slots of row `row`, allocating its block when needed (rows are filled in order).
+    _variant_t* Slot(long row)
+    {
+        const size_t block = static_cast<size_t>(row / kBlockRows);
+        if (block >= blocks.size())
+            blocks.emplace_back(new _variant_t[static_cast<size_t>(kBlockRows * std::max(1L, Width()))]);
+        return blocks[block].get() + (row % kBlockRows) * Width();
+    }
 };
 }
 

@@ -1,5 +1,6 @@
 // ADO Connection, Properties, Errors and the procedure registry.
 #include "platform/ado/Ado.h"
+#include "platform/ado/ProcedureCall.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -181,6 +182,13 @@ tv::ado::ExecResult _Connection::Run(const QString& tsql, const std::vector<_var
     tv::ado::Backend& engine = Engine();
     m_errors->Clear();
     try {
+        // a call of one of the layer's stored procedures runs here, on both back-ends
+        const tv::ado::StoredProcedure* procedure = nullptr;
+        std::vector<_variant_t> arguments;
+        if (tv::ado::MatchProcedureCall(tsql, params, procedure, arguments))
+            return (*procedure)(*this, arguments);
+        if (tv::ado::IsNeutralSessionSetting(tsql))
+            return tv::ado::ExecResult();
         return engine.Execute(tsql, params, timeoutSeconds);
     } catch (const _com_error& e) {
         m_errors->Add(e);

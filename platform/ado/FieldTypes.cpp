@@ -99,8 +99,54 @@ void ParseDeclaredType(const QString& decl, QString& name, int& a, int& b)
         b = parts[1].trimmed().toInt();
 }
 
+namespace {
+// Days from 1899-12-30 to y-m-d (proleptic Gregorian).
+long long DaysFromEpoch(int y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const long long era = (y >= 0 ? y : y - 399) / 400;
+    const unsigned yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<long long>(doe) - 719468 + 25569;  // 1970-01-01 is day 25569
+}
+
+int Digits(const char16_t* p, int n)
+{
+    int v = 0;
+    for (int i = 0; i < n; ++i) {
+        if (p[i] < u'0' || p[i] > u'9')
+            return -1;
+        v = v * 10 + (p[i] - u'0');
+    }
+    return v;
+}
+
+// The stored form 'yyyy-mm-dd hh:mm:ss.fff' read by position (the common case, kept fast).
+bool ParseStoredDate(const QString& text, double& oleDate)
+{
+    if (text.size() != 23)
+        return false;
+    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
+    if (p[4] != u'-' || p[7] != u'-' || p[10] != u' ' || p[13] != u':' || p[16] != u':' || p[19] != u'.')
+        return false;
+    const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2), h = Digits(p + 11, 2), mi = Digits(p + 14, 2),
+              s = Digits(p + 17, 2), ms = Digits(p + 20, 3);
+    if (y < 100 || mo < 1 || mo > 12 || d < 1 || d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || ms < 0)
+        return false;
+    if (!QDate::isValid(y, mo, d))
+        return false;
+    const double days = static_cast<double>(DaysFromEpoch(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
+    const double fraction = ((h * 60 + mi) * 60 + s) / 86400.0 + ms / 86400000.0;
+    oleDate = days >= 0 ? days + fraction : days - fraction;
+    return true;
+}
+}
+
 bool ParseDateText(const QString& text, double& oleDate)
 {
+    if (ParseStoredDate(text, oleDate))
+        return true;
     static const QRegularExpression re(QStringLiteral(
         "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,3})\\d*)?)?)?\\s*$"));
     const QRegularExpressionMatch m = re.match(text);

@@ -243,29 +243,20 @@ void _Recordset::Load(tv::ado::ExecResult&& result)
     m_store->columns = result.rows->Columns();
     m_fields->Reset(this, m_store->Width());
     m_streaming = (m_cursorType == adOpenForwardOnly && m_cursorLocation != adUseClient);
-    const size_t width = m_store->columns.size();
     if (m_streaming) {
         m_stream = std::move(result.rows);
-        m_store->values.resize(width);
+        m_store->Slot(0);
         m_open = true;
         m_view.clear();
         m_pos = -1;
         m_bofStream = !StreamNext();
         return;
     }
-    std::vector<_variant_t>& values = m_store->values;
-    values.reserve(width * 64);
     long rows = 0;
-    for (;;) {
-        values.resize(values.size() + width);
-        if (!result.rows->Next(values.data() + values.size() - width)) {
-            values.resize(values.size() - width);
-            break;
-        }
+    tv::ado::RowStore& store = *m_store;
+    while (result.rows->Next(store.Slot(rows)))
         ++rows;
-    }
-    values.shrink_to_fit();
-    m_store->rows = rows;
+    store.rows = rows;
     m_open = true;
     ResetView();
 }
@@ -280,7 +271,7 @@ void _Recordset::ResetView()
 
 bool _Recordset::StreamNext()
 {
-    if (m_stream && m_stream->Next(m_store->values.data())) {
+    if (m_stream && m_stream->Next(m_store->Slot(0))) {
         m_store->rows = 1;
         m_view.assign(1, 0);
         m_pos = 0;

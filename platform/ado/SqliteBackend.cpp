@@ -97,6 +97,22 @@ DataTypeEnum TypeOfStorage(int storage)
     }
 }
 
+double Pow10(int n)
+{
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18};
+    return kPowers[n < 0 ? 0 : (n > 18 ? 18 : n)];
+}
+
+// A DECIMAL of value scaled / 10^scale.
+bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
+{
+    d = DECIMAL();
+    d.scale = static_cast<BYTE>(scale);
+    d.sign = scaled < 0 ? DECIMAL_NEG : 0;
+    d.Lo64 = scaled < 0 ? 0ull - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
+    return true;
+}
+
 // A DECIMAL brought to exactly `scale` decimals (rounded half away from zero).
 DECIMAL Rescaled(DECIMAL d, int scale)
 {
@@ -479,7 +495,12 @@ void SqliteRows::Convert(int i, _variant_t& v) const
     case adCurrency: {
         DECIMAL d;
         bool ok;
-        if (storage == SQLITE_INTEGER)
+        const int scale = c.type == adCurrency ? 4 : c.scale;
+        if (storage == SQLITE_INTEGER && scale <= 18)
+            ok = DecimalFromScaled(sqlite3_column_int64(m_st, i), 0, d);
+        else if (storage == SQLITE_FLOAT && scale <= 15 && std::fabs(sqlite3_column_double(m_st, i)) < 1e15 / Pow10(scale))
+            ok = DecimalFromScaled(std::llround(sqlite3_column_double(m_st, i) * Pow10(scale)), scale, d);
+        else if (storage == SQLITE_INTEGER)
             ok = DecimalFromText(QString::number(sqlite3_column_int64(m_st, i)), d);
         else if (storage == SQLITE_FLOAT)
             ok = DecimalFromText(QString::number(sqlite3_column_double(m_st, i), 'f', c.type == adCurrency ? 4 : c.scale), d);

@@ -408,6 +408,8 @@ private:
                     const QString n = m_t[numTok].text;
                     const int scopeEnd = ScopeEnd(i, end);
                     QString rest = RewriteRange(last + 1, scopeEnd);
+                    while (!rest.isEmpty() && rest[0].isSpace())
+                        rest.remove(0, 1);  // the blank before TOP stays
                     // keep a trailing ';' and blanks after the LIMIT
                     int cut = static_cast<int>(rest.size());
                     while (cut > 0 && (rest[cut - 1].isSpace() || rest[cut - 1] == u';'))

@@ -3,7 +3,7 @@
 //
 // Constructs and their rewriting (SQLite / PostgreSQL):
 //   [dbo].x, dbo.x        → x / dbo.x (PostgreSQL keeps the schema dbo, which is on the path)
-//   [name]                → [name] / name, or "lowercased name" when it is not a plain word
+//   [name]                → name when it is a plain word, else [name] / "lowercased name"
 //   SELECT TOP n ...      → SELECT ... LIMIT n (outermost statement)
 //   ISNULL(a, b)          → COALESCE(a, b)
 //   GETDATE()             → the local time as 'yyyy-mm-dd hh:mm:ss.fff' / LOCALTIMESTAMP(3)

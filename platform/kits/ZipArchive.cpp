@@ -2,11 +2,13 @@
 #include "platform/kits/ZipArchive.h"
 
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Path.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QStringDecoder>
 
 #include <cerrno>
@@ -83,28 +85,6 @@ CString DecodeName(const QByteArray& raw, const unz_file_info64& info)
     throw CZipException(CZipException::platformError, name, errno);
 }
 
-// Folders of `relative` below `root`, created as needed; every step must stay a real folder
-// below `root` (an existing link leading elsewhere is refused).
-QString MakeFoldersBelow(const QString& root, const QString& relative, const CString& entryName)
-{
-    if (!QDir().mkpath(root))
-        ThrowSystem(entryName);
-    const QString realRoot = QFileInfo(root).canonicalFilePath();
-    QString current = realRoot;
-    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        current += QLatin1Char('/') + part;
-        const QFileInfo fi(current);
-        if (fi.isSymLink())
-            throw CZipException(CZipException::unsafeEntry, entryName);
-        if (!fi.exists() && !QDir().mkdir(current))
-            ThrowSystem(entryName);
-        if (!QFileInfo(current).isDir())
-            throw CZipException(CZipException::platformError, entryName, ENOTDIR);
-    }
-    return current;
-}
-
 QDateTime EntryTime(const unz_file_info64& info)
 {
     const tm_unz& t = info.tmu_date;
@@ -165,9 +145,57 @@ struct CZipArchive::Impl {
     QString path;
     std::vector<EntryInfo> entries;
 
+    // Names met in the folders written to, by their case-folded form (extraction finds an
+    // existing file or folder without regard to case, as Windows does).
+    QHash<QString, QHash<QString, QString>> folderNames;
+
     bool LoadDirectory();
+    QString ExistingName(const QString& folder, const QString& name);
+    QString MakeFoldersBelow(const QString& root, const QString& relative, const CString& entryName);
     void ExtractData(const EntryInfo& e, const QString& target, unsigned long bufferSize);
 };
+
+QString CZipArchive::Impl::ExistingName(const QString& folder, const QString& name)
+{
+    auto it = folderNames.find(folder);
+    if (it == folderNames.end()) {
+        QHash<QString, QString> names;
+        const QStringList entries =
+            QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& entry : entries)
+            names.insert(tv::FoldCase(entry), entry);
+        it = folderNames.insert(folder, names);
+    }
+    const QString folded = tv::FoldCase(name);
+    const auto found = it->constFind(folded);
+    if (found != it->constEnd())
+        return *found;
+    it->insert(folded, name);
+    return name;
+}
+
+// Folders of `relative` below `root`, created as needed and found without regard to case; every
+// step must stay a real folder below `root` (an existing link leading elsewhere is refused).
+QString CZipArchive::Impl::MakeFoldersBelow(const QString& root, const QString& relative, const CString& entryName)
+{
+    if (!QDir().mkpath(root))
+        ThrowSystem(entryName);
+    QString current = QFileInfo(root).canonicalFilePath();
+    const QStringList parts = relative.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    for (const QString& part : parts) {
+        if (part == QLatin1String("."))
+            continue;
+        current += QLatin1Char('/') + ExistingName(current, part);
+        const QFileInfo fi(current);
+        if (fi.isSymLink())
+            throw CZipException(CZipException::unsafeEntry, entryName);
+        if (!fi.exists() && !QDir().mkdir(current))
+            ThrowSystem(entryName);
+        if (!QFileInfo(current).isDir())
+            throw CZipException(CZipException::platformError, entryName, ENOTDIR);
+    }
+    return current;
+}
 
 bool CZipArchive::Impl::LoadDirectory()
 {
@@ -204,12 +232,15 @@ void CZipArchive::Impl::ExtractData(const EntryInfo& e, const QString& target, u
                                 ? CZipException::unsupported
                                 : CZipException::badZipFile,
                             e.name);
+    // The data goes to a temporary file beside the target, renamed over it when whole: an
+    // existing file (or a link in its place, which is never followed) is replaced only then.
     const QByteArray native = QFile::encodeName(target);
-    // An existing link in the entry's place is replaced, never followed.
-    struct stat st {};
-    if (::lstat(native.constData(), &st) == 0 && S_ISLNK(st.st_mode))
-        ::unlink(native.constData());
-    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const QFileInfo targetInfo(target);
+    QByteArray temp = QFile::encodeName(targetInfo.path() + QStringLiteral("/.") + targetInfo.fileName() +
+                                        QStringLiteral(".XXXXXX"));
+    const int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd >= 0)
+        ::fchmod(fd, 0644);
     if (fd < 0) {
         const int err = errno;
         unzCloseCurrentFile(reader);
@@ -252,8 +283,12 @@ void CZipArchive::Impl::ExtractData(const EntryInfo& e, const QString& target, u
         cause = CZipException::platformError;
         systemError = errno;
     }
+    if (cause == CZipException::noError && ::rename(temp.constData(), native.constData()) != 0) {
+        cause = CZipException::platformError;
+        systemError = errno;
+    }
     if (cause != CZipException::noError) {
-        ::unlink(native.constData());
+        ::unlink(temp.constData());
         throw CZipException(cause, e.name, systemError);
     }
     ApplyTimeAndMode(target, e.info);
@@ -292,6 +327,7 @@ void CZipArchive::Close(bool afterException)
         d->reader = nullptr;
     }
     d->entries.clear();
+    d->folderNames.clear();
     if (d->writer) {
         const int rc = zipClose(d->writer, nullptr);
         d->writer = nullptr;
@@ -335,15 +371,15 @@ bool CZipArchive::ExtractFile(int index, const QString& targetFolder, bool fullP
         relative = relative.section(QLatin1Char('/'), -1, -1, QString::SectionSkipEmpty);
     if (folder) {
         if (fullPath)
-            MakeFoldersBelow(targetFolder, relative, e.name);
+            d->MakeFoldersBelow(targetFolder, relative, e.name);
         return true;
     }
     const int slash = relative.lastIndexOf(QLatin1Char('/'));
-    const QString parent = MakeFoldersBelow(targetFolder, slash < 0 ? QString() : relative.left(slash), e.name);
+    const QString parent = d->MakeFoldersBelow(targetFolder, slash < 0 ? QString() : relative.left(slash), e.name);
     const QString fileName = relative.mid(slash + 1);
     if (fileName.isEmpty() || fileName == QLatin1String("."))
         throw CZipException(CZipException::unsafeEntry, e.name);
-    d->ExtractData(e, parent + QLatin1Char('/') + fileName, bufferSize);
+    d->ExtractData(e, parent + QLatin1Char('/') + d->ExistingName(parent, fileName), bufferSize);
     return true;
 }
 

@@ -169,15 +169,13 @@ bool enqueueSent(const std::shared_ptr<ThreadQueue>& target, const std::shared_p
 
 void ThreadQueue::Wake()
 {
-    QObject* receiver = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        if (!pump || wakePending)
-            return;
-        wakePending = true;
-        receiver = pump.data();
-    }
-    QCoreApplication::postEvent(receiver, new QEvent(kWakeEvent));
+    // Posted under the lock, so the pump cannot be deleted in between (EndCurrentQueue takes
+    // it away under the same lock before deleting it).
+    std::lock_guard<std::mutex> lock(mutex);
+    if (!pump || wakePending)
+        return;
+    wakePending = true;
+    QCoreApplication::postEvent(pump.data(), new QEvent(kWakeEvent));
 }
 
 std::shared_ptr<ThreadQueue> CurrentQueue()

@@ -3,18 +3,13 @@
 
 #include "platform/win32/Clock.h"
 #include "platform/win32/FileSystem.h"
+#include "platform/win32/OleDateTime.h"
 
 #include <QtCore/QDateTime>
 
 namespace {
 
 QDateTime Local(__time64_t t) { return QDateTime::fromSecsSinceEpoch(t, Qt::LocalTime); }
-
-const char* const kDays[] = {"Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
-const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
-                               "July",    "August",   "September", "October", "November", "December"};
-
-QString Two(int v) { return QString::number(v).rightJustified(2, u'0'); }
 
 } // namespace
 
@@ -49,42 +44,9 @@ BOOL CTime::GetAsSystemTime(SYSTEMTIME& st) const
 
 CString CTime::Format(const CString& format) const
 {
-    const QDateTime dt = Local(m_time);
-    const QDate d = dt.date();
-    const QTime t = dt.time();
-    const QString& f = format.qt();
+    const SYSTEMTIME st = tv::ToSystemTime(Local(m_time));
     QString out;
-    for (qsizetype i = 0; i < f.size(); ++i) {
-        if (f[i] != u'%' || i + 1 >= f.size()) {
-            out += f[i];
-            continue;
-        }
-        const QChar c = f[++i];
-        const int hour12 = t.hour() % 12 == 0 ? 12 : t.hour() % 12;
-        switch (c.unicode()) {
-        case 'd': out += Two(d.day()); break;
-        case 'm': out += Two(d.month()); break;
-        case 'Y': out += QString::number(d.year()); break;
-        case 'y': out += Two(d.year() % 100); break;
-        case 'H': out += Two(t.hour()); break;
-        case 'I': out += Two(hour12); break;
-        case 'M': out += Two(t.minute()); break;
-        case 'S': out += Two(t.second()); break;
-        case 'p': out += t.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM"); break;
-        case 'j': out += QString::number(d.dayOfYear()).rightJustified(3, u'0'); break;
-        case 'a': out += QString::fromLatin1(kDays[d.dayOfWeek() % 7]).left(3); break;
-        case 'A': out += QString::fromLatin1(kDays[d.dayOfWeek() % 7]); break;
-        case 'b': out += QString::fromLatin1(kMonths[d.month() - 1]).left(3); break;
-        case 'B': out += QString::fromLatin1(kMonths[d.month() - 1]); break;
-        case 'x': out += Two(d.month()) + QChar(u'/') + Two(d.day()) + QChar(u'/') + Two(d.year() % 100); break;
-        case 'X': out += Two(t.hour()) + QChar(u':') + Two(t.minute()) + QChar(u':') + Two(t.second()); break;
-        case 'c':
-            out += Two(d.month()) + QChar(u'/') + Two(d.day()) + QChar(u'/') + Two(d.year() % 100) + QChar(u' ') + Two(t.hour()) + QChar(u':') +
-                   Two(t.minute()) + QChar(u':') + Two(t.second());
-            break;
-        case '%': out += u'%'; break;
-        default: out += u'%'; out += c; break;
-        }
-    }
+    if (!tv::FormatStrftime(st, format.qt(), out))
+        return CString();
     return CString(out);
 }

@@ -29,8 +29,8 @@ public:
     int GetSecond() const;
     int GetDayOfWeek() const;
     BOOL GetAsSystemTime(SYSTEMTIME& st) const;
-    // strftime forms %d %m %Y %y %H %I %M %S %p %j %a %A %b %B %c %x %X %% in the "C" locale;
-    // other forms are copied as written.
+    // The local time written by strftime codes in the "C" locale (see tv::FormatStrftime).
+    // An empty string for a code the C runtime rejects (an unknown code, a lone '%').
     CString Format(const CString& format) const;
 
     friend bool operator==(CTime a, CTime b) { return a.m_time == b.m_time; }

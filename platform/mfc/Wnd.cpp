@@ -26,8 +26,11 @@ QWidget* widgetOf(HWND hwnd)
     return data ? data->widget.data() : nullptr;
 }
 
-// Detaches the layer from a window: unregisters it and frees what the layer owns.
-void releaseWindow(const std::shared_ptr<WindowData>& data)
+} // namespace
+
+namespace tv {
+
+void ReleaseWindow(const std::shared_ptr<WindowData>& data)
 {
     data->alive = false;
     UnregisterWindow(data->handle);
@@ -46,9 +49,17 @@ void releaseWindow(const std::shared_ptr<WindowData>& data)
     }
 }
 
-} // namespace
-
-namespace tv {
+WndHook::~WndHook()
+{
+    // The widget went away without DestroyWindow (its parent widget was deleted): the window
+    // ends with it.
+    auto data = FindWindowData(m_hwnd);
+    if (!data || !data->alive || data->destroying || data->hook != this)
+        return;
+    data->hook = nullptr;
+    data->widget = nullptr;
+    ReleaseWindow(data);
+}
 
 std::shared_ptr<WindowData> WindowOfWidget(const QWidget* widget)
 {
@@ -93,10 +104,7 @@ CWnd::~CWnd()
             data->ownsWnd = false;
             data->wnd = nullptr;
             m_hWnd = nullptr;
-            if (data->queue == CurrentQueue())
-                ::DestroyWindow(data->handle);
-            else
-                ::PostMessage(data->handle, WM_CLOSE, 0, 0);
+            ::DestroyWindow(data->handle);   // on the window's thread, waiting for it
         }
     }
 }
@@ -291,7 +299,7 @@ BOOL DestroyWindow(HWND hwnd)
     }
     delete hook;
     data->widget = nullptr;
-    releaseWindow(data);
+    ReleaseWindow(data);
     return TRUE;
 }
 

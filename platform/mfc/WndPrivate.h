@@ -13,6 +13,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -83,7 +84,7 @@ struct WindowData {
     HWND handle = nullptr;
     CWnd* wnd = nullptr;
     bool ownsWnd = false;          // a plain object made by the layer, deleted with the window
-    bool alive = true;
+    std::atomic<bool> alive{true};   // read by other threads (sends, posts)
     bool destroying = false;
     QPointer<QWidget> widget;
     WndHook* hook = nullptr;       // lives in the window's thread
@@ -112,6 +113,9 @@ struct WindowData {
 };
 
 std::shared_ptr<WindowData> FindWindowData(HWND hwnd);
+// Ends the layer's side of a window: unregisters it, detaches its object (deleting a plain one
+// the layer made, else calling PostNcDestroy).
+void ReleaseWindow(const std::shared_ptr<WindowData>& data);
 // Registers a new window and returns its data (handle assigned).
 std::shared_ptr<WindowData> NewWindowData();
 void UnregisterWindow(HWND hwnd);
@@ -130,6 +134,7 @@ LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 class WndHook : public QObject {
 public:
     explicit WndHook(HWND hwnd) : m_hwnd(hwnd) {}
+    ~WndHook() override;
     HWND handle() const { return m_hwnd; }
     bool eventFilter(QObject* watched, QEvent* event) override;
 

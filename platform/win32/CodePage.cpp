@@ -140,7 +140,8 @@ unsigned char oemNearest(char16_t ch, const ReverseTable& exact)
         QString k = QString(qc).normalized(QString::NormalizationForm_KD);
         while (k.size() > 1 && isCombiningMark(k.back()))
             k.chop(1);
-        if (k.size() == 1 && exact[k[0].unicode()] != kNoByte)
+        // A spacing accent (tonos, acute, diaeresis) is no blank.
+        if (k.size() == 1 && !k[0].isSpace() && exact[k[0].unicode()] != kNoByte)
             return exact[k[0].unicode()];
     }
     const unsigned char viaAnsi = ansiBestFit(ch);

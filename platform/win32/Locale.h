@@ -1,6 +1,10 @@
-// The user's locale as Windows' GetLocaleInfo reports it. The default profile is a Greek
-// Windows; tests set their own profile. Numbers written by Format and the other
-// number-to-text conversions never look here: they use the "C" locale.
+// The user's locale as Windows' GetLocaleInfo reports it, and the texts that GetDateFormat,
+// GetTimeFormat and GetNumberFormat write with it (LocaleFormat.cpp). The default profile is a
+// Greek Windows (decimal ",", thousands ".", "d/M/yyyy", "h:mm:ss tt" with "πμ"/"μμ", Greek
+// month and day names with the genitive after a day number); an English (United States)
+// Windows is the second profile. Tests set a profile explicitly (ScopedUserLocale). Numbers
+// written by Format and the other number-to-text conversions never look here: they use the
+// "C" locale.
 #pragma once
 
 #include "platform/win32/WinTypes.h"

@@ -11,7 +11,7 @@ namespace {
 
 bool validDate(const SYSTEMTIME& st)
 {
-    return st.wYear >= 1601 && st.wYear <= 30827 && QDate(st.wYear, st.wMonth, st.wDay).isValid();
+    return st.wYear >= 1 && QDate(st.wYear, st.wMonth, st.wDay).isValid();
 }
 
 bool validTime(const SYSTEMTIME& st)
@@ -270,7 +270,10 @@ int GetDateFormat(LCID, DWORD flags, const SYSTEMTIME* date, LPCWSTR format, LPW
 {
     const tv::LocaleProfile& p = tv::UserLocale();
     const QString picture = format ? QString::fromUtf16(format) : ((flags & DATE_LONGDATE) ? p.longDate : p.shortDate);
-    const QString text = tv::FormatDatePicture(nowOr(date), picture, p);
+    const SYSTEMTIME st = nowOr(date);
+    if (st.wYear < 1601 || st.wYear > 30827) // Windows' range for GetDateFormat
+        return 0;
+    const QString text = tv::FormatDatePicture(st, picture, p);
     if (text.isEmpty() && !picture.isEmpty())
         return 0;
     return tv::CopyOut(text, buffer, size);

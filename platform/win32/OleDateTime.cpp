@@ -239,6 +239,23 @@ COleDateTime& COleDateTime::operator=(const SYSTEMTIME& st)
     return *this;
 }
 
+COleDateTime::COleDateTime(const FILETIME& ft)
+{
+    *this = ft;
+}
+
+COleDateTime& COleDateTime::operator=(const FILETIME& ft)
+{
+    FILETIME local{};
+    SYSTEMTIME st{};
+    if (!FileTimeToLocalFileTime(&ft, &local) || !FileTimeToSystemTime(&local, &st)) {
+        m_status = invalid;
+        return *this;
+    }
+    st.wMilliseconds = 0;
+    return *this = st;
+}
+
 COleDateTime COleDateTime::GetCurrentTime()
 {
     SYSTEMTIME st;

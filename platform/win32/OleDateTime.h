@@ -53,6 +53,11 @@ DATE DateFromDouble(double value);
 // DISP_E_TYPEMISMATCH for a text that is no date (empty, unknown words, impossible days) and
 // DISP_E_OVERFLOW for a year beyond 9999.
 HRESULT ParseOleDate(const QString& text, DWORD flags, const LocaleProfile& profile, DATE& result);
+// The date written by strftime codes in the "C" locale, as the C runtime's strftime writes them
+// (%a %A %b %B %c %d %H %I %j %m %M %p %S %U %w %W %x %X %y %Y %z %Z %%, with '#' removing
+// leading zeros and giving the long forms of %c and %x). FALSE (and `out` unspecified) for a
+// code the runtime rejects or a date that is not valid. CTime and COleDateTime format with it.
+bool FormatStrftime(const SYSTEMTIME& st, const QString& format, QString& out);
 // The date as VarBstrFromDate writes it in the profile: short date and time, the date alone
 // when the time is midnight, the time alone on 1899-12-30 (flags VAR_DATEVALUEONLY and
 // VAR_TIMEVALUEONLY restrict it). Empty for an invalid DATE.
@@ -112,12 +117,15 @@ public:
     COleDateTime() = default;
     COleDateTime(DATE date) : m_dt(date) {}
     COleDateTime(const SYSTEMTIME& st);
+    // A file time (UTC) as local time.
+    COleDateTime(const FILETIME& ft);
     COleDateTime(int year, int month, int day, int hour, int minute, int second)
     {
         SetDateTime(year, month, day, hour, minute, second);
     }
     COleDateTime& operator=(DATE date);
     COleDateTime& operator=(const SYSTEMTIME& st);
+    COleDateTime& operator=(const FILETIME& ft);
 
     // Now, from the injectable clock, to the second.
     static COleDateTime GetCurrentTime();

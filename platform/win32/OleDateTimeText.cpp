@@ -87,26 +87,38 @@ CString COleDateTime::Format(const CString& format) const
     SYSTEMTIME st{};
     if (m_status == invalid || !VariantTimeToSystemTime(m_dt, &st))
         return CString("Invalid DateTime");
-    const int yday = QDate(st.wYear, st.wMonth, st.wDay).dayOfYear() - 1;
-    const QString& f = format.qt();
     QString out;
+    if (!tv::FormatStrftime(st, format.qt(), out))
+        return CString();
+    return CString(out);
+}
+
+bool tv::FormatStrftime(const SYSTEMTIME& st, const QString& f, QString& out)
+{
+    const QDate date(st.wYear, st.wMonth, st.wDay);
+    if (!date.isValid() || st.wHour > 23 || st.wMinute > 59 || st.wSecond > 59)
+        return false;
+    SYSTEMTIME t = st;
+    t.wDayOfWeek = static_cast<WORD>(date.dayOfWeek() % 7);
+    const int yday = date.dayOfYear() - 1;
+    out.clear();
     for (qsizetype i = 0; i < f.size(); ++i) {
         if (f[i] != u'%') {
             out += f[i];
             continue;
         }
         if (++i >= f.size())
-            return CString();
+            return false;
         bool alt = false;
         if (f[i] == u'#') {
             alt = true;
             if (++i >= f.size())
-                return CString();
+                return false;
         }
-        if (!formatCode(f[i], alt, st, yday, out))
-            return CString();
+        if (!formatCode(f[i], alt, t, yday, out))
+            return false;
     }
-    return CString(out);
+    return true;
 }
 
 // The OLE date parser.

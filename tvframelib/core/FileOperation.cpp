@@ -1,7 +1,10 @@
 #include "tvframelib/core/FileOperation.h"
 
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
+#include "tvframelib/core/CoreText.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QFile>
@@ -58,20 +61,6 @@ std::vector<WIN32_FIND_DATA> FolderEntries(const CString& pattern)
     } while (FindNextFile(find, &data));
     FindClose(find);
     return entries;
-}
-
-int AtoI(const CString& text)
-{
-    int i = 0;
-    while (i < text.GetLength() && (text[i] == u' ' || text[i] == u'\t'))
-        ++i;
-    bool negative = false;
-    if (i < text.GetLength() && (text[i] == u'-' || text[i] == u'+'))
-        negative = text[i++] == u'-';
-    long long v = 0;
-    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9' && v < 0x7FFFFFFF; ++i)
-        v = v * 10 + (text[i] - u'0');
-    return static_cast<int>(negative ? -v : v);
 }
 
 } // namespace
@@ -161,7 +150,7 @@ bool CFileOperation::Delete(CString sPathName)
     return true;
 }
 
-void CFileOperation::ShowError() { ShowMessageBox(m_sError, CString("Error"), kMbOk | kMbIconError); }
+void CFileOperation::ShowError() { ::MessageBox(nullptr, m_sError, u"Error", MB_OK | MB_ICONERROR); }
 
 int CFileOperation::CheckPath(CString sPath)
 {
@@ -242,7 +231,7 @@ CString CFileOperation::ChangeFileName(CString sFileName)
     if (close < 0)
         return folder + "Copy of " + name + ext;
     CString newName;
-    newName.Format("%s%d%s%s%s", "Copy (", AtoI(name.Mid(open + 1, close - open - 1)) + 1, ") of ",
+    newName.Format("%s%d%s%s%s", "Copy (", tv::core::Atoi(name.Mid(open + 1, close - open - 1)) + 1, ") of ",
                    name.Mid(close + 5), ext);
     return folder + newName;
 }
@@ -365,10 +354,10 @@ bool CFileOperation::CanDelete(CString sPathName)
         return true;
     if (m_bAskIfReadOnly) {
         const CString text = sPathName.Mid(LastSep(sPathName) + 1) + " is read olny. Do you want delete it?";
-        const int answer = ShowMessageBox(text, CString("Warning"), kMbYesNoCancel | kMbIconQuestion);
-        if (answer == kIdNo)
+        const int answer = ::MessageBox(nullptr, text, u"Warning", MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDNO)
             return false;
-        if (answer != kIdYes) {
+        if (answer != IDYES) {
             m_bAborted = true;
             ++m_nDeclined;
             throw new CFExeption(DWORD(0));

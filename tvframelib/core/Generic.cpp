@@ -1,10 +1,13 @@
 #include "tvframelib/core/Generic.h"
 
 #include "platform/win32/Path.h"
+#include "platform/win32/Sync.h"
 #include "platform/win32/System.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
+#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -379,7 +382,43 @@ BOOL CGeneric::ExecProgram(CString file, CString params, int)
     return started ? TRUE : FALSE;
 }
 
+BOOL CGeneric::WaitWithMessageLoop(HANDLE handle, int milliseconds)
+{
+    // The slice between two looks at the thread's events while the handle is waited for.
+    constexpr qint64 kSliceMs = 10;
+    QElapsedTimer sinceInput;
+    sinceInput.start();
+    for (;;) {
+        QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance();
+        if (dispatcher && dispatcher->processEvents(QEventLoop::AllEvents))
+            sinceInput.restart();
+        const qint64 left = milliseconds < 0 ? kSliceMs : milliseconds - sinceInput.elapsed();
+        const DWORD result = WaitForSingleObject(handle, static_cast<DWORD>(std::clamp<qint64>(left, 0, kSliceMs)));
+        if (result != WAIT_TIMEOUT)
+            return TRUE; // signalled, abandoned, or the wait failed
+        if (milliseconds >= 0 && sinceInput.elapsed() >= milliseconds)
+            return FALSE;
+    }
+}
+
 void CGeneric::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void CGeneric::AutoSizeColumns(CListCtrl* list)
+{
+    constexpr int kMinimumWidth = 10;
+    if (!list)
+        return;
+    list->SetRedraw(FALSE);
+    const int columns = list->GetColumnCount();
+    for (int column = 0; column < columns; ++column) {
+        list->SetColumnWidth(column, LVSCW_AUTOSIZE);
+        const int contents = list->GetColumnWidth(column);
+        list->SetColumnWidth(column, LVSCW_AUTOSIZE_USEHEADER);
+        const int withHeader = list->GetColumnWidth(column);
+        list->SetColumnWidth(column, std::max({contents, withHeader, kMinimumWidth}));
+    }
+    list->SetRedraw(TRUE);
+}
 
 void CGeneric::GetDirList(CStringList& list, CString folder, CString base)
 {

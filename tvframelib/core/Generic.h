@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/mfc/Collections.h"
+#include "platform/mfc/Controls.h"
 #include "platform/mfc/String.h"
 
 #include <QtCore/QString>
@@ -74,8 +75,15 @@ public:
     // Starts a program or opens a document (see 1. above), the wait cursor shown meanwhile;
     // TRUE when started. The integer argument is not used.
     static BOOL ExecProgram(CString file, CString params, int unused = 0);
+    // Waits for the handle while the thread's events are served: TRUE when it is signalled (or the
+    // wait fails, an invalid handle included), FALSE when `milliseconds` pass without it or any
+    // event (each event served starts the full time again). A negative time waits without limit.
+    static BOOL WaitWithMessageLoop(HANDLE handle, int milliseconds);
     // Serves every event waiting in the calling thread's queue.
     static void DoEvents();
+    // Sizes every column to the larger of its contents and its contents with the header, at
+    // least 10 pixels, with redrawing off meanwhile; nothing for a null list.
+    static void AutoSizeColumns(CListCtrl* list);
     // Appends the upper-cased paths of the files (not folders) of `folder`, each without the first
     // base-length characters; nothing for a folder name of 260 characters or more.
     static void GetDirList(CStringList& list, CString folder, CString base);

@@ -1,5 +1,6 @@
 #include "tvframelib/core/GenericWrapper.h"
 
+#include "platform/mfc/MsgBox.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
@@ -50,7 +51,7 @@ BOOL CGenericWrapper::LoadDll()
             text.Format(m_bUseHost ? CString("Δεν είναι δυνατόν να συνδεθεί η βιβλιοθήκη με το εκτελέσιμο πρόγραμμα '%s'!")
                                    : CString("Δεν είναι δυνατόν να φορτωθεί η βιβλιοθήκη '%s'!"),
                         m_strFileName);
-            tv::corefs::ShowMessageBox(text, CString(), tv::corefs::kMbOk);
+            AfxMessageBox(text, MB_OK);
             return FALSE;
         }
         m_hInstance = reinterpret_cast<HMODULE>(module);
@@ -96,6 +97,12 @@ void CallSetter(void* function, void* object, T value)
         reinterpret_cast<Fn>(function)(object, value);
 }
 } // namespace
+
+void CGenericWrapper::SetConnectionPtr(CString function, _ConnectionPtr connection)
+{
+    if (LoadDll())
+        CallSetter<SetConnectionFn>(Function(function), m_pObject, connection);
+}
 
 void CGenericWrapper::SetProperty(CString function, LONG value)
 {

@@ -13,6 +13,7 @@
 //     of them lets go of it (Destroy or destruction).
 #pragma once
 
+#include "platform/ado/Ado.h"
 #include "platform/mfc/String.h"
 
 #include <memory>
@@ -34,6 +35,7 @@ public:
     using SetDoubleFn = void (*)(void* object, double value);
     using SetStringFn = void (*)(void* object, CString value);
     using SetSysTimeFn = void (*)(void* object, SYSTEMTIME value);
+    using SetConnectionFn = void (*)(void* object, _ConnectionPtr connection);
 
 protected:
     // Loads the module once. FALSE after a failed load, for an empty name, or when the library
@@ -44,6 +46,8 @@ protected:
     virtual BOOL Create(CString factoryName);
     // Lets go of the plug-in object (released when no other wrapper shares it); TRUE.
     virtual BOOL Destroy();
+    // Hands the plug-in an ADO connection (by value, with its own reference).
+    virtual void SetConnectionPtr(CString function, _ConnectionPtr connection);
     virtual void SetProperty(CString function, LONG value);
     // The function's pointer-sized result; 0 when not loaded or the function is missing.
     virtual LONG_PTR GetProperty(CString function);

@@ -1,56 +1,17 @@
 #include "tvframelib/core/IniFile.h"
 
 #include "platform/win32/CodePage.h"
+#include "tvframelib/core/CoreText.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtDebug>
 
-#include <charconv>
-#include <climits>
-
 namespace {
 
 // Lines this long or longer were where the file's reader used to stop.
 constexpr qsizetype kLongLine = 2048;
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
-// The C runtime's atoi on the text's Windows-1253 bytes (out-of-range values saturate).
-int AtoI(const CString& text)
-{
-    const QByteArray b = ToAnsi(text);
-    const char* p = b.constData();
-    while (IsBlank(*p))
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    long long v = 0;
-    for (; *p >= '0' && *p <= '9'; ++p) {
-        v = v * 10 + (*p - '0');
-        if (v > static_cast<long long>(INT_MAX) + 1)
-            v = static_cast<long long>(INT_MAX) + 1;
-    }
-    v = negative ? -v : v;
-    return static_cast<int>(std::clamp<long long>(v, INT_MIN, INT_MAX));
-}
-
-// The C runtime's atof in the "C" locale: leading blanks, then the longest decimal number.
-double AtoF(const CString& text)
-{
-    const QByteArray b = ToAnsi(text);
-    const char* p = b.constData();
-    while (IsBlank(*p))
-        ++p;
-    const char* end = p + std::strlen(p);
-    if (*p == '+')
-        ++p;
-    double v = 0.0;
-    std::from_chars(p, end, v, std::chars_format::general);
-    return v;
-}
 
 } // namespace
 
@@ -183,14 +144,14 @@ int CIniFile::GetValueI(CString keyname, CString valuename, int defValue)
 {
     CString def;
     def.Format("%d", defValue);
-    return AtoI(GetValue(keyname, valuename, def));
+    return tv::core::Atoi(GetValue(keyname, valuename, def));
 }
 
 double CIniFile::GetValueF(CString keyname, CString valuename, double defValue)
 {
     CString def;
     def.Format("%e", defValue);
-    return AtoF(GetValue(keyname, valuename, def));
+    return tv::core::Atof(GetValue(keyname, valuename, def));
 }
 
 BOOL CIniFile::SetValue(CString keyname, CString valuename, CString value, int create)

@@ -248,13 +248,3 @@ public:
     int m_nDepth = 0;  // expressions being computed, outermost included
     CMap<CString, const CString&, CComplex, const CComplex&> m_mapVariables;
 };
-
-namespace tv::core {
-
-// How CTVMath shows the complex-value error it catches (Str2Complex, Hex2Dec, Bin2Dec): a
-// message box with the text and an OK button, unless a responder is installed (tests,
-// applications without a desktop). An empty function restores the box.
-using MathMessageResponder = std::function<void(const CString& text)>;
-void SetMathMessageResponder(MathMessageResponder responder);
-
-} // namespace tv::core

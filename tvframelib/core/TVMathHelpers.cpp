@@ -5,19 +5,15 @@
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QMessageBox>
+#include "platform/mfc/MsgBox.h"
+
 #include <cmath>
 #include <limits>
-#include <mutex>
 
 namespace {
 
 constexpr std::uint64_t kModulus = 2147483647u;
 constexpr std::uint64_t kMultiplier = 48271u;
-
-std::mutex g_responderMutex;
-tv::core::MathMessageResponder g_responder;
 
 int DigitValue(TCHAR ch)
 {
@@ -44,28 +40,9 @@ int TruncToInt(double value)
 
 } // namespace
 
-void tv::core::SetMathMessageResponder(MathMessageResponder responder)
-{
-    const std::lock_guard<std::mutex> lock(g_responderMutex);
-    g_responder = std::move(responder);
-}
-
 void CTVMath::ShowComplexValueError(const char* text)
 {
-    const CString message(text);
-    tv::core::MathMessageResponder responder;
-    {
-        const std::lock_guard<std::mutex> lock(g_responderMutex);
-        responder = g_responder;
-    }
-    if (responder) {
-        responder(message);
-        return;
-    }
-    if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QMessageBox::warning(nullptr, QString(), message, QMessageBox::Ok);
-    else
-        qWarning("%s", qPrintable(message.qt()));
+    AfxMessageBox(CString(text), MB_OK);
 }
 
 // ---- Check digits ---------------------------------------------------------------------------

@@ -1,12 +1,7 @@
 // CXWinVersion: version codes, names and questions over the process-wide version record.
 #include "tvframelib/core/WinVersion.h"
 
-#include "platform/win32/WinVersionInfo.h"
-
 #include <cstring>
-
-static_assert(sizeof(CXWinVersion::OSVERSIONINFOEXX) == sizeof(OSVERSIONINFOEXA),
-              "the record is laid out as OSVERSIONINFOEX");
 
 CXWinVersion::OSVERSIONINFOEXX CXWinVersion::m_osinfo = {};
 int CXWinVersion::m_bInitialized = 0;
@@ -86,7 +81,7 @@ CXWinVersion::CXWinVersion()
         info.dwOSVersionInfoSize = sizeof(OSVERSIONINFOEXA);
         GetVersionExA(reinterpret_cast<LPOSVERSIONINFOA>(&info));
     }
-    std::memcpy(&m_osinfo, &info, sizeof m_osinfo);
+    m_osinfo = info;
 }
 
 int CXWinVersion::GetWinVersion() const

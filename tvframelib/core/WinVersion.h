@@ -10,7 +10,7 @@
 #pragma once
 
 #include "platform/mfc/String.h"
-#include "platform/win32/WinTypes.h"
+#include "platform/win32/WinVersionInfo.h"
 
 class CXWinVersion {
 public:
@@ -23,19 +23,7 @@ public:
     };
 
     // The ANSI OSVERSIONINFOEX record (156 bytes).
-    struct OSVERSIONINFOEXX {
-        DWORD dwOSVersionInfoSize;
-        DWORD dwMajorVersion;
-        DWORD dwMinorVersion;
-        DWORD dwBuildNumber;
-        DWORD dwPlatformId;
-        CHAR szCSDVersion[128];
-        WORD wServicePackMajor;
-        WORD wServicePackMinor;
-        WORD wSuiteMask;
-        BYTE wProductType;
-        BYTE wReserved;
-    };
+    using OSVERSIONINFOEXX = OSVERSIONINFOEXA;
 
     CXWinVersion();
 

@@ -1,5 +1,6 @@
 #include "tvframelib/core/ZipFiles.h"
 
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QFileInfo>
@@ -9,13 +10,18 @@ namespace {
 
 constexpr unsigned long kBufferSize = 65536;
 constexpr int kSmartLevel = 7;
+const char kZipErrorText[] = "Σφάλμα κατά το Zip αρχείου : %s";
+const char kUnzipErrorText[] = "Σφάλμα κατά το Unzip αρχείου : %s";
 
-void ShowZipError(const char* format, const CString& name, const CZipException& e)
+// Closes what the failed operation left open and shows its warning naming `name`.
+BOOL AbandonWithWarning(CZipArchive& zip, const char* format, const CString& name, const CZipException& e)
 {
+    zip.Close(true);
     qWarning("zip: %s", qPrintable(e.GetErrorDescription().qt()));
     CString text;
     text.Format(CString(format), name);
-    tv::corefs::ShowMessageBox(text, CString(), tv::corefs::kMbOk | tv::corefs::kMbIconWarning);
+    AfxMessageBox(text, MB_OK | MB_ICONWARNING);
+    return FALSE;
 }
 
 } // namespace
@@ -68,9 +74,7 @@ BOOL CZipFiles::ZipFiles(CStringList& files, CString zipPath)
         m_zip.Close();
         return ok;
     } catch (const CZipException& e) {
-        m_zip.Close(true);
-        ShowZipError("Σφάλμα κατά το Zip αρχείου : %s", current, e);
-        return FALSE;
+        return AbandonWithWarning(m_zip, kZipErrorText, current, e);
     }
 }
 
@@ -99,8 +103,6 @@ BOOL CZipFiles::UnzipFiles(CString zipPath, CString targetFolder)
         m_zip.Close();
         return ok;
     } catch (const CZipException& e) {
-        m_zip.Close(true);
-        ShowZipError("Σφάλμα κατά το Unzip αρχείου : %s", current, e);
-        return FALSE;
+        return AbandonWithWarning(m_zip, kUnzipErrorText, current, e);
     }
 }

@@ -121,9 +121,11 @@ protected:
     BOOL GetChunk(FieldPtr field, void* buffer);
 
 private:
+    // The data facade's current recordset is this object's recordset and command.
+    friend class CGenData;
     bool IsReadOnly();
     // Reads one field's value; false after a reported error (texts as the callers give them).
-    bool ReadField(const _variant_t& key, const CString& operation, _variant_t& out);
+    bool ReadField(const char* what, const char* name, int index, _variant_t& out);
     static _variant_t NameKey(const char* name);
     static _variant_t IndexKey(int index);
     static CString NameOp(const char* what, const char* name);

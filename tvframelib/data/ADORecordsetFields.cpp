@@ -29,14 +29,14 @@ CString CADORecordset::IndexOp(const char* what, int index)
     return op;
 }
 
-bool CADORecordset::ReadField(const _variant_t& key, const CString& operation, _variant_t& out)
+bool CADORecordset::ReadField(const char* what, const char* name, int index, _variant_t& out)
 {
     try {
-        out = m_pAdoRecordset->GetFields()->GetItem(key)->GetValue();
+        out = m_pAdoRecordset->GetFields()->GetItem(name ? NameKey(name) : IndexKey(index))->ValueRef();
         return true;
     } catch (const _com_error& e) {
-        const CString routine = operation.Left(operation.Find(u'('));
-        ADOError(operation, CString("CADORecordset::") + routine, &e);
+        // the texts are built only when there is something to report
+        ADOError(name ? NameOp(what, name) : IndexOp(what, index), CString("CADORecordset::") + CString(what), &e);
         return false;
     }
 }
@@ -91,7 +91,7 @@ bool CADORecordset::TextOf(const _variant_t& v, const CString& dateFormat, CStri
 BOOL CADORecordset::GetFieldValue(const char* name, double& value)
 {
     _variant_t v;
-    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
         return FALSE;
     return DoubleOf(v, true, value) ? TRUE : FALSE;
 }
@@ -99,7 +99,7 @@ BOOL CADORecordset::GetFieldValue(const char* name, double& value)
 BOOL CADORecordset::GetFieldValue(int index, double& value)
 {
     _variant_t v;
-    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+    if (!ReadField("GetFieldValue", nullptr, index, v))
         return FALSE;
     return DoubleOf(v, false, value) ? TRUE : FALSE;
 }
@@ -141,7 +141,7 @@ int IntOf(const _variant_t& v)
 BOOL CADORecordset::GetFieldValue(const char* name, long& value)
 {
     _variant_t v;
-    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
         return FALSE;
     value = LongOf(v);
     return TRUE;
@@ -150,7 +150,7 @@ BOOL CADORecordset::GetFieldValue(const char* name, long& value)
 BOOL CADORecordset::GetFieldValue(int index, long& value)
 {
     _variant_t v;
-    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+    if (!ReadField("GetFieldValue", nullptr, index, v))
         return FALSE;
     value = LongOf(v);
     return TRUE;
@@ -178,7 +178,7 @@ BOOL CADORecordset::GetFieldValue(int index, unsigned long& value)
 BOOL CADORecordset::GetFieldValue(const char* name, unsigned char& value)
 {
     _variant_t v;
-    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
         return FALSE;
     value = v.IsNullOrEmpty() ? 0 : (v.vt == VT_UI1 ? v.bVal : static_cast<unsigned char>(LongOf(v) & 0xff));
     return TRUE;
@@ -187,7 +187,7 @@ BOOL CADORecordset::GetFieldValue(const char* name, unsigned char& value)
 BOOL CADORecordset::GetFieldValue(int index, unsigned char& value)
 {
     _variant_t v;
-    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+    if (!ReadField("GetFieldValue", nullptr, index, v))
         return FALSE;
     value = v.IsNullOrEmpty() ? 0 : (v.vt == VT_UI1 ? v.bVal : static_cast<unsigned char>(LongOf(v) & 0xff));
     return TRUE;
@@ -197,7 +197,7 @@ BOOL CADORecordset::GetFieldValue(int index, unsigned char& value)
 BOOL CADORecordset::GetFieldValue(const char* name, int& value)
 {
     _variant_t v;
-    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
         return FALSE;
     value = IntOf(v);
     return TRUE;
@@ -206,7 +206,7 @@ BOOL CADORecordset::GetFieldValue(const char* name, int& value)
 BOOL CADORecordset::GetFieldValue(int index, int& value)
 {
     _variant_t v;
-    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+    if (!ReadField("GetFieldValue", nullptr, index, v))
         return FALSE;
     value = IntOf(v);
     return TRUE;
@@ -216,7 +216,7 @@ BOOL CADORecordset::GetFieldValue(int index, int& value)
 BOOL CADORecordset::GetFieldValue(const char* name, CString& value, CString dateFormat)
 {
     _variant_t v;
-    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
         return FALSE;
     return TextOf(v, dateFormat, value) ? TRUE : FALSE;
 }
@@ -224,7 +224,7 @@ BOOL CADORecordset::GetFieldValue(const char* name, CString& value, CString date
 BOOL CADORecordset::GetFieldValue(int index, CString& value, CString dateFormat)
 {
     _variant_t v;
-    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+    if (!ReadField("GetFieldValue", nullptr, index, v))
         return FALSE;
     return TextOf(v, dateFormat, value) ? TRUE : FALSE;
 }
@@ -233,7 +233,7 @@ BOOL CADORecordset::GetFieldValue(int index, CString& value, CString dateFormat)
 BOOL CADORecordset::GetFieldValue(const char* name, bool& value)
 {
     _variant_t v;
-    if (!ReadField(NameKey(name), NameOp("GetFieldValue", name), v))
+    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
         return FALSE;
     if (v.IsNullOrEmpty()) {
         value = false;
@@ -248,7 +248,7 @@ BOOL CADORecordset::GetFieldValue(const char* name, bool& value)
 BOOL CADORecordset::GetFieldValue(int index, bool& value)
 {
     _variant_t v;
-    if (!ReadField(IndexKey(index), IndexOp("GetFieldValue", index), v))
+    if (!ReadField("GetFieldValue", nullptr, index, v))
         return FALSE;
     if (v.IsNullOrEmpty()) {
         value = false;
@@ -263,37 +263,37 @@ BOOL CADORecordset::GetFieldValue(int index, bool& value)
 // ---- variant ----
 BOOL CADORecordset::GetFieldValue(const char* name, _variant_t& value)
 {
-    return ReadField(NameKey(name), NameOp("GetFieldValue", name), value) ? TRUE : FALSE;
+    return ReadField("GetFieldValue", name ? name : "", 0, value) ? TRUE : FALSE;
 }
 
 BOOL CADORecordset::GetFieldValue(int index, _variant_t& value)
 {
-    return ReadField(IndexKey(index), IndexOp("GetFieldValue", index), value) ? TRUE : FALSE;
+    return ReadField("GetFieldValue", nullptr, index, value) ? TRUE : FALSE;
 }
 
 // ---- null / empty ----
 BOOL CADORecordset::IsFieldNull(const char* name)
 {
     _variant_t v;
-    return ReadField(NameKey(name), NameOp("IsFieldNull", name), v) && v.vt == VT_NULL ? TRUE : FALSE;
+    return ReadField("IsFieldNull", name ? name : "", 0, v) && v.vt == VT_NULL ? TRUE : FALSE;
 }
 
 BOOL CADORecordset::IsFieldNull(int index)
 {
     _variant_t v;
-    return ReadField(IndexKey(index), IndexOp("IsFieldNull", index), v) && v.vt == VT_NULL ? TRUE : FALSE;
+    return ReadField("IsFieldNull", nullptr, index, v) && v.vt == VT_NULL ? TRUE : FALSE;
 }
 
 BOOL CADORecordset::IsFieldEmpty(const char* name)
 {
     _variant_t v;
-    return ReadField(NameKey(name), NameOp("IsFieldEmpty", name), v) && v.IsNullOrEmpty() ? TRUE : FALSE;
+    return ReadField("IsFieldEmpty", name ? name : "", 0, v) && v.IsNullOrEmpty() ? TRUE : FALSE;
 }
 
 BOOL CADORecordset::IsFieldEmpty(int index)
 {
     _variant_t v;
-    return ReadField(IndexKey(index), IndexOp("IsFieldEmpty", index), v) && v.IsNullOrEmpty() ? TRUE : FALSE;
+    return ReadField("IsFieldEmpty", nullptr, index, v) && v.IsNullOrEmpty() ? TRUE : FALSE;
 }
 
 long CADORecordset::GetFieldCount()

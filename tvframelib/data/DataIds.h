@@ -1,6 +1,10 @@
 // Message numbers, default texts and fixed texts of the data subsystem.
 #pragma once
 
+// Message-box styles and button ids are the platform's (MB_OK, MB_ICONERROR, MB_ICONWARNING, IDOK).
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
+
 // Catalogue messages shown for SQL Server's integrity violations (group GENERAL).
 constexpr int IDM_DATA_CODE_NOT_FOUND = 178;  // INSERT or UPDATE refused by a foreign key
 constexpr int IDM_DATA_CODE_IN_USE = 179;     // DELETE refused by a reference
@@ -16,15 +20,3 @@ constexpr int IDM_DATA_CODE_IN_USE = 179;     // DELETE refused by a reference
 #define TV_ADODB_ERROR_FORMAT "CADODataBase Error\n\tCode = %08lx\n\tCode meaning = %s\n\tSource = %s\n\tDescription = %s\n"
 #define TV_ADOCMD_ERROR_FORMAT "CADOCommand Error\n\tCode = %08lx\n\tCode meaning = %s\n\tSource = %s\n\tDescription = %s\n"
 #define TV_ADOPARAM_ERROR_FORMAT "CADOParameter Error\n\tCode = %08lx\n\tCode meaning = %s\n\tSource = %s\n\tDescription = %s\n"
-
-// Message-box styles the subsystem uses (Windows values).
-#ifndef MB_OK
-#define MB_OK 0x00000000u
-#define MB_ICONHAND 0x00000010u
-#define MB_ICONERROR MB_ICONHAND
-#define MB_ICONEXCLAMATION 0x00000030u
-#define MB_ICONWARNING MB_ICONEXCLAMATION
-#endif
-#ifndef IDOK
-#define IDOK 1
-#endif

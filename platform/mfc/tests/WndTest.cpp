@@ -85,6 +85,22 @@ TEST(Wnd, ChildWindowsHaveIdsParentsAndTexts)
     EXPECT_EQ(::SendMessage(h, WM_PING, 1, 2), 0);   // a stale handle finds nothing
 }
 
+TEST(Wnd, WindowsEndWithTheirWidgets)
+{
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, u"", u"top", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr));
+    CEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 50, 20), &top, 5));
+    const HWND topHandle = top.m_hWnd;
+    const HWND editHandle = edit.m_hWnd;
+    delete top.GetWidget();   // e.g. a Qt parent deleted it
+    EXPECT_FALSE(IsWindow(topHandle));
+    EXPECT_FALSE(IsWindow(editHandle));
+    EXPECT_EQ(top.m_hWnd, nullptr);
+    EXPECT_EQ(edit.m_hWnd, nullptr);
+    EXPECT_EQ(top.GetDlgItem(5), nullptr);
+}
+
 TEST(Wnd, FocusMovesSendKillThenSetWithTheOtherWindow)
 {
     std::vector<std::string> log;

@@ -84,6 +84,8 @@ TEST(CodePageTest, BestFitWhereThePageLacksACharacter)
         {"ΰ", "\xE0", "\xE8"},
         {"µ", "\xB5", "\xA3"}, // micro sign -> mu
         {"«", "\xAB", "?"},
+        {"΄", "\xB4", "?"}, // tonos alone: no blank in its place
+        {"΅", "\xA1", "?"},
         {"😀", "?", "?"}, // a surrogate pair is one character
     };
     for (const auto& c : cases) {

@@ -119,6 +119,13 @@ TEST_F(OleDateTimeTest, PartsStatusAndSetters)
     EXPECT_EQ(COleDateTime(st(2024, 4, 31)).GetStatus(), COleDateTime::invalid);
     EXPECT_EQ(COleDateTime(st(2024, 4, 30)).GetStatus(), COleDateTime::valid);
 
+    FILETIME ft{};
+    const SYSTEMTIME noon = st(2024, 3, 15, 12, 0, 0);
+    ASSERT_TRUE(SystemTimeToFileTime(&noon, &ft));
+    FILETIME utc{};
+    ASSERT_TRUE(LocalFileTimeToFileTime(&ft, &utc));
+    EXPECT_EQ(COleDateTime(utc).Format("%Y-%m-%d %H:%M:%S"), "2024-03-15 12:00:00");
+
     const COleDateTime now = COleDateTime::GetCurrentTime();
     EXPECT_EQ(now.Format("%Y-%m-%d %H:%M:%S"), "2026-12-14 09:30:15");
 }
@@ -175,6 +182,11 @@ TEST_F(OleDateTimeTest, FormatCodesInTheCLocale)
     };
     for (const auto& c : cases)
         EXPECT_EQ(d.Format(c.format), c.expected) << c.format;
+    QString out;
+    EXPECT_TRUE(tv::FormatStrftime(st(2024, 1, 7, 9, 5, 0), QStringLiteral("%U %W %#H:%M"), out));
+    EXPECT_EQ(out.toStdString(), "01 01 9:05"); // 2024 begins on a Monday; the 7th is a Sunday
+    EXPECT_FALSE(tv::FormatStrftime(st(2023, 2, 29), QStringLiteral("%d"), out));
+    EXPECT_FALSE(tv::FormatStrftime(st(2024, 1, 7), QStringLiteral("100%"), out));
 }
 
 TEST_F(OleDateTimeTest, LocaleFormsOfVarBstrFromDate)
@@ -184,6 +196,7 @@ TEST_F(OleDateTimeTest, LocaleFormsOfVarBstrFromDate)
     EXPECT_EQ(COleDateTime(2024, 3, 15, 22, 5, 0).Format(), "15/3/2024 10:05:00 μμ");
     EXPECT_EQ(COleDateTime(2024, 3, 15, 0, 0, 0).Format(), "15/3/2024");
     EXPECT_EQ(COleDateTime(0.0).Format(), "12:00:00 πμ");
+    EXPECT_EQ(COleDateTime(100, 1, 2, 0, 0, 0).Format(), "2/1/100");
     EXPECT_EQ(COleDateTime(2024, 3, 15, 10, 45, 30).Format(VAR_DATEVALUEONLY), "15/3/2024");
     tv::ScopedUserLocale us(tv::EnglishUsWindowsProfile());
     EXPECT_EQ(COleDateTime(2024, 3, 15, 10, 45, 30).Format(), "3/15/2024 10:45:30 AM");

@@ -1,5 +1,7 @@
 #include "tvframelib/core/FileOperation.h"
 
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QDir>
@@ -32,10 +34,10 @@ protected:
     void SetUp() override
     {
         qputenv("TV_DRIVE_W", QFile::encodeName(dir.path()));
-        tv::corefs::SetBoxResponder([this](const CString& text, const CString& caption, UINT style) {
-            boxes.push_back({text, caption, style});
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& r) {
+            boxes.push_back({r.text, r.caption, r.type});
             if (answers.empty())
-                return tv::corefs::kIdOk;
+                return IDOK;
             const int a = answers.front();
             answers.erase(answers.begin());
             return a;
@@ -43,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        tv::corefs::SetBoxResponder({});
+        tv::SetMessageBoxResponder({});
         qunsetenv("TV_DRIVE_W");
     }
     QString Path(const QString& rel) const { return dir.filePath(rel); }
@@ -155,7 +157,7 @@ TEST_F(FileTreeTest, ErrorsAreKeptUntilTheNextFailure)
     op.ShowError();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].caption, CString("Error"));
-    EXPECT_EQ(boxes[0].style, tv::corefs::kMbIconError);
+    EXPECT_EQ(boxes[0].style, MB_ICONERROR);
 
     EXPECT_EQ(op.CheckPath("W:\\A.TXT"), 1);
     EXPECT_EQ(op.CheckPath("W:\\folder\\"), 2);
@@ -216,17 +218,17 @@ TEST_F(FileTreeTest, ReadOnlyFilesAreConfirmedBeforeDeletion)
     MakeReadOnly("T/keep.txt");
     CFileOperation op;
 
-    answers = {tv::corefs::kIdNo};
+    answers = {IDNO};
     EXPECT_TRUE(op.Delete("W:\\t"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, CString("keep.txt is read olny. Do you want delete it?"));
     EXPECT_EQ(boxes[0].caption, CString("Warning"));
-    EXPECT_EQ(boxes[0].style, tv::corefs::kMbYesNoCancel | tv::corefs::kMbIconQuestion);
+    EXPECT_EQ(boxes[0].style, MB_YESNOCANCEL | MB_ICONQUESTION);
     EXPECT_TRUE(op.IsAborted());
     EXPECT_EQ(Tree("T"), QStringList({"keep.txt"}));
 
     CFileOperation cancel;
-    answers = {tv::corefs::kIdCancel};
+    answers = {IDCANCEL};
     Write("T/z.txt", "z");
     EXPECT_TRUE(cancel.Delete("W:\\T"));
     EXPECT_TRUE(cancel.IsAborted());
@@ -234,7 +236,7 @@ TEST_F(FileTreeTest, ReadOnlyFilesAreConfirmedBeforeDeletion)
     EXPECT_EQ(Tree("T"), QStringList({"keep.txt", "z.txt"}));
 
     // Called directly, the cancel reaches the caller as a new object.
-    answers = {tv::corefs::kIdCancel};
+    answers = {IDCANCEL};
     try {
         cancel.CanDelete("W:\\T\\keep.txt");
         ADD_FAILURE() << "no exception";
@@ -244,7 +246,7 @@ TEST_F(FileTreeTest, ReadOnlyFilesAreConfirmedBeforeDeletion)
     }
 
     CFileOperation yes;
-    answers = {tv::corefs::kIdYes};
+    answers = {IDYES};
     EXPECT_TRUE(yes.Delete("W:\\T"));
     EXPECT_FALSE(yes.IsAborted());
     EXPECT_FALSE(QFileInfo::exists(Path("T")));

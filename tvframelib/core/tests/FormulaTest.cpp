@@ -2,6 +2,8 @@
 // kinds, the extended syntax and the hooks of a derived class.
 #include "tvframelib/core/TVMath.h"
 
+#include "tvframelib/core/tests/ShownBoxes.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -288,8 +290,8 @@ TEST(Formula, Complex2StrCutsTrailingZeros)
 
 TEST(Formula, Str2ComplexShowsOnlyTheComplexValueError)
 {
-    std::vector<CString> shown;
-    tv::core::SetMathMessageResponder([&](const CString& text) { shown.push_back(text); });
+    ShownBoxes boxes;
+    const std::vector<CString>& shown = boxes.texts;
     CTVMath math;
     EXPECT_EQ(math.Str2Complex(CString("floor(1i)")), C(0, 0));
     ASSERT_EQ(shown.size(), 1u);
@@ -297,7 +299,6 @@ TEST(Formula, Str2ComplexShowsOnlyTheComplexValueError)
     EXPECT_EQ(math.Str2Complex(CString("2+3")), C(5, 0));
     EXPECT_THROW(math.Str2Complex(CString("1/0")), CString);
     EXPECT_EQ(shown.size(), 1u);
-    tv::core::SetMathMessageResponder({});
 }
 
 TEST(Formula, RandomStaysInItsBounds)

@@ -2,11 +2,14 @@
 // hexadecimal and binary texts, factorial, the generator, tax and interest.
 #include "tvframelib/core/TVMath.h"
 
+#include "tvframelib/core/tests/ShownBoxes.h"
+
 #include "platform/win32/CodePage.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -189,8 +192,8 @@ TEST(NumberHelpers, EanCheckDigits)
 
 TEST(NumberHelpers, HexadecimalAndBinaryTexts)
 {
-    std::vector<CString> shown;
-    tv::core::SetMathMessageResponder([&](const CString& text) { shown.push_back(text); });
+    auto boxes = std::make_unique<ShownBoxes>();
+    const std::vector<CString>& shown = boxes->texts;
     CTVMath math;
     EXPECT_EQ(math.Dec2Hex(255), CString("0xFF"));
     EXPECT_EQ(math.Dec2Hex(-1), CString("0xFFFFFFFF"));
@@ -215,7 +218,9 @@ TEST(NumberHelpers, HexadecimalAndBinaryTexts)
     EXPECT_EQ(shown[1], CString("Error: Complex value"));
     EXPECT_THROW(math.Hex2Dec(CString("0xzz")), CString);
     EXPECT_THROW(math.Bin2Dec(CString("0b2")), CString);
-    tv::core::SetMathMessageResponder({});
+    boxes.reset();
+    // Without a responder on the offscreen platform the box answers OK; nothing waits.
+    EXPECT_EQ(math.Hex2Dec(CString("1i")), 0);
 }
 
 TEST(NumberHelpers, FactorialAbsAndRandom)

@@ -1,6 +1,8 @@
 #include "tvframelib/core/GenericWrapper.h"
 
 #include "platform/win32/Path.h"
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QDir>
@@ -33,6 +35,7 @@ public:
     using CGenericWrapper::GetPropString;
     using CGenericWrapper::GetPropSysTime;
     using CGenericWrapper::LoadDll;
+    using CGenericWrapper::SetConnectionPtr;
     using CGenericWrapper::SetPropBool;
     using CGenericWrapper::SetPropDouble;
     using CGenericWrapper::SetPropDWord;
@@ -51,12 +54,12 @@ protected:
     std::vector<CString> boxes;
     void SetUp() override
     {
-        tv::corefs::SetBoxResponder([this](const CString& text, const CString&, UINT) {
-            boxes.push_back(text);
-            return tv::corefs::kIdOk;
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& r) {
+            boxes.push_back(r.text);
+            return IDOK;
         });
     }
-    void TearDown() override { tv::corefs::SetBoxResponder({}); }
+    void TearDown() override { tv::SetMessageBoxResponder({}); }
 };
 
 bool SameTime(const SYSTEMTIME& a, const SYSTEMTIME& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
@@ -93,6 +96,15 @@ TEST_F(PluginTest, PropertiesTravelThroughTheExportedFunctions)
 
     // Results are pointer-sized: a pointer comes back whole.
     EXPECT_EQ(w.GetProperty("GetSelf"), reinterpret_cast<LONG_PTR>(w.m_pObject));
+
+    // The connection is handed over with its own reference.
+    _ConnectionPtr connection;
+    connection.CreateInstance();
+    w.SetConnectionPtr("SetConnection", connection);
+    EXPECT_EQ(w.GetProperty("GetConnectionUses"), 2);
+    EXPECT_EQ(connection.UseCount(), 2);
+    w.SetPropLong("DropConnection", 0);
+    EXPECT_EQ(connection.UseCount(), 1);
 
     // Missing functions do nothing and give 0.
     w.SetPropLong("NoSuchSetter", 1);

@@ -3,6 +3,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTimer>
+#include "platform/win32/Handle.h"
+#include "platform/win32/Sync.h"
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -174,6 +178,48 @@ TEST_F(ShellUtilTest, DirListAndEnvironment)
     w.setWindowTitle("Αποστολή παραγγελιών");
     EXPECT_TRUE(CGeneric::IsShellExec("Αποστολή παραγγελιών"));
     EXPECT_FALSE(CGeneric::IsShellExec("Αποστολή"));
+}
+
+TEST_F(ShellUtilTest, WaitServesEventsUntilTheHandleIsSignalled)
+{
+    const HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    ASSERT_NE(event, nullptr);
+    // Only an event served during the wait can signal the handle.
+    QTimer::singleShot(30, [event] { SetEvent(event); });
+    EXPECT_TRUE(CGeneric::WaitWithMessageLoop(event, 5000));
+
+    ResetEvent(event);
+    QElapsedTimer t;
+    t.start();
+    EXPECT_FALSE(CGeneric::WaitWithMessageLoop(event, 60));
+    EXPECT_GE(t.elapsed(), 60);
+    CloseHandle(event);
+    EXPECT_TRUE(CGeneric::WaitWithMessageLoop(event, 60));  // a closed handle: the wait fails
+
+    bool served = false;
+    QTimer::singleShot(0, [&served] { served = true; });
+    CGeneric::DoEvents();
+    EXPECT_TRUE(served);
+}
+
+TEST_F(ShellUtilTest, AutoSizeColumnsFitsHeadersAndContents)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, nullptr, u"host", WS_OVERLAPPEDWINDOW, CRect(0, 0, 400, 300), nullptr, 0));
+    CListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 380, 280), &parent, 1));
+    list.InsertColumn(0, CString("Κωδικός είδους"), LVCFMT_LEFT, 1);
+    list.InsertColumn(1, CString(""), LVCFMT_LEFT, 500);
+    CGeneric::AutoSizeColumns(&list);
+    const int headerOnly = list.GetColumnWidth(0);
+    EXPECT_GT(headerOnly, 30);
+    EXPECT_GE(list.GetColumnWidth(1), 10);
+
+    list.InsertItem(0, CString("Πολύ μακρύ όνομα είδους που δεν χωράει στην επικεφαλίδα"));
+    CGeneric::AutoSizeColumns(&list);
+    EXPECT_GT(list.GetColumnWidth(0), headerOnly);
+    CGeneric::AutoSizeColumns(nullptr);
+    parent.DestroyWindow();
 }
 
 } // namespace

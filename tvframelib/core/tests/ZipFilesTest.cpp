@@ -1,6 +1,8 @@
 #include "tvframelib/core/ZipFiles.h"
 
 #include "platform/win32/CodePage.h"
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
 #include <QtCore/QDir>
@@ -159,14 +161,14 @@ protected:
     void SetUp() override
     {
         qputenv("TV_DRIVE_Z", QFile::encodeName(dir.path()));
-        tv::corefs::SetBoxResponder([this](const CString& text, const CString& caption, UINT style) {
-            boxes.push_back({text, caption, style});
-            return tv::corefs::kIdOk;
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& r) {
+            boxes.push_back({r.text, r.caption, r.type});
+            return IDOK;
         });
     }
     void TearDown() override
     {
-        tv::corefs::SetBoxResponder({});
+        tv::SetMessageBoxResponder({});
         qunsetenv("TV_DRIVE_Z");
     }
     QString Path(const QString& rel) const { return dir.filePath(rel); }
@@ -242,8 +244,10 @@ TEST_F(ZipFilesTest, OwnArchiveUnpacksWithSubFolders)
     CZipFiles zip;
     ASSERT_TRUE(zip.ZipFiles(sources, "Z:\\backup.zip"));
     ASSERT_TRUE(zip.UnzipFiles("Z:\\BACKUP.ZIP", "Z:\\Restore\\Here"));
-    EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/Sub/Βαθύς/Αρχείο.txt")), QByteArray("Καλημέρα\n"));
-    EXPECT_EQ(ReadBytes(Path("Restore/Here/SRC/sub/noise.bin")), ReadBytes(Path("Src/Sub/noise.bin")));
+    // "SRC/sub" and "Src/Sub" name one folder, spelt as it was first made, as on Windows.
+    EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/sub/Βαθύς/Αρχείο.txt")), QByteArray("Καλημέρα\n"));
+    EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/sub/noise.bin")), ReadBytes(Path("Src/Sub/noise.bin")));
+    EXPECT_EQ(QDir(Path("Restore/Here")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"Src"}));
     EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/empty.dat")), QByteArray());
     EXPECT_EQ(ReadBytes(Path("Restore/Here/Src/tiny")), QByteArray("ab"));
     // Unpacking again replaces the files.
@@ -368,9 +372,24 @@ TEST_F(ZipFilesTest, DamagedEntryIsReportedAndLeavesNoPartialFile)
     EXPECT_FALSE(zip.UnzipFiles("Z:\\damaged.zip", "Z:\\target"));
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, CString("Σφάλμα κατά το Unzip αρχείου : bad.txt"));
-    EXPECT_EQ(boxes[0].style, tv::corefs::kMbOk | tv::corefs::kMbIconWarning);
+    EXPECT_EQ(boxes[0].style, MB_OK | MB_ICONWARNING);
     EXPECT_EQ(ReadBytes(Path("target/good.txt")), QByteArray("good"));
-    EXPECT_FALSE(QFileInfo::exists(Path("target/bad.txt")));
+    // Neither the damaged file nor a temporary one is left behind.
+    EXPECT_EQ(QDir(Path("target")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"good.txt"}));
+}
+
+TEST_F(ZipFilesTest, ExistingNamesAreMatchedWithoutRegardToCase)
+{
+    WriteBytes(Path("target/DATA/readme.txt"), "old");
+    WriteBytes(Path("case.zip"), MakeRawZip({{"Data/README.TXT", "new"}, {"data/Νέο.txt", "ν"}, {"DATA/νέο.TXT", "Ν"}}));
+    CZipFiles zip;
+    ASSERT_TRUE(zip.UnzipFiles("Z:\\case.zip", "Z:\\TARGET"));
+    EXPECT_EQ(QDir(Path("target")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({"DATA"}));
+    EXPECT_EQ(QDir(Path("target/DATA")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"readme.txt", "Νέο.txt"}));
+    EXPECT_EQ(ReadBytes(Path("target/DATA/readme.txt")), QByteArray("new"));
+    EXPECT_EQ(ReadBytes(Path("target/DATA/Νέο.txt")), QByteArray("Ν"));
 }
 
 TEST_F(ZipFilesTest, NamesFromWindowsArchiversAreDecoded)

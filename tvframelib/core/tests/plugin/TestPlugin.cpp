@@ -1,4 +1,5 @@
 // A plug-in for the loader's tests: a factory and property functions over a small object.
+#include "platform/ado/Ado.h"
 #include "platform/mfc/String.h"
 
 namespace {
@@ -14,6 +15,8 @@ struct Sample {
 
 // Texts the plug-in owns and hands out by address.
 CString g_text;
+// The connection the host handed over, kept as a plug-in keeps it.
+_ConnectionPtr g_connection;
 
 Sample* Of(void* object) { return static_cast<Sample*>(object); }
 
@@ -39,6 +42,9 @@ __attribute__((visibility("default"))) void SetText(void*, CString v) { g_text =
 __attribute__((visibility("default"))) LONG_PTR GetText(void*) { return reinterpret_cast<LONG_PTR>(&g_text); }
 __attribute__((visibility("default"))) void SetWhen(void* o, SYSTEMTIME v) { Of(o)->when = v; }
 __attribute__((visibility("default"))) LONG_PTR GetWhen(void* o) { return reinterpret_cast<LONG_PTR>(&Of(o)->when); }
+__attribute__((visibility("default"))) void SetConnection(void*, _ConnectionPtr c) { g_connection = c; }
+__attribute__((visibility("default"))) LONG_PTR GetConnectionUses(void*) { return g_connection.UseCount(); }
+__attribute__((visibility("default"))) void DropConnection(void*, LONG) { g_connection = nullptr; }
 __attribute__((visibility("default"))) LONG_PTR GetSeven(void*) { return 7; }
 __attribute__((visibility("default"))) LONG_PTR GetNull(void*) { return 0; }
 // The object's own address: a pointer-sized result that does not fit in 32 bits.

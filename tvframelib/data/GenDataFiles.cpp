@@ -1,0 +1,188 @@
+// CGenData: file and text utilities that need no database.
+#include "tvframelib/data/GenData.h"
+
+#include "platform/win32/FileSystem.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/System.h"
+#include "tvframelib/data/TVSession.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+namespace {
+constexpr char kCtrlZ = 26;
+
+// The bytes of a file read in the C runtime's text mode: CR LF becomes LF, Ctrl-Z ends the text.
+QByteArray ReadTextMode(QFile& file)
+{
+    QByteArray raw = file.readAll();
+    const qsizetype eof = raw.indexOf(kCtrlZ);
+    if (eof >= 0)
+        raw.truncate(eof);
+    raw.replace("\r\n", "\n");
+    return raw;
+}
+
+// LF written in text mode becomes CR LF.
+QByteArray WriteTextMode(const QByteArray& text)
+{
+    QByteArray out = text;
+    out.replace("\n", "\r\n");
+    return out;
+}
+
+QString FolderOf(const QString& pattern)
+{
+    const qsizetype slash = std::max(pattern.lastIndexOf(u'\\'), pattern.lastIndexOf(u'/'));
+    return slash < 0 ? QString() : pattern.left(slash + 1);
+}
+} // namespace
+
+BOOL CGenData::FCopy(CString destination, CString source, BOOL append)
+{
+    destination.MakeUpper();
+    if (CString("LPT1:,LPT2:,LPT3:").Find(destination) >= 0)
+        destination.Remove(':');
+    // the source is opened first, so that a missing source never truncates the destination
+    QFile in(tv::NativePath(source.qt()));
+    if (!in.open(QIODevice::ReadOnly))
+        return FALSE;
+    const QByteArray text = ReadTextMode(in);
+    in.close();
+    QFile out(tv::NativePath(destination.qt()));
+    const QIODevice::OpenMode mode = append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
+    if (!out.open(mode))
+        return FALSE;
+    const QByteArray bytes = WriteTextMode(text);
+    const bool written = out.write(bytes) == bytes.size();
+    out.close();
+    return written ? TRUE : FALSE;
+}
+
+BOOL CGenData::FDelete(CString pattern)
+{
+    WIN32_FIND_DATA data{};
+    HANDLE find = FindFirstFile(pattern, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return TRUE;
+    const QString folder = FolderOf(pattern.qt());
+    BOOL ok = TRUE;
+    do {
+        const QString name = QString::fromUtf16(reinterpret_cast<const char16_t*>(data.cFileName));
+        if ((data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) || !DeleteFile(CString(folder + name))) {
+            ok = FALSE;
+            break;
+        }
+    } while (FindNextFile(find, &data));
+    FindClose(find);
+    return ok;
+}
+
+BOOL CGenData::IsExistFile(CString path, BOOL)
+{
+    QFile file(tv::NativePath(path.qt()));
+    if (!file.open(QIODevice::ReadOnly))
+        return FALSE;
+    file.close();
+    return TRUE;
+}
+
+BOOL CGenData::IsExistFolder(CString path)
+{
+    if (path.IsEmpty())
+        return FALSE;
+    if (path.Right(1) == CString("\\"))
+        path = path.Left(path.GetLength() - 1);
+    if (!path.IsEmpty() && QFileInfo::exists(tv::NativePath(path.qt())))
+        return TRUE;
+    return (path.GetLength() == 2 && path[1] == u':') ? TRUE : FALSE;
+}
+
+CString CGenData::GetTmpPath()
+{
+    QString value = qEnvironmentVariable("TMP");
+    if (value.isEmpty())
+        value = qEnvironmentVariable("TEMP");
+    return CString(value.left(1024));
+}
+
+CString CGenData::TempFile()
+{
+    CString folder = GetTmpPath();
+    folder.TrimRight();
+    if (folder.IsEmpty())
+        folder = CTVSession::m_strAppPath;
+    SetCurrentDirectory(folder);
+    // the runtime's unique-name rule: "TV", a letter, then the process number in five digits
+    const QString digits = QStringLiteral("%1").arg(GetCurrentProcessId() % 100000u, 5, 10, QLatin1Char('0'));
+    const QString native = tv::NativePath(folder.qt());
+    QString name;
+    for (char16_t letter = u'a'; letter <= u'z'; ++letter) {
+        const QString candidate = QStringLiteral("TV") + QChar(letter) + digits;
+        if (!QFileInfo::exists(QDir(native).filePath(candidate))) {
+            name = candidate;
+            break;
+        }
+    }
+    SetCurrentDirectory(CTVSession::m_strAppPath);
+    if (name.isEmpty())
+        return CString();
+    const bool endsWithSeparator = folder.Right(1) == CString("\\");
+    return folder + (endsWithSeparator ? CString() : CString("\\")) + CString(name);
+}
+
+void CGenData::GetKoma(CString text, CStringList& list, CString separator)
+{
+    const QString& s = text.qt();
+    const QString& sep = separator.qt();
+    qsizetype start = 0;
+    for (qsizetype i = 0; !sep.isEmpty() && i < s.size(); ++i) {
+        if (s.mid(i, sep.size()) != sep)
+            continue;
+        list.AddTail(CString(s.mid(start, i - start)));
+        start = i + 1;
+    }
+    if (start < s.size())
+        list.AddTail(CString(s.mid(start)));
+}
+
+CString CGenData::ExtractFieldName(CString expression)
+{
+    expression.Trim();
+    if (expression.IsEmpty())
+        return CString();
+    const QString& e = expression.qt();
+    QString part;
+    if (!e.contains(u'[')) {
+        const QStringList pieces = e.split(u'.');
+        part = pieces.size() > 1 ? pieces[1] : QString();
+    } else {
+        const QStringList pieces = e.split(u'[');
+        part = pieces.size() > 1 && !pieces[1].isEmpty() ? QStringLiteral("[") + pieces[1] : QString();
+    }
+    return part.isEmpty() ? expression : CString(part);
+}
+
+BOOL CGenData::CheckAFM(CString number)
+{
+    const QString& n = number.qt();
+    if (n.size() < 9)
+        return FALSE;
+    if (n.size() > 9) {
+        for (QChar c : n)
+            if (c != u' ' && !(c >= u'0' && c <= u'9'))
+                return TRUE;
+        return FALSE;
+    }
+    for (QChar c : n)
+        if (!(c >= u'0' && c <= u'9'))
+            return FALSE;
+    int sum = 0;
+    for (int i = 0; i < 8; ++i)
+        sum += (n[i].unicode() - u'0') << (8 - i);
+    int check = sum % 11;
+    if (check == 10)
+        check = 0;
+    return check == n[8].unicode() - u'0' ? TRUE : FALSE;
+}
