@@ -12,7 +12,6 @@
 #include "tests/peers/PackageSigner.h"
 #include "tests/peers/UpdateSite.h"
 #include "tests/support/TempDrives.h"
-#include "tvframelib/core/FileLayerBridge.h"
 
 #include <gtest/gtest.h>
 
@@ -38,16 +37,11 @@ protected:
             return answer;
         });
         site = std::make_unique<tvpeers::UpdateSite>(siteFolder, QStringLiteral("/tvrassite/"));
-        tv::corefs::SetBoxResponder([this](const CString& text, const CString&, UINT) {
-            boxes << text.qt();
-            return IDOK;
-        });
         ASSERT_TRUE(site->start()) << site->error().toStdString();
     }
     void TearDown() override
     {
         tv::SetMessageBoxResponder({});
-        tv::corefs::SetBoxResponder({});
         tv::SetInternetConnectedState(true);
     }
 
