@@ -1,0 +1,163 @@
+// The order client's command line, program folder and settings file.
+#include "orderdialer/OrderDialerSettings.h"
+
+#include "platform/dpapi/DataProtection.h"
+#include "platform/win32/CodePage.h"
+#include "tests/support/TempDrives.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+QByteArray Golden(const char* name)
+{
+    QFile file(qEnvironmentVariable("TV_TEST_DATA") + QStringLiteral("/") + QString::fromUtf8(name));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing golden>");
+}
+
+// Checks that every protected value of the file opens to the expected secret and puts
+// "<protected>" in its place, so the rest can be compared byte for byte.
+QByteArray MaskProtected(const QByteArray& bytes, const QStringList& secrets)
+{
+    QString text = FromAnsi(bytes);
+    const QRegularExpression protectedValue(QStringLiteral("=(ENC1:[A-Za-z0-9+/=]+)\r\n"));
+    int index = 0;
+    for (auto it = protectedValue.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        CString secret;
+        EXPECT_TRUE(tv::UnprotectSecret(CString(match.captured(1)), &secret));
+        EXPECT_LT(index, secrets.size());
+        if (index < secrets.size()) {
+            EXPECT_EQ(secret.qt(), secrets[index]);
+        }
+        ++index;
+    }
+    EXPECT_EQ(index, secrets.size());
+    text.replace(protectedValue, QStringLiteral("=<protected>\r\n"));
+    return ToAnsi(CString(text));
+}
+
+class SettingsFileTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        drives.SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
+        tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/secret.key"));
+    }
+    void TearDown() override { tv::SetSecretKeyFile(QString()); }
+    tv::test::TempDrives drives;
+};
+
+} // namespace
+
+TEST(OrderDialerCommandLine, TokensGiveTheStartValues)
+{
+    struct Case {
+        const char* line;
+        int mode;
+        BOOL unattended;
+        const char* entry;
+        BOOL productOnly;
+        int sub;
+        const char* file;
+    };
+    const Case cases[] = {
+        {"", 1, FALSE, "", FALSE, 0, ""},
+        {"   ", 1, FALSE, "", FALSE, 0, ""},
+        {"2", 2, FALSE, "", FALSE, 0, ""},
+        {"4", 1, FALSE, "", FALSE, 0, ""},
+        {"1~", 1, FALSE, "", FALSE, 0, ""},
+        {"3~x", 3, TRUE, "", FALSE, 0, ""},
+        {"2~~0042", 2, TRUE, "0042", FALSE, 0, ""},
+        {"1~x~1234~PF", 1, TRUE, "1234", TRUE, 0, ""},
+        {"2~a~b~c~3", 2, TRUE, "", FALSE, 3, ""},
+        {"2~a~b~c~3~\"C:\\Data\\Εξετάσεις.txt\"  ", 2, TRUE, "", FALSE, 3, "C:\\Data\\Εξετάσεις.txt"},
+        {"2~a~b~c~x3~'", 2, TRUE, "", FALSE, 0, ""},
+        {"2~a~b~c~3~f~g", 1, FALSE, "", FALSE, 0, ""},
+        {" 2~x", 1, TRUE, "", FALSE, 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const auto cmd = COrderDialerCommandLine::Parse(CString(c.line));
+        EXPECT_EQ(cmd.m_nMode, c.mode);
+        EXPECT_EQ(cmd.m_bUnattended, c.unattended);
+        EXPECT_EQ(cmd.m_strEntryNumber.qt(), QString::fromUtf8(c.entry));
+        EXPECT_EQ(cmd.m_bProductFileOnly, c.productOnly);
+        EXPECT_EQ(cmd.m_nSubCommand, c.sub);
+        EXPECT_EQ(cmd.m_strFileArgument.qt(), QString::fromUtf8(c.file));
+    }
+}
+
+TEST(OrderDialerPaths, ProgramFolderIsCutBeforeBuildFolders)
+{
+    struct Case {
+        const char* program;
+        const char* folder;
+        const char* ini;
+    };
+    const Case cases[] = {
+        {"C:\\Prog\\Debug\\OrderDialer.exe", "C:\\Prog\\", "C:\\Prog\\OrderDialer.ini"},
+        {"C:\\Prog\\Release\\OrderDialer.exe", "C:\\Prog\\", "C:\\Prog\\OrderDialer.ini"},
+        {"C:\\TV\\OrderDialer", "C:\\TV\\", "C:\\TV\\OrderDialer.ini"},
+        {"C:\\TV\\debug\\OrderDialer.exe", "C:\\TV\\debug\\", "C:\\TV\\debug\\OrderDialer.ini"},
+        {"C:\\MyDebugger\\OD.exe", "C:\\My", "C:\\My\\OD.ini"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.program);
+        EXPECT_EQ(COrderDialerPaths::ProgramFolder(CString(c.program)).qt(), QString::fromUtf8(c.folder));
+        EXPECT_EQ(COrderDialerPaths::IniPath(CString(c.program)).qt(), QString::fromUtf8(c.ini));
+    }
+}
+
+TEST_F(SettingsFileTest, DefaultsAreWrittenInTableOrderWithTheDialUpPasswordProtected)
+{
+    COrderDialerSettings settings;
+    EXPECT_FALSE(settings.Read(CString("C:\\TV\\OrderDialer.ini")));
+    ASSERT_TRUE(settings.Write(CString("C:\\TV\\OrderDialer.ini"))) << settings.LastError().toStdString();
+    const QByteArray written = drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini"));
+    EXPECT_FALSE(written.contains("kolm"));
+    EXPECT_EQ(MaskProtected(written, {QStringLiteral("kolm")}), Golden("settings_defaults.ini"));
+
+    COrderDialerSettings back;
+    ASSERT_TRUE(back.Read(CString("C:\\TV\\OrderDialer.ini")));
+    EXPECT_EQ(back.m_strDupPassword.qt(), QStringLiteral("kolm"));
+    EXPECT_EQ(back.m_strServerPort.qt(), QStringLiteral("10200"));
+    EXPECT_EQ(back.m_strPathSite.qt(), QStringLiteral("http://localhost/tvrassite/"));
+}
+
+TEST_F(SettingsFileTest, PlainPasswordsAreReadAndWrittenBackProtected)
+{
+    ASSERT_TRUE(drives.Write(QStringLiteral("C:\\TV\\OrderDialer.ini"), Golden("settings_plain.ini")));
+    COrderDialerSettings settings;
+    ASSERT_TRUE(settings.Read(CString("C:\\TV\\OrderDialer.ini")));
+    EXPECT_EQ(settings.m_strPassword.qt(), QStringLiteral("μυστικό%s"));
+    EXPECT_EQ(settings.m_strDupPassword.qt(), QStringLiteral("dial pass"));
+    EXPECT_EQ(settings.m_strUserName.qt(), QStringLiteral("ΦΑΡΜ01"));
+    EXPECT_EQ(settings.m_nConnectAdsl, 1);
+    EXPECT_EQ(settings.m_nEnergBtn3, 1);
+    EXPECT_EQ(settings.m_nConnectionId, 2);
+    EXPECT_EQ(settings.m_strPathSite.qt(), QStringLiteral("http://localhost/tvrassite/")); // missing key
+    EXPECT_EQ(settings.m_strConnection.qt(), QStringLiteral("TARVO RAS"));              // "connection" differs in case
+    EXPECT_EQ(settings.m_strUpdatePublicKey.qt(), QStringLiteral("AAAA"));
+
+    ASSERT_TRUE(settings.Write(CString("C:\\TV\\OrderDialer.ini")));
+    const QByteArray written = drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini"));
+    EXPECT_FALSE(written.contains(ToAnsi(CString("μυστικό"))));
+    EXPECT_EQ(MaskProtected(written, {QStringLiteral("dial pass"), QStringLiteral("μυστικό%s")}),
+              Golden("settings_plain_written.ini"));
+}
+
+TEST_F(SettingsFileTest, ProtectedPasswordOfAnotherKeyIsNotTakenAsThePassword)
+{
+    COrderDialerSettings settings;
+    settings.m_strPassword = CString("secret");
+    ASSERT_TRUE(settings.Write(CString("C:\\TV\\OrderDialer.ini")));
+    tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/other.key"));
+    COrderDialerSettings other;
+    ASSERT_TRUE(other.Read(CString("C:\\TV\\OrderDialer.ini")));
+    EXPECT_TRUE(other.m_strPassword.IsEmpty());
+    EXPECT_FALSE(other.LastError().IsEmpty());
+}

@@ -1,0 +1,154 @@
+// The script player and the recording connection of the protocol tests.
+#include "ProtocolTestSupport.h"
+
+#include "platform/win32/CodePage.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+namespace odtest {
+
+BOOL RecordingLink::SendBytes(const QByteArray& bytes)
+{
+    if (failSends)
+        return FALSE;
+    sent += bytes;
+    QByteArray rest = bytes;
+    while (rest.endsWith("\r\n"))
+        rest.chop(2);
+    pending.append(FromOem(rest).qt());
+    return TRUE;
+}
+
+void RecordingLink::Trace(const CString& text)
+{
+    traceFile += ToAnsi(CString(QStringLiteral("[7] ") + text.qt() + QStringLiteral("\r\n")));
+}
+
+void RecordingLink::AddHistoryRecord(const CString& date, const CString& entryNumber, const CString& text)
+{
+    EXPECT_TRUE(CProtocolHandler::AppendHistoryRecord(CString(historyFile), date, entryNumber, text));
+}
+
+int RecordingLink::ShowAvailabilityDialog(const CString& path)
+{
+    availabilityFiles.append(path.qt());
+    return availabilityResult;
+}
+
+int RecordingLink::CheckForUpdate(const CString& siteUrl, const CString& publicKey)
+{
+    ++updateCalls;
+    return realUpdate ? CProtocolLink::CheckForUpdate(siteUrl, publicKey) : updateResult;
+}
+
+QStringList RecordingLink::TakeReplies()
+{
+    QStringList out = pending;
+    pending.clear();
+    return out;
+}
+
+namespace {
+
+void Feed(const QByteArray& bytes, CProtocolHandler& handler)
+{
+    qsizetype start = 0;
+    for (;;) {
+        const qsizetype end = bytes.indexOf("\r\n", start);
+        if (end < 0)
+            return;
+        const QByteArray line = bytes.mid(start, end - start);
+        if (!line.isEmpty())
+            handler.ProcessReceivedLine(line);
+        start = end + 2;
+    }
+}
+
+} // namespace
+
+QStringList Play(const tvpeers::OrderGateScript& script, CProtocolHandler& handler, RecordingLink& link)
+{
+    using Kind = tvpeers::ScriptStep::Kind;
+    QStringList failures;
+    if (!script.isValid())
+        return {QStringLiteral("invalid script: ") + script.error()};
+    int index = 0;
+    auto next = [&](QString* line) {
+        if (link.pending.isEmpty())
+            return false;
+        *line = link.pending.takeFirst();
+        return true;
+    };
+    for (const tvpeers::ScriptStep& step : script.steps()) {
+        ++index;
+        const QString where = QStringLiteral("step %1: ").arg(index);
+        switch (step.kind) {
+        case Kind::Send:
+            Feed(step.bytes, handler);
+            break;
+        case Kind::Expect:
+            for (int i = 0; i < step.count; ++i) {
+                QString line;
+                if (!next(&line)) {
+                    failures << where + QStringLiteral("expected a line ") + step.match.describe() + QStringLiteral(", got none");
+                    return failures;
+                }
+                if (!step.match.matches(line))
+                    failures << where + QStringLiteral("expected ") + step.match.describe() + QStringLiteral(", got \"") +
+                                    tvpeers::ShowLine(line) + QStringLiteral("\"");
+            }
+            break;
+        case Kind::ExpectUntil: {
+            QString line;
+            for (;;) {
+                if (!next(&line)) {
+                    failures << where + QStringLiteral("no line ") + step.match.describe();
+                    return failures;
+                }
+                if (step.match.matches(line))
+                    break;
+                if (step.hasEach && !step.each.matches(line))
+                    failures << where + QStringLiteral("unexpected \"") + tvpeers::ShowLine(line) + QStringLiteral("\"");
+            }
+            break;
+        }
+        case Kind::ExpectSilence:
+            if (!link.pending.isEmpty())
+                failures << where + QStringLiteral("expected silence, got \"") + tvpeers::ShowLine(link.pending.first()) +
+                                QStringLiteral("\"");
+            break;
+        case Kind::ExpectClose:
+            if (link.ends.isEmpty())
+                failures << where + QStringLiteral("expected the exchange to end");
+            break;
+        case Kind::Wait:
+            break;
+        case Kind::Close:
+            return failures;
+        }
+    }
+    if (!link.pending.isEmpty())
+        failures << QStringLiteral("replies left over: ") + link.pending.join(QStringLiteral(" | "));
+    return failures;
+}
+
+QByteArray Golden(const QString& name)
+{
+    QFile file(qEnvironmentVariable("TV_TEST_DATA") + QStringLiteral("/") + name);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing golden>");
+}
+
+void ExpectGolden(const QString& name, const QByteArray& actual)
+{
+    if (qEnvironmentVariableIsSet("TV_UPDATE_GOLDEN")) {
+        QFile file(qEnvironmentVariable("TV_TEST_DATA") + QStringLiteral("/") + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(actual);
+        return;
+    }
+    EXPECT_EQ(actual, Golden(name)) << "golden " << name.toStdString();
+}
+
+} // namespace odtest

@@ -1,0 +1,52 @@
+// Runs the protocol handler against a scripted order server without sockets: the script's
+// server lines are fed to the handler, its replies are checked against the script's
+// expectations, and everything the handler hands the connection is recorded.
+#pragma once
+
+#include "orderdialer/ProtocolHandler.h"
+#include "tests/peers/OrderGateScript.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QStringList>
+
+namespace odtest {
+
+class RecordingLink : public CProtocolLink {
+public:
+    BOOL SendBytes(const QByteArray& bytes) override;
+    void CountSent(int bytes) override { sentCount += bytes; }
+    void CloseConnection() override { closed = true; }
+    void Trace(const CString& text) override;
+    void AddHistoryRecord(const CString& date, const CString& entryNumber, const CString& text) override;
+    void EndExchange(int exitCode) override { ends.append(exitCode); }
+    int ShowAvailabilityDialog(const CString& path) override;
+    int CheckForUpdate(const CString& siteUrl, const CString& publicKey) override;
+
+    // Replies not yet taken by the script, decoded from 737.
+    QStringList TakeReplies();
+
+    QByteArray sent;          // every byte sent, as on the wire
+    QStringList pending;      // replies not yet checked
+    QByteArray traceFile;     // "[7] ..." lines, Windows-1253, CR LF
+    QString historyFile = QStringLiteral("C:\\TV\\OrderDialer_History.txt");
+    QList<int> ends;
+    bool closed = false;
+    bool failSends = false;
+    int sentCount = 0;
+    int availabilityResult = 1;
+    QStringList availabilityFiles;
+    int updateResult = 0;
+    int updateCalls = 0;
+    bool realUpdate = false; // run CAutoUpdater instead of answering updateResult
+};
+
+// Plays the script against the handler. Returns the failures (empty when every expectation
+// was met and no reply was left over).
+QStringList Play(const tvpeers::OrderGateScript& script, CProtocolHandler& handler, RecordingLink& link);
+
+// A file of the test data folder; "<missing golden>" when absent. With TV_UPDATE_GOLDEN set,
+// WriteGolden writes the actual bytes instead of comparing.
+QByteArray Golden(const QString& name);
+void ExpectGolden(const QString& name, const QByteArray& actual);
+
+} // namespace odtest
