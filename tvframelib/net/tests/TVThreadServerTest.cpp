@@ -24,9 +24,11 @@ namespace {
 std::atomic<int> g_convert{1};
 std::atomic<bool> g_releaseHang{false};
 std::atomic<HANDLE> g_hungThread{nullptr};
+std::atomic<int> g_lateReply{-1};
 
 // Answers "OK <command>"; "EMPTY" sends an empty response, then "DONE"; "HANG" keeps the
-// thread busy, deaf to its messages, until the test releases it.
+// thread busy, deaf to its messages, until the test releases it; "GONE" closes the socket
+// and then tries to answer.
 class EchoSocket : public CTVThreadSocket {
 public:
     void ExecuteCommand(CString command) override
@@ -35,6 +37,11 @@ public:
             g_hungThread = m_pWinThread->m_hThread;
             for (int i = 0; i < 300 && !g_releaseHang; ++i)
                 ::Sleep(50);
+            return;
+        }
+        if (command == CString("GONE")) {
+            Close();
+            g_lateReply = SendResponse("late");
             return;
         }
         if (command == CString("EMPTY")) {
@@ -376,4 +383,29 @@ TEST(TVThreadServer, StartAndStopKeepTheirStates)
         server.SetAppPath(CString(p.given));
         EXPECT_EQ(QString(server.GetAppPath()), QString(p.stored));
     }
+}
+
+TEST(TVThreadServer, FailedReplyEndsTheThread)
+{
+    g_lateReply = -1;
+    ServerFixture f;
+    Client client(f.server->port);
+    client.Send("GONE\r");
+    ASSERT_TRUE(WaitUntil([&] { return g_lateReply != -1 && f.server->GetThreadCount() == 0; }));
+    EXPECT_EQ(g_lateReply.load(), FALSE);
+    EXPECT_EQ(f.sink.ThreadLines("Could not send reply, disconnected.").size(), 1);
+    EXPECT_TRUE(f.sink.ThreadLines("<== late").isEmpty());
+    EXPECT_TRUE(client.Closed());
+}
+
+TEST(TVThreadServer, NewThreadMessageStartsAThreadWithoutConnection)
+{
+    ServerFixture f;
+    f.server->PostMessage(WM_TVSERVER_NEWTHREAD);
+    // The echo thread has no connection to take over: its start fails and it ends at once.
+    ASSERT_TRUE(WaitUntil([&] { return !f.sink.ThreadLines("Thread closed.").isEmpty(); }));
+    EXPECT_EQ(f.sink.ThreadLines("Thread started.").size(), 1);
+    EXPECT_EQ(f.server->GetCreatedThreads(), 1);
+    EXPECT_EQ(f.server->GetThreadCount(), 0);
+    EXPECT_EQ(f.server->GetStartedThreads(), 0);
 }
