@@ -116,10 +116,10 @@ BOOL CTVThreadServer::AddNewThread(SOCKET socket, UINT)
         return FALSE;
     }
     {
-        CSingleLock lock(GetCriticalSection(), TRUE);
+        CSingleLock lock(GetCriticalSection(), TRUE);   // recursive: AppendThread takes it too
         ++m_nThreadsCreated;
+        AppendThread(thread);
     }
-    AppendThread(thread);
     thread->SetThreadServer(this);
     thread->SetCriticalSection(GetCriticalSection());
     InitialThread(thread);
