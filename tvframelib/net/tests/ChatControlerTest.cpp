@@ -375,3 +375,58 @@ TEST(ChatControler, AssembleMsgGathersOnlyNewTexts)
 }
 
 } // namespace
+
+namespace {
+
+TEST(ChatControler, ABatchArrivingDuringANoticeWaitsForIt)
+{
+    Server server;
+    std::vector<CString> events;
+    RawPeer first(server.port);
+    RawPeer second(server.port);
+    ASSERT_TRUE(WaitUntil([&] { return server.sink.connections.size() == 2; }));
+    server.sink.onText = [&](CClientSocket*, const CString& text) {
+        events.push_back(text + CString(" begins"));
+        if (text == CString("first")) {
+            // The handler keeps the thread's messages going while the second text arrives.
+            second.Send(Message(0, "second"));
+            tv::WaitWithMessageLoop([] { return false; }, 300);
+        }
+        events.push_back(text + CString(" ends"));
+    };
+    first.Send(Message(0, "first"));
+    ASSERT_TRUE(WaitUntil([&] { return events.size() == 4; }));
+    const std::vector<CString> expected{CString("first begins"), CString("first ends"), CString("second begins"),
+                                        CString("second ends")};
+    EXPECT_EQ(events, expected);
+}
+
+TEST(ChatControler, ReceiverMayDestroyTheSubServerThatNotifiesIt)
+{
+    Server server;
+    const UINT port = FreePort();
+    ASSERT_EQ(server.chat.CreateSrvAtPort(port), 1);
+    server.sink.onText = [&](CClientSocket*, const CString& text) {
+        if (text == CString("QUIT"))
+            server.chat.DestroySrvAtPort(port, TRUE);
+    };
+    RawPeer peer(port);
+    peer.Send(Message(0, "QUIT") + Message(0, "after"));
+    ASSERT_TRUE(WaitUntil([&] { return !server.chat.IsSrvPortRegister(port); }));
+    tv::WaitWithMessageLoop([] { return false; }, 100);
+    ASSERT_EQ(server.sink.texts.size(), 1u);   // the second text died with its sub-server
+    EXPECT_EQ(server.chat.GetNewPort(FALSE), port);
+}
+
+TEST(ChatControler, APeerThatStopsInsideAMessageIsLetGo)
+{
+    Server server;
+    RawPeer peer(server.port);
+    ASSERT_TRUE(WaitUntil([&] { return server.sink.connections.size() == 1; }));
+    server.sink.connections[0]->SetBlockingTimeout(200);
+    peer.Send(QByteArray::fromHex("0000" "0a") + "abc");   // 10 bytes announced, 3 sent, peer stays
+    EXPECT_TRUE(WaitUntil([&] { return server.chat.m_connections.IsEmpty(); }, 3000));
+    EXPECT_TRUE(server.sink.texts.empty());
+}
+
+} // namespace
