@@ -2,6 +2,7 @@
 #include "platform/mapi/Mapi.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 
 namespace tv::mapi {
 namespace {
@@ -44,6 +45,19 @@ QByteArray Base64Lines(const QByteArray& data)
     return out;
 }
 
+// One address for a header: a display name before "<address>" is encoded on its own, so
+// that the address itself stays readable to the transfer program.
+QByteArray HeaderAddress(const QString& text)
+{
+    static const QRegularExpression named(QStringLiteral("^(.*)<([^<>]+)>\\s*$"));
+    const QRegularExpressionMatch m = named.match(text);
+    if (!m.hasMatch())
+        return HeaderText(text);
+    const QString name = m.captured(1).trimmed();
+    const QByteArray address = "<" + HeaderText(m.captured(2).trimmed()) + ">";
+    return name.isEmpty() ? address : HeaderText(name) + " " + address;
+}
+
 QByteArray AddressList(const MailRequest& request, ULONG recipClass)
 {
     QByteArray list;
@@ -52,7 +66,7 @@ QByteArray AddressList(const MailRequest& request, ULONG recipClass)
             continue;
         if (!list.isEmpty())
             list += ", ";
-        list += HeaderText(r.address.qt());
+        list += HeaderAddress(r.address.qt());
     }
     return list;
 }

@@ -179,13 +179,16 @@ TEST_F(MapiTest, SendWithoutDialogHandsMimeToTheTransferProgram)
     EXPECT_EQ(Send(0), MAPI_E_NOT_SUPPORTED);
 }
 
-TEST_F(MapiTest, MimeKeepsLineBreaksOutOfHeaders)
+TEST_F(MapiTest, MimeHeadersStayWellFormed)
 {
     tv::mapi::MailRequest r;
     r.recipients.push_back({MAPI_TO, CString("a@x.gr")});
+    r.recipients.push_back({MAPI_TO, CString("Λογιστήριο <c@z.gr>")});
     r.subject = CString("one\r\nBcc: evil@x.gr");
     r.body = CString("a\nb");
     const QByteArray mime = tv::mapi::MimeMessage(r, "B");
+    EXPECT_TRUE(mime.startsWith("To: a@x.gr, =?UTF-8?B?" + QString("Λογιστήριο").toUtf8().toBase64() + "?= <c@z.gr>\r\n"))
+        << mime.constData();
     EXPECT_TRUE(mime.contains("Subject: one  Bcc: evil@x.gr\r\n")) << mime.constData();
     EXPECT_FALSE(mime.contains("\r\nBcc:")) << mime.constData();
     EXPECT_TRUE(mime.contains(QByteArray("a\r\nb").toBase64())) << mime.constData();
