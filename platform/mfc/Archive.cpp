@@ -77,7 +77,7 @@ CArchive::CArchive(CFile* file, UINT mode, int bufferSize, void* buffer) : m_nMo
 
 CArchive::~CArchive()
 {
-    if (m_pFile && IsStoring() && !(m_nMode & bNoFlushOnDelete)) {
+    if (m_pFile && !(m_nMode & bNoFlushOnDelete)) {
         try {
             Close();
         } catch (CException* e) {

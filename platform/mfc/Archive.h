@@ -63,8 +63,8 @@ public:
     // 128; `buffer` (may be null) is used instead of an own buffer when given and must hold
     // `bufferSize` bytes.
     CArchive(CFile* file, UINT mode, int bufferSize = 4096, void* buffer = nullptr);
-    // A storing archive that is still open is flushed unless bNoFlushOnDelete was given;
-    // a failure of that flush is swallowed (use Close to see it).
+    // An archive that is still open is closed (Flush) unless bNoFlushOnDelete was given; a
+    // failure of that flush is swallowed (use Close to see it).
     ~CArchive();
     CArchive(const CArchive&) = delete;
     CArchive& operator=(const CArchive&) = delete;

@@ -216,3 +216,21 @@ TEST_F(ArchiveTest, SocketStreamBuffersWhatOneReceiveDelivers)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ArchiveTest, ClosingALoadingArchiveGivesUnreadBytesBackToTheFile)
+{
+    ASSERT_TRUE(m_drives.Write(QStringLiteral("C:\\d.bin"), QByteArray::fromHex("0102030405")));
+    CFile file(CString(u"C:\\d.bin"), CFile::modeRead);
+    {
+        CArchive ar(&file, CArchive::load);
+        BYTE b = 0;
+        ar >> b;
+        EXPECT_EQ(b, 1);
+    }
+    EXPECT_EQ(file.GetPosition(), 1u);
+    file.Close();
+}
+
+} // namespace
