@@ -476,6 +476,7 @@ HRESULT _Recordset::Save(const _variant_t& destination, PersistFormatEnum format
         tv::ado::Raise(AdoHr::FeatureNotAvailable, QStringLiteral("Object or provider is not capable of performing requested operation."), QStringLiteral("ADODB.Recordset"));
     if (m_editMode != adEditNone)
         Update();
+    tv::ado::RowWriter::LoadKeys(*this);  // the file names the key, for writing its rows later
     tv::ado::XmlRowset::Save(*this, FilePath(destination));
     return S_OK;
 }
