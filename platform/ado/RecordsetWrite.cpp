@@ -341,6 +341,8 @@ _variant_t ValueForColumn(const _variant_t& value, const ColumnInfo& column)
             MultipleStep();
         }
     }
+    if (target == VT_BSTR && out.BstrText().isNull())
+        out = _variant_t(QStringLiteral(""));  // an empty text is a value, not a NULL, on every engine
     if (target == VT_BSTR && IsText(column.type) && !(column.attributes & adFldLong) && column.definedSize > 0 && column.definedSize < 8000) {
         if (out.BstrText().size() > column.definedSize)
             MultipleStep();

@@ -76,7 +76,7 @@ CString Escapes(CString text)
 }
 
 // A non-NULL value as text by the variant conversion; raises for values without a text form.
-CString TextOf(const _variant_t& v)
+CString VariantTextOf(const _variant_t& v)
 {
     if (v.IsNullOrEmpty())
         return CString();
@@ -120,7 +120,7 @@ _variant_t CADORecordset::GetVarField(const char* name)
 CString CADORecordset::GetStrField(const char* name, int flag)
 {
     const _variant_t v = GetVarField(name);
-    const CString text = TextOf(v);  // a value without a text form reaches the caller
+    const CString text = VariantTextOf(v);  // a value without a text form reaches the caller
     return flag ? Escapes(text) : text;
 }
 
@@ -133,7 +133,7 @@ CString CADORecordset::GetStrField(int index, int flag)
         ADOError(IndexOp("GetStrField", index), Routine("GetStrField"), &e);
         return CString();
     }
-    const CString text = TextOf(v);
+    const CString text = VariantTextOf(v);
     return flag ? Escapes(text) : text;
 }
 
