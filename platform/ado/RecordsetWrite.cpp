@@ -8,11 +8,14 @@
 //  2. An UPDATE matches the key columns and the changed columns on their read values (ADO's
 //     default criteria), so a change made meanwhile by another user to the same column is
 //     found as a conflict instead of being overwritten; a DELETE matches the key.
+//     Fixed-length texts match padded or not, single-precision numbers within their precision.
 //  3. Without a usable primary key every read value of the table's columns is matched, and a
 //     row that matches more than once is refused before anything is written.
 #include "platform/ado/RecordsetWrite.h"
 
 #include "platform/ado/FieldTypes.h"
+
+#include <cmath>
 
 namespace tv::ado {
 
@@ -127,6 +130,25 @@ QString Criteria(const RowStore& store, const std::vector<long>& columns, const 
         const _variant_t& v = values[static_cast<size_t>(c)];
         if (v.IsNullOrEmpty()) {
             parts << name + QStringLiteral(" IS NULL");
+            continue;
+        }
+        const DataTypeEnum type = store.columns[static_cast<size_t>(c)].type;
+        if ((type == adChar || type == adWChar) && v.vt == VT_BSTR) {
+            // a fixed-length text reads padded; an engine may keep it unpadded
+            QString trimmed = v.BstrText();
+            while (trimmed.endsWith(u' '))
+                trimmed.chop(1);
+            parts << name + QStringLiteral(" IN (?, ?)");
+            params.push_back(v);
+            params.push_back(_variant_t(trimmed.isNull() ? QStringLiteral("") : trimmed));
+            continue;
+        }
+        if (type == adSingle) {
+            // a single-precision value reads rounded to float; the engine may hold more digits
+            const double d = static_cast<double>(v);
+            parts << QStringLiteral("ABS(%1 - ?) <= ?").arg(name);
+            params.push_back(_variant_t(d));
+            params.push_back(_variant_t(std::max(std::fabs(d) * 1e-6, 1e-37)));
             continue;
         }
         parts << name + QStringLiteral(" = ?");

@@ -165,6 +165,22 @@ TEST_P(AdoRecordsetEdit, ATableWithoutKeyIsMatchedOnAllValuesAndNeverChangesTwoR
     EXPECT_EQ(QStringLiteral("2"), Other("SELECT COUNT(*) FROM LOG WHERE N = 2"));
 }
 
+TEST_P(AdoRecordsetEdit, AKeylessRowIsFoundByValuesOfEveryKind)
+{
+    Exec("CREATE TABLE KINDS (T varchar(40), C char(5), I smallint, B bit, R real, F float, D decimal(12,4), M money, DT datetime, "
+         "BIN varbinary(10), TX text)");
+    Exec("INSERT INTO KINDS VALUES ('Ελληνικά', 'αβ', -12, 1, 0.1, 1234.5678901234, 12345678.1234, 19.99, '2009-05-17 13:45:12.347', NULL, "
+         "'κείμενο')");
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT * FROM KINDS"), m_conn, adOpenStatic, adLockOptimistic, adCmdText);
+    F(rs, "T")->PutValue(Text("άλλο"));
+    EXPECT_EQ(S_OK, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(QStringLiteral("άλλο"), Other("SELECT T FROM KINDS"));
+    rs->Delete();
+    EXPECT_EQ(QStringLiteral("0"), Other("SELECT COUNT(*) FROM KINDS"));
+}
+
 TEST_P(AdoRecordsetEdit, AssignmentsAreCheckedAgainstTheFieldAndTheLock)
 {
     _RecordsetPtr ro = OpenItems(adLockReadOnly);
