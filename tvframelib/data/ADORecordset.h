@@ -18,6 +18,8 @@
 #include "tvframelib/data/ADOTypes.h"
 
 class CADODatabase;
+class CADOCommand;
+class CADOParameter;
 
 // The field-information record.
 struct CADOFieldInfo {
@@ -228,6 +230,22 @@ public:
     // FALSE after a reported failure, the recordset then closed.
     BOOL SaveAsXML(const char* path);
     BOOL OpenXML(const char* path);
+
+    // Closes the recordset and executes `command` (client cursor; the connection keeps that
+    // cursor location); its rows become this recordset. FALSE after a reported failure.
+    BOOL Execute(CADOCommand* command);
+    // The parameters of the recordset's own command, for its stored-procedure open. TRUE when
+    // done (also without parameters); FALSE after a reported failure.
+    BOOL RemoveParameters();
+    BOOL AddParameter(CADOParameter* parameter);
+    BOOL AddParameter(CString name, int type, int direction, long size, _variant_t value, int precision, int scale);
+    // An int value is passed whole (32 bits).
+    BOOL AddParameter(CString name, int type, int direction, long size, int value);
+    BOOL AddParameter(CString name, int type, int direction, long size, long value);
+    BOOL AddParameter(CString name, int type, int direction, long size, double value, int precision, int scale);
+    // The size becomes the smaller of `size` and the text's length, and at least 1.
+    BOOL AddParameter(CString name, int type, int direction, long size, CString value);
+    BOOL AddParameter(CString name, int type, int direction, long size, COleDateTime value);
 
 protected:
     BOOL PutFieldValue(const char* name, const _variant_t& value);

@@ -237,6 +237,53 @@ TEST_P(AdoRecordsetEdit, SaveAsXmlAndOpenXml)
     EXPECT_FALSE(copy.IsOpen());
 }
 
+// A procedure that answers one row holding its inputs, as columns P0, P1, ...
+tv::ado::ExecResult EchoInputs(_Connection&, const std::vector<_variant_t>& inputs)
+{
+    struct Echo : tv::ado::RowSource {
+        explicit Echo(const std::vector<_variant_t>& in) : values(in)
+        {
+            for (size_t i = 0; i < in.size(); ++i) {
+                tv::ado::ColumnInfo c;
+                c.name = QStringLiteral("P%1").arg(i);
+                c.type = in[i].vt == VT_BSTR ? adVarChar : adInteger;
+                m_columns.push_back(c);
+            }
+        }
+        bool Next(_variant_t* out) override
+        {
+            if (done)
+                return false;
+            std::copy(values.begin(), values.end(), out);
+            done = true;
+            return true;
+        }
+        std::vector<_variant_t> values;
+        bool done = false;
+    };
+    tv::ado::ExecResult r;
+    r.rows = std::make_unique<Echo>(inputs);
+    return r;
+}
+
+TEST_P(AdoRecordsetEdit, ParametersOfTheOwnCommandReachTheProcedureWhole)
+{
+    tv::ado::RegisterProcedure(QStringLiteral("TV_EditEcho"), EchoInputs);
+    CADORecordset rs(&m_db);
+    EXPECT_TRUE(rs.RemoveParameters());  // none yet
+    ASSERT_TRUE(rs.AddParameter(CString("@a"), adInteger, adParamInput, 4, 70000));
+    ASSERT_TRUE(rs.AddParameter(CString("@b"), adInteger, adParamInput, 4, 70000L));
+    ASSERT_TRUE(rs.AddParameter(CString("@c"), adVarChar, adParamInput, 50, CString("Ελλάδα")));
+    ASSERT_TRUE(rs.Open("TV_EditEcho", CADORecordset::openStoredProc));
+    EXPECT_EQ(70000, rs.GetIntField("P0"));
+    EXPECT_EQ(70000, rs.GetIntField("P1"));
+    EXPECT_EQ(QStringLiteral("Ελλάδα"), rs.GetStrField("P2").qt());
+    EXPECT_TRUE(rs.RemoveParameters());
+    ASSERT_TRUE(rs.Open("TV_EditEcho", CADORecordset::openStoredProc));
+    EXPECT_EQ(0, rs.GetRecordset()->GetFields()->GetCount());
+    EXPECT_EQ(0, m_boxes.Count());
+}
+
 class GenDataEdits : public AdoRecordsetEdit {};
 
 TEST_P(GenDataEdits, InsertUpdateAndDeleteThroughTheFacade)
