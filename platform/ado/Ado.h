@@ -19,8 +19,9 @@
 //     adLockOptimistic/adLockPessimistic, Update writes the current row at once; with
 //     adLockBatchOptimistic the changes wait for UpdateBatch; adLockReadOnly refuses them. A
 //     write that fails keeps every pending change (EditMode and values), so it can be mended
-//     and written again, or cancelled. Rows are written by parameterised statements on the
-//     one base table of the fields, keyed by its primary key (all read values when it has none).
+//     and written again, or cancelled (Close drops it). Rows are written by parameterised
+//     statements on the one base table of the fields, keyed by its primary key (all read
+//     values when it has none).
 //  7. Save/Open of a file use ADO's XML rowset format (RecordsetXml.cpp), pending changes included.
 #pragma once
 
@@ -457,6 +458,7 @@ private:
     // The edited row as it was when the edit began, for CancelUpdate.
     std::vector<_variant_t> m_editValues;
     std::optional<tv::ado::RowEdit> m_editPrevious;
+    std::vector<long> m_failedFields;  // fields of the edit whose last assignment failed
 };
 
 // ---- Command and parameters ----

@@ -297,9 +297,7 @@ bool _Recordset::StreamNext()
 HRESULT _Recordset::Close()
 {
     RequireOpen();
-    if (m_editMode != adEditNone && m_lockType != adLockBatchOptimistic && m_connection)
-        tv::ado::Raise(AdoHr::IllegalOperation, QStringLiteral("Operation is not allowed in this context."), kRsSource);
-    EndEdit();
+    EndEdit();  // closing drops a pending edit (a failed Update keeps it until now)
     m_open = false;
     m_stream.reset();
     m_fields->DetachAll();
@@ -357,7 +355,6 @@ void _Recordset::PutSort(const _bstr_t& sort)
     if (m_cursorLocation != adUseClient)
         tv::ado::Raise(AdoHr::FeatureNotAvailable, QStringLiteral("Sort order cannot be applied."), kRsSource);
     const QString previous = m_sort;
-    LeaveRow();
     m_sort = sort.qt().trimmed();
     try {
         ApplySort();

@@ -6,7 +6,8 @@
 //   PutValue        None -> InProgress (the row's values are kept in m_editValues)
 //   AddNew          None -> Add (a pending edit is written first)
 //   Update          InProgress/Add -> None once the row is written (batch mode: at once, locally);
-//                   a failed write raises and stays in the same state with every change
+//                   a failed write raises and stays in the same state with every change; so does
+//                   an edit with a field whose assignment failed (m_failedFields) until it is set
 //   CancelUpdate    InProgress/Add -> None, the row as it was when the edit began
 //   Delete          any -> None; the row is gone (batch mode: pending deletion)
 // Per row (shared by clones, in RowStore::edits): no entry = as read; adRecNew / adRecModified /
@@ -53,12 +54,23 @@ void Field::PutValue(const _variant_t& value)
     const long row = rs.CurrentRow();
     if (rs.CurrentIsGone())
         DeletedRow();
-    const _variant_t converted = tv::ado::ValueForColumn(value, Info());
     if (rs.m_editMode != adEditNone && rs.m_editRow != row)
         rs.Update();  // a clone moved under an edit: write that edit first
+    _variant_t converted;
+    try {
+        converted = tv::ado::ValueForColumn(value, Info());
+    } catch (const _com_error&) {
+        // the field keeps its value, and the row cannot be saved until the field is set again
+        // (or the edit cancelled): a save without the value would lose it silently
+        rs.BeginEdit(row);
+        if (std::find(rs.m_failedFields.begin(), rs.m_failedFields.end(), m_index) == rs.m_failedFields.end())
+            rs.m_failedFields.push_back(m_index);
+        throw;
+    }
     rs.BeginEdit(row);
     rs.m_store->Cell(row, m_index) = converted;
     rs.m_store->edits[row].changed[static_cast<size_t>(m_index)] = 1;
+    std::erase(rs.m_failedFields, m_index);
 }
 
 _variant_t Field::GetOriginalValue() const
@@ -159,6 +171,7 @@ void _Recordset::EndEdit()
     m_returnRow = -1;
     m_editValues.clear();
     m_editPrevious.reset();
+    m_failedFields.clear();
 }
 
 void _Recordset::WriteRow(long row)
@@ -245,6 +258,8 @@ HRESULT _Recordset::Update(const _variant_t& fields, const _variant_t& values)
     }
     if (m_editMode == adEditNone)
         return S_OK;
+    if (!m_failedFields.empty())
+        tv::ado::Raise(AdoHr::ErrorsOccurred, QStringLiteral("Multiple-step operation generated errors. Check each status value."), kRsSource);
     if (m_lockType == adLockBatchOptimistic || !m_connection) {
         EndEdit();  // the row stays pending until UpdateBatch
         return S_OK;

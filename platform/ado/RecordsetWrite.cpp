@@ -363,6 +363,16 @@ _variant_t ValueForColumn(const _variant_t& value, const ColumnInfo& column)
             MultipleStep();
         }
     }
+    if (target == VT_DECIMAL && column.precision > 0 && column.precision <= 38 && column.scale <= column.precision) {
+        // digits before the point beyond precision - scale do not fit the column
+        QString digits = DecimalToText(out.decVal);
+        digits.remove(u'-');
+        digits = digits.section(u'.', 0, 0);
+        while (digits.startsWith(u'0'))
+            digits.remove(0, 1);
+        if (digits.size() > column.precision - column.scale)
+            MultipleStep();
+    }
     if (target == VT_BSTR && out.BstrText().isNull())
         out = _variant_t(QStringLiteral(""));  // an empty text is a value, not a NULL, on every engine
     if (target == VT_BSTR && IsText(column.type) && !(column.attributes & adFldLong) && column.definedSize > 0 && column.definedSize < 8000) {

@@ -415,7 +415,8 @@ void XmlRowset::Load(_Recordset& rs, const QString& path, LockTypeEnum lock)
                 e.changed.assign(static_cast<size_t>(store->Width()), 0);
                 if (kind == u"insert") {
                     e.status = adRecNew;
-                    e.changed.assign(static_cast<size_t>(store->Width()), 1);
+                    for (size_t c = 0; c < values.size(); ++c)  // NULLs are left to defaults and identities
+                        e.changed[c] = !values[c].IsNullOrEmpty();
                 } else if (kind == u"delete") {
                     e.status = adRecDeleted;
                     e.original = values;

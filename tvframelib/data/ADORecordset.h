@@ -267,6 +267,8 @@ private:
     static CString NameOp(const char* what, const char* name);
     static CString IndexOp(const char* what, int index);
     bool DoubleOf(const _variant_t& v, bool byName, double& value);
+    // Writes `value` to field `name`; a failure is reported as what(name).
+    void SetNamed(const char* what, const char* name, const _variant_t& value);
     bool TextOf(const _variant_t& v, const CString& dateFormat, CString& value);
 
     _RecordsetPtr m_pAdoRecordset;

@@ -274,59 +274,43 @@ CString CADORecordset::GetDateAnsiField(const char* name)
 // ---- setters by name ----
 
 
-void CADORecordset::SetVarField(const char* name, _variant_t value)
+void CADORecordset::SetNamed(const char* what, const char* name, const _variant_t& value)
 {
     try {
         m_pAdoRecordset->GetFields()->GetItem(NameKey(name))->PutValue(value);
     } catch (const _com_error& e) {
-        ADOError(Op("SetVarField", name), Routine("SetVarField"), &e);
+        ADOError(Op(what, name), Routine(what), &e);
     }
+}
+
+void CADORecordset::SetVarField(const char* name, _variant_t value)
+{
+    SetNamed("SetVarField", name, value);
 }
 
 void CADORecordset::SetIntField(const char* name, int value)
 {
-    try {
-        m_pAdoRecordset->GetFields()->GetItem(NameKey(name))->PutValue(_variant_t(static_cast<long>(value)));
-    } catch (const _com_error& e) {
-        ADOError(Op("SetIntField", name), Routine("SetIntField"), &e);
-    }
+    SetNamed("SetIntField", name, _variant_t(static_cast<long>(value)));
 }
 
 void CADORecordset::SetLongField(const char* name, long value)
 {
-    try {
-        m_pAdoRecordset->GetFields()->GetItem(NameKey(name))->PutValue(_variant_t(value));
-    } catch (const _com_error& e) {
-        ADOError(Op("SetLongField", name), Routine("SetLongField"), &e);
-    }
+    SetNamed("SetLongField", name, _variant_t(value));
 }
 
 void CADORecordset::SetBoolField(const char* name, int value)
 {
-    try {
-        m_pAdoRecordset->GetFields()->GetItem(NameKey(name))->PutValue(_variant_t(static_cast<long>(value)));
-    } catch (const _com_error& e) {
-        ADOError(Op("SetBoolField", name), Routine("SetBoolField"), &e);
-    }
+    SetNamed("SetBoolField", name, _variant_t(static_cast<long>(value)));
 }
 
 void CADORecordset::SetDblField(const char* name, double value, unsigned decimals)
 {
-    try {
-        m_pAdoRecordset->GetFields()->GetItem(NameKey(name))->PutValue(_variant_t(CTVMath::Round(value, static_cast<int>(decimals), 0)));
-    } catch (const _com_error& e) {
-        ADOError(Op("SetDblField", name), Routine("SetDblField"), &e);
-    }
+    SetNamed("SetDblField", name, _variant_t(CTVMath::Round(value, static_cast<int>(decimals), 0)));
 }
 
 void CADORecordset::SetFltField(const char* name, float value, unsigned decimals)
 {
-    try {
-        const float rounded = static_cast<float>(CTVMath::Round(static_cast<double>(value), static_cast<int>(decimals), 0));
-        m_pAdoRecordset->GetFields()->GetItem(NameKey(name))->PutValue(_variant_t(rounded));
-    } catch (const _com_error& e) {
-        ADOError(Op("SetFltField", name), Routine("SetFltField"), &e);
-    }
+    SetNamed("SetFltField", name, _variant_t(static_cast<float>(CTVMath::Round(static_cast<double>(value), static_cast<int>(decimals), 0))));
 }
 
 void CADORecordset::SetDateField(const char* name, SYSTEMTIME date)

@@ -1,16 +1,15 @@
 // Edits of the client cursor written back to each back-end: new, changed and deleted rows,
 // conflicts with another connection, tables without a key, refused writes, batch mode.
 #include "platform/ado/Ado.h"
+#include "platform/ado/tests/RecordsetTestSupport.h"
 #include "tests/support/AdoTestDb.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-_variant_t Text(const char* s)
-{
-    return _variant_t(QString::fromUtf8(s));
-}
+using tv::test::ErrorOf;
+using tv::test::Text;
 
 class AdoRecordsetEdit : public tv::test::AdoBackendTest {
 protected:
@@ -55,15 +54,6 @@ protected:
         m_other->Execute(_bstr_t(sql), nullptr, adCmdText);
     }
     static FieldPtr F(const _RecordsetPtr& rs, const char* name) { return rs->GetFields()->GetItem(Text(name)); }
-    static HRESULT ErrorOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const _com_error& e) {
-            return e.Error();
-        }
-        return S_OK;
-    }
     _ConnectionPtr m_conn;
     _ConnectionPtr m_other;
 };
@@ -211,6 +201,11 @@ TEST_P(AdoRecordsetEdit, AssignmentsAreCheckedAgainstTheFieldAndTheLock)
         EXPECT_EQ(c.error, ErrorOf([&] { F(rs, c.field)->PutValue(c.value); }));
         EXPECT_EQ(c.stored, F(rs, c.field)->GetValue().vt);
     }
+    // a failed assignment keeps the row from being saved without the value
+    EXPECT_EQ(AdoHr::ErrorsOccurred, ErrorOf([&] { rs->Update(); }));
+    F(rs, "QTY")->PutValue(_variant_t(42L));
+    EXPECT_EQ(AdoHr::ErrorsOccurred, ErrorOf([&] { rs->Update(); }));
+    F(rs, "AT")->PutValue(Text("2011-07-08"));
     rs->Update();
     EXPECT_EQ(QStringLiteral("15"), Other("SELECT NAME FROM ITEMS WHERE ID = 1"));
     EXPECT_TRUE(Other("SELECT PRICE FROM ITEMS WHERE ID = 1").startsWith(QStringLiteral("3.5")));

@@ -1,5 +1,6 @@
 // Saving recordsets in ADO's XML rowset format and opening them again, on rows of each back-end.
 #include "platform/ado/Ado.h"
+#include "platform/ado/tests/RecordsetTestSupport.h"
 #include "tests/support/AdoTestDb.h"
 
 #include <gtest/gtest.h>
@@ -15,10 +16,8 @@ const QString kNsDt = QStringLiteral("uuid:C2F41010-65B3-11d1-A29F-00AA00C14882"
 const QString kNsRs = QStringLiteral("urn:schemas-microsoft-com:rowset");
 const QString kNsZ = QStringLiteral("#RowsetSchema");
 
-_variant_t Text(const char* s)
-{
-    return _variant_t(QString::fromUtf8(s));
-}
+using tv::test::ErrorOf;
+using tv::test::Text;
 
 class AdoRecordsetXml : public tv::test::AdoBackendTest {
 protected:
@@ -48,15 +47,6 @@ protected:
         rs.CreateInstance();
         rs->Open(_variant_t(m_path), Text("Provider=MSPersist;"), adOpenForwardOnly, lock, adCmdFile);
         return rs;
-    }
-    static HRESULT ErrorOf(const std::function<void()>& f)
-    {
-        try {
-            f();
-        } catch (const _com_error& e) {
-            return e.Error();
-        }
-        return S_OK;
     }
     QTemporaryDir m_dir;
     QString m_path;

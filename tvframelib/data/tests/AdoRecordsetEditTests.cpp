@@ -303,19 +303,24 @@ TEST_P(GenDataEdits, InsertUpdateAndDeleteThroughTheFacade)
 
     data.ADOMoveFirst();
     data.SetStrField(CString("NOPE"), CString("x"));  // a field access failure is never shown
-    EXPECT_EQ(0, m_boxes.Count());
-    data.SetVarField(CString("N"), _variant_t(QStringLiteral("όχι αριθμός")));
     data.SetStrField(CString("TXT"), CString("α2"));
     ASSERT_TRUE(data.ADOUpdateRecord());
     EXPECT_EQ(QStringLiteral("α2"), Stored(1, "TXT").BstrText());
     EXPECT_EQ(0, m_boxes.Count());
 
+    data.SetDblField(CString("NUM"), 1e12, 2);  // too large for decimal(10,2)
     data.SetStrField(CString("TXT"), CString("πολύ μεγάλο κείμενο για σαράντα χαρακτήρες!"));
     data.SetIntField(CString("ID"), 2);  // the key of another row
-    EXPECT_FALSE(data.ADOUpdateRecord());
-    EXPECT_EQ(1, m_boxes.Count());  // the record-level failure is shown
-    data.SetIntField(CString("ID"), 1);  // mended, the kept change saves
+    EXPECT_EQ(0, m_boxes.Count());
+    EXPECT_FALSE(data.ADOUpdateRecord());  // the failed setters keep the row from being saved
+    EXPECT_EQ(1, m_boxes.Count());         // and the record-level failure is shown
+    data.SetDblField(CString("NUM"), 2.5, 2);
+    data.SetStrField(CString("TXT"), CString("α3"));
+    EXPECT_FALSE(data.ADOUpdateRecord());  // now the database refuses the key
+    EXPECT_EQ(2, m_boxes.Count());
+    data.SetIntField(CString("ID"), 1);  // mended, the kept changes save
     ASSERT_TRUE(data.ADOUpdateRecord());
+    EXPECT_EQ(QStringLiteral("α3"), Stored(1, "TXT").BstrText());
 
     data.ADOMoveLast();
     ASSERT_TRUE(data.ADODeleteRecord(0));
