@@ -325,7 +325,7 @@ public:
     // the file's rows, pending changes and key. Raises STG_E_FILENOTFOUND for a missing file and
     // E_FAIL for a file that is not a rowset.
     HRESULT Open(const _variant_t& source, const _variant_t& connectionText, CursorTypeEnum cursor, LockTypeEnum lock, long options);
-    // Saves the rows (all of them, whatever the filter) with their pending changes in ADO's XML
+    // Saves the rows (under a filter, those it shows) with their pending changes in ADO's XML
     // rowset format (adPersistXML; adPersistADTG is refused with adErrFeatureNotAvailable). An
     // existing file is not overwritten (error 58, "File already exists").
     HRESULT Save(const _variant_t& destination, PersistFormatEnum format = adPersistXML);

@@ -250,7 +250,19 @@ void XmlRowset::Save(_Recordset& rs, const QString& path)
     WriteSchema(w, store, names);
     w.writeStartElement(kNsRs, QStringLiteral("data"));
     std::vector<_variant_t> values(static_cast<size_t>(store.Width()));
-    for (long row = 0; row < store.rows; ++row) {
+    // under a filter only the rows it shows are saved (with the pending deletions)
+    std::vector<long> rows;
+    if (rs.m_filter.isEmpty()) {
+        rows.resize(static_cast<size_t>(store.rows));
+        for (long row = 0; row < store.rows; ++row)
+            rows[static_cast<size_t>(row)] = row;
+    } else {
+        rows = rs.m_view;
+        for (const auto& [row, e] : store.edits)
+            if (!e.gone && e.status == adRecDeleted)
+                rows.push_back(row);
+    }
+    for (long row : rows) {
         const auto it = store.edits.find(row);
         const _variant_t* current = &store.At(row, 0);
         if (store.Width() == 0)

@@ -143,6 +143,7 @@ public:
     // reported failure give the empty result (NULL variant, "", 0, FALSE, the all-zero date).
     _variant_t GetVarField(const char* name);
     // With `flag` nonzero the escapes \t, \n and \r become tab, line feed and carriage return.
+    // A value without a text form (binary data) is reported and gives "".
     CString GetStrField(const char* name, int flag = 0);
     CString GetStrField(int index, int flag = 0);
     // The text converted ANSI to OEM (OEM to ANSI), trailing blanks removed.

@@ -120,7 +120,14 @@ _variant_t CADORecordset::GetVarField(const char* name)
 CString CADORecordset::GetStrField(const char* name, int flag)
 {
     const _variant_t v = GetVarField(name);
-    const CString text = VariantTextOf(v);  // a value without a text form reaches the caller
+    CString text;
+    try {
+        text = VariantTextOf(v);
+    } catch (const _com_error& e) {
+        // a value without a text form (binary data) is reported, not thrown at a reader of text
+        ADOError(Op("GetStrField", name), Routine("GetStrField"), &e);
+        return CString();
+    }
     return flag ? Escapes(text) : text;
 }
 
@@ -133,7 +140,13 @@ CString CADORecordset::GetStrField(int index, int flag)
         ADOError(IndexOp("GetStrField", index), Routine("GetStrField"), &e);
         return CString();
     }
-    const CString text = VariantTextOf(v);
+    CString text;
+    try {
+        text = VariantTextOf(v);
+    } catch (const _com_error& e) {
+        ADOError(IndexOp("GetStrField", index), Routine("GetStrField"), &e);
+        return CString();
+    }
     return flag ? Escapes(text) : text;
 }
 

@@ -123,6 +123,16 @@ TEST_P(AdoRecordsetXml, ASavedRecordsetOpensAgainValueForValue)
     }
 }
 
+TEST_P(AdoRecordsetXml, UnderAFilterOnlyTheShownRowsAreSaved)
+{
+    _RecordsetPtr rs = OpenKinds();
+    rs->PutFilter(_bstr_t(QStringLiteral("ID = 2")));
+    rs->Save(_variant_t(m_path), adPersistXML);
+    _RecordsetPtr copy = OpenFile();
+    EXPECT_EQ(1, copy->GetRecordCount());
+    EXPECT_EQ(2, static_cast<long>(copy->GetFields()->GetItem(Text("ID"))->GetValue()));
+}
+
 TEST_P(AdoRecordsetXml, PendingChangesSurviveTheFileAndAreWrittenLater)
 {
     _RecordsetPtr rs = OpenKinds(adLockBatchOptimistic);

@@ -66,6 +66,26 @@ TEST_P(AdoRecordsetEdit, TypedGettersConvertTextsAndNumbers)
     EXPECT_TRUE(rs.GetLastErrorString().qt().contains(QStringLiteral("Item cannot be found")));
 }
 
+TEST_P(AdoRecordsetEdit, BinaryDataThroughChunksAndAsText)
+{
+    Exec("CREATE TABLE BLOBS (ID int PRIMARY KEY, BIN varbinary(10))");
+    Exec("INSERT INTO BLOBS (ID) VALUES (1)");
+    CADORecordset rs(&m_db);
+    ASSERT_TRUE(rs.Open("SELECT * FROM BLOBS"));
+    const char part1[] = {1, 2, 3};
+    const char part2[] = {4, 5};
+    EXPECT_TRUE(rs.AppendChunk("BIN", part1, 3));
+    EXPECT_TRUE(rs.AppendChunk(1, part2, 2));
+    ASSERT_TRUE(rs.Update());
+    ASSERT_TRUE(rs.Requery());
+    char buffer[8] = {};
+    EXPECT_TRUE(rs.GetChunk("BIN", buffer));
+    EXPECT_EQ(QByteArray("\x01\x02\x03\x04\x05"), QByteArray(buffer, 5));
+    rs.SetShowErrorMsg(0);
+    EXPECT_EQ(QString(), rs.GetStrField("BIN").qt());  // reported, not thrown at the reader
+    EXPECT_FALSE(rs.GetLastErrorString().IsEmpty());
+}
+
 TEST_P(AdoRecordsetEdit, BooleanAndDateTextsOfATextField)
 {
     struct Case {
