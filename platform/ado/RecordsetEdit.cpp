@@ -363,12 +363,8 @@ std::vector<long> _Recordset::PendingRows(AffectEnum affect) const
 HRESULT _Recordset::UpdateBatch(AffectEnum affect)
 {
     RequireUpdatable();
-    if (m_editMode != adEditNone) {
-        if (m_lockType == adLockBatchOptimistic || !m_connection)
-            EndEdit();
-        else
-            Update();
-    }
+    if (m_editMode != adEditNone)
+        Update();  // ends the current edit (raises while one of its fields failed)
     std::optional<_com_error> first;
     for (long row : PendingRows(affect)) {
         try {
