@@ -14,6 +14,15 @@
 //  4. A forward-only recordset (adOpenForwardOnly with adUseServer) streams: one row at a time,
 //     RecordCount -1, MoveFirst re-runs the query, MovePrevious and bookmarks are refused.
 //  5. Errors: ADO's HRESULTs with ADO's texts (adErrNoCurrentRecord when BOF or EOF, ...).
+//  6. Edits (RecordsetEdit.cpp) change the shared rows in place; a row's values as read are kept
+//     in RowStore::edits from its first change until it is written back or cancelled. With
+//     adLockOptimistic/adLockPessimistic, Update writes the current row at once; with
+//     adLockBatchOptimistic the changes wait for UpdateBatch; adLockReadOnly refuses them. A
+//     write that fails keeps every pending change (EditMode and values), so it can be mended
+//     and written again, or cancelled (Close drops it). Rows are written by parameterised
+//     statements on the one base table of the fields, keyed by its primary key (all read
+//     values when it has none).
+//  7. Save/Open of a file use ADO's XML rowset format (RecordsetXml.cpp), pending changes included.
 #pragma once
 
 #include "platform/ado/AdoDefs.h"
@@ -21,6 +30,8 @@
 #include "platform/ado/Variant.h"
 
 #include <memory>
+#include <optional>
+#include <unordered_map>
 #include <vector>
 
 // ---- the smart pointer ----
@@ -193,6 +204,17 @@ private:
 // ---- Recordset internals shared by clones ----
 namespace tv::ado {
 class Criteria;
+struct RowWriter;
+struct XmlRowset;
+// A row changed since it was read. Rows never changed have no entry.
+struct RowEdit {
+    RecordStatusEnum status = adRecModified;  // adRecNew, adRecModified or adRecDeleted (pending)
+    bool gone = false;                        // no longer a row: deleted, or an addition cancelled
+    bool conflict = false;                    // its last write-back found the row changed or gone
+    std::vector<_variant_t> original;         // the values as read (empty for a new row)
+    std::vector<char> changed;                // per column: set since it was read
+};
+
 struct RowStore {
     // Rows live in blocks of kBlockRows rows, so that a growing result never moves the rows
     // already read; row r, column c is block r / kBlockRows, slot (r % kBlockRows) * width + c.
@@ -213,6 +235,27 @@ struct RowStore {
             blocks.emplace_back(new _variant_t[static_cast<size_t>(kBlockRows * std::max(1L, Width()))]);
         return blocks[block].get() + (row % kBlockRows) * Width();
     }
+    _variant_t& Cell(long row, long col) { return Slot(row)[col]; }
+    // Appends a row of NULLs; returns its number.
+    long AppendRow()
+    {
+        _variant_t* slot = Slot(rows);
+        for (long c = 0; c < Width(); ++c)
+            slot[c] = _variant_t::Null();
+        return rows++;
+    }
+    bool IsGone(long row) const
+    {
+        if (edits.empty())
+            return false;
+        const auto it = edits.find(row);
+        return it != edits.end() && (it->second.gone || it->second.status == adRecDeleted);
+    }
+    std::unordered_map<long, RowEdit> edits;
+    // The primary key of the base table, per column; filled on the first write-back (or from a
+    // saved file), empty until then.
+    std::vector<char> keyColumns;
+    bool keysKnown = false;
 };
 }
 
@@ -229,8 +272,17 @@ public:
     // The value in the current row; adErrNoCurrentRecord at BOF/EOF.
     _variant_t GetValue() const;
     const _variant_t& ValueRef() const;
-    _variant_t GetOriginalValue() const { return GetValue(); }
-    _variant_t GetUnderlyingValue() const { return GetValue(); }
+    // The value as read from the database (before pending changes); the current value for a
+    // new row. Raises as GetValue.
+    _variant_t GetOriginalValue() const;
+    // The value the database held when the row was last read or written.
+    _variant_t GetUnderlyingValue() const;
+    // Sets the value in the current row, converted to the field's type; starts an edit.
+    // Raises adErrFeatureNotAvailable on a read-only recordset, adErrNoCurrentRecord at BOF/EOF,
+    // DB_E_ERRORSOCCURRED when the value cannot be converted or is longer than the field.
+    void PutValue(const _variant_t& value);
+    // Appends text or bytes to the value (the first call after a move replaces it).
+    HRESULT AppendChunk(const _variant_t& data);
     // `length` characters (text) or bytes (binary) from the chunk position; VT_NULL past the end.
     _variant_t GetChunk(long length);
     void Detach() { m_owner = nullptr; }
@@ -241,6 +293,7 @@ private:
     long m_index;
     long m_chunkOffset = 0;
     long m_chunkRow = -1;
+    long m_appendRow = -1;
 };
 
 class Fields {
@@ -267,6 +320,37 @@ public:
 
     // Opens `source` (query text, or a table name with adCmdTable) on `connection`.
     HRESULT Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options);
+    // Opens a file saved by Save (options adCmdFile, or a source that names an existing file
+    // with "Provider=MSPersist;" as the connection): a client cursor without a connection, with
+    // the file's rows, pending changes and key. Raises STG_E_FILENOTFOUND for a missing file and
+    // E_FAIL for a file that is not a rowset.
+    HRESULT Open(const _variant_t& source, const _variant_t& connectionText, CursorTypeEnum cursor, LockTypeEnum lock, long options);
+    // Saves the rows (under a filter, those it shows) with their pending changes in ADO's XML
+    // rowset format (adPersistXML; adPersistADTG is refused with adErrFeatureNotAvailable). An
+    // existing file is not overwritten (error 58, "File already exists").
+    HRESULT Save(const _variant_t& destination, PersistFormatEnum format = adPersistXML);
+
+    // Edits (see 6 above). AddNew starts a new row (after writing a pending edit); the optional
+    // field list and values (one name and one value) are set on it and it is written at once.
+    HRESULT AddNew(const _variant_t& fieldList = vtMissing, const _variant_t& values = vtMissing);
+    // Writes the current row's pending edit (batch mode: ends it locally). Nothing pending: S_OK.
+    // A failure raises and keeps the edit.
+    HRESULT Update(const _variant_t& fields = vtMissing, const _variant_t& values = vtMissing);
+    // Drops the current row's pending edit: a new row goes away (the row current before AddNew
+    // is current again), a changed row gets its read values back. Nothing pending: S_OK.
+    HRESULT CancelUpdate();
+    // Deletes the current row (adAffectCurrent only): at once in the database, or pending in
+    // batch mode. The row stays current, unreadable, until the next move.
+    HRESULT Delete(AffectEnum affect = adAffectCurrent);
+    // Batch mode: writes every pending row (adAffectAll) or the current one (adAffectCurrent).
+    // Rows that fail keep their changes and are marked adRecConcurrencyViolation; the first
+    // failure is raised after all rows were tried.
+    HRESULT UpdateBatch(AffectEnum affect = adAffectAll);
+    // Drops the pending changes of every row (adAffectAll) or of the current one.
+    HRESULT CancelBatch(AffectEnum affect = adAffectAll);
+    EditModeEnum GetEditMode() const;
+    // The current row's RecordStatusEnum flags; adRecUnmodified for a row without changes.
+    long GetStatus() const;
     HRESULT Close();
     HRESULT Requery(long options = adOptionUnspecified);
     _RecordsetPtr Clone(LockTypeEnum lock = adLockUnspecified);
@@ -304,6 +388,8 @@ public:
     _bstr_t GetString(StringFormatEnum format, long numRows, const _bstr_t& columnDelimiter, const _bstr_t& rowDelimiter, const _bstr_t& nullExpr);
 
     long GetState() const { return m_open ? adStateOpen : adStateClosed; }
+    // Layer: whether the current row has been deleted (it stays current until the next move).
+    bool CurrentIsGone() const;
     CursorTypeEnum GetCursorType() const { return m_cursorType; }
     void PutCursorType(CursorTypeEnum t);
     LockTypeEnum GetLockType() const { return m_lockType; }
@@ -325,7 +411,20 @@ public:
 
 private:
     friend class Field;
+    friend struct tv::ado::RowWriter;
+    friend struct tv::ado::XmlRowset;
     void RequireOpen() const;
+    void RequireUpdatable() const;
+    // Before a move: writes a pending edit (raises when that fails) and drops a deleted row
+    // from the view; returns true when the current row was dropped (the position then already
+    // stands on the row after it).
+    bool LeaveRow();
+    void BeginEdit(long row);
+    void WriteRow(long row);
+    void EndEdit();
+    void RestoreRow(long row);
+    void RemoveFromView(long row);
+    std::vector<long> PendingRows(AffectEnum affect) const;
     void RequireScrollable(const char* what) const;
     void Load(tv::ado::ExecResult&& result);
     void ResetView();
@@ -353,6 +452,13 @@ private:
     CursorLocationEnum m_cursorLocation = adUseServer;
     _ConnectionPtr m_connection;
     FieldsPtr m_fields;
+    EditModeEnum m_editMode = adEditNone;
+    long m_editRow = -1;
+    long m_returnRow = -1;  // the row current before AddNew
+    // The edited row as it was when the edit began, for CancelUpdate.
+    std::vector<_variant_t> m_editValues;
+    std::optional<tv::ado::RowEdit> m_editPrevious;
+    std::vector<long> m_failedFields;  // fields of the edit whose last assignment failed
 };
 
 // ---- Command and parameters ----

@@ -36,6 +36,11 @@ constexpr HRESULT InvalidConnection = static_cast<HRESULT>(0x800A0E7Du);    // a
 constexpr HRESULT ProviderNotFound = static_cast<HRESULT>(0x800A0E7Au);     // adErrProviderNotFound 3706
 constexpr HRESULT TypeMismatch = static_cast<HRESULT>(0x80020005u);         // DISP_E_TYPEMISMATCH
 constexpr HRESULT Overflow = static_cast<HRESULT>(0x8002000Au);             // DISP_E_OVERFLOW
+constexpr HRESULT ErrorsOccurred = static_cast<HRESULT>(0x80040E21u);       // DB_E_ERRORSOCCURRED
+constexpr HRESULT DeletedRow = static_cast<HRESULT>(0x80040E23u);           // DB_E_DELETEDROW
+constexpr HRESULT ConcurrencyViolation = static_cast<HRESULT>(0x80040E38u); // DB_E_CONCURRENCYVIOLATION
+constexpr HRESULT FileExists = static_cast<HRESULT>(0x800A003Au);           // run-time error 58, "File already exists"
+constexpr HRESULT FileNotFound = static_cast<HRESULT>(0x80030002u);         // STG_E_FILENOTFOUND
 }
 
 enum ObjectStateEnum { adStateClosed = 0, adStateOpen = 1, adStateConnecting = 2, adStateExecuting = 4, adStateFetching = 8 };
@@ -77,5 +82,9 @@ enum FieldAttributeEnum {
     adFldRowVersion = 0x200, adFldCacheDeferred = 0x1000, adFldIsChapter = 0x2000,
     adFldNegativeScale = 0x4000, adFldKeyColumn = 0x8000
 };
-enum RecordStatusEnum { adRecOK = 0, adRecNew = 1, adRecModified = 2, adRecDeleted = 4, adRecUnmodified = 8 };
+enum RecordStatusEnum {
+    adRecOK = 0, adRecNew = 1, adRecModified = 2, adRecDeleted = 4, adRecUnmodified = 8,
+    adRecConcurrencyViolation = 0x800, adRecDBDeleted = 0x40000
+};
+enum PersistFormatEnum { adPersistADTG = 0, adPersistXML = 1 };
 enum AffectEnum { adAffectCurrent = 1, adAffectGroup = 2, adAffectAll = 3 };

@@ -86,7 +86,11 @@ BYTE Field::GetNumericScale() const { return Info().scale; }
 const _variant_t& Field::ValueRef() const
 {
     Info();
-    return m_owner->Store().At(m_owner->CurrentRow(), m_index);
+    const long row = m_owner->CurrentRow();
+    const tv::ado::RowStore& store = m_owner->Store();
+    if (!store.edits.empty() && store.IsGone(row))
+        tv::ado::Raise(AdoHr::DeletedRow, QStringLiteral("A given HROW referred to a hard- or soft-deleted row."), QStringLiteral("Microsoft Cursor Engine"));
+    return store.At(row, m_index);
 }
 
 _variant_t Field::GetValue() const { return ValueRef(); }
@@ -240,6 +244,7 @@ void _Recordset::Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& conn
 
 void _Recordset::Load(tv::ado::ExecResult&& result)
 {
+    EndEdit();
     m_store = std::make_shared<tv::ado::RowStore>();
     m_store->columns = result.rows->Columns();
     m_fields->Reset(this, m_store->Width());
@@ -267,6 +272,8 @@ void _Recordset::ResetView()
     m_view.resize(static_cast<size_t>(m_store->rows));
     for (long i = 0; i < m_store->rows; ++i)
         m_view[static_cast<size_t>(i)] = i;
+    if (!m_store->edits.empty())
+        std::erase_if(m_view, [this](long row) { return m_store->IsGone(row); });
     if (m_filterCriteria && !m_filterCriteria->IsEmpty())
         std::erase_if(m_view, [this](long row) { return !RowMatches(*m_filterCriteria, row); });
     m_pos = m_view.empty() ? -1 : 0;
@@ -290,6 +297,7 @@ bool _Recordset::StreamNext()
 HRESULT _Recordset::Close()
 {
     RequireOpen();
+    EndEdit();  // closing drops a pending edit (a failed Update keeps it until now)
     m_open = false;
     m_stream.reset();
     m_fields->DetachAll();
@@ -314,6 +322,7 @@ HRESULT _Recordset::Requery(long)
     if (!r.rows)
         tv::ado::Raise(AdoHr::IllegalOperation, QStringLiteral("Operation is not allowed in this context."), kRsSource);
     const QString sort = m_sort;
+    EndEdit();
     Load(std::move(r));
     if (!sort.isEmpty() && !m_streaming) {
         m_sort = sort;

@@ -58,6 +58,7 @@ HRESULT _Recordset::MoveFirst()
             m_bofStream = true;
         return S_OK;
     }
+    LeaveRow();
     if (m_view.empty())
         NoCurrent();
     m_pos = 0;
@@ -67,6 +68,7 @@ HRESULT _Recordset::MoveFirst()
 HRESULT _Recordset::MoveLast()
 {
     RequireScrollable("fetching backward");
+    LeaveRow();
     if (m_view.empty())
         NoCurrent();
     m_pos = ViewSize() - 1;
@@ -82,6 +84,8 @@ HRESULT _Recordset::MoveNext()
         StreamNext();
         return S_OK;
     }
+    if (LeaveRow())
+        return S_OK;  // the row after the deleted one already stands at the position
     if (m_pos >= ViewSize() || m_view.empty())
         NoCurrent();
     ++m_pos;
@@ -91,6 +95,10 @@ HRESULT _Recordset::MoveNext()
 HRESULT _Recordset::MovePrevious()
 {
     RequireScrollable("fetching backward");
+    if (LeaveRow()) {
+        --m_pos;
+        return S_OK;
+    }
     if (m_pos < 0 || m_view.empty())
         NoCurrent();
     --m_pos;
@@ -107,7 +115,8 @@ HRESULT _Recordset::Move(long numRecords, const _variant_t& start)
             MoveNext();
         return S_OK;
     }
-    long from = m_pos;
+    const bool dropped = LeaveRow();
+    long from = dropped && numRecords > 0 ? m_pos - 1 : m_pos;
     if (start.vt != VT_ERROR && start.vt != VT_EMPTY) {
         PutBookmark(start);
         from = m_pos;
@@ -145,6 +154,7 @@ long _Recordset::GetAbsolutePosition() const
 void _Recordset::PutAbsolutePosition(long position)
 {
     RequireScrollable("positioning");
+    LeaveRow();
     if (position < 1 || position > ViewSize())
         BadArgument();
     m_pos = position - 1;
@@ -180,6 +190,7 @@ long _Recordset::GetAbsolutePage() const
 void _Recordset::PutAbsolutePage(long page)
 {
     RequireScrollable("paging");
+    LeaveRow();
     if (page < 1 || page > GetPageCount())
         BadArgument();
     m_pos = (page - 1) * m_pageSize;
@@ -194,6 +205,7 @@ _variant_t _Recordset::GetBookmark() const
 void _Recordset::PutBookmark(const _variant_t& bookmark)
 {
     RequireScrollable("bookmarks");
+    LeaveRow();
     if (bookmark.vt != VT_R8)
         BadArgument();
     const long row = static_cast<long>(bookmark.dblVal) - 1;

@@ -168,6 +168,26 @@ private:
 };
 using COleVariant = _variant_t;
 
+// A currency amount (CY, the amount times 10,000) with a status, as the framework's class.
+class COleCurrency {
+public:
+    enum CurrencyStatus { valid = 0, invalid = 1, null = 2 };
+    COleCurrency() = default;
+    COleCurrency(const CY& cy) : m_cur(cy) {}
+    // `units` and `fractionalUnits` (ten-thousandths) of the same sign.
+    COleCurrency(long units, long fractionalUnits) { SetCurrency(units, fractionalUnits); }
+    void SetCurrency(long units, long fractionalUnits)
+    {
+        m_cur.int64 = static_cast<LONGLONG>(units) * 10000 + fractionalUnits;
+        m_status = valid;
+    }
+    CurrencyStatus GetStatus() const { return m_status; }
+    void SetStatus(CurrencyStatus status) { m_status = status; }
+    operator CY() const { return m_cur; }
+    CY m_cur;
+    CurrencyStatus m_status = valid;
+};
+
 // The missing optional argument (VT_ERROR, DISP_E_PARAMNOTFOUND).
 extern const _variant_t vtMissing;
 

@@ -14,9 +14,12 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/mfc/String.h"
+#include "platform/win32/OleDateTime.h"
 #include "tvframelib/data/ADOTypes.h"
 
 class CADODatabase;
+class CADOCommand;
+class CADOParameter;
 
 // The field-information record.
 struct CADOFieldInfo {
@@ -135,7 +138,120 @@ public:
     BOOL GetChunk(int index, CString& value);
     CString GetString(const char* columnDelimiter, const char* rowDelimiter, const char* nullText, long rows = 0);
 
+    // Typed access by field name (ADORecordsetTyped.cpp). Getters read through GetVarField, so a
+    // wrong name is reported once, as "GetVarField(name)"; a NULL field, an empty name and a
+    // reported failure give the empty result (NULL variant, "", 0, FALSE, the all-zero date).
+    _variant_t GetVarField(const char* name);
+    // With `flag` nonzero the escapes \t, \n and \r become tab, line feed and carriage return.
+    // A value without a text form (binary data) is reported and gives "".
+    CString GetStrField(const char* name, int flag = 0);
+    CString GetStrField(int index, int flag = 0);
+    // The text converted ANSI to OEM (OEM to ANSI), trailing blanks removed.
+    CString GetStrFieldOEM(const char* name);
+    CString GetStrFieldOEM(int index);
+    CString GetStrFieldANSI(const char* name);
+    CString GetStrFieldANSI(int index);
+    int GetIntField(const char* name);
+    long GetLongField(const char* name);
+    // Rounded half away from zero to `decimals` places.
+    double GetDblField(const char* name, unsigned decimals);
+    float GetFloatField(const char* name, unsigned decimals);
+    // A text: 1 when it is "Ν" or "1" (any case), else 0; other values: -1 for true, 0 for false.
+    BOOL GetBoolField(const char* name);
+    // A date value, or a text read by the user locale or else as numbers split at "-/ :."
+    // (year, month, day, hour, minute, second); the all-zero date when none gives a valid date.
+    SYSTEMTIME GetDateField(const char* name);
+    // GetDateField as the session's database date text, without time.
+    CString GetDateAnsiField(const char* name);
+
+    // Setters by name: write the value straight to the field (whatever the lock type); a
+    // failure is reported and leaves the row's other pending changes.
+    void SetVarField(const char* name, _variant_t value);
+    void SetIntField(const char* name, int value);
+    void SetLongField(const char* name, long value);
+    // Writes the argument as a 32-bit integer, not as a boolean.
+    void SetBoolField(const char* name, int value);
+    void SetDblField(const char* name, double value, unsigned decimals);
+    void SetFltField(const char* name, float value, unsigned decimals);
+    // DB2 kinds (8 to 11): the date's database text; other kinds: a date value, the zero date
+    // (30 December 1899) for a date that is not valid.
+    void SetDateField(const char* name, SYSTEMTIME date);
+    void SetDateTimeField(const char* name, SYSTEMTIME date);
+    // Text; for double, decimal and numeric fields leading blanks are removed and "," becomes ".".
+    // Nothing is written when the field's information cannot be had.
+    void SetStrField(const char* name, CString value);
+
+    // The SetFieldValue family: TRUE when written, or skipped on a read-only recordset; FALSE
+    // after a reported failure. An empty text writes NULL; an int is written whole (32 bits).
+    BOOL SetFieldValue(int index, CString value);
+    BOOL SetFieldValue(const char* name, CString value);
+    BOOL SetFieldValue(int index, unsigned char value);
+    BOOL SetFieldValue(const char* name, unsigned char value);
+    BOOL SetFieldValue(int index, int value);
+    BOOL SetFieldValue(const char* name, int value);
+    BOOL SetFieldValue(int index, long value);
+    BOOL SetFieldValue(const char* name, long value);
+    BOOL SetFieldValue(int index, unsigned long value);
+    BOOL SetFieldValue(const char* name, unsigned long value);
+    BOOL SetFieldValue(int index, double value);
+    BOOL SetFieldValue(const char* name, double value);
+    BOOL SetFieldValue(int index, COleDateTime value);
+    BOOL SetFieldValue(const char* name, COleDateTime value);
+    BOOL SetFieldValue(int index, bool value);
+    BOOL SetFieldValue(const char* name, bool value);
+    // FALSE without writing when the amount's status is not valid.
+    BOOL SetFieldValue(int index, COleCurrency value);
+    BOOL SetFieldValue(const char* name, COleCurrency value);
+    BOOL SetFieldValue(int index, _variant_t value);
+    BOOL SetFieldValue(const char* name, _variant_t value);
+    BOOL SetFieldNull(const char* name);
+    BOOL SetFieldNull(int index);
+    BOOL SetFieldEmpty(const char* name);
+    BOOL SetFieldEmpty(int index);
+    // Chunks: GetChunk into a buffer of the field's actual size; AppendChunk adds `length` bytes
+    // (the first call after a move replaces the value). FALSE after a reported failure.
+    BOOL GetChunk(const char* name, void* buffer);
+    BOOL GetChunk(int index, void* buffer);
+    BOOL AppendChunk(const char* name, const void* data, UINT length);
+    BOOL AppendChunk(int index, const void* data, UINT length);
+
+    // Row edits (ADORecordsetEdit.cpp). AddNew and Update: TRUE when done; a failure is
+    // reported and answers FALSE with the pending changes kept, so they can be mended and saved
+    // again or dropped with CancelUpdate. Delete: the current row, written at once (batch mode:
+    // pending); FALSE after a reported failure, the row then stays. DeleteAll: every row from
+    // the first; stops with FALSE at the first that cannot be deleted.
+    BOOL AddNew();
+    BOOL Update();
+    BOOL Delete();
+    BOOL DeleteAll();
+    // Drops the pending changes of the current row; a failure is reported.
+    void CancelUpdate();
+    // Saves in ADO's XML rowset format; FALSE after a reported failure (among them a file that
+    // exists already). OpenXML closes the recordset and opens the saved file (no connection);
+    // FALSE after a reported failure, the recordset then closed.
+    BOOL SaveAsXML(const char* path);
+    BOOL OpenXML(const char* path);
+
+    // Closes the recordset and executes `command` (client cursor; the connection keeps that
+    // cursor location); its rows become this recordset. FALSE after a reported failure.
+    BOOL Execute(CADOCommand* command);
+    // The parameters of the recordset's own command, for its stored-procedure open. TRUE when
+    // done (also without parameters); FALSE after a reported failure.
+    BOOL RemoveParameters();
+    BOOL AddParameter(CADOParameter* parameter);
+    BOOL AddParameter(CString name, int type, int direction, long size, _variant_t value, int precision, int scale);
+    // An int value is passed whole (32 bits).
+    BOOL AddParameter(CString name, int type, int direction, long size, int value);
+    BOOL AddParameter(CString name, int type, int direction, long size, long value);
+    BOOL AddParameter(CString name, int type, int direction, long size, double value, int precision, int scale);
+    // The size becomes the smaller of `size` and the text's length, and at least 1.
+    BOOL AddParameter(CString name, int type, int direction, long size, CString value);
+    BOOL AddParameter(CString name, int type, int direction, long size, COleDateTime value);
+
 protected:
+    BOOL PutFieldValue(const char* name, const _variant_t& value);
+    BOOL PutFieldValue(const _variant_t& index, const _variant_t& value);
+    BOOL AppendChunk(FieldPtr field, const void* data, UINT length);
     void ADOError(const CString& operation, const CString& routine, const _com_error* error);
     BOOL GetFieldInfo(FieldPtr field, CADOFieldInfo* info);
     BOOL GetChunk(FieldPtr field, CString& value);
@@ -152,6 +268,8 @@ private:
     static CString NameOp(const char* what, const char* name);
     static CString IndexOp(const char* what, int index);
     bool DoubleOf(const _variant_t& v, bool byName, double& value);
+    // Writes `value` to field `name`; a failure is reported as what(name).
+    void SetNamed(const char* what, const char* name, const _variant_t& value);
     bool TextOf(const _variant_t& v, const CString& dateFormat, CString& value);
 
     _RecordsetPtr m_pAdoRecordset;

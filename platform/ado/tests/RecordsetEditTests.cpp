@@ -1,0 +1,253 @@
+// Edits of the client cursor written back to each back-end: new, changed and deleted rows,
+// conflicts with another connection, tables without a key, refused writes, batch mode.
+#include "platform/ado/Ado.h"
+#include "platform/ado/tests/RecordsetTestSupport.h"
+#include "tests/support/AdoTestDb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::test::ErrorOf;
+using tv::test::Text;
+
+class AdoRecordsetEdit : public tv::test::AdoBackendTest {
+protected:
+    void SetUp() override
+    {
+        AdoBackendTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        Exec("CREATE TABLE ITEMS (ID int IDENTITY(1,1) PRIMARY KEY, NAME varchar(20) NOT NULL, QTY int DEFAULT 7, "
+             "PRICE decimal(10,2), AT datetime)");
+        Exec("INSERT INTO ITEMS (NAME, QTY, PRICE, AT) VALUES ('Ασπιρίνη', 10, 1.50, '2010-01-05 00:00:00')");
+        Exec("INSERT INTO ITEMS (NAME, QTY, PRICE, AT) VALUES ('Depon', 5, 2.25, NULL)");
+        m_conn = Connection();
+    }
+    _RecordsetPtr OpenItems(LockTypeEnum lock)
+    {
+        _RecordsetPtr rs;
+        rs.CreateInstance();
+        rs->Open(Text("SELECT ID, NAME, QTY, PRICE, AT FROM ITEMS ORDER BY ID"), m_conn, adOpenStatic, lock, adCmdText);
+        return rs;
+    }
+    // The first column of a query on another connection, as text ("<null>" for NULL, "<none>"
+    // without rows).
+    QString Other(const char* sql)
+    {
+        if (!m_other)
+            m_other = Connection();
+        _RecordsetPtr rs = m_other->Execute(_bstr_t(sql), nullptr, adCmdText);
+        if (rs->GetEOF())
+            return QStringLiteral("<none>");
+        const _variant_t v = rs->GetFields()->ItemAt(0)->GetValue();
+        if (v.IsNullOrEmpty())
+            return QStringLiteral("<null>");
+        _variant_t t;
+        t.ChangeType(VT_BSTR, &v);
+        return t.BstrText();
+    }
+    void OtherExec(const char* sql)
+    {
+        if (!m_other)
+            m_other = Connection();
+        m_other->Execute(_bstr_t(sql), nullptr, adCmdText);
+    }
+    static FieldPtr F(const _RecordsetPtr& rs, const char* name) { return rs->GetFields()->GetItem(Text(name)); }
+    _ConnectionPtr m_conn;
+    _ConnectionPtr m_other;
+};
+
+TEST_P(AdoRecordsetEdit, NewChangedAndDeletedRowsReachTheDatabase)
+{
+    _RecordsetPtr rs = OpenItems(adLockOptimistic);
+    rs->AddNew();
+    EXPECT_EQ(adEditAdd, rs->GetEditMode());
+    EXPECT_EQ(adRecNew, rs->GetStatus());
+    F(rs, "NAME")->PutValue(Text("Ζάντακ"));
+    F(rs, "PRICE")->PutValue(Text("3.75"));
+    rs->Update();
+    EXPECT_EQ(adEditNone, rs->GetEditMode());
+    EXPECT_EQ(adRecUnmodified, rs->GetStatus());
+    EXPECT_EQ(3, static_cast<long>(F(rs, "ID")->GetValue()));   // the identity, read back
+    EXPECT_EQ(7, static_cast<long>(F(rs, "QTY")->GetValue()));  // the column's default, read back
+    EXPECT_EQ(QStringLiteral("Ζάντακ"), Other("SELECT NAME FROM ITEMS WHERE ID = 3"));
+    EXPECT_EQ(3, rs->GetRecordCount());
+
+    rs->MoveFirst();
+    F(rs, "QTY")->PutValue(_variant_t(11L));
+    EXPECT_EQ(adEditInProgress, rs->GetEditMode());
+    EXPECT_EQ(10, static_cast<long>(F(rs, "QTY")->GetOriginalValue()));
+    rs->MoveNext();  // moving off the row writes it
+    EXPECT_EQ(QStringLiteral("11"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));
+
+    rs->Delete();  // the second row
+    EXPECT_EQ(adEditDelete, rs->GetEditMode());
+    EXPECT_EQ(AdoHr::DeletedRow, ErrorOf([&] { F(rs, "NAME")->GetValue(); }));
+    EXPECT_EQ(QStringLiteral("<none>"), Other("SELECT NAME FROM ITEMS WHERE ID = 2"));
+    rs->MoveNext();  // the row after the deleted one
+    EXPECT_EQ(3, static_cast<long>(F(rs, "ID")->GetValue()));
+    EXPECT_EQ(2, rs->GetRecordCount());
+}
+
+TEST_P(AdoRecordsetEdit, AFailedUpdateKeepsThePendingChangesUntilMendedOrCancelled)
+{
+    _RecordsetPtr rs = OpenItems(adLockOptimistic);
+    F(rs, "NAME")->PutValue(_variant_t::Null());
+    F(rs, "QTY")->PutValue(_variant_t(12L));
+    EXPECT_EQ(AdoHr::IntegrityViolation, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(adEditInProgress, rs->GetEditMode());
+    EXPECT_EQ(12, static_cast<long>(F(rs, "QTY")->GetValue()));
+    EXPECT_EQ(AdoHr::IntegrityViolation, ErrorOf([&] { rs->MoveNext(); }));  // a move cannot leave it either
+    F(rs, "NAME")->PutValue(Text("Ασπιρίνη C"));
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("Ασπιρίνη C"), Other("SELECT NAME FROM ITEMS WHERE ID = 1"));
+    EXPECT_EQ(QStringLiteral("12"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));
+
+    F(rs, "QTY")->PutValue(_variant_t(99L));
+    rs->CancelUpdate();
+    EXPECT_EQ(12, static_cast<long>(F(rs, "QTY")->GetValue()));
+    EXPECT_EQ(adEditNone, rs->GetEditMode());
+    rs->AddNew();
+    rs->CancelUpdate();  // the new row goes, the row before it is current again
+    EXPECT_EQ(1, static_cast<long>(F(rs, "ID")->GetValue()));
+    EXPECT_EQ(2, rs->GetRecordCount());
+}
+
+TEST_P(AdoRecordsetEdit, ARowChangedOrDeletedByAnotherUserIsAConflict)
+{
+    _RecordsetPtr rs = OpenItems(adLockOptimistic);
+    OtherExec("UPDATE ITEMS SET QTY = 50 WHERE ID = 1");
+    F(rs, "QTY")->PutValue(_variant_t(11L));
+    EXPECT_EQ(AdoHr::ConcurrencyViolation, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(QStringLiteral("50"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));  // theirs is not overwritten
+    EXPECT_EQ(11, static_cast<long>(F(rs, "QTY")->GetValue()));
+    EXPECT_TRUE(rs->GetStatus() & adRecConcurrencyViolation);
+    rs->CancelUpdate();
+    F(rs, "NAME")->PutValue(Text("Άλλο"));  // another column: the key finds the row
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("Άλλο"), Other("SELECT NAME FROM ITEMS WHERE ID = 1"));
+
+    rs->MoveNext();
+    OtherExec("DELETE FROM ITEMS WHERE ID = 2");
+    EXPECT_EQ(AdoHr::ConcurrencyViolation, ErrorOf([&] { rs->Delete(); }));
+    EXPECT_EQ(QStringLiteral("Depon"), QString(F(rs, "NAME")->GetValue().BstrText()));  // the row stays
+}
+
+TEST_P(AdoRecordsetEdit, ATableWithoutKeyIsMatchedOnAllValuesAndNeverChangesTwoRows)
+{
+    Exec("CREATE TABLE LOG (TXT varchar(20), N int)");
+    Exec("INSERT INTO LOG VALUES ('α', 1)");
+    Exec("INSERT INTO LOG VALUES ('β', 2)");
+    Exec("INSERT INTO LOG VALUES ('β', 2)");
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT TXT, N FROM LOG ORDER BY N"), m_conn, adOpenStatic, adLockOptimistic, adCmdText);
+    F(rs, "N")->PutValue(_variant_t(10L));
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("10"), Other("SELECT N FROM LOG WHERE TXT = 'α'"));
+    rs->MoveNext();
+    F(rs, "N")->PutValue(_variant_t(20L));
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(QStringLiteral("0"), Other("SELECT COUNT(*) FROM LOG WHERE N = 20"));
+    rs->CancelUpdate();
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { rs->Delete(); }));  // also refused: it would delete both
+    EXPECT_EQ(QStringLiteral("2"), Other("SELECT COUNT(*) FROM LOG WHERE N = 2"));
+}
+
+TEST_P(AdoRecordsetEdit, AKeylessRowIsFoundByValuesOfEveryKind)
+{
+    Exec("CREATE TABLE KINDS (T varchar(40), C char(5), I smallint, B bit, R real, F float, D decimal(12,4), M money, DT datetime, "
+         "BIN varbinary(10), TX text)");
+    Exec("INSERT INTO KINDS VALUES ('Ελληνικά', 'αβ', -12, 1, 0.1, 1234.5678901234, 12345678.1234, 19.99, '2009-05-17 13:45:12.347', NULL, "
+         "'κείμενο')");
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT * FROM KINDS"), m_conn, adOpenStatic, adLockOptimistic, adCmdText);
+    F(rs, "T")->PutValue(Text("άλλο"));
+    EXPECT_EQ(S_OK, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(QStringLiteral("άλλο"), Other("SELECT T FROM KINDS"));
+    rs->Delete();
+    EXPECT_EQ(QStringLiteral("0"), Other("SELECT COUNT(*) FROM KINDS"));
+}
+
+TEST_P(AdoRecordsetEdit, AssignmentsAreCheckedAgainstTheFieldAndTheLock)
+{
+    _RecordsetPtr ro = OpenItems(adLockReadOnly);
+    EXPECT_EQ(AdoHr::FeatureNotAvailable, ErrorOf([&] { F(ro, "QTY")->PutValue(_variant_t(1L)); }));
+    EXPECT_EQ(AdoHr::FeatureNotAvailable, ErrorOf([&] { ro->AddNew(); }));
+    EXPECT_EQ(AdoHr::FeatureNotAvailable, ErrorOf([&] { ro->Delete(); }));
+
+    _RecordsetPtr rs = OpenItems(adLockOptimistic);
+    struct Case {
+        const char* field;
+        _variant_t value;
+        HRESULT error;
+        VARTYPE stored;
+    };
+    const Case cases[] = {
+        {"QTY", Text("42"), S_OK, VT_I4},
+        {"QTY", Text("σαράντα"), AdoHr::ErrorsOccurred, VT_I4},
+        {"PRICE", Text("12.50"), S_OK, VT_DECIMAL},
+        {"PRICE", _variant_t(3.5), S_OK, VT_DECIMAL},
+        {"AT", Text("2011-07-08 10:11:12"), S_OK, VT_DATE},
+        {"AT", Text("not a date"), AdoHr::ErrorsOccurred, VT_DATE},
+        {"NAME", Text("είκοσι χαρακτήρες..."), S_OK, VT_BSTR},
+        {"NAME", Text("είκοσι ένας χαρακτήρες"), AdoHr::ErrorsOccurred, VT_BSTR},
+        {"NAME", _variant_t(15L), S_OK, VT_BSTR},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.field) + " <- " + (c.value.vt == VT_BSTR ? c.value.BstrText().toStdString() : std::string("number")));
+        EXPECT_EQ(c.error, ErrorOf([&] { F(rs, c.field)->PutValue(c.value); }));
+        EXPECT_EQ(c.stored, F(rs, c.field)->GetValue().vt);
+    }
+    // a failed assignment keeps the row from being saved without the value
+    EXPECT_EQ(AdoHr::ErrorsOccurred, ErrorOf([&] { rs->Update(); }));
+    F(rs, "QTY")->PutValue(_variant_t(42L));
+    EXPECT_EQ(AdoHr::ErrorsOccurred, ErrorOf([&] { rs->Update(); }));
+    F(rs, "AT")->PutValue(Text("2011-07-08"));
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("15"), Other("SELECT NAME FROM ITEMS WHERE ID = 1"));
+    EXPECT_TRUE(Other("SELECT PRICE FROM ITEMS WHERE ID = 1").startsWith(QStringLiteral("3.5")));
+}
+
+TEST_P(AdoRecordsetEdit, BatchModeWritesOnlyOnUpdateBatchAndCancelBatchRestores)
+{
+    _RecordsetPtr rs = OpenItems(adLockBatchOptimistic);
+    F(rs, "QTY")->PutValue(_variant_t(11L));
+    rs->Update();
+    EXPECT_EQ(adRecModified, rs->GetStatus());
+    rs->MoveNext();
+    rs->Delete();
+    rs->AddNew();
+    F(rs, "NAME")->PutValue(Text("Νέο"));
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("10"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));  // nothing written yet
+    EXPECT_EQ(QStringLiteral("2"), Other("SELECT COUNT(*) FROM ITEMS"));
+    EXPECT_EQ(2, rs->GetRecordCount());
+
+    rs->CancelBatch();
+    EXPECT_EQ(2, rs->GetRecordCount());  // the deleted row is back, the new one gone
+    rs->MoveFirst();
+    EXPECT_EQ(10, static_cast<long>(F(rs, "QTY")->GetValue()));
+
+    F(rs, "QTY")->PutValue(_variant_t(11L));
+    rs->MoveNext();
+    F(rs, "QTY")->PutValue(_variant_t(6L));
+    rs->Update();
+    OtherExec("UPDATE ITEMS SET QTY = 60 WHERE ID = 2");
+    rs->AddNew();
+    F(rs, "NAME")->PutValue(Text("Νέο"));
+    EXPECT_EQ(AdoHr::ConcurrencyViolation, ErrorOf([&] { rs->UpdateBatch(); }));
+    EXPECT_EQ(QStringLiteral("11"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));  // the other rows are written
+    EXPECT_EQ(QStringLiteral("1"), Other("SELECT COUNT(*) FROM ITEMS WHERE NAME = 'Νέο'"));
+    EXPECT_EQ(QStringLiteral("60"), Other("SELECT QTY FROM ITEMS WHERE ID = 2"));
+    rs->MoveFirst();
+    rs->MoveNext();
+    EXPECT_EQ(adRecModified | adRecConcurrencyViolation, rs->GetStatus());
+    EXPECT_EQ(6, static_cast<long>(F(rs, "QTY")->GetValue()));
+}
+
+TV_INSTANTIATE_BACKENDS(AdoRecordsetEdit);
+
+} // namespace
