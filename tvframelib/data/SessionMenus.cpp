@@ -3,6 +3,7 @@
 //
 // The lookups scan m_arrEteSSMenu (the chosen company's menus, filled by the applications),
 // every record but the last one.
+#include "tvframelib/core/CoreText.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/RootConnection.h"
 #include "tvframelib/data/SessionIds.h"
@@ -43,16 +44,6 @@ INT_PTR ScannedMenuCount()
 {
     const INT_PTR size = CTVSession::m_arrEteSSMenu.GetSize();
     return size > 0 ? size - 1 : 0;
-}
-
-// The number a text starts with (blanks and a sign allowed), as atoi reads it; 0 for none.
-int LeadingInt(const CString& text)
-{
-    const QString t = text.qt().trimmed();
-    int end = (t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0;
-    while (end < t.size() && t[end].isDigit() && t[end].unicode() < 128)
-        ++end;
-    return t.left(end).toInt();
 }
 
 CString TrimmedRight(CString text)
@@ -116,8 +107,8 @@ void SendMenuPathKeys(int level)
 // Fills `menu` with the header of the current row of `data`.
 void ReadMenuHeader(CGenData& data, MENU_STRUCT& menu)
 {
-    menu.nAppType = LeadingInt(data.GetStrField(CString("APP_TYPE")));
-    menu.nKppYposys = LeadingInt(data.GetStrField(CString("KPP_YPOSYS")));
+    menu.nAppType = tv::core::Atoi(data.GetStrField(CString("APP_TYPE")).qt());
+    menu.nKppYposys = tv::core::Atoi(data.GetStrField(CString("KPP_YPOSYS")).qt());
     menu.strPerYposys = data.GetStrField(CString("PER_YPOSYS"));
     menu.strSeparatorGrp = data.GetStrField(CString("SEPARATOR_GRP"));
     menu.nResourceID = data.GetIntField(CString("RESOURCE_ID"));
@@ -128,7 +119,8 @@ void ReadMenuHeader(CGenData& data, MENU_STRUCT& menu)
 }
 
 // Reads the groups of the open result into m_arrSSMenu, one record per group of rows with the
-// same APP_TYPE and KPP_YPOSYS texts. Groups beyond the table are not kept.
+// same APP_TYPE and KPP_YPOSYS texts. Groups beyond the 256 records of the table are appended,
+// so no subsystem of the result is lost.
 void ReadMenuGroups(CGenData& data)
 {
     INT_PTR next = 0;
@@ -144,7 +136,10 @@ void ReadMenuGroups(CGenData& data)
             data.ADOMoveNext();
         }
         if (next < CTVSession::m_arrSSMenu.GetSize())
-            CTVSession::m_arrSSMenu[next++] = work;
+            CTVSession::m_arrSSMenu[next] = work;
+        else
+            CTVSession::m_arrSSMenu.Add(work);
+        ++next;
     }
 }
 

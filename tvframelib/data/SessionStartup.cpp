@@ -12,6 +12,7 @@
 #include "tvframelib/core/Generic.h"
 #include "tvframelib/core/IniFile.h"
 #include "tvframelib/data/DataUi.h"
+#include "tvframelib/core/CoreText.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/RootConnection.h"
 #include "tvframelib/data/SessionIds.h"
@@ -40,35 +41,12 @@ struct StartupSettings {
     CTVSession::eMemoryModel memoryModel = CTVSession::MemoryModelLoadAll;
 };
 
-// The number a text starts with, as atoi reads it; 0 for none.
-int LeadingInt(const CString& text)
-{
-    const QString t = text.qt().trimmed();
-    int end = (t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0;
-    while (end < t.size() && t[end].isDigit() && t[end].unicode() < 128)
-        ++end;
-    return t.left(end).toInt();
-}
-
-// The number a text starts with, as atof reads it; 0 for none.
-double LeadingNumber(const CString& text)
-{
-    const QString t = text.qt().trimmed();
-    int end = (t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0;
-    bool point = false;
-    while (end < t.size() && ((t[end].isDigit() && t[end].unicode() < 128) || (t[end] == u'.' && !point))) {
-        point = point || t[end] == u'.';
-        ++end;
-    }
-    return t.left(end).toDouble();
-}
-
 // The number of a key; a missing or empty key gets `fallback` written and the file saved at once.
 int NumberOrWriteDefault(CIniFile& ini, const char* section, const char* key, int fallback)
 {
     const CString text = ini.GetValue(CString(section), CString(key), CString());
     if (!text.IsEmpty())
-        return LeadingInt(text);
+        return tv::core::Atoi(text.qt());
     CString value;
     value.Format("%d", fallback);
     ini.SetValue(CString(section), CString(key), value);
@@ -266,7 +244,7 @@ BOOL CTVSession::Login(int clientPID, CString appFolder)
         test->PutCommandTimeout(settings.commandTimeout);
         test->PutConnectionTimeout(settings.connectionTimeout);
         test->Open(_bstr_t(rootConnection), _bstr_t(""), _bstr_t(""), adOptionUnspecified);
-        if (LeadingNumber(AdoVersionText(test)) < kOldestAdoVersion)
+        if (tv::core::Atof(AdoVersionText(test).qt()) < kOldestAdoVersion)
             StartInstaller();
         else
             result = RunLoginDialog(test, settings, clientPID, appFolder, rootConnection);

@@ -222,8 +222,9 @@ public:
     static void PrepareParamsTable(_ConnectionPtr connection);
 
     // ---- subsystem menus and catalogue (SessionMenus.cpp, SessionCatalog.cpp) ----
-    // Rebuilds m_arrSSMenu (256 records) from TV_GetSubsys on a root connection; FALSE (after
-    // the data classes' report) when the procedure does not open.
+    // Rebuilds m_arrSSMenu (256 records, more when the result has more groups) from
+    // TV_GetSubsys on a root connection; FALSE (after the data classes' report) when the
+    // procedure does not open.
     static BOOL LoadSubSystemsMenues();
     // The definition code of `menuID` (or of the subsystem of m_nDisabledID when
     // `byDisabledID`), with the other non-blank codes of its subsystem, comma-separated, in

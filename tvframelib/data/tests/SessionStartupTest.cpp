@@ -404,6 +404,9 @@ TEST_P(SessionStartup, CompanySelectionOpensTheMainConnection)
     EXPECT_EQ(QueryCompany(QStringLiteral("SELECT VAL FROM dbo.STO_ETA WHERE NAME = '30EKT_VB_KOD_ETAIR'")), QStringLiteral("ΦΑΡΜ02"));
     EXPECT_EQ(CTVSession::m_nPicDecAxia, 2u);
     EXPECT_EQ(CTVSession::m_nPicDecTimMon, 4u);
+    // the company has no parameter row '5': no process id or server is known
+    EXPECT_TRUE(CTVSession::m_strPID.IsEmpty());
+    EXPECT_TRUE(CTVSession::m_strServer.IsEmpty());
 
     m_log.companyAnswer = IDCANCEL;
     EXPECT_FALSE(CTVSession::LoadEtaireia(0));
