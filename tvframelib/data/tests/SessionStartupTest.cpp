@@ -276,6 +276,11 @@ TEST_P(SessionStartup, StartupSettingsAndTheirDefaults)
 TEST_P(SessionStartup, OldAdoStartsTheInstallerAndFails)
 {
     WriteRootStartupFile();
+    QDir(m_folder.path()).mkdir(QStringLiteral("Install"));
+    QFile installer(m_folder.filePath(QStringLiteral("Install/mdac_typ.exe")));
+    ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
+    installer.close();
+    installer.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QStringList started;
     tv::generic::SetLauncher([&started](const QString& program, const QStringList& args) {
         started << program << args;
@@ -291,6 +296,9 @@ TEST_P(SessionStartup, OldAdoStartsTheInstallerAndFails)
     }
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, CString(TV_STARTUP_UPGRADE));
+    ASSERT_EQ(started.size(), 3);
+    EXPECT_TRUE(started[0].endsWith(QStringLiteral("/Install/mdac_typ.exe")));
+    EXPECT_EQ(started.mid(1), (QStringList{"/Q:A", "/C:dasetup /Q"}));
 }
 
 TEST_P(SessionStartup, BuiltInAccountGetsItsPasswordFromTheSetting)
