@@ -129,22 +129,22 @@ void CTVSession::AddMdiChildDlg(CWnd* form)
 
 void CTVSession::DestroyModlessDialog(CWnd* dialog)
 {
+    // Only a registered dialog is closed here: a form belongs to its frame and is never deleted.
+    ISessionDialog* part = AsDialog(dialog);
     const INT_PTR index = IndexOfWindow(dialog);
-    if (index < 0)
+    if (!part || index < 0)
         return;
-    if (ISessionDialog* part = AsDialog(dialog)) {
-        CWnd* caller = RegisteredCaller(part->GetCaller());
-        if (part->GetModality() && caller) {
-            if (AsDialog(caller)) {
-                caller->EnableWindow(TRUE);
-            } else if (ISessionForm* form = AsForm(caller)) {
-                form->EnableWindow(TRUE);
-                form->ActivateParentFrame();
-            }
-            caller->SetFocus();
-        } else if (!part->GetModality() && !part->IsAutoMenu()) {
-            FocusFirstZDialog();
+    CWnd* caller = RegisteredCaller(part->GetCaller());
+    if (part->GetModality() && caller) {
+        if (AsDialog(caller)) {
+            caller->EnableWindow(TRUE);
+        } else if (ISessionForm* form = AsForm(caller)) {
+            form->EnableWindow(TRUE);
+            form->ActivateParentFrame();
         }
+        caller->SetFocus();
+    } else if (!part->GetModality() && !part->IsAutoMenu()) {
+        FocusFirstZDialog();
     }
     RemoveEntry(index);
     if (dialog->GetSafeHwnd())

@@ -257,7 +257,8 @@ public:
     static void AddMdiChildDlg(CWnd* form);
     // Show kind 1 (restored/activated) or 6 (minimised); an unknown id or kind does nothing.
     static void ChangeModlessDialog(UINT uid, UINT showKind);
-    // Unregisters, destroys the window and deletes the dialog; nothing when not registered.
+    // Unregisters, destroys the window and deletes the dialog; nothing when it is not a
+    // registered ISessionDialog (a form passed here is left alone).
     static void DestroyModlessDialog(CWnd* dialog);
     // Unregisters every entry of the form; the form object is not deleted.
     static void RemoveMdiChildDlg(CWnd* form);

@@ -180,6 +180,8 @@ TEST_F(SessionRegistry, ModalDialogOfAFormDisablesTheFormAndActivatesItsFrameOnC
     EXPECT_EQ(form.m_frameActivations, 1);
     EXPECT_EQ(CWnd::GetFocus(), &form);
 
+    CTVSession::DestroyModlessDialog(&form); // a form is never closed as a dialog
+    EXPECT_EQ(CTVSession::GetDlgFromUID(form.m_uid), &form);
     CTVSession::RemoveMdiChildDlg(&form);
     EXPECT_EQ(CTVSession::m_arrDlg.GetSize(), 0);
     EXPECT_EQ(CTVSession::m_arrZOrder.GetSize(), 0);
