@@ -165,7 +165,7 @@ BOOL RunLoginDialog(const _ConnectionPtr& test, const StartupSettings& s, int cl
 // The start-up progress window, or none when no window can be shown.
 class StartupProgress {
 public:
-    StartupProgress(int steps)
+    explicit StartupProgress(int steps)
     {
         const auto& factory = tv::session::Services().progressWindow;
         m_window = factory ? factory() : nullptr;
@@ -180,13 +180,7 @@ public:
         m_window->SetRange(0, steps, 1);
         m_window->SetFocus();
     }
-    ~StartupProgress()
-    {
-        if (!m_window)
-            return;
-        m_window->Hide();
-        m_window->DestroyWindow();
-    }
+    ~StartupProgress() { Close(); }
     StartupProgress(const StartupProgress&) = delete;
     StartupProgress& operator=(const StartupProgress&) = delete;
 
@@ -201,6 +195,15 @@ public:
     {
         if (m_window)
             m_window->PeekAndPump(TRUE);
+    }
+    // Hides and destroys the window (once).
+    void Close()
+    {
+        if (!m_window)
+            return;
+        m_window->Hide();
+        m_window->DestroyWindow();
+        m_window.reset();
     }
 
 private:
@@ -282,6 +285,7 @@ BOOL CTVSession::LoadMainParams(int light)
         if (rootOpen)
             LoadPrinterDefinitions(connection);
     }
+    progress.Close();
     if (rootOpen)
         root.CloseRootConnection();
     return TRUE;
