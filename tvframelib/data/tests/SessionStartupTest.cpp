@@ -436,6 +436,28 @@ TEST_P(SessionStartup, MainConnectionThatCannotOpenIsReported)
     EXPECT_EQ(CTVSession::m_recEtaireia.Kodikos, "ΦΑΡΜ02"); // taken before the connection failed
 }
 
+TEST_P(SessionStartup, AWholeStartUpInTheApplicationsOrder)
+{
+    WriteRootStartupFile();
+    tv::test::BoxResponder boxes;
+    ASSERT_TRUE(CTVSession::Login(77, CString("C:\\TARVO")));
+    ASSERT_TRUE(CTVSession::LoadMainParams(0));
+    EXPECT_EQ(m_log.progressTitle, "Φαρμακείο - Αρχικοποίηση");
+    ASSERT_TRUE(CTVSession::InitDBConnections()); // what the main frame does when it is created
+    EXPECT_EQ(CTVSession::m_ptrConnection->GetCommandTimeout(), 600);
+    EXPECT_EQ(CTVSession::m_ptrConnection->GetConnectionTimeout(), 30);
+    ASSERT_TRUE(CTVSession::LoadEtaireia(0));
+
+    EXPECT_EQ(CTVSession::m_strUserName, "μαρία");
+    EXPECT_EQ(m_log.companyUser, "μαρία");
+    EXPECT_EQ(CTVSession::m_arrSSMenu[1].strPerYposys, "Πωλήσεις");
+    EXPECT_EQ(CTVSession::m_strBkpDataPath, "C:\\TARVO\\DATA");
+    EXPECT_EQ(CTVSession::m_recEtaireia.Kodikos, "ΦΑΡΜ02");
+    EXPECT_EQ(CTVSession::m_ptrConnection->GetState(), adStateOpen);
+    CTVSession::CloseMainConnection();
+    EXPECT_EQ(CTVSession::m_ptrConnection->GetState(), adStateClosed);
+}
+
 TV_INSTANTIATE_BACKENDS(SessionStartup);
 
 } // namespace
