@@ -11,12 +11,14 @@
 //  4. The window registry's four arrays m_arrDlg, m_arrID, m_arrMenuID (parallel, in order of
 //     registration) and m_arrZOrder (the same unique ids, front-most first) always hold the
 //     same set of windows; unique ids start at 1 and are never reused during the process.
-//  5. m_saPrtSetup is kept in the order of ComparePrtSetup.
+//  5. m_saPrtSetup is ordered by ComparePrtSetup (the printer definitions' loader sorts it).
 //
 // Files: TVSession.cpp (state), SessionRegistry.cpp (window registry and disabled commands),
 // SessionMenus.cpp (subsystem menus, menu lookups, last command), SessionCatalog.cpp (the
 // subsystem catalogue), SessionLookups.cpp (prefixes, parameter names, pictures, status texts),
-// SessionStartup.cpp (Login, LoadMainParams, LoadEtaireia and the main connection).
+// SessionStartup.cpp (Login, LoadMainParams, LoadEtaireia and the main connection),
+// SessionMessages.cpp (catalogue and field types), SessionServices.cpp (the services start-up
+// takes from other subsystems, SessionServices.h; the window interfaces are in SessionWindows.h).
 //
 // The output dispatcher m_TextPrnManager is declared here and defined by the printing
 // subsystem, which owns its type.
