@@ -9,16 +9,21 @@ void CTVSession::PrepareMsgsTable(_ConnectionPtr connection)
     LoadGenMsgs(connection);
 }
 
-void CTVSession::LoadGenMsgs(_ConnectionPtr)
+void CTVSession::LoadGenMsgs(_ConnectionPtr connection)
 {
+    m_GenMsgs.LoadMsgs(connection, CString());
+    m_GenMsgs.GetDaysMonthsNames();
 }
 
-void CTVSession::LoadCustomMsgs(_ConnectionPtr)
+void CTVSession::LoadCustomMsgs(_ConnectionPtr connection)
 {
+    m_GenMsgs.LoadCustomMsgs(connection);
 }
 
 void CTVSession::PrepareParamsTable(_ConnectionPtr connection)
 {
+    m_GenMsgs.LoadTables(connection);
+    m_GenMsgs.LoadFlds(connection, CString());
     CGenData data;
     data.SetConnectionPtr(connection);
     if (!data.ADOOpenRecordset(CString("SELECT FLDTYPE, SXOLIO FROM dbo.zFLDTYPE WHERE FL_ORI_PED = '1'"), adOpenKeyset, adUseClient, adCmdText, TRUE))

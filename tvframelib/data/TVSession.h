@@ -29,6 +29,7 @@
 #include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
 #include "platform/win32/WinTypes.h"
+#include "tvframelib/data/GenMsg.h"
 #include "tvframelib/data/SessionRecords.h"
 
 class CMenu;
@@ -182,6 +183,9 @@ public:
     static CArray<UINT, UINT> m_arrMenuID; // menu command id of each, parallel to m_arrDlg
     static CArray<UINT, UINT> m_arrZOrder; // unique ids, front-most first
     static UINT m_nIDCounter;
+
+    // The message catalogue and data dictionary
+    static CGenMsg m_GenMsgs;
 
     // Printer codes compared without regard to case: -1, 0 or 1.
     static int ComparePrtSetup(const PRTSETUP_REC& a, const PRTSETUP_REC& b);

@@ -384,6 +384,7 @@ TEST_P(SessionStartup, FullParametersLoadMenusBackupPathsAndPrinters)
     EXPECT_EQ(CTVSession::m_strBkpDataPath, "C:\\TARVO\\DATA");
     EXPECT_TRUE(CTVSession::m_strBkpBkpPath.IsEmpty());
     EXPECT_EQ(m_log.printerLoads, 2);
+    EXPECT_EQ(CTVSession::m_GenMsgs.GetMessageStr(178, CString("default")).strPrompt, "178, Ο κωδικός δεν βρέθηκε");
     // the field types are appended again by a second call
     ASSERT_EQ(CTVSession::m_strDataTypes.GetSize(), 2);
     EXPECT_EQ(CTVSession::m_strDataTypes[1], "12 - Κείμενο");
