@@ -179,6 +179,8 @@ public:
     // The Provider of the connection string ("SQLOLEDB" reads "SQLOLEDB.1" as ADO reports it);
     // "MSDASQL", ADO's default, when the string names none.
     _bstr_t GetProvider() const;
+    // ADO's Version property: the layer stands in for ADO 2.8.
+    _bstr_t GetVersion() const { return _bstr_t("2.8"); }
     PropertiesPtr GetProperties() const { return m_properties; }
     ErrorsPtr GetErrors() const { return m_errors; }
 

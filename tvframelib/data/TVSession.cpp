@@ -1,3 +1,4 @@
+// CTVSession: the process-wide state and its start values (see TVSession.h).
 #include "tvframelib/data/TVSession.h"
 
 // Login identity
@@ -17,6 +18,7 @@ CString CTVSession::m_strOSComputerMAC;
 // Connections and database
 CString CTVSession::m_strRootConnection;
 CString CTVSession::m_strConnection;
+_ConnectionPtr CTVSession::m_ptrConnection;
 int CTVSession::m_nConnectionTimeOut = 90;
 int CTVSession::m_nCommandTimeOut = 1800;
 int CTVSession::m_nOleDBProvider = 0;
@@ -25,6 +27,7 @@ CString CTVSession::m_strPID;
 CString CTVSession::m_strServer;
 
 // Company
+ETAIREIAREC CTVSession::m_recEtaireia;
 CString CTVSession::m_strDefCodeEtairias;
 CString CTVSession::m_strDefCodeApo;
 
@@ -62,6 +65,7 @@ CString CTVSession::m_strLogPic;
 
 // Field types and backup paths
 CStringArray CTVSession::m_strDataTypes;
+CSortedArray<PRTSETUP_REC, const PRTSETUP_REC&> CTVSession::m_saPrtSetup;
 CString CTVSession::m_strBkpBkpPath;
 CString CTVSession::m_strBkpDataPath;
 
@@ -85,10 +89,12 @@ IStatusInfoAdapter* CTVSession::m_pStatusInfoAdapter = nullptr;
 CTVSession::CTVSession()
 {
     m_pTVMainWnd = nullptr;
+    m_ptrConnection.Release();
 }
 
 CTVSession::~CTVSession()
 {
+    m_saPrtSetup.RemoveAll();
     m_arrDlg.RemoveAll();
     m_arrID.RemoveAll();
     m_arrZOrder.RemoveAll();
@@ -97,6 +103,13 @@ CTVSession::~CTVSession()
     m_arrEteSSMenu.RemoveAll();
     m_strDataTypes.RemoveAll();
     m_pTVMainWnd = nullptr;
+    m_ptrConnection.Release();
+}
+
+int CTVSession::ComparePrtSetup(const PRTSETUP_REC& a, const PRTSETUP_REC& b)
+{
+    const int order = a.KPP_PRN.CompareNoCase(b.KPP_PRN);
+    return order < 0 ? -1 : (order > 0 ? 1 : 0);
 }
 
 MENU_STRUCT& MENU_STRUCT::operator=(const MENU_STRUCT& other)

@@ -27,18 +27,28 @@ TEST(CTVSessionState, StartValues)
     EXPECT_EQ(CTVSession::m_stLoginTime.wYear + CTVSession::m_stLoginTime.wDay, 0);
     EXPECT_EQ(CTVSession::m_pTVMainWnd, nullptr);
     EXPECT_TRUE(CTVSession::m_strUserName.IsEmpty());
+    EXPECT_FALSE(CTVSession::m_ptrConnection);
+    EXPECT_TRUE(CTVSession::m_recEtaireia.Kodikos.IsEmpty());
+    EXPECT_EQ(CTVSession::m_saPrtSetup.GetSize(), 0);
 }
 
 TEST(CTVSessionState, ObjectsForgetTheMainWindowAndEmptyTheRegistry)
 {
     CWnd* const fake = reinterpret_cast<CWnd*>(0x1000);
     CTVSession::m_pTVMainWnd = fake;
+    CTVSession::m_ptrConnection.CreateInstance();
+    const _ConnectionPtr held = CTVSession::m_ptrConnection;
+    PRTSETUP_REC printer;
+    printer.KPP_PRN = CString("EPSON");
+    CTVSession::m_saPrtSetup.Add(printer);
     CTVSession::m_arrDlg.Add(fake);
     CTVSession::m_arrID.Add(1);
     CTVSession::m_strDataTypes.Add("1 - text");
     {
         CTVSession second;
         EXPECT_EQ(CTVSession::m_pTVMainWnd, nullptr);
+        EXPECT_FALSE(CTVSession::m_ptrConnection);
+        EXPECT_EQ(held.UseCount(), 1);
         EXPECT_EQ(CTVSession::m_arrDlg.GetSize(), 1);
         CTVSession::m_pTVMainWnd = fake;
     }
@@ -46,6 +56,38 @@ TEST(CTVSessionState, ObjectsForgetTheMainWindowAndEmptyTheRegistry)
     EXPECT_EQ(CTVSession::m_arrDlg.GetSize(), 0);
     EXPECT_EQ(CTVSession::m_arrID.GetSize(), 0);
     EXPECT_EQ(CTVSession::m_strDataTypes.GetSize(), 0);
+    EXPECT_EQ(CTVSession::m_saPrtSetup.GetSize(), 0);
+}
+
+TEST(CTVSessionState, PrinterDefinitionsAreOrderedByCodeWithoutRegardToCase)
+{
+    struct Case {
+        const char* a;
+        const char* b;
+        int order;
+    } cases[] = {{"epson", "EPSON", 0}, {"Α1", "α2", -1}, {"OKI", "epson", 1}, {"", "A", -1}};
+    for (const Case& c : cases) {
+        PRTSETUP_REC a;
+        PRTSETUP_REC b;
+        a.KPP_PRN = CString(c.a);
+        b.KPP_PRN = CString(c.b);
+        EXPECT_EQ(CTVSession::ComparePrtSetup(a, b), c.order) << c.a << " " << c.b;
+    }
+    CSortedArray<PRTSETUP_REC, const PRTSETUP_REC&> printers;
+    printers.SetCompareFunction(CTVSession::ComparePrtSetup);
+    for (const char* code : {"oki", "EPSON", "citizen"}) {
+        PRTSETUP_REC rec;
+        rec.KPP_PRN = CString(code);
+        printers.Add(rec);
+    }
+    printers.Sort();
+    EXPECT_EQ(printers[0].KPP_PRN, "citizen");
+    EXPECT_EQ(printers[2].KPP_PRN, "oki");
+    PRTSETUP_REC key;
+    key.KPP_PRN = CString("Epson");
+    EXPECT_EQ(printers.Find(key), 1);
+    key.KPP_PRN = CString("star");
+    EXPECT_EQ(printers.Find(key), -1);
 }
 
 TEST(MenuStruct, CopyRebuildsTheListsInOrder)
