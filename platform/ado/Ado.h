@@ -164,6 +164,11 @@ public:
     void PutCursorLocation(CursorLocationEnum l) { m_cursorLocation = l; }
     ConnectModeEnum GetMode() const { return m_mode; }
     void PutMode(ConnectModeEnum m);
+    // The isolation of the transactions BeginTrans starts from now on (read committed by
+    // default). A value that is none of ADO's levels raises adErrInvalidArgument and keeps the
+    // level; chaos and unspecified run as read committed.
+    IsolationLevelEnum GetIsolationLevel() const { return m_isolation; }
+    void PutIsolationLevel(IsolationLevelEnum level);
     _bstr_t GetDefaultDatabase() const;
     // The Provider of the connection string ("SQLOLEDB" reads "SQLOLEDB.1" as ADO reports it);
     // "MSDASQL", ADO's default, when the string names none.
@@ -186,6 +191,7 @@ private:
     long m_commandTimeout = 30;
     CursorLocationEnum m_cursorLocation = adUseServer;
     ConnectModeEnum m_mode = adModeUnknown;
+    IsolationLevelEnum m_isolation = adXactReadCommitted;
     PropertiesPtr m_properties;
     ErrorsPtr m_errors;
 };

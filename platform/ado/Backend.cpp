@@ -1,5 +1,6 @@
 // What both back-ends share: the bridge step, SQL Server's integrity texts, the text collation.
 #include "platform/ado/Backend.h"
+#include "platform/ado/ProcedureCall.h"
 
 namespace tv::ado {
 
@@ -15,13 +16,26 @@ ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& 
 {
     if (!IsOpen())
         Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Connection"));
+    StatementStarts();
     BridgeContext ctx;
     ctx.tranCount = m_tranCount;
     ctx.spid = SessionId();
+    ctx.database = DatabaseName();
+    if (Kind() == BackendKind::PostgreSQL)
+        ctx.columnKind = [this](const QString& column) { return ColumnKind(column); };
+    QStringList identifiers = ResultIdentifiers(tsql);
+    if (MentionsCatalog(tsql, "sysobjects"))
+        ctx.procedures = RegisteredProcedureNames();
+    if (MentionsCatalog(tsql, "sysdatabases"))
+        ctx.databases = CatalogDatabases();
+    if (MentionsCatalog(tsql, "INFORMATION_SCHEMA"))
+        identifiers << QStringLiteral("TABLE_CATALOG") << QStringLiteral("TABLE_SCHEMA") << QStringLiteral("TABLE_NAME") << QStringLiteral("TABLE_TYPE")
+                    << QStringLiteral("COLUMN_NAME") << QStringLiteral("ORDINAL_POSITION") << QStringLiteral("COLUMN_DEFAULT")
+                    << QStringLiteral("IS_NULLABLE") << QStringLiteral("DATA_TYPE") << QStringLiteral("CHARACTER_MAXIMUM_LENGTH");
     BridgeResult bridged = RewriteTsql(tsql, Kind(), ctx);
     ExecResult r = Run(bridged.sql, StatementVerb(tsql), params, timeoutSeconds);
     if (r.rows)
-        r.rows->SpellAsStatement(StatementIdentifiers(tsql));
+        r.rows->SpellAsStatement(identifiers);
     if (!bridged.declared.empty())
         Declare(bridged.declared);
     return r;
@@ -149,16 +163,20 @@ void DropSqliteDatabase(const ConnectionString& cs);
 void CreatePgDatabase(const ConnectionString& cs);
 void DropPgDatabase(const ConnectionString& cs);
 
-void CreateDatabase(const ConnectionString& cs)
+void CreateDatabase(const ConnectionString& given)
 {
+    ConnectionString cs = given;
+    SupplyRememberedPassword(cs);
     if (cs.Backend() == BackendKind::PostgreSQL)
         CreatePgDatabase(cs);
     else
         CreateSqliteDatabase(cs);
 }
 
-void DropDatabase(const ConnectionString& cs)
+void DropDatabase(const ConnectionString& given)
 {
+    ConnectionString cs = given;
+    SupplyRememberedPassword(cs);
     if (cs.Backend() == BackendKind::PostgreSQL)
         DropPgDatabase(cs);
     else

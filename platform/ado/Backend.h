@@ -75,15 +75,26 @@ public:
     // '?' markers in order. A time-out of 0 waits without end.
     ExecResult Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
 
+    // Transactions started from now on run at `level` (an ADO adXact* value).
+    void SetIsolationLevel(long level) { m_isolation = level; }
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     long TranCount() const { return m_tranCount; }
 
 protected:
+    // The databases beside this one that sysdatabases lists (SQLite: the data folder's); the
+    // PostgreSQL catalogue answers for itself.
+    virtual QStringList CatalogDatabases() const { return {}; }
+    // Whether columns of this name are declared with a text type: 1 text, 0 another type, -1
+    // unknown (the bridge's BridgeContext::columnKind); only PostgreSQL needs to know.
+    virtual int ColumnKind(const QString&) { return -1; }
+    // Called as each statement begins, before the bridge reads it.
+    virtual void StatementStarts() {}
     virtual ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) = 0;
     virtual void Declare(const std::vector<DeclaredColumn>& columns) = 0;
     long m_tranCount = 0;
+    long m_isolation = 4096;
 };
 
 // The description SQL Server gives for an integrity violation of `constraintKind` ("FOREIGN KEY",
