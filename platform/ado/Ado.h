@@ -308,6 +308,10 @@ public:
     HRESULT Find(const _bstr_t& criteria, long skipRecords = 0, SearchDirectionEnum direction = adSearchForward,
                  const _variant_t& start = vtMissing);
     _bstr_t GetString(StringFormatEnum format, long numRows, const _bstr_t& columnDelimiter, const _bstr_t& rowDelimiter, const _bstr_t& nullExpr);
+    // The next result set of the batch this recordset came from, as a new open recordset with
+    // this one's cursor settings; a null pointer when the batch has no more. recordsAffected
+    // (may be null) gets -1. This recordset stays as it is.
+    _RecordsetPtr NextRecordset(_variant_t* recordsAffected);
 
     long GetState() const { return m_open ? adStateOpen : adStateClosed; }
     CursorTypeEnum GetCursorType() const { return m_cursorType; }
@@ -359,6 +363,7 @@ private:
     CursorLocationEnum m_cursorLocation = adUseServer;
     _ConnectionPtr m_connection;
     FieldsPtr m_fields;
+    std::shared_ptr<tv::ado::ExecResult> m_nextResult;  // the batch's later result sets
 };
 
 // ---- Command and parameters ----

@@ -12,7 +12,56 @@ std::unique_ptr<Backend> Backend::Create(BackendKind kind)
     return kind == BackendKind::PostgreSQL ? CreatePgBackend() : CreateSqliteBackend();
 }
 
+BufferedRows::BufferedRows(RowSource& source)
+{
+    m_columns = source.Columns();
+    std::vector<_variant_t> row(m_columns.size());
+    while (source.Next(row.data()))
+        m_rows.push_back(row);
+}
+
+bool BufferedRows::Next(_variant_t* out)
+{
+    if (m_next >= m_rows.size())
+        return false;
+    const std::vector<_variant_t>& row = m_rows[m_next++];
+    for (size_t i = 0; i < row.size(); ++i)
+        out[i] = row[i];
+    return true;
+}
+
 ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
+{
+    const std::vector<BatchStatement> batch = SplitBatch(tsql);
+    if (batch.size() <= 1)
+        return ExecuteOne(tsql, params, timeoutSeconds);
+    ExecResult first;
+    ExecResult* last = nullptr;
+    long affected = -1;
+    size_t nextParam = 0;
+    for (const BatchStatement& statement : batch) {
+        const size_t end = std::min(params.size(), nextParam + static_cast<size_t>(statement.markers));
+        const std::vector<_variant_t> own(params.begin() + static_cast<std::ptrdiff_t>(nextParam), params.begin() + static_cast<std::ptrdiff_t>(end));
+        nextParam = end;
+        ExecResult r = ExecuteOne(statement.text, own, timeoutSeconds);
+        if (r.affected >= 0)
+            affected = r.affected;
+        if (!r.rows)
+            continue;
+        r.rows = std::make_unique<BufferedRows>(*r.rows);  // read now: the next statement runs next
+        if (!last) {
+            first = std::move(r);
+            last = &first;
+        } else {
+            last->next = std::make_unique<ExecResult>(std::move(r));
+            last = last->next.get();
+        }
+    }
+    first.affected = affected;
+    return first;
+}
+
+ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
 {
     if (!IsOpen())
         Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Connection"));

@@ -55,6 +55,21 @@ protected:
 struct ExecResult {
     std::unique_ptr<RowSource> rows;  // null for a statement without a result set
     long affected = -1;               // rows changed by the last data statement; -1 when none
+    // A batch of several statements: the result sets after `rows`, in order (each already read
+    // into memory); null when there are none.
+    std::unique_ptr<ExecResult> next;
+};
+
+// Rows held in memory: a result read whole, so that the statements after it may run.
+class BufferedRows final : public RowSource {
+public:
+    // Reads every row of `source`; raises what its Next raises.
+    explicit BufferedRows(RowSource& source);
+    bool Next(_variant_t* out) override;
+
+private:
+    std::vector<std::vector<_variant_t>> m_rows;
+    size_t m_next = 0;
 };
 
 class Backend {
@@ -72,7 +87,9 @@ public:
     virtual long SessionId() const = 0;
 
     // Runs T-SQL text: the bridge rewrites it, then the engine runs it with `params` bound to its
-    // '?' markers in order. A time-out of 0 waits without end.
+    // '?' markers in order. A time-out of 0 waits without end. A batch of statements separated
+    // by ';' runs statement by statement, in order and whole: the first result set comes back
+    // in `rows`, the later ones in `next`; `affected` counts the last data statement's rows.
     ExecResult Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
 
     // Transactions started from now on run at `level` (an ADO adXact* value).
@@ -91,6 +108,8 @@ protected:
     virtual int ColumnKind(const QString&) { return -1; }
     // Called as each statement begins, before the bridge reads it.
     virtual void StatementStarts() {}
+    // One statement of a batch through the bridge and Run.
+    ExecResult ExecuteOne(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
     virtual ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) = 0;
     virtual void Declare(const std::vector<DeclaredColumn>& columns) = 0;
     long m_tranCount = 0;

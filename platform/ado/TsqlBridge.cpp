@@ -933,6 +933,37 @@ QStringList ResultIdentifiers(const QString& sql)
     return out;
 }
 
+std::vector<BatchStatement> SplitBatch(const QString& sql)
+{
+    std::vector<BatchStatement> out;
+    BatchStatement current;
+    bool blank = true;
+    int depth = 0;
+    auto finish = [&]() {
+        if (!blank)
+            out.push_back(current);
+        current = BatchStatement();
+        blank = true;
+    };
+    for (const Token& t : Tokenize(sql)) {
+        if (IsP(t, u';') && depth == 0) {
+            finish();
+            continue;
+        }
+        if (IsP(t, u'('))
+            ++depth;
+        else if (IsP(t, u')') && depth > 0)
+            --depth;
+        else if (IsP(t, u'?'))
+            ++current.markers;
+        if (t.kind != Tok::Space && t.kind != Tok::Comment)
+            blank = false;
+        current.text += t.text;
+    }
+    finish();
+    return out;
+}
+
 QString StatementVerb(const QString& sql)
 {
     for (const Token& t : Tokenize(sql)) {

@@ -87,6 +87,15 @@ QStringList StatementIdentifiers(const QString& sql);
 // (a "*" there adds nothing), else every identifier of the statement.
 QStringList ResultIdentifiers(const QString& sql);
 
+// One statement of a batch: its text and the number of '?' markers in it.
+struct BatchStatement {
+    QString text;
+    int markers = 0;
+};
+// Splits a batch at the ';' that end statements (outside literals, comments and parentheses);
+// blank statements are dropped. One element (or none for blank text) when there is nothing to split.
+std::vector<BatchStatement> SplitBatch(const QString& sql);
+
 // The first keyword of a statement ("SELECT", "INSERT", ...), upper-cased; empty when none.
 QString StatementVerb(const QString& sql);
 

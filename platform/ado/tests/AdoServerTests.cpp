@@ -268,6 +268,30 @@ TEST_P(AdoServer, ConnectionStringReadBackOpensAnotherConnection)
     }
 }
 
+TEST_P(AdoServer, BatchesRunWholeAndHandOnTheirResultSets)
+{
+    Exec("CREATE TABLE T (A int NOT NULL, B varchar(10) NULL)");
+    _ConnectionPtr c = Connection();
+    c->PutCursorLocation(adUseClient);
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(c);
+    cmd->PutCommandType(adCmdText);
+    cmd->PutCommandText(_bstr_t("INSERT INTO T VALUES (?, 'a;b'); INSERT INTO T VALUES (2, ?);\n"
+                                "SELECT A, B FROM T WHERE A >= ? ORDER BY A; UPDATE T SET A = A * 10; SELECT COUNT(*) AS N FROM T;"));
+    for (const _variant_t& v : {_variant_t(1L), _variant_t("x"), _variant_t(2L)})
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("p"), v.vt == VT_BSTR ? adVarChar : adInteger, adParamInput, 10, v));
+    _RecordsetPtr first = cmd->Execute(nullptr, nullptr, adCmdText);
+    ASSERT_EQ(1, first->GetRecordCount());
+    EXPECT_EQ(QStringLiteral("x"), Text(first, 1));
+    EXPECT_EQ(2, Query(c, "SELECT * FROM T WHERE A > 5")->GetRecordCount());  // the UPDATE ran already
+    _RecordsetPtr second = first->NextRecordset(nullptr);
+    ASSERT_TRUE(second != nullptr);
+    EXPECT_EQ(QStringLiteral("2"), Text(second, 0));
+    EXPECT_TRUE(second->NextRecordset(nullptr) == nullptr);
+    EXPECT_EQ(QStringLiteral("a;b"), Text(Query(c, "SELECT B FROM T WHERE A = 10"), 0));
+}
+
 TV_INSTANTIATE_BACKENDS(AdoServer);
 
 TEST(AdoBridge, TrimsTextComparisonsButNotAssignments)
