@@ -185,6 +185,10 @@ public:
 
 private:
     void FillProperties();
+    // "IF [NOT] EXISTS (query) statement": runs the query, then the statement when it found a
+    // row (none, with NOT); the '?' values go to the query first.
+    tv::ado::ExecResult RunConditional(const QString& query, bool negated, const QString& statement, const std::vector<_variant_t>& params,
+                                       long timeoutSeconds);
     std::unique_ptr<tv::ado::Backend> m_backend;
     QString m_connectionString;
     long m_connectionTimeout = 15;

@@ -198,6 +198,11 @@ tv::ado::Backend& _Connection::Engine() const
 
 tv::ado::ExecResult _Connection::Run(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
 {
+    QString query;
+    QString statement;
+    bool negated = false;
+    if (tv::ado::SplitConditional(tsql, query, negated, statement))
+        return RunConditional(query, negated, statement, params, timeoutSeconds);
     tv::ado::Backend& engine = Engine();
     m_errors->Clear();
     try {
@@ -217,6 +222,29 @@ tv::ado::ExecResult _Connection::Run(const QString& tsql, const std::vector<_var
         m_errors->Add(e);
         throw;
     }
+}
+
+tv::ado::ExecResult _Connection::RunConditional(const QString& query, bool negated, const QString& statement, const std::vector<_variant_t>& params,
+                                                long timeoutSeconds)
+{
+    size_t markers = 0;
+    for (const tv::ado::BatchStatement& s : tv::ado::SplitBatch(query))
+        markers += static_cast<size_t>(s.markers);
+    markers = std::min(markers, params.size());
+    const std::vector<_variant_t> own(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(markers));
+    const std::vector<_variant_t> rest(params.begin() + static_cast<std::ptrdiff_t>(markers), params.end());
+    bool found = false;
+    {
+        // the query's statement ends before the other begins (SQLite locks a table being read)
+        tv::ado::ExecResult probe = Run(query, own, timeoutSeconds);
+        if (probe.rows) {
+            std::vector<_variant_t> row(probe.rows->Columns().size());
+            found = probe.rows->Next(row.data());
+        }
+    }
+    if (found == negated)
+        return tv::ado::ExecResult();
+    return Run(statement, rest, timeoutSeconds);
 }
 
 _RecordsetPtr _Connection::Execute(const _bstr_t& commandText, _variant_t* recordsAffected, long options)

@@ -186,8 +186,6 @@ void RunRestore(const ServerStatement& s, const ConnectionString& login, const Q
 
 void RunDrop(const ServerStatement& s, const ConnectionString& login, const QString& current)
 {
-    if (s.onlyIfListed && (!IsSafeDatabaseName(s.listedName) || !DatabaseExists(WithCatalog(login, s.listedName))))
-        return;
     const ConnectionString cs = WithCatalog(login, s.database);
     if (!IsSafeDatabaseName(s.database) || !DatabaseExists(cs))
         Fail(QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.").arg(s.database));
@@ -212,7 +210,7 @@ void CheckBackupFile(BackendKind kind, const QString& nativeFile, const QString&
 ServerStatement ParseServerStatement(const QString& tsql)
 {
     ServerStatement s;
-    static const QRegularExpression start(QStringLiteral("^\\s*(BACKUP|RESTORE|DROP\\s+DATABASE|IF\\s+EXISTS)\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression start(QStringLiteral("^\\s*(BACKUP|RESTORE|DROP\\s+DATABASE)\\b"), QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch head = start.match(tsql);
     if (!head.hasMatch())
         return s;
@@ -220,10 +218,7 @@ ServerStatement ParseServerStatement(const QString& tsql)
     static const QRegularExpression restore =
         Pattern(QStringLiteral("RESTORE\\s+DATABASE\\s+%1\\s+FROM\\s+DISK\\s*=\\s*%2(?:\\s+WITH\\s+(.*?))?").arg(kIdentifier, kLiteral));
     static const QRegularExpression fileList = Pattern(QStringLiteral("RESTORE\\s+FILELISTONLY\\s+FROM\\s+DISK\\s*=\\s*%1(?:\\s+WITH\\s+.*)?").arg(kLiteral));
-    static const QRegularExpression drop = Pattern(
-        QStringLiteral("(?:IF\\s+EXISTS\\s*\\(\\s*SELECT\\s+.+?\\s+FROM\\s+(?:(?:\\[?master\\]?\\s*\\.\\s*)?(?:\\[?dbo\\]?)?\\s*\\.\\s*)?\\[?sysdatabases\\]?"
-                       "\\s+WHERE\\s+\\[?name\\]?\\s*=\\s*%2\\s*\\)\\s*)?DROP\\s+DATABASE\\s+%1")
-            .arg(kIdentifier, kLiteral));
+    static const QRegularExpression drop = Pattern(QStringLiteral("DROP\\s+DATABASE\\s+%1").arg(kIdentifier));
     QRegularExpressionMatch m;
     if ((m = backup.match(tsql)).hasMatch()) {
         s.kind = ServerStatement::Backup;
@@ -239,10 +234,8 @@ ServerStatement ParseServerStatement(const QString& tsql)
         s.disk = LiteralText(m.captured(1));
     } else if ((m = drop.match(tsql)).hasMatch()) {
         s.kind = ServerStatement::Drop;
-        s.onlyIfListed = m.capturedStart(1) >= 0;  // the IF EXISTS literal comes first
-        s.listedName = LiteralText(m.captured(1));
-        s.database = Unquoted(m.captured(2));
-    } else if (!head.captured(1).startsWith(QLatin1String("IF"), Qt::CaseInsensitive)) {
+        s.database = Unquoted(m.captured(1));
+    } else {
         SyntaxError(tsql.trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 1));
     }
     return s;

@@ -41,8 +41,6 @@ struct ServerStatement {
     QString disk;      // the path as written
     bool replace = false;
     std::vector<std::pair<QString, QString>> moves;  // logical name, target path
-    bool onlyIfListed = false;                          // DROP under IF EXISTS (... sysdatabases ...)
-    QString listedName;                                 // the name that IF EXISTS looks for
 };
 
 // Reads `tsql` as one of the statements above. kind None for any other text; a statement that

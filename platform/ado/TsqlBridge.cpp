@@ -964,6 +964,43 @@ std::vector<BatchStatement> SplitBatch(const QString& sql)
     return out;
 }
 
+bool SplitConditional(const QString& sql, QString& query, bool& negated, QString& statement)
+{
+    const std::vector<Token> t = Tokenize(sql);
+    int i = Next(t, -1);
+    if (i < 0 || !Is(t[i], "IF"))
+        return false;
+    i = Next(t, i);
+    const bool isNot = i >= 0 && Is(t[i], "NOT");
+    if (isNot)
+        i = Next(t, i);
+    if (i < 0 || !Is(t[i], "EXISTS"))
+        return false;
+    const int open = Next(t, i);
+    if (open < 0 || !IsP(t[open], u'('))
+        return false;
+    int depth = 0;
+    int close = -1;
+    for (int j = open; j < static_cast<int>(t.size()) && close < 0; ++j) {
+        if (IsP(t[j], u'('))
+            ++depth;
+        else if (IsP(t[j], u')') && --depth == 0)
+            close = j;
+    }
+    if (close < 0 || Next(t, close) < 0)
+        return false;
+    QString inner;
+    for (int j = open + 1; j < close; ++j)
+        inner += t[j].text;
+    QString rest;
+    for (int j = close + 1; j < static_cast<int>(t.size()); ++j)
+        rest += t[j].text;
+    query = inner.trimmed();
+    statement = rest.trimmed();
+    negated = isNot;
+    return true;
+}
+
 QString StatementVerb(const QString& sql)
 {
     for (const Token& t : Tokenize(sql)) {

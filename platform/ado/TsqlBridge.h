@@ -96,6 +96,10 @@ struct BatchStatement {
 // blank statements are dropped. One element (or none for blank text) when there is nothing to split.
 std::vector<BatchStatement> SplitBatch(const QString& sql);
 
+// "IF [NOT] EXISTS (query) statement": true with the query, whether NOT is there and the
+// statement; false (outputs unchanged) for any other text.
+bool SplitConditional(const QString& sql, QString& query, bool& negated, QString& statement);
+
 // The first keyword of a statement ("SELECT", "INSERT", ...), upper-cased; empty when none.
 QString StatementVerb(const QString& sql);
 

@@ -292,6 +292,28 @@ TEST_P(AdoServer, BatchesRunWholeAndHandOnTheirResultSets)
     EXPECT_EQ(QStringLiteral("a;b"), Text(Query(c, "SELECT B FROM T WHERE A = 10"), 0));
 }
 
+TEST_P(AdoServer, ConditionalStatementsRunOnTheirQuery)
+{
+    Exec("CREATE TABLE TV_Import (A int NOT NULL)");
+    _ConnectionPtr c = Connection();
+    const QString dropImport = QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE name = 'TV_IMPORT' AND xtype = 'U') DROP TABLE TV_Import");
+    EXPECT_EQ(S_OK, ErrorOf(c, dropImport).first);
+    EXPECT_EQ(0, Query(c, "SELECT * FROM SYSOBJECTS WHERE NAME = 'TV_Import'")->GetRecordCount());
+    EXPECT_EQ(S_OK, ErrorOf(c, dropImport).first);  // nothing to drop: nothing runs
+
+    Exec("CREATE TABLE T (A int NOT NULL)");
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(c);
+    cmd->PutCommandType(adCmdText);
+    cmd->PutCommandText(_bstr_t("IF NOT EXISTS (SELECT * FROM T WHERE A = ?) INSERT INTO T VALUES (?)"));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("a"), adInteger, adParamInput, 4, _variant_t(7L)));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("b"), adInteger, adParamInput, 4, _variant_t(7L)));
+    cmd->Execute(nullptr, nullptr, adExecuteNoRecords);
+    cmd->Execute(nullptr, nullptr, adExecuteNoRecords);
+    EXPECT_EQ(1, Query(c, "SELECT * FROM T")->GetRecordCount());
+}
+
 TV_INSTANTIATE_BACKENDS(AdoServer);
 
 TEST(AdoBridge, TrimsTextComparisonsButNotAssignments)
