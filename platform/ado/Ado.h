@@ -177,7 +177,10 @@ public:
     ErrorsPtr GetErrors() const { return m_errors; }
 
     // Layer: the engine behind an open connection (raises adErrObjectClosed when closed), and a
-    // statement run with bound parameters. Reported errors also land in Errors.
+    // statement run with bound parameters. Reported errors also land in Errors. Run knows, before
+    // the back-end: "IF [NOT] EXISTS (query) statement", calls of registered procedures, the
+    // neutral session settings and the whole-database statements (ServerStatements.h); a batch
+    // of statements separated by ';' runs whole (Backend::Execute).
     tv::ado::Backend& Engine() const;
     tv::ado::ExecResult Run(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
     // The connection string with its password masked, for messages.
