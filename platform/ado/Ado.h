@@ -175,6 +175,11 @@ public:
     void PutCursorLocation(CursorLocationEnum l) { m_cursorLocation = l; }
     ConnectModeEnum GetMode() const { return m_mode; }
     void PutMode(ConnectModeEnum m);
+    // The isolation of the transactions BeginTrans starts from now on (read committed by
+    // default). A value that is none of ADO's levels raises adErrInvalidArgument and keeps the
+    // level; chaos and unspecified run as read committed.
+    IsolationLevelEnum GetIsolationLevel() const { return m_isolation; }
+    void PutIsolationLevel(IsolationLevelEnum level);
     _bstr_t GetDefaultDatabase() const;
     // The Provider of the connection string ("SQLOLEDB" reads "SQLOLEDB.1" as ADO reports it);
     // "MSDASQL", ADO's default, when the string names none.
@@ -185,7 +190,10 @@ public:
     ErrorsPtr GetErrors() const { return m_errors; }
 
     // Layer: the engine behind an open connection (raises adErrObjectClosed when closed), and a
-    // statement run with bound parameters. Reported errors also land in Errors.
+    // statement run with bound parameters. Reported errors also land in Errors. Run knows, before
+    // the back-end: "IF [NOT] EXISTS (query) statement", calls of registered procedures, the
+    // neutral session settings and the whole-database statements (ServerStatements.h); a batch
+    // of statements separated by ';' runs whole (Backend::Execute).
     tv::ado::Backend& Engine() const;
     tv::ado::ExecResult Run(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
     // The connection string with its password masked, for messages.
@@ -193,12 +201,17 @@ public:
 
 private:
     void FillProperties();
+    // "IF [NOT] EXISTS (query) statement": runs the query, then the statement when it found a
+    // row (none, with NOT); the '?' values go to the query first.
+    tv::ado::ExecResult RunConditional(const QString& query, bool negated, const QString& statement, const std::vector<_variant_t>& params,
+                                       long timeoutSeconds);
     std::unique_ptr<tv::ado::Backend> m_backend;
     QString m_connectionString;
     long m_connectionTimeout = 15;
     long m_commandTimeout = 30;
     CursorLocationEnum m_cursorLocation = adUseServer;
     ConnectModeEnum m_mode = adModeUnknown;
+    IsolationLevelEnum m_isolation = adXactReadCommitted;
     PropertiesPtr m_properties;
     ErrorsPtr m_errors;
 };
@@ -388,6 +401,10 @@ public:
     HRESULT Find(const _bstr_t& criteria, long skipRecords = 0, SearchDirectionEnum direction = adSearchForward,
                  const _variant_t& start = vtMissing);
     _bstr_t GetString(StringFormatEnum format, long numRows, const _bstr_t& columnDelimiter, const _bstr_t& rowDelimiter, const _bstr_t& nullExpr);
+    // The next result set of the batch this recordset came from, as a new open recordset with
+    // this one's cursor settings; a null pointer when the batch has no more. recordsAffected
+    // (may be null) gets -1. This recordset stays as it is.
+    _RecordsetPtr NextRecordset(_variant_t* recordsAffected);
 
     long GetState() const { return m_open ? adStateOpen : adStateClosed; }
     // Layer: whether the current row has been deleted (it stays current until the next move).
@@ -461,6 +478,7 @@ private:
     std::vector<_variant_t> m_editValues;
     std::optional<tv::ado::RowEdit> m_editPrevious;
     std::vector<long> m_failedFields;  // fields of the edit whose last assignment failed
+    std::shared_ptr<tv::ado::ExecResult> m_nextResult;  // the batch's later result sets
 };
 
 // ---- Command and parameters ----

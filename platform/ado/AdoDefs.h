@@ -59,6 +59,11 @@ enum ConnectModeEnum {
     adModeUnknown = 0, adModeRead = 1, adModeWrite = 2, adModeReadWrite = 3, adModeShareDenyRead = 4,
     adModeShareDenyWrite = 8, adModeShareExclusive = 0xc, adModeShareDenyNone = 0x10, adModeRecursive = 0x400000
 };
+enum IsolationLevelEnum {
+    adXactUnspecified = -1, adXactChaos = 16, adXactReadUncommitted = 256, adXactBrowse = 256,
+    adXactCursorStability = 4096, adXactReadCommitted = 4096, adXactRepeatableRead = 65536,
+    adXactSerializable = 1048576, adXactIsolated = 1048576
+};
 enum PositionEnum { adPosUnknown = -1, adPosBOF = -2, adPosEOF = -3 };
 enum BookmarkEnum { adBookmarkCurrent = 0, adBookmarkFirst = 1, adBookmarkLast = 2 };
 enum SearchDirectionEnum { adSearchForward = 1, adSearchBackward = -1 };

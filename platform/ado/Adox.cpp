@@ -140,8 +140,13 @@ bool SqliteAutoIncrement(_Connection& connection, const QString& table, const QS
 
 bool PgAutoIncrement(_Connection& connection, const QString& table, const QString& column)
 {
-    ExecResult r = connection.Run(QStringLiteral("SELECT is_identity, column_default FROM information_schema.columns WHERE table_schema = 'dbo' "
-                                                 "AND lower(table_name) = lower(?) AND lower(column_name) = lower(?)"),
+    // the server's own catalogue (the bridge answers INFORMATION_SCHEMA in SQL Server's terms)
+    ExecResult r = connection.Run(QStringLiteral("SELECT CASE WHEN a.attidentity <> '' THEN 'YES' ELSE 'NO' END, pg_get_expr(d.adbin, d.adrelid) "
+                                                 "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
+                                                 "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
+                                                 "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
+                                                 "WHERE n.nspname = 'dbo' AND lower(c.relname) = lower(?) AND lower(a.attname) = lower(?) "
+                                                 "AND a.attnum > 0 AND NOT a.attisdropped"),
                                   {_variant_t(table), _variant_t(column)}, connection.GetCommandTimeout());
     _variant_t v[2];
     if (!r.rows || !r.rows->Next(v))

@@ -1,5 +1,6 @@
 // What both back-ends share: the bridge step, SQL Server's integrity texts, the text collation.
 #include "platform/ado/Backend.h"
+#include "platform/ado/ProcedureCall.h"
 
 namespace tv::ado {
 
@@ -11,17 +12,79 @@ std::unique_ptr<Backend> Backend::Create(BackendKind kind)
     return kind == BackendKind::PostgreSQL ? CreatePgBackend() : CreateSqliteBackend();
 }
 
+BufferedRows::BufferedRows(RowSource& source)
+{
+    m_columns = source.Columns();
+    std::vector<_variant_t> row(m_columns.size());
+    while (source.Next(row.data()))
+        m_rows.push_back(row);
+}
+
+bool BufferedRows::Next(_variant_t* out)
+{
+    if (m_next >= m_rows.size())
+        return false;
+    const std::vector<_variant_t>& row = m_rows[m_next++];
+    for (size_t i = 0; i < row.size(); ++i)
+        out[i] = row[i];
+    return true;
+}
+
 ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
+{
+    const std::vector<BatchStatement> batch = SplitBatch(tsql);
+    if (batch.size() <= 1)
+        return ExecuteOne(tsql, params, timeoutSeconds);
+    ExecResult first;
+    ExecResult* last = nullptr;
+    long affected = -1;
+    size_t nextParam = 0;
+    for (const BatchStatement& statement : batch) {
+        const size_t end = std::min(params.size(), nextParam + static_cast<size_t>(statement.markers));
+        const std::vector<_variant_t> own(params.begin() + static_cast<std::ptrdiff_t>(nextParam), params.begin() + static_cast<std::ptrdiff_t>(end));
+        nextParam = end;
+        ExecResult r = ExecuteOne(statement.text, own, timeoutSeconds);
+        if (r.affected >= 0)
+            affected = r.affected;
+        if (!r.rows)
+            continue;
+        r.rows = std::make_unique<BufferedRows>(*r.rows);  // read now: the next statement runs next
+        if (!last) {
+            first = std::move(r);
+            last = &first;
+        } else {
+            last->next = std::make_unique<ExecResult>(std::move(r));
+            last = last->next.get();
+        }
+    }
+    first.affected = affected;
+    return first;
+}
+
+ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
 {
     if (!IsOpen())
         Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Connection"));
+    StatementStarts();
     BridgeContext ctx;
     ctx.tranCount = m_tranCount;
     ctx.spid = SessionId();
+    ctx.database = DatabaseName();
+    if (Kind() == BackendKind::PostgreSQL)
+        ctx.columnKind = [this](const QString& column) { return ColumnKind(column); };
+    QStringList identifiers = ResultIdentifiers(tsql);
+    if (MentionsCatalog(tsql, "sysobjects"))
+        ctx.procedures = RegisteredProcedureNames();
+    if (MentionsCatalog(tsql, "sysdatabases"))
+        ctx.databases = CatalogDatabases();
+    if (MentionsCatalog(tsql, "INFORMATION_SCHEMA"))
+        identifiers << QStringLiteral("TABLE_CATALOG") << QStringLiteral("TABLE_SCHEMA") << QStringLiteral("TABLE_NAME") << QStringLiteral("TABLE_TYPE")
+                    << QStringLiteral("COLUMN_NAME") << QStringLiteral("ORDINAL_POSITION") << QStringLiteral("COLUMN_DEFAULT")
+                    << QStringLiteral("IS_NULLABLE") << QStringLiteral("DATA_TYPE") << QStringLiteral("CHARACTER_MAXIMUM_LENGTH");
     BridgeResult bridged = RewriteTsql(tsql, Kind(), ctx);
     ExecResult r = Run(bridged.sql, StatementVerb(tsql), params, timeoutSeconds);
     if (r.rows)
-        r.rows->SpellAsStatement(StatementIdentifiers(tsql));
+        r.rows->SpellAsStatement(identifiers);
     if (!bridged.declared.empty())
         Declare(bridged.declared);
     return r;
@@ -149,16 +212,20 @@ void DropSqliteDatabase(const ConnectionString& cs);
 void CreatePgDatabase(const ConnectionString& cs);
 void DropPgDatabase(const ConnectionString& cs);
 
-void CreateDatabase(const ConnectionString& cs)
+void CreateDatabase(const ConnectionString& given)
 {
+    ConnectionString cs = given;
+    SupplyRememberedPassword(cs);
     if (cs.Backend() == BackendKind::PostgreSQL)
         CreatePgDatabase(cs);
     else
         CreateSqliteDatabase(cs);
 }
 
-void DropDatabase(const ConnectionString& cs)
+void DropDatabase(const ConnectionString& given)
 {
+    ConnectionString cs = given;
+    SupplyRememberedPassword(cs);
     if (cs.Backend() == BackendKind::PostgreSQL)
         DropPgDatabase(cs);
     else

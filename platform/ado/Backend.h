@@ -55,6 +55,21 @@ protected:
 struct ExecResult {
     std::unique_ptr<RowSource> rows;  // null for a statement without a result set
     long affected = -1;               // rows changed by the last data statement; -1 when none
+    // A batch of several statements: the result sets after `rows`, in order (each already read
+    // into memory); null when there are none.
+    std::unique_ptr<ExecResult> next;
+};
+
+// Rows held in memory: a result read whole, so that the statements after it may run.
+class BufferedRows final : public RowSource {
+public:
+    // Reads every row of `source`; raises what its Next raises.
+    explicit BufferedRows(RowSource& source);
+    bool Next(_variant_t* out) override;
+
+private:
+    std::vector<std::vector<_variant_t>> m_rows;
+    size_t m_next = 0;
 };
 
 class Backend {
@@ -72,18 +87,33 @@ public:
     virtual long SessionId() const = 0;
 
     // Runs T-SQL text: the bridge rewrites it, then the engine runs it with `params` bound to its
-    // '?' markers in order. A time-out of 0 waits without end.
+    // '?' markers in order. A time-out of 0 waits without end. A batch of statements separated
+    // by ';' runs statement by statement, in order and whole: the first result set comes back
+    // in `rows`, the later ones in `next`; `affected` counts the last data statement's rows.
     ExecResult Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
 
+    // Transactions started from now on run at `level` (an ADO adXact* value).
+    void SetIsolationLevel(long level) { m_isolation = level; }
     virtual void Begin() = 0;
     virtual void Commit() = 0;
     virtual void Rollback() = 0;
     long TranCount() const { return m_tranCount; }
 
 protected:
+    // The databases beside this one that sysdatabases lists (SQLite: the data folder's); the
+    // PostgreSQL catalogue answers for itself.
+    virtual QStringList CatalogDatabases() const { return {}; }
+    // Whether columns of this name are declared with a text type: 1 text, 0 another type, -1
+    // unknown (the bridge's BridgeContext::columnKind); only PostgreSQL needs to know.
+    virtual int ColumnKind(const QString&) { return -1; }
+    // Called as each statement begins, before the bridge reads it.
+    virtual void StatementStarts() {}
+    // One statement of a batch through the bridge and Run.
+    ExecResult ExecuteOne(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
     virtual ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) = 0;
     virtual void Declare(const std::vector<DeclaredColumn>& columns) = 0;
     long m_tranCount = 0;
+    long m_isolation = 4096;
 };
 
 // The description SQL Server gives for an integrity violation of `constraintKind` ("FOREIGN KEY",

@@ -150,3 +150,18 @@ _RecordsetPtr _Command::Execute(_variant_t* recordsAffected, const _variant_t* p
     rs->Attach(std::move(r), m_connection, m_text, inputs, client ? adOpenStatic : adOpenForwardOnly, adLockReadOnly, m_connection->GetCursorLocation());
     return rs;
 }
+
+// ---- later result sets of a batch (the recordset keeps them from Attach) ----
+
+_RecordsetPtr _Recordset::NextRecordset(_variant_t* recordsAffected)
+{
+    if (recordsAffected)
+        *recordsAffected = _variant_t(-1L);
+    if (!m_nextResult)
+        return _RecordsetPtr();
+    tv::ado::ExecResult next = std::move(*m_nextResult);
+    m_nextResult.reset();
+    _RecordsetPtr rs(std::make_shared<_Recordset>());
+    rs->Attach(std::move(next), m_connection, m_source, {}, m_cursorType, m_lockType, m_cursorLocation);
+    return rs;
+}

@@ -1,6 +1,9 @@
 // ADO Connection, Properties, Errors and the procedure registry.
 #include "platform/ado/Ado.h"
 #include "platform/ado/ProcedureCall.h"
+#include "platform/ado/ServerStatements.h"
+
+#include <algorithm>
 
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
@@ -116,6 +119,20 @@ void _Connection::PutMode(ConnectModeEnum m)
     m_mode = m;
 }
 
+void _Connection::PutIsolationLevel(IsolationLevelEnum level)
+{
+    switch (level) {
+    case adXactUnspecified:
+    case adXactChaos:
+    case adXactReadUncommitted:
+    case adXactReadCommitted:
+    case adXactRepeatableRead:
+    case adXactSerializable: m_isolation = level; return;
+    }
+    tv::ado::Raise(AdoHr::InvalidArgument,
+                   QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."), kConnSource);
+}
+
 _bstr_t _Connection::GetProvider() const
 {
     const QString p = tv::ado::ConnectionString(m_connectionString).Value(QStringLiteral("Provider")).trimmed();
@@ -142,6 +159,7 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& userId
         cs.Set(QStringLiteral("User ID"), userId.qt());
     if (!password.qt().isEmpty())
         cs.Set(QStringLiteral("Password"), password.qt());
+    tv::ado::SupplyRememberedPassword(cs);
     const QString provider = cs.Value(QStringLiteral("Provider"), QStringLiteral("SQLOLEDB"));
     if (!provider.startsWith(QLatin1String("SQLOLEDB"), Qt::CaseInsensitive) && !provider.startsWith(QLatin1String("SQLNCLI"), Qt::CaseInsensitive) &&
         !provider.startsWith(QLatin1String("MSOLEDBSQL"), Qt::CaseInsensitive))
@@ -155,6 +173,7 @@ HRESULT _Connection::Open(const _bstr_t& connectionString, const _bstr_t& userId
         throw;
     }
     m_backend = std::move(backend);
+    tv::ado::RememberLogin(cs);
     m_properties->Set(QStringLiteral("Data Source"), _variant_t(cs.DataSource()));
     m_properties->Set(QStringLiteral("Initial Catalog"), _variant_t(cs.Catalog()));
     m_properties->Set(QStringLiteral("Current Catalog"), _variant_t(cs.Catalog()));
@@ -179,6 +198,11 @@ tv::ado::Backend& _Connection::Engine() const
 
 tv::ado::ExecResult _Connection::Run(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
 {
+    QString query;
+    QString statement;
+    bool negated = false;
+    if (tv::ado::SplitConditional(tsql, query, negated, statement))
+        return RunConditional(query, negated, statement, params, timeoutSeconds);
     tv::ado::Backend& engine = Engine();
     m_errors->Clear();
     try {
@@ -189,11 +213,38 @@ tv::ado::ExecResult _Connection::Run(const QString& tsql, const std::vector<_var
             return (*procedure)(*this, arguments);
         if (tv::ado::IsNeutralSessionSetting(tsql))
             return tv::ado::ExecResult();
+        // whole-database statements work beside the connection, on its server and login
+        const tv::ado::ServerStatement server = tv::ado::ParseServerStatement(tsql);
+        if (server.kind != tv::ado::ServerStatement::None)
+            return tv::ado::RunServerStatement(server, tv::ado::ConnectionString(m_connectionString), engine.DatabaseName(), timeoutSeconds);
         return engine.Execute(tsql, params, timeoutSeconds);
     } catch (const _com_error& e) {
         m_errors->Add(e);
         throw;
     }
+}
+
+tv::ado::ExecResult _Connection::RunConditional(const QString& query, bool negated, const QString& statement, const std::vector<_variant_t>& params,
+                                                long timeoutSeconds)
+{
+    size_t markers = 0;
+    for (const tv::ado::BatchStatement& s : tv::ado::SplitBatch(query))
+        markers += static_cast<size_t>(s.markers);
+    markers = std::min(markers, params.size());
+    const std::vector<_variant_t> own(params.begin(), params.begin() + static_cast<std::ptrdiff_t>(markers));
+    const std::vector<_variant_t> rest(params.begin() + static_cast<std::ptrdiff_t>(markers), params.end());
+    bool found = false;
+    {
+        // the query's statement ends before the other begins (SQLite locks a table being read)
+        tv::ado::ExecResult probe = Run(query, own, timeoutSeconds);
+        if (probe.rows) {
+            std::vector<_variant_t> row(probe.rows->Columns().size());
+            found = probe.rows->Next(row.data());
+        }
+    }
+    if (found == negated)
+        return tv::ado::ExecResult();
+    return Run(statement, rest, timeoutSeconds);
 }
 
 _RecordsetPtr _Connection::Execute(const _bstr_t& commandText, _variant_t* recordsAffected, long options)
@@ -212,6 +263,7 @@ _RecordsetPtr _Connection::Execute(const _bstr_t& commandText, _variant_t* recor
 
 long _Connection::BeginTrans()
 {
+    Engine().SetIsolationLevel(m_isolation);
     Engine().Begin();
     return Engine().TranCount();
 }
@@ -233,12 +285,8 @@ _RecordsetPtr _Connection::OpenSchema(long schema, const _variant_t&, const _var
     Engine();
     QString sql;
     if (schema == adSchemaTables)
-        sql = m_backend->Kind() == tv::ado::BackendKind::SQLite
-                  ? QStringLiteral("SELECT NULL AS TABLE_CATALOG, NULL AS TABLE_SCHEMA, name AS TABLE_NAME, CASE type WHEN 'view' THEN 'VIEW' "
-                                   "ELSE 'TABLE' END AS TABLE_TYPE FROM sqlite_master WHERE type IN ('table','view') AND name NOT LIKE 'sqlite%' ORDER BY name")
-                  : QStringLiteral("SELECT table_catalog AS TABLE_CATALOG, table_schema AS TABLE_SCHEMA, table_name AS TABLE_NAME, "
-                                   "CASE table_type WHEN 'VIEW' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE FROM information_schema.tables "
-                                   "WHERE table_schema = 'dbo' AND table_name <> 'tv_columns' ORDER BY table_name");
+        sql = QStringLiteral("SELECT TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, CASE TABLE_TYPE WHEN 'VIEW' THEN 'VIEW' ELSE 'TABLE' END AS TABLE_TYPE "
+                             "FROM INFORMATION_SCHEMA.TABLES ORDER BY TABLE_NAME");
     if (sql.isEmpty())
         tv::ado::Raise(AdoHr::FeatureNotAvailable, QStringLiteral("Object or provider is not capable of performing requested operation."), kConnSource);
     tv::ado::ExecResult r = m_backend->Execute(sql, {}, m_commandTimeout);
@@ -261,6 +309,11 @@ Registry& TheRegistry()
     static Registry r;
     return r;
 }
+QHash<QString, QString>& Spellings()
+{
+    static QHash<QString, QString> spellings;  // by key; guarded by the registry's mutex
+    return spellings;
+}
 QString ProcedureKey(QString name)
 {
     name = name.trimmed();
@@ -277,6 +330,16 @@ void RegisterProcedure(const QString& name, StoredProcedure procedure)
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
     r.procedures.insert(ProcedureKey(name), std::move(procedure));
+    Spellings().insert(ProcedureKey(name), name.trimmed());
+}
+
+QStringList RegisteredProcedureNames()
+{
+    Registry& r = TheRegistry();
+    QMutexLocker lock(&r.mutex);
+    QStringList names = Spellings().values();
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    return names;
 }
 
 const StoredProcedure* FindProcedure(const QString& name)

@@ -1,6 +1,8 @@
 #include "platform/ado/ConnectionString.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
 
@@ -125,6 +127,49 @@ QString ConnectionString::Masked(const QString& text)
     QString out = text;
     out.replace(re, QStringLiteral("\\1***"));
     return out;
+}
+
+namespace {
+
+struct LoginStore {
+    QMutex mutex;
+    QHash<QString, QString> passwords;
+};
+
+LoginStore& Logins()
+{
+    static LoginStore store;
+    return store;
+}
+
+// Back-end, server, port and user; servers and users compare without regard to case.
+QString LoginKey(const ConnectionString& cs)
+{
+    return QStringLiteral("%1\n%2\n%3\n%4")
+        .arg(static_cast<int>(cs.Backend()))
+        .arg(cs.DataSource().trimmed().toLower(), cs.Value(QStringLiteral("Port")).trimmed(), cs.User().trimmed().toLower());
+}
+
+} // namespace
+
+void RememberLogin(const ConnectionString& cs)
+{
+    if (!cs.HasPassword())
+        return;
+    LoginStore& store = Logins();
+    QMutexLocker lock(&store.mutex);
+    store.passwords.insert(LoginKey(cs), cs.Password());
+}
+
+void SupplyRememberedPassword(ConnectionString& cs)
+{
+    if (cs.HasPassword())
+        return;
+    LoginStore& store = Logins();
+    QMutexLocker lock(&store.mutex);
+    const auto it = store.passwords.constFind(LoginKey(cs));
+    if (it != store.passwords.constEnd())
+        cs.Set(QStringLiteral("Password"), it.value());
 }
 
 bool IsSafeDatabaseName(const QString& name)

@@ -30,6 +30,8 @@ public:
     // The value of `key` (any case), or `fallback` when the key is absent.
     QString Value(const QString& key, const QString& fallback = QString()) const;
     bool Has(const QString& key) const;
+    // Whether a password key ("Password" or "PWD") is present, with any value.
+    bool HasPassword() const { return Has(QStringLiteral("Password")) || Has(QStringLiteral("PWD")); }
     void Set(const QString& key, const QString& value);
     // The text with every value as given (passwords included): for handing on, never for display.
     QString Text() const;
@@ -49,6 +51,18 @@ public:
 private:
     QList<QPair<QString, QString>> m_items;
 };
+
+// The passwords of this process's logins, held in memory only (never in a connection string
+// that is shown, traced or stored). An open connection reports its string without the password,
+// as SQL Server's provider does; a string read back that way still opens another connection to
+// the same server as the same user.
+//  - RememberLogin: keeps the password of `cs` for its back-end, server, port and user; a
+//    string without a password changes nothing.
+//  - SupplyRememberedPassword: when `cs` has no password key at all, gives it the kept password of
+//    its back-end, server, port and user; a string with a password (even an empty one), or one
+//    without a kept login, stays as it is.
+void RememberLogin(const ConnectionString& cs);
+void SupplyRememberedPassword(ConnectionString& cs);
 
 // The database name is a bare name: letters, digits, '_', '-', '.', blanks; no separators or
 // "..". FALSE for anything else (no file outside the data folder can be named).

@@ -11,15 +11,21 @@
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QHash>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QStandardPaths>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
 
+#include <algorithm>
 #include <atomic>
+#include <cstdio>
 
 namespace tv::ado {
 
@@ -40,12 +46,24 @@ const char* const kSetupStatements[] = {
 
 QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); }
 
+// PostgreSQL's name of an ADO isolation level (its read uncommitted reads committed data).
+QString IsolationClause(long level)
+{
+    switch (level) {
+    case 256: return QStringLiteral("READ UNCOMMITTED");
+    case 65536: return QStringLiteral("REPEATABLE READ");
+    case 1048576: return QStringLiteral("SERIALIZABLE");
+    default: return QStringLiteral("READ COMMITTED");
+    }
+}
+
 QString Key(const QString& table, const QString& column) { return table.toLower() + QChar(u'\n') + column.toLower(); }
 
-void Configure(QSqlDatabase& db, const ConnectionString& cs, const QString& database, long timeoutSeconds)
+// The server's host and port (0: the default) from Data Source and Port.
+void HostAndPort(const ConnectionString& cs, QString& host, int& port)
 {
-    QString host = cs.DataSource().trimmed();
-    int port = cs.Value(QStringLiteral("Port")).toInt();
+    host = cs.DataSource().trimmed();
+    port = cs.Value(QStringLiteral("Port")).toInt();
     const int sep = static_cast<int>(host.indexOf(QRegularExpression(QStringLiteral("[,:]"))));
     if (sep > 0) {
         if (port == 0)
@@ -54,6 +72,13 @@ void Configure(QSqlDatabase& db, const ConnectionString& cs, const QString& data
     }
     if (host.isEmpty() || host == u"." || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("127.0.0.1");
+}
+
+void Configure(QSqlDatabase& db, const ConnectionString& cs, const QString& database, long timeoutSeconds)
+{
+    QString host;
+    int port = 0;
+    HostAndPort(cs, host, port);
     db.setHostName(host);
     if (port > 0)
         db.setPort(port);
@@ -195,7 +220,7 @@ public:
     {
         if (m_tranCount > 0)
             Raise(E_FAIL, QStringLiteral("Only one transaction can be active on this session."), kProviderSource);
-        Simple(QStringLiteral("BEGIN"));
+        Simple(QStringLiteral("BEGIN ISOLATION LEVEL ") + IsolationClause(m_isolation));
         m_tranCount = 1;
     }
     void Commit() override
@@ -224,10 +249,25 @@ public:
         return it == m_dictionary.constEnd() ? nullptr : &it.value();
     }
 
+    // A column name unknown to the dictionary reloads it once per statement: another connection
+    // may have created its table since.
+    int ColumnKind(const QString& column) override
+    {
+        const QString key = column.toLower();
+        auto it = KindsByName().constFind(key);
+        if (it == m_kinds.constEnd() && !m_reloaded) {
+            m_reloaded = true;
+            LoadDictionary();
+            it = KindsByName().constFind(key);
+        }
+        return it == m_kinds.constEnd() ? -1 : it.value();
+    }
+
 protected:
+    void StatementStarts() override { m_reloaded = false; }
+
     ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) override
     {
-        m_reloaded = false;
         SetTimeout(timeoutSeconds);
         QSqlQuery q(Db());
         // The whole result arrives before we read it: a row-by-row result would be lost when
@@ -271,6 +311,7 @@ protected:
             q.exec();
             m_dictionary.insert(Key(c.table, c.column), c);
         }
+        m_kinds.clear();
     }
 
 private:
@@ -292,8 +333,27 @@ private:
         m_statementTimeout = seconds;
     }
 
+    // Column name (lower case) → 1 when every declaration of it is a text type, else 0.
+    const QHash<QString, int>& KindsByName()
+    {
+        if (!m_kinds.isEmpty() || m_dictionary.isEmpty())
+            return m_kinds;
+        static const QStringList kTextTypes{QStringLiteral("char"), QStringLiteral("nchar"), QStringLiteral("varchar"), QStringLiteral("nvarchar"),
+                                            QStringLiteral("text"), QStringLiteral("ntext"), QStringLiteral("sysname")};
+        for (const DeclaredColumn& c : std::as_const(m_dictionary)) {
+            const int kind = kTextTypes.contains(c.sqlType) ? 1 : 0;
+            auto it = m_kinds.find(c.column.toLower());
+            if (it == m_kinds.end())
+                m_kinds.insert(c.column.toLower(), kind);
+            else
+                it.value() = std::min(it.value(), kind);
+        }
+        return m_kinds;
+    }
+
     void LoadDictionary()
     {
+        m_kinds.clear();
         m_dictionary.clear();
         QSqlQuery q(Db());
         if (!q.exec(QStringLiteral("SELECT tbl_spelling, col_spelling, sqltype, size, prec, scale, not_null FROM dbo.tv_columns")))
@@ -317,6 +377,7 @@ private:
     long m_statementTimeout = -1;
     bool m_reloaded = false;
     QHash<QString, DeclaredColumn> m_dictionary;
+    QHash<QString, int> m_kinds;
 };
 
 // SQL Server type of a PostgreSQL column that the dictionary does not know.
@@ -458,6 +519,16 @@ public:
         if (!q.exec(sql))
             RaiseStatementError(q.lastError(), verb);
     }
+    // Whether the query with one bound value gives a row.
+    bool Any(const QString& sql, const QString& value)
+    {
+        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        q.prepare(sql);
+        q.addBindValue(value);
+        if (!q.exec())
+            RaiseStatementError(q.lastError(), QStringLiteral("SELECT"));
+        return q.next();
+    }
 
 private:
     QString m_name;
@@ -479,6 +550,107 @@ void CreatePgDatabase(const ConnectionString& cs)
     Maintenance db(cs, name);
     for (const char* s : kSetupStatements)
         db.Exec(QString::fromUtf8(s), QStringLiteral("CREATE"));
+}
+
+namespace {
+
+[[noreturn]] void ServerFailure(const QString& text) { Raise(AdoHr::ErrorsInCommand, text, kProviderSource); }
+
+// Runs a PostgreSQL client program (pg_dump, pg_restore) with the login of `cs`: an argument
+// list, never a shell; the password reaches the child through its environment only. False with
+// the program's complaint in `error`.
+bool RunClientTool(const QString& program, QStringList arguments, const ConnectionString& cs, long timeoutSeconds, QString& error)
+{
+    const QString path = QStandardPaths::findExecutable(program);
+    if (path.isEmpty()) {
+        error = QStringLiteral("%1 was not found.").arg(program);
+        return false;
+    }
+    QString host;
+    int port = 0;
+    HostAndPort(cs, host, port);
+    arguments.prepend(QStringLiteral("--no-password"));
+    arguments.prepend(QStringLiteral("--username=") + cs.User());
+    if (port > 0)
+        arguments.prepend(QStringLiteral("--port=%1").arg(port));
+    arguments.prepend(QStringLiteral("--host=") + host);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGPASSWORD"), cs.Password());
+    env.insert(QStringLiteral("PGCONNECT_TIMEOUT"), QStringLiteral("15"));
+    QProcess process;
+    process.setProcessEnvironment(env);
+    process.start(path, arguments);
+    if (!process.waitForStarted()) {
+        error = QStringLiteral("%1 could not be started.").arg(program);
+        return false;
+    }
+    if (!process.waitForFinished(timeoutSeconds > 0 ? static_cast<int>(std::min<long>(timeoutSeconds, 2000000L) * 1000) : -1)) {
+        process.kill();
+        process.waitForFinished();
+        error = QStringLiteral("Query timeout expired");
+        return false;
+    }
+    if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
+        return true;
+    error = QString::fromUtf8(process.readAllStandardError()).trimmed();
+    if (error.isEmpty())
+        error = QStringLiteral("%1 ended with code %2.").arg(program).arg(process.exitCode());
+    return false;
+}
+
+void RemoveFile(const QString& file) { QFile::remove(file); }
+
+} // namespace
+
+bool PgDatabaseExists(const ConnectionString& cs)
+{
+    Maintenance admin(cs);
+    return admin.Any(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = ?"), cs.Catalog().trimmed());
+}
+
+void PgBackupDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
+{
+    const QString part = nativeFile + QStringLiteral(".part");
+    RemoveFile(part);
+    QString error;
+    const bool ok = RunClientTool(QStringLiteral("pg_dump"),
+                                  {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part, QStringLiteral("--dbname=") + cs.Catalog().trimmed()},
+                                  cs, timeoutSeconds, error);
+    if (!ok || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(nativeFile).constData()) != 0) {
+        RemoveFile(part);
+        ServerFailure(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
+                          .arg(QDir::toNativeSeparators(nativeFile), ok ? QStringLiteral("cannot rename the file") : error));
+    }
+}
+
+void PgRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
+{
+    const QString name = cs.Catalog().trimmed();
+    QString error;
+    if (!RunClientTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), nativeFile}, cs, timeoutSeconds, error))
+        ServerFailure(QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.\n"
+                                     "RESTORE DATABASE is terminating abnormally.")
+                          .arg(QDir::toNativeSeparators(nativeFile)));
+    // the restore goes into a database of its own, which takes the name only when it is whole
+    const QString staging = name.left(50) + QStringLiteral("_restoring");
+    ConnectionString stagingCs = cs;
+    stagingCs.Set(QStringLiteral("Initial Catalog"), staging);
+    {
+        Maintenance admin(cs);
+        admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging)), QStringLiteral("RESTORE"));
+        admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(Quoted(staging)), QStringLiteral("RESTORE"));
+    }
+    const bool ok = RunClientTool(QStringLiteral("pg_restore"),
+                                  {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error"),
+                                   QStringLiteral("--single-transaction"), QStringLiteral("--dbname=") + staging, nativeFile},
+                                  cs, timeoutSeconds, error);
+    Maintenance admin(cs);
+    if (!ok) {
+        admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging)), QStringLiteral("RESTORE"));
+        ServerFailure(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.").arg(name, error));
+    }
+    admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(name)), QStringLiteral("RESTORE"));
+    admin.Exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(Quoted(staging), Quoted(name)), QStringLiteral("RESTORE"));
 }
 
 void DropPgDatabase(const ConnectionString& cs)

@@ -15,6 +15,9 @@ namespace tv::ado {
 bool MatchProcedureCall(const QString& tsql, const std::vector<_variant_t>& params, const StoredProcedure*& procedure,
                         std::vector<_variant_t>& arguments);
 
+// The names of the registered procedures, as registered, sorted without regard to case.
+QStringList RegisteredProcedureNames();
+
 // True for the SQL Server session settings that need no work on the back-ends: "SET
 // IMPLICIT_TRANSACTIONS OFF" (their only mode) and "SET NOCOUNT ON|OFF".
 bool IsNeutralSessionSetting(const QString& tsql);

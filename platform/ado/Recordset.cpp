@@ -229,6 +229,7 @@ void _Recordset::Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& conn
                         CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location)
 {
     m_connection = connection;
+    m_nextResult = result.next ? std::shared_ptr<tv::ado::ExecResult>(std::move(result.next)) : nullptr;
     m_source = source;
     m_params = params;
     m_cursorType = cursor;

@@ -13,6 +13,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
@@ -22,6 +23,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <cstdio>
 
 namespace tv::ado {
 
@@ -190,6 +192,7 @@ public:
             Raise(E_FAIL, QStringLiteral("The SQLite driver gave no database handle."), kProviderSource);
         }
         m_catalog = cs.Catalog();
+        m_folder = cs.SqliteFolder();
         m_spid = g_nextSpid++;
         sqlite3_create_collation(m_db, "TVCI", SQLITE_UTF16, nullptr, &CollateText);
         sqlite3_create_collation(m_db, "TVDATE", SQLITE_UTF8, nullptr, &CollateDate);
@@ -217,7 +220,9 @@ public:
     {
         if (m_tranCount > 0)
             Raise(E_FAIL, QStringLiteral("Only one transaction can be active on this session."), kProviderSource);
-        ExecSimple("BEGIN", QStringLiteral("BEGIN"));
+        // SQLite's transactions are serializable; the stricter levels take the write lock at
+        // once, so that two of them cannot both read and then fail on their first write.
+        ExecSimple(m_isolation >= 65536 ? "BEGIN IMMEDIATE" : "BEGIN", QStringLiteral("BEGIN"));
         m_tranCount = 1;
     }
     void Commit() override
@@ -321,6 +326,14 @@ protected:
 
     void Declare(const std::vector<DeclaredColumn>&) override {}
 
+    QStringList CatalogDatabases() const override
+    {
+        QStringList names;
+        for (const QString& file : QDir(m_folder).entryList({QStringLiteral("*.sqlite")}, QDir::Files, QDir::Name))
+            names << file.left(file.size() - 7);
+        return names;
+    }
+
 private:
     static int Progress(void* self)
     {
@@ -375,6 +388,7 @@ private:
 
     QString m_name;
     QString m_catalog;
+    QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
     QElapsedTimer m_deadline;
@@ -565,6 +579,116 @@ void CreateSqliteDatabase(const ConnectionString& cs)
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         Raise(E_FAIL, QStringLiteral("CREATE DATABASE failed for '%1'.").arg(cs.Catalog()), kProviderSource);
+}
+
+namespace {
+
+[[noreturn]] void ServerFailure(const QString& text) { Raise(AdoHr::ErrorsInCommand, text, kProviderSource); }
+
+// Copies every page of `from` into `to` in one step (a consistent picture of the source), waiting
+// while either side is locked by another connection, up to the time-out (0: without end).
+int CopyPages(sqlite3* from, sqlite3* to, long timeoutSeconds)
+{
+    sqlite3_backup* backup = sqlite3_backup_init(to, "main", from, "main");
+    if (!backup)
+        return sqlite3_errcode(to);
+    QElapsedTimer waited;
+    waited.start();
+    int rc;
+    for (;;) {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc != SQLITE_BUSY && rc != SQLITE_LOCKED)
+            break;
+        if (timeoutSeconds > 0 && waited.elapsed() > timeoutSeconds * 1000)
+            break;
+        sqlite3_sleep(50);
+    }
+    const int finished = sqlite3_backup_finish(backup);
+    return rc == SQLITE_DONE ? finished : rc;
+}
+
+// Opens a database file without creating it (or creating it when `create`); null on failure.
+sqlite3* OpenFile(const QString& file, bool create)
+{
+    sqlite3* db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    if (sqlite3_open_v2(file.toUtf8().constData(), &db, flags, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    return db;
+}
+
+void RemoveDatabaseFiles(const QString& file)
+{
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+        QFile::remove(file + QLatin1String(suffix));
+}
+
+// Copies `source` into the new file `target` through a temporary file renamed at the end;
+// `journal` is the journal mode the copy keeps. The SQLite result code.
+int CopyToNewFile(sqlite3* source, const QString& target, const char* journal, long timeoutSeconds)
+{
+    const QString part = target + QStringLiteral(".part");
+    RemoveDatabaseFiles(part);
+    sqlite3* out = OpenFile(part, true);
+    if (!out)
+        return SQLITE_CANTOPEN;
+    int rc = CopyPages(source, out, timeoutSeconds);
+    if (rc == SQLITE_OK)
+        rc = sqlite3_exec(out, QByteArray("PRAGMA journal_mode=").append(journal).constData(), nullptr, nullptr, nullptr);
+    sqlite3_close(out);
+    if (rc == SQLITE_OK && std::rename(QFile::encodeName(part).constData(), QFile::encodeName(target).constData()) != 0)
+        rc = SQLITE_IOERR;
+    if (rc != SQLITE_OK)
+        RemoveDatabaseFiles(part);
+    return rc;
+}
+
+} // namespace
+
+bool SqliteDatabaseExists(const ConnectionString& cs) { return QFileInfo::exists(SqliteFile(cs)); }
+
+void SqliteBackupDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
+{
+    sqlite3* source = OpenFile(SqliteFile(cs), false);
+    if (!source)
+        ServerFailure(QStringLiteral("Could not open database '%1'.\nBACKUP DATABASE is terminating abnormally.").arg(cs.Catalog()));
+    const int rc = CopyToNewFile(source, nativeFile, "DELETE", timeoutSeconds);
+    sqlite3_close(source);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        ServerFailure(QStringLiteral("Lock request time out period exceeded.\nBACKUP DATABASE is terminating abnormally."));
+    if (rc != SQLITE_OK)
+        ServerFailure(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
+                          .arg(QDir::toNativeSeparators(nativeFile), QString::fromUtf8(sqlite3_errstr(rc))));
+}
+
+void SqliteRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
+{
+    sqlite3* source = OpenFile(nativeFile, false);
+    if (!source)
+        ServerFailure(QStringLiteral("Cannot open backup device '%1'.\nRESTORE DATABASE is terminating abnormally.").arg(QDir::toNativeSeparators(nativeFile)));
+    const QString target = SqliteFile(cs);
+    int rc;
+    if (QFileInfo::exists(target)) {
+        // over an existing database: SQLite writes it inside one transaction of its own
+        sqlite3* out = OpenFile(target, false);
+        rc = out ? CopyPages(source, out, timeoutSeconds) : SQLITE_CANTOPEN;
+        sqlite3_close(out);
+    } else {
+        rc = CopyToNewFile(source, target, "WAL", timeoutSeconds);
+    }
+    sqlite3_close(source);
+    if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
+        ServerFailure(QStringLiteral("Exclusive access could not be obtained because the database is in use.\nRESTORE DATABASE is terminating abnormally."));
+    if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
+        ServerFailure(QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.\n"
+                                     "RESTORE DATABASE is terminating abnormally.")
+                          .arg(QDir::toNativeSeparators(nativeFile)));
+    if (rc != SQLITE_OK)
+        ServerFailure(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.")
+                          .arg(cs.Catalog(), QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void DropSqliteDatabase(const ConnectionString& cs)

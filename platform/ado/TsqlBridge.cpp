@@ -209,12 +209,149 @@ QString PgType(const TypeSpec& t, const QString&)
     return n;
 }
 
+
+// ---- catalogue views ----
+
+enum class Catalog { None, Objects, Databases, Tables, Columns };
+
+QString Literal(QString text) { return QChar(u'\'') + text.replace(u'\'', QLatin1String("''")) + QChar(u'\''); }
+
+// (VALUES ('a', 1), ('b', 2)) of names numbered from 1; empty when there are none.
+QString NameValues(const QStringList& names)
+{
+    QStringList rows;
+    for (int i = 0; i < names.size(); ++i)
+        rows << QStringLiteral("(%1, %2)").arg(Literal(names[i])).arg(i + 1);
+    return rows.isEmpty() ? QString() : QStringLiteral("(VALUES ") + rows.join(QStringLiteral(", ")) + QChar(u')');
+}
+
+// PostgreSQL: the spelling CREATE TABLE gave each table of dbo, by its folded name.
+const char* const kPgSpellings =
+    "LEFT JOIN (SELECT lower(tbl_spelling) AS k, min(tbl_spelling) AS spelling FROM dbo.tv_columns GROUP BY lower(tbl_spelling)) s "
+    "ON s.k = (c.relname::text COLLATE \"default\") ";
+const char* const kPgRelations =
+    "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace ";
+const char* const kPgUserRelations = "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'v', 'p') AND c.relname <> 'tv_columns'";
+const char* const kSqliteUserRelations = "FROM sqlite_master m WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
+
+QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
+{
+    switch (c) {
+    case Catalog::Objects: {
+        QString sql = QStringLiteral("SELECT o.name COLLATE TVCI AS name, o.id AS id, o.xtype AS xtype, o.xtype AS type, 1 AS uid, 0 AS parent_obj FROM ("
+                                     "SELECT m.name AS name, m.rowid AS id, CASE m.type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype ") +
+                      QLatin1String(kSqliteUserRelations);
+        const QString procedures = NameValues(ctx.procedures);
+        if (!procedures.isEmpty())
+            sql += QStringLiteral(" UNION ALL SELECT column1, -column2, 'P' FROM ") + procedures;
+        return sql + QStringLiteral(") o");
+    }
+    case Catalog::Databases: {
+        const QString values = NameValues(ctx.databases);
+        if (values.isEmpty())
+            return QStringLiteral("SELECT NULL AS name, NULL AS dbid WHERE 0");
+        return QStringLiteral("SELECT column1 COLLATE TVCI AS name, column2 AS dbid FROM ") + values;
+    }
+    case Catalog::Tables:
+        return QStringLiteral("SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name COLLATE TVCI AS TABLE_NAME, "
+                              "CASE m.type WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END AS TABLE_TYPE ")
+                   .arg(Literal(ctx.database)) +
+               QLatin1String(kSqliteUserRelations);
+    case Catalog::Columns:
+        return QStringLiteral(
+                   "SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name COLLATE TVCI AS TABLE_NAME, p.name COLLATE TVCI AS COLUMN_NAME, "
+                   "p.cid + 1 AS ORDINAL_POSITION, CASE WHEN p.dflt_value IS NULL THEN NULL ELSE '(' || p.dflt_value || ')' END AS COLUMN_DEFAULT, "
+                   "CASE WHEN p.\"notnull\" <> 0 OR p.pk <> 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, "
+                   "CASE lower(p.type) WHEN 'integer' THEN 'int' ELSE lower(trim(CASE WHEN instr(p.type, '(') > 0 "
+                   "THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END)) END AS DATA_TYPE, "
+                   "CASE WHEN lower(p.type) GLOB '*char*' AND instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) "
+                   "END AS CHARACTER_MAXIMUM_LENGTH "
+                   "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'")
+            .arg(Literal(ctx.database));
+    case Catalog::None: break;
+    }
+    return QString();
+}
+
+QString PgCatalog(Catalog c, const BridgeContext& ctx)
+{
+    switch (c) {
+    case Catalog::Objects: {
+        QString sql = QStringLiteral("SELECT o.name COLLATE dbo.tv_ci AS name, o.id AS id, o.xtype AS xtype, o.xtype AS type, 1 AS uid, o.parent_obj AS parent_obj "
+                                     "FROM (SELECT COALESCE(s.spelling, c.relname::text COLLATE \"default\") AS name, c.oid::int AS id, "
+                                     "(CASE c.relkind WHEN 'v' THEN 'V' ELSE 'U' END)::text AS xtype, 0 AS parent_obj ") +
+                      QLatin1String(kPgRelations) + QLatin1String(kPgSpellings) + QLatin1String(kPgUserRelations) +
+                      QStringLiteral(" UNION ALL SELECT k.conname::text COLLATE \"default\", k.oid::int, 'F', k.conrelid::int FROM pg_catalog.pg_constraint k "
+                                     "JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace WHERE k.contype = 'f' AND n.nspname = 'dbo'");
+        const QString procedures = NameValues(ctx.procedures);
+        if (!procedures.isEmpty())
+            sql += QStringLiteral(" UNION ALL SELECT column1, -column2, 'P', 0 FROM ") + procedures + QStringLiteral(" v");
+        return sql + QStringLiteral(") o");
+    }
+    case Catalog::Databases:
+        return QStringLiteral("SELECT d.datname::text COLLATE dbo.tv_ci AS name, d.oid::int AS dbid FROM pg_catalog.pg_database d "
+                              "WHERE NOT d.datistemplate AND d.datname <> 'postgres'");
+    case Catalog::Tables:
+        return QStringLiteral("SELECT current_database()::text AS table_catalog, 'dbo'::text AS table_schema, "
+                              "COALESCE(s.spelling, c.relname::text COLLATE \"default\") COLLATE dbo.tv_ci AS table_name, "
+                              "(CASE c.relkind WHEN 'v' THEN 'VIEW' ELSE 'BASE TABLE' END)::text AS table_type ") +
+               QLatin1String(kPgRelations) + QLatin1String(kPgSpellings) + QLatin1String(kPgUserRelations);
+    case Catalog::Columns:
+        return QStringLiteral(
+            "SELECT current_database()::text AS table_catalog, 'dbo'::text AS table_schema, "
+            "COALESCE(d.tbl_spelling, c.table_name::text COLLATE \"default\") COLLATE dbo.tv_ci AS table_name, "
+            "COALESCE(d.col_spelling, c.column_name::text COLLATE \"default\") COLLATE dbo.tv_ci AS column_name, "
+            "c.ordinal_position::int AS ordinal_position, CASE WHEN c.column_default IS NULL THEN NULL ELSE "
+            "'(' || regexp_replace(c.column_default::text, '::[a-z][a-z ]*(\\([0-9, ]*\\))?', '', 'g') || ')' END AS column_default, "
+            "c.is_nullable::text AS is_nullable, COALESCE(d.sqltype, c.data_type::text) AS data_type, "
+            "CASE WHEN d.size > 0 THEN d.size ELSE c.character_maximum_length::int END AS character_maximum_length "
+            "FROM information_schema.columns c LEFT JOIN dbo.tv_columns d ON d.tbl = (c.table_name::text COLLATE dbo.tv_ci) "
+            "AND d.col = (c.column_name::text COLLATE dbo.tv_ci) WHERE c.table_schema = 'dbo' AND c.table_name <> 'tv_columns'");
+    case Catalog::None: break;
+    }
+    return QString();
+}
+
+Catalog CatalogNamed(const QString& name)
+{
+    if (name.compare(QLatin1String("sysobjects"), Qt::CaseInsensitive) == 0)
+        return Catalog::Objects;
+    if (name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0)
+        return Catalog::Databases;
+    return Catalog::None;
+}
+
+const char* CatalogAlias(Catalog c)
+{
+    switch (c) {
+    case Catalog::Objects: return "sysobjects";
+    case Catalog::Databases: return "sysdatabases";
+    case Catalog::Tables: return "tables";
+    case Catalog::Columns: return "columns";
+    case Catalog::None: break;
+    }
+    return "";
+}
+
+// Words after a table reference that begin the next clause (so no alias follows).
+bool IsClauseWord(const Token& t)
+{
+    static const char* const kWords[] = {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "ORDER", "GROUP", "HAVING",
+                                         "UNION", "EXCEPT", "INTERSECT", "WITH", "FOR", "OPTION", "DROP", "SELECT", "INSERT", "UPDATE", "DELETE"};
+    for (const char* w : kWords)
+        if (Is(t, w))
+            return true;
+    return false;
+}
+
 class Rewriter {
 public:
     Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx) : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx)
     {
-        if (m_kind == BackendKind::PostgreSQL)
+        if (m_kind == BackendKind::PostgreSQL) {
             FindLikes();
+            FindAssignments();
+        }
     }
 
     BridgeResult Run()
@@ -238,6 +375,84 @@ private:
     BackendKind m_kind;
     BridgeContext m_ctx;
     QHash<int, LikeSpan> m_likes;  // by the first token of the left operand
+    std::vector<bool> m_assignment;  // '=' tokens that assign in a SET list
+
+    // Marks the '=' of every SET list (UPDATE ... SET a = ?, b = ? up to WHERE or FROM).
+    void FindAssignments()
+    {
+        m_assignment.assign(m_t.size(), false);
+        for (int k = 0; k < static_cast<int>(m_t.size()); ++k) {
+            if (!Is(m_t[k], "SET"))
+                continue;
+            int depth = 0;
+            for (int j = k + 1; j < static_cast<int>(m_t.size()); ++j) {
+                if (IsP(m_t[j], u'('))
+                    ++depth;
+                else if (IsP(m_t[j], u')') && --depth < 0)
+                    break;
+                else if (depth == 0 && (Is(m_t[j], "WHERE") || Is(m_t[j], "FROM") || IsP(m_t[j], u';')))
+                    break;
+                else if (depth == 0 && IsP(m_t[j], u'='))
+                    m_assignment[static_cast<size_t>(j)] = true;
+            }
+        }
+    }
+
+    // A comparison operator at token j ("=", "<>", "!=", "<", ">", "<=", ">="): its text and last
+    // token; empty when there is none.
+    QString ComparisonAt(int j, int& last) const
+    {
+        if (j < 0 || m_t[j].kind != Tok::Punct)
+            return QString();
+        const QChar c = m_t[j].text[0];
+        if (c != u'=' && c != u'<' && c != u'>' && c != u'!')
+            return QString();
+        last = j;
+        const bool hasSecond = j + 1 < static_cast<int>(m_t.size()) && m_t[j + 1].kind == Tok::Punct;
+        const QChar d = hasSecond ? m_t[j + 1].text[0] : QChar();
+        if ((c == u'<' && (d == u'>' || d == u'=')) || (c == u'>' && d == u'=') || (c == u'!' && d == u'=')) {
+            last = j + 1;
+            return QString(c) + d;
+        }
+        return c == u'!' ? QString() : QString(c);
+    }
+
+    // PostgreSQL: "text column <op> 'literal' or ?" with both sides right-trimmed. False when
+    // token i does not start one.
+    bool TrimmedComparison(int i, int end, QString& out, int& last)
+    {
+        if (!m_ctx.columnKind || m_assignment.empty() || !IsNameToken(m_t[i]) || IsKeyword(m_t[i]))
+            return false;
+        const int before = Prev(m_t, i);
+        if (before >= 0 && IsP(m_t[before], u'.'))
+            return false;
+        int chainLast = i;
+        for (;;) {
+            const int dot = Next(m_t, chainLast);
+            if (dot < 0 || dot >= end || !IsP(m_t[dot], u'.'))
+                break;
+            const int name = Next(m_t, dot);
+            if (name < 0 || name >= end || !IsNameToken(m_t[name]))
+                return false;
+            chainLast = name;
+        }
+        int opLast = -1;
+        const int op = Next(m_t, chainLast);
+        if (op < 0 || op >= end)
+            return false;
+        const QString comparison = ComparisonAt(op, opLast);
+        if (comparison.isEmpty() || (comparison == u"=" && m_assignment[static_cast<size_t>(op)]))
+            return false;
+        const int right = Next(m_t, opLast);
+        if (right < 0 || right >= end || !(m_t[right].kind == Tok::String || IsP(m_t[right], u'?')))
+            return false;
+        if (m_ctx.columnKind(NameOf(m_t[chainLast])) != 1)
+            return false;
+        out = QStringLiteral("rtrim(") + RewriteRange(i, chainLast + 1) + QStringLiteral(") ") + comparison + QStringLiteral(" rtrim(") + m_t[right].text +
+              QChar(u')');
+        last = right;
+        return true;
+    }
 
     // Start of the operand that ends at token j (a name chain, a call or a parenthesised group).
     int OperandStart(int j) const
@@ -352,6 +567,20 @@ private:
                     continue;
                 }
             }
+            int comparisonLast = -1;
+            QString comparison;
+            if (TrimmedComparison(i, end, comparison, comparisonLast)) {
+                out += comparison;
+                i = comparisonLast;
+                continue;
+            }
+            int catalogLast = -1;
+            const Catalog catalog = CatalogAt(i, end, catalogLast);
+            if (catalog != Catalog::None) {
+                out += CatalogSource(catalog, catalogLast, end);
+                i = catalogLast;
+                continue;
+            }
             const int nx = Next(m_t, i);
             const bool nextInRange = nx >= 0 && nx < end;
             // owner prefixes
@@ -421,6 +650,66 @@ private:
             }
             out += t.text;
         }
+        return out;
+    }
+
+    // A catalogue view named from token i (after FROM, JOIN or ','; not a column reference):
+    // its kind, with `last` its last token; Catalog::None otherwise.
+    Catalog CatalogAt(int i, int end, int& last) const
+    {
+        if (!IsNameToken(m_t[i]))
+            return Catalog::None;
+        const int before = Prev(m_t, i);
+        if (before < 0 || !(Is(m_t[before], "FROM") || Is(m_t[before], "JOIN") || IsP(m_t[before], u',')))
+            return Catalog::None;
+        // up to three dotted parts: [master.][dbo.]name, master..name, INFORMATION_SCHEMA.view
+        std::vector<int> parts{i};
+        int j = i;
+        for (;;) {
+            const int dot = Next(m_t, j);
+            if (dot < 0 || dot >= end || !IsP(m_t[dot], u'.'))
+                break;
+            int name = Next(m_t, dot);
+            if (name >= 0 && name < end && IsP(m_t[name], u'.')) {  // master..name
+                parts.push_back(-1);
+                name = Next(m_t, name);
+            }
+            if (name < 0 || name >= end || !IsNameToken(m_t[name]))
+                return Catalog::None;
+            parts.push_back(name);
+            j = name;
+        }
+        if (parts.size() > 3)
+            return Catalog::None;
+        const QString view = NameOf(m_t[parts.back()]);
+        Catalog c = Catalog::None;
+        if (parts.size() == 2 && NameOf(m_t[parts[0]]).compare(QLatin1String("INFORMATION_SCHEMA"), Qt::CaseInsensitive) == 0) {
+            if (view.compare(QLatin1String("TABLES"), Qt::CaseInsensitive) == 0)
+                c = Catalog::Tables;
+            else if (view.compare(QLatin1String("COLUMNS"), Qt::CaseInsensitive) == 0)
+                c = Catalog::Columns;
+        } else {
+            c = CatalogNamed(view);
+            for (size_t k = 0; c != Catalog::None && k + 1 < parts.size(); ++k) {
+                const QString owner = parts[k] < 0 ? QString() : NameOf(m_t[parts[k]]);
+                const bool ok = (k == 0 && parts.size() == 3) ? owner.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
+                                                              : (owner.isEmpty() || owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0);
+                if (!ok)
+                    c = Catalog::None;
+            }
+        }
+        last = j;
+        return c;
+    }
+
+    // The derived table for a catalogue view, with the view's name as alias unless one follows.
+    QString CatalogSource(Catalog c, int last, int end) const
+    {
+        QString out = QChar(u'(') + (m_kind == BackendKind::SQLite ? SqliteCatalog(c, m_ctx) : PgCatalog(c, m_ctx)) + QChar(u')');
+        const int nx = Next(m_t, last);
+        const bool aliased = nx >= 0 && nx < end && (Is(m_t[nx], "AS") || (IsNameToken(m_t[nx]) && !IsClauseWord(m_t[nx])));
+        if (!aliased)
+            out += QStringLiteral(" AS ") + QLatin1String(CatalogAlias(c));
         return out;
     }
 
@@ -604,6 +893,11 @@ BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeConte
     return Rewriter(sql, kind, context).Run();
 }
 
+bool MentionsCatalog(const QString& sql, const char* view)
+{
+    return sql.contains(QLatin1String(view), Qt::CaseInsensitive);
+}
+
 QStringList StatementIdentifiers(const QString& sql)
 {
     QStringList out;
@@ -614,6 +908,97 @@ QStringList StatementIdentifiers(const QString& sql)
             out << NameOf(t);
     }
     return out;
+}
+
+QStringList ResultIdentifiers(const QString& sql)
+{
+    const std::vector<Token> t = Tokenize(sql);
+    const int select = Next(t, -1);
+    if (select < 0 || !Is(t[select], "SELECT"))
+        return StatementIdentifiers(sql);
+    QStringList out;
+    int depth = 0;
+    for (int i = select + 1; i < static_cast<int>(t.size()); ++i) {
+        if (IsP(t[i], u'('))
+            ++depth;
+        else if (IsP(t[i], u')'))
+            --depth;
+        else if (depth == 0 && (Is(t[i], "FROM") || Is(t[i], "INTO") || Is(t[i], "UNION") || IsP(t[i], u';')))
+            break;
+        else if (t[i].kind == Tok::Word && !t[i].text.startsWith(u'#'))
+            out << t[i].text;
+        else if (t[i].kind == Tok::Bracket || t[i].kind == Tok::Quoted)
+            out << NameOf(t[i]);
+    }
+    return out;
+}
+
+std::vector<BatchStatement> SplitBatch(const QString& sql)
+{
+    std::vector<BatchStatement> out;
+    BatchStatement current;
+    bool blank = true;
+    int depth = 0;
+    auto finish = [&]() {
+        if (!blank)
+            out.push_back(current);
+        current = BatchStatement();
+        blank = true;
+    };
+    for (const Token& t : Tokenize(sql)) {
+        if (IsP(t, u';') && depth == 0) {
+            finish();
+            continue;
+        }
+        if (IsP(t, u'('))
+            ++depth;
+        else if (IsP(t, u')') && depth > 0)
+            --depth;
+        else if (IsP(t, u'?'))
+            ++current.markers;
+        if (t.kind != Tok::Space && t.kind != Tok::Comment)
+            blank = false;
+        current.text += t.text;
+    }
+    finish();
+    return out;
+}
+
+bool SplitConditional(const QString& sql, QString& query, bool& negated, QString& statement)
+{
+    const std::vector<Token> t = Tokenize(sql);
+    int i = Next(t, -1);
+    if (i < 0 || !Is(t[i], "IF"))
+        return false;
+    i = Next(t, i);
+    const bool isNot = i >= 0 && Is(t[i], "NOT");
+    if (isNot)
+        i = Next(t, i);
+    if (i < 0 || !Is(t[i], "EXISTS"))
+        return false;
+    const int open = Next(t, i);
+    if (open < 0 || !IsP(t[open], u'('))
+        return false;
+    int depth = 0;
+    int close = -1;
+    for (int j = open; j < static_cast<int>(t.size()) && close < 0; ++j) {
+        if (IsP(t[j], u'('))
+            ++depth;
+        else if (IsP(t[j], u')') && --depth == 0)
+            close = j;
+    }
+    if (close < 0 || Next(t, close) < 0)
+        return false;
+    QString inner;
+    for (int j = open + 1; j < close; ++j)
+        inner += t[j].text;
+    QString rest;
+    for (int j = close + 1; j < static_cast<int>(t.size()); ++j)
+        rest += t[j].text;
+    query = inner.trimmed();
+    statement = rest.trimmed();
+    negated = isNot;
+    return true;
 }
 
 QString StatementVerb(const QString& sql)

@@ -10,10 +10,23 @@
 //   @@IDENTITY            → last_insert_rowid() / lastval()
 //   @@TRANCOUNT, @@SPID   → the connection's nesting count / session number, as numbers
 //   WITH (NOLOCK), WITH(NOLOCK) → removed
+//   col = 'text', col <op> ?  → rtrim(col) <op> rtrim('text') on PostgreSQL when col is a text
+//                           column (context.columnKind), so that trailing blanks are ignored as
+//                           SQL Server ignores them; assignments in SET lists stay as they are
 //   a LIKE b, a NOT LIKE b  → unchanged (SQLite: the layer's LIKE folds case) / both operands
 //                           upper-cased under an ICU collation (PostgreSQL), since LIKE is not
 //                           served by the case-insensitive collation there
 //   #name                 → "#name" (TEMP table in CREATE TABLE)
+//   catalogue views after FROM, JOIN or ',' (with or without dbo., master.dbo., master..):
+//     sysobjects          → name, id, xtype, type ('U' table, 'V' view, 'F' foreign key (PostgreSQL),
+//                           'P' a procedure of the layer's registry), uid, parent_obj
+//     sysdatabases        → name, dbid: the databases of the server (SQLite: of the data folder)
+//     INFORMATION_SCHEMA.TABLES  → TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
+//     INFORMATION_SCHEMA.COLUMNS → TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,
+//                           ORDINAL_POSITION, COLUMN_DEFAULT ("(expression)"), IS_NULLABLE,
+//                           DATA_TYPE, CHARACTER_MAXIMUM_LENGTH
+//                           each becomes a derived table over the back-end's own catalogue, with
+//                           names spelled as declared and compared as SQL Server compares them
 //   CREATE TABLE types    → SQL Server types to the back-end's (see the .cpp table); text
 //                           columns get the case-insensitive collation (SQLite TVCI, PostgreSQL dbo.tv_ci)
 //                           ; IDENTITY(s,i) on a primary key (SQLite) or any column becomes the
@@ -25,6 +38,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <functional>
 #include <vector>
 
 namespace tv::ado {
@@ -44,7 +58,17 @@ struct DeclaredColumn {
 struct BridgeContext {
     long tranCount = 0;
     long spid = 0;
+    QString database;        // the connection's database (TABLE_CATALOG)
+    QStringList databases;   // SQLite: the databases of the data folder, for sysdatabases
+    QStringList procedures;  // the layer's registered procedures, for sysobjects
+    // PostgreSQL: whether a column name is declared with a text type in the database: 1 text,
+    // 0 another type, -1 unknown. Unset: no comparison is rewritten.
+    std::function<int(const QString& column)> columnKind;
 };
+
+// Whether `sql` names one of the catalogue views above (a cheap test before filling the
+// context's lists).
+bool MentionsCatalog(const QString& sql, const char* view);
 
 struct BridgeResult {
     QString sql;
@@ -58,6 +82,23 @@ BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeConte
 // Every identifier-like word of `sql` outside literals and comments, in order of appearance
 // (used to give result columns back the spelling of the statement).
 QStringList StatementIdentifiers(const QString& sql);
+
+// The identifiers that can name result columns: those of the outermost select list of a SELECT
+// (a "*" there adds nothing), else every identifier of the statement.
+QStringList ResultIdentifiers(const QString& sql);
+
+// One statement of a batch: its text and the number of '?' markers in it.
+struct BatchStatement {
+    QString text;
+    int markers = 0;
+};
+// Splits a batch at the ';' that end statements (outside literals, comments and parentheses);
+// blank statements are dropped. One element (or none for blank text) when there is nothing to split.
+std::vector<BatchStatement> SplitBatch(const QString& sql);
+
+// "IF [NOT] EXISTS (query) statement": true with the query, whether NOT is there and the
+// statement; false (outputs unchanged) for any other text.
+bool SplitConditional(const QString& sql, QString& query, bool& negated, QString& statement);
 
 // The first keyword of a statement ("SELECT", "INSERT", ...), upper-cased; empty when none.
 QString StatementVerb(const QString& sql);

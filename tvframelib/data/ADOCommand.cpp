@@ -75,6 +75,7 @@ BOOL CADOParameter::SetValue(int value) { return Assign(Short(value), 4); }
 BOOL CADOParameter::SetValue(long value) { return Assign(_variant_t(static_cast<long>(static_cast<LONG>(value))), 4); }
 BOOL CADOParameter::SetValue(double value) { return Assign(_variant_t(value), 8); }
 BOOL CADOParameter::SetValue(const _variant_t& value) { return Assign(value, 16); }
+BOOL CADOParameter::SetValue(const COleDateTime& value) { return Assign(_variant_t(static_cast<DATE>(value), VT_DATE), 8); }
 
 BOOL CADOParameter::SetValue(const CString& value)
 {
@@ -155,6 +156,25 @@ BOOL CADOParameter::GetValue(CString& value, const CString& dateFormat)
         case VT_DATE: value = tv::data::FormatOleDate(v.date, dateFormat); return TRUE;
         default: return FALSE;
         }
+    } catch (const _com_error& e) {
+        dump_com_error(e);
+        return FALSE;
+    }
+}
+
+BOOL CADOParameter::GetValue(COleDateTime& value)
+{
+    try {
+        const _variant_t v = m_pParameter->GetValue();
+        if (v.IsNullOrEmpty()) {
+            value = COleDateTime();
+            value.SetStatus(COleDateTime::null);
+            return TRUE;
+        }
+        if (v.vt != VT_DATE)
+            return FALSE;
+        value = COleDateTime(v.date);
+        return TRUE;
     } catch (const _com_error& e) {
         dump_com_error(e);
         return FALSE;
@@ -285,6 +305,11 @@ BOOL CADOCommand::AddParameter(const CString& name, int type, int direction, lon
 {
     const long declared = std::max<long>(1, std::min<long>(size, value.GetLength()));
     return AddParameter(name, type, direction, declared, _variant_t(value), 0, 0);
+}
+
+BOOL CADOCommand::AddParameter(const CString& name, int type, int direction, long size, const COleDateTime& value)
+{
+    return AddParameter(name, type, direction, size, _variant_t(static_cast<DATE>(value), VT_DATE), 0, 0);
 }
 
 BOOL CADOCommand::RemoveParameters()

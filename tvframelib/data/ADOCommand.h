@@ -13,6 +13,7 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/mfc/String.h"
+#include "platform/win32/OleDateTime.h"
 
 class CADODatabase;
 
@@ -35,12 +36,17 @@ public:
     BOOL SetValue(double value);
     BOOL SetValue(const CString& value);
     BOOL SetValue(const char* value) { return SetValue(CString(value)); }
+    // A date travels as VT_DATE of its value whatever its status; size 8 when the size is 0.
+    BOOL SetValue(const COleDateTime& value);
     BOOL SetValue(const _variant_t& value);
 
     BOOL GetValue(int& value);
     BOOL GetValue(long& value);
     BOOL GetValue(double& value);
     BOOL GetValue(CString& value, const CString& dateFormat = CString());
+    // VT_EMPTY and VT_NULL give a date with the null status, VT_DATE the date; any other type
+    // answers FALSE and leaves `value` unchanged.
+    BOOL GetValue(COleDateTime& value);
     BOOL GetValue(_variant_t& value);
 
     void SetThrowException(int on) { m_nThrowException = on; }
@@ -92,6 +98,8 @@ public:
     {
         return AddParameter(name, type, direction, size, CString(value));
     }
+    // The date's value as VT_DATE (its status is not looked at).
+    BOOL AddParameter(const CString& name, int type, int direction, long size, const COleDateTime& value);
     BOOL RemoveParameters();
     BOOL Execute(int commandType = adCmdStoredProc);
     int GetRecordsAffected() const { return m_nRecordsAffected; }

@@ -227,7 +227,8 @@ public:
     BOOL ADOOpenRecordsetAuto(CString sql, int openKind);
     void ADOCloseRecordset();
     void SetRecordsetPtr(_RecordsetPtr recordset, BOOL closeFirst);
-    // Raises _com_error without a current recordset.
+    // The next result set of the batch the current recordset came from; null when the batch has
+    // no more. Raises _com_error without a current recordset.
     _RecordsetPtr ADOGetNextRecordSet();
     ADOX::_CatalogPtr ADOXGetCatalog() const { return m_pCatalog; }
     int ADOGetSQLRecCount(CString sql);

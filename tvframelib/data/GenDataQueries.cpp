@@ -242,9 +242,7 @@ void CGenData::SetRecordsetPtr(_RecordsetPtr recordset, BOOL closeFirst)
 
 _RecordsetPtr CGenData::ADOGetNextRecordSet()
 {
-    m_rsCurrent.GetRecordset()->GetState();
-    // the layer's statements return one result set: there is no next one
-    return _RecordsetPtr();
+    return m_rsCurrent.GetRecordset()->NextRecordset(nullptr);
 }
 
 int CGenData::ADOGetSQLRecCount(CString sql)

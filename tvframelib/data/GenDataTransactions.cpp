@@ -1,14 +1,14 @@
 // CGenData: the facade's transaction pair and the server's nesting count.
 #include "tvframelib/data/GenData.h"
 
-BOOL CGenData::StartTransaction(BOOL)
+BOOL CGenData::StartTransaction(BOOL serializable)
 {
     if (m_bInTransaction && !EndTransaction(TRUE))
         return FALSE;
     m_bInTransaction = FALSE;
     try {
-        // the layer's back-ends run every transaction at their own (serializable-safe) level, so
-        // the requested isolation needs no separate step
+        if (serializable)
+            m_pConnection->PutIsolationLevel(adXactSerializable);
         m_pConnection->BeginTrans();
         m_bInTransaction = TRUE;
         return TRUE;
@@ -25,6 +25,7 @@ BOOL CGenData::EndTransaction(BOOL commit)
             m_pConnection->CommitTrans();
         else
             m_pConnection->RollbackTrans();
+        m_pConnection->PutIsolationLevel(adXactReadCommitted);
         m_bInTransaction = FALSE;
         return TRUE;
     } catch (const _com_error& e) {

@@ -14,9 +14,9 @@ void CTransaction::SetConnectionPtr(_ConnectionPtr connection)
     m_eDbKind = CGenData::GetTypeDB(connection);
 }
 
-BOOL CTransaction::SetIsolationLevel(long)
+BOOL CTransaction::SetIsolationLevel(long level)
 {
-    m_pConnection->GetState();
+    m_pConnection->PutIsolationLevel(static_cast<IsolationLevelEnum>(level));
     return TRUE;
 }
 

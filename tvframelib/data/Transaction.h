@@ -16,9 +16,9 @@ public:
     virtual ~CTransaction();
 
     void SetConnectionPtr(_ConnectionPtr connection);
-    // ADO isolation levels the callers use: 4096 read committed, 1048576 serializable. The layer's
-    // back-ends keep their own level per transaction; TRUE; _com_error(E_POINTER) without a
-    // connection.
+    // Sets the connection's IsolationLevel (ADO's values: 4096 read committed, 1048576
+    // serializable, ...); TRUE. _com_error reaches the caller: E_POINTER without a connection,
+    // adErrInvalidArgument for a value that is no ADO level.
     BOOL SetIsolationLevel(long level);
     // BeginTrans; TRUE with the new count in `count`; FALSE (count unchanged) on an error.
     BOOL StartTransaction(int& count);

@@ -110,6 +110,33 @@ TEST(AdoParameter, GetValueConversions)
     EXPECT_EQ(static_cast<short>(70000 & 0xffff), i);  // read as a 16-bit integer
 }
 
+TEST(AdoParameter, DatesTravelAsOleDates)
+{
+    const COleDateTime when(2009, 5, 15, 14, 30, 0);
+    CADOCommand cmd;
+    EXPECT_TRUE(cmd.AddParameter("at", adDBTimeStamp, adParamInput, 8, when));
+    EXPECT_EQ(VT_DATE, Last(cmd)->GetValue().vt);
+    EXPECT_DOUBLE_EQ(static_cast<DATE>(when), Last(cmd)->GetValue().date);
+
+    CADOParameter p(adDBTimeStamp, 0);
+    COleDateTime invalid = when;
+    invalid.SetStatus(COleDateTime::invalid);  // the status is not looked at
+    EXPECT_TRUE(p.SetValue(invalid));
+    EXPECT_EQ(8, p.GetParameter()->GetSize());
+    COleDateTime back;
+    EXPECT_TRUE(p.GetValue(back));
+    EXPECT_EQ(COleDateTime::valid, back.GetStatus());
+    EXPECT_EQ(when.m_dt, back.m_dt);
+
+    p.SetValue(_variant_t::Null());
+    EXPECT_TRUE(p.GetValue(back));
+    EXPECT_EQ(COleDateTime::null, back.GetStatus());
+    p.SetValue(_variant_t("20090515"));
+    back = when;
+    EXPECT_FALSE(p.GetValue(back));  // text is not a date: the target stays
+    EXPECT_EQ(when, back);
+}
+
 TEST(AdoNumberText, RuntimeForms)
 {
     const struct {

@@ -339,6 +339,12 @@ TEST_P(FrameworkProcedures, CodeListAndUserDatabases)
     CStringList names;
     ASSERT_TRUE(data.GetUserDatabases(names, CString()));
     EXPECT_TRUE(names.Find(CString(CompanyDatabaseName())) != nullptr);
+
+    ASSERT_TRUE(data.ADOOpenRecordset(CString("sp_who")));  // the sessions, with HOSTNAME and DBNAME
+    bool ownSession = false;
+    for (; !data.ADOIsEOF(); data.ADOMoveNext())
+        ownSession = ownSession || data.GetStrField(CString("DBNAME")).qt().compare(CompanyDatabaseName(), Qt::CaseInsensitive) == 0;
+    EXPECT_TRUE(ownSession);
 }
 
 TEST_P(FrameworkProcedures, LoginRecordsAndCompanyRemoval)

@@ -1,0 +1,336 @@
+// The SQL Server side the ADO layer plays on both back-ends: catalogue views, text comparison
+// with trailing blanks, whole-database statements (backup, restore, drop), isolation levels and
+// logins read back from an open connection.
+#include "platform/ado/Ado.h"
+#include "platform/ado/TsqlBridge.h"
+#include "platform/win32/Path.h"
+#include "tests/support/AdoTestDb.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::ado::BackendKind;
+
+class AdoServer : public tv::test::AdoBackendTest {
+protected:
+    static _RecordsetPtr Query(_ConnectionPtr c, const QString& sql)
+    {
+        _RecordsetPtr rs;
+        rs.CreateInstance();
+        rs->Open(_variant_t(_bstr_t(sql)), c, adOpenStatic, adLockReadOnly, adCmdText);
+        return rs;
+    }
+    static QString Text(const _RecordsetPtr& rs, long column)
+    {
+        const _variant_t v = rs->GetFields()->ItemAt(column)->GetValue();
+        return v.IsNullOrEmpty() ? QStringLiteral("<null>") : static_cast<_bstr_t>(v).qt();
+    }
+    // The error a statement raises: its code and description; S_OK when it runs.
+    static std::pair<HRESULT, QString> ErrorOf(_ConnectionPtr c, const QString& sql)
+    {
+        try {
+            c->Execute(_bstr_t(sql), nullptr, adExecuteNoRecords);
+        } catch (const _com_error& e) {
+            return {e.Error(), e.Description().qt()};
+        }
+        return {S_OK, QString()};
+    }
+    // A connection to database `name` on the test server, opened from `c`'s string as read back
+    // (without its password).
+    static _ConnectionPtr OpenBeside(_ConnectionPtr c, const QString& name)
+    {
+        QString cs = c->GetConnectionString().qt();
+        cs.replace(QRegularExpression(QStringLiteral("Initial Catalog=[^;]*")), QStringLiteral("Initial Catalog=") + name);
+        _ConnectionPtr other;
+        other.CreateInstance();
+        other->Open(_bstr_t(cs), _bstr_t(), _bstr_t(), 0);
+        return other;
+    }
+};
+
+TEST_P(AdoServer, CatalogueViewsAnswerAsSqlServer)
+{
+    tv::ado::RegisterProcedure(QStringLiteral("TV_CatalogProbe"), [](_Connection&, const std::vector<_variant_t>&) { return tv::ado::ExecResult(); });
+    Exec("CREATE TABLE PP_DOY (KPP_DOY varchar(4) NOT NULL, Per_Doy varchar(50) DEFAULT 'Αθήνα', N int NULL)");
+    Exec("CREATE VIEW V_DOY AS SELECT KPP_DOY FROM PP_DOY");
+    _ConnectionPtr c = Connection();
+    const QString db = c->GetDefaultDatabase().qt();
+    const struct {
+        QString sql;
+        long rows;
+        const char* first;  // first column of the first row; null: not checked
+    } cases[] = {
+        {"SELECT * FROM SYSOBJECTS WHERE NAME LIKE 'pp_doy' AND XTYPE = 'U'", 1, "PP_DOY"},
+        {"SELECT * FROM SYSOBJECTS WHERE NAME LIKE 'V_DOY' AND XTYPE = 'V'", 1, nullptr},
+        {"SELECT * FROM SYSOBJECTS WHERE NAME LIKE 'NOPE' AND XTYPE = 'U'", 0, nullptr},
+        {"SELECT name FROM dbo.sysobjects WHERE name = 'tv_catalogprobe' AND type = 'P'", 1, "TV_CatalogProbe"},
+        {"SELECT s.name FROM [dbo].[sysobjects] s WITH (NOLOCK) WHERE s.xtype = 'U' AND s.name = 'Pp_Doy'", 1, "PP_DOY"},
+        {"SELECT sysobjects.name FROM sysobjects WHERE sysobjects.name = 'PP_DOY'", 1, "PP_DOY"},
+        {"SELECT column_name , COLUMN_DEFAULT from INFORMATION_SCHEMA.COLUMNS  WHERE table_name = 'pp_doy' AND COLUMN_DEFAULT IS NOT NULL ", 1,
+         "Per_Doy"},
+        {"SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, IS_NULLABLE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'PP_DOY' ORDER BY ORDINAL_POSITION", 3,
+         "varchar"},
+        {"SELECT TABLE_NAME FROM INFORMATION_SCHEMA.TABLES WHERE TABLE_TYPE = 'BASE TABLE' AND TABLE_NAME = 'pp_doy'", 1, "PP_DOY"},
+        {"SELECT TABLE_TYPE FROM INFORMATION_SCHEMA.TABLES t WHERE t.TABLE_NAME = 'V_DOY'", 1, "VIEW"},
+        {QStringLiteral("SELECT NAME FROM MASTER.DBO.SYSDATABASES WHERE NAME = '%1'").arg(db.toUpper()), 1, nullptr},
+        {QStringLiteral("SELECT COUNT(*) FROM master..sysdatabases WHERE name = '%1_none'").arg(db), 1, "0"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql.toStdString());
+        try {
+            _RecordsetPtr rs = Query(c, k.sql);
+            EXPECT_EQ(k.rows, rs->GetRecordCount());
+            if (k.first && k.rows > 0) {
+                EXPECT_EQ(QString::fromUtf8(k.first), Text(rs, 0));
+            }
+        } catch (const _com_error& e) {
+            ADD_FAILURE() << e.Description().qt().toStdString();
+        }
+    }
+    _RecordsetPtr defaults = Query(c, "SELECT COLUMN_NAME, COLUMN_DEFAULT FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'PP_DOY' AND COLUMN_DEFAULT IS NOT NULL");
+    ASSERT_EQ(1, defaults->GetRecordCount());
+    EXPECT_EQ(QStringLiteral("COLUMN_DEFAULT"), defaults->GetFields()->ItemAt(1)->GetName().qt());
+    EXPECT_EQ(QStringLiteral("('Αθήνα')"), Text(defaults, 1));  // usable as DEFAULT (%s) again
+}
+
+TEST_P(AdoServer, TrailingBlanksAreIgnoredWhenTextIsCompared)
+{
+    Exec("CREATE TABLE CODES (K varchar(10) NOT NULL, C char(5) NULL, N int NULL)");
+    Exec("INSERT INTO CODES VALUES ('AB  ', 'X', 1)");
+    Exec("INSERT INTO CODES VALUES ('CD', 'Y', 2)");
+    _ConnectionPtr c = Connection();
+    const struct {
+        const char* where;
+        long rows;
+    } cases[] = {
+        {"K = 'AB'", 1}, {"K = 'ab   '", 1}, {"C = 'X    '", 1}, {"C = 'x'", 1}, {"CODES.K <> 'AB '", 1},
+        {"K >= 'CD   '", 1}, {"N = '2'", 1}, {"K = 'A'", 0},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.rows, Query(c, QStringLiteral("SELECT * FROM CODES WHERE ") + QString::fromLatin1(k.where))->GetRecordCount()) << k.where;
+
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(c);
+    cmd->PutCommandText(_bstr_t("UPDATE CODES SET K = ? WHERE K = ?"));
+    cmd->PutCommandType(adCmdText);
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("a"), adVarChar, adParamInput, 10, _variant_t("EF ")));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("b"), adVarChar, adParamInput, 10, _variant_t("cd  ")));
+    _variant_t affected;
+    cmd->Execute(&affected, nullptr, adExecuteNoRecords);
+    EXPECT_EQ(1, affected.lVal);
+    EXPECT_EQ(1, Query(c, "SELECT * FROM CODES WHERE K = 'EF'")->GetRecordCount());
+}
+
+TEST_P(AdoServer, TablesOfAnotherConnectionAreKnownAtOnce)
+{
+    _ConnectionPtr early = Connection();
+    EXPECT_EQ(0, Query(early, "SELECT COUNT(*) AS N FROM SYSOBJECTS WHERE NAME = 'LATE'")->GetFields()->ItemAt(0)->GetValue().lVal);
+    Exec("CREATE TABLE Late (Kodikos varchar(8) NOT NULL, EponYmia varchar(20))");
+    Exec("INSERT INTO Late VALUES ('K1  ', 'Ένα')");
+    _RecordsetPtr rs = Query(early, "SELECT * FROM LATE WHERE KODIKOS = 'K1'");
+    ASSERT_EQ(1, rs->GetRecordCount());
+    EXPECT_EQ(QStringLiteral("Kodikos"), rs->GetFields()->ItemAt(0)->GetName().qt());
+    EXPECT_EQ(QStringLiteral("EponYmia"), rs->GetFields()->ItemAt(1)->GetName().qt());
+}
+
+TEST_P(AdoServer, BackupRestoreAndDropWholeDatabases)
+{
+    QTemporaryDir drive;
+    tv::SetDriveRoot(u'C', drive.path());
+    QDir(drive.path()).mkpath(QStringLiteral("Bkp"));
+    Exec("CREATE TABLE STO_ETA (NAME varchar(30) NOT NULL PRIMARY KEY, VAL varchar(50) NULL)");
+    Exec("INSERT INTO STO_ETA VALUES ('9RES_DIR', 'Πρώτη')");
+    _ConnectionPtr c = Connection();
+    const QString db = c->GetDefaultDatabase().qt();
+    const QString file = QStringLiteral("C:\\Bkp\\%1.dat").arg(db);
+    c->Execute(_bstr_t(QStringLiteral("BACKUP DATABASE [%1] TO DISK = '%2' WITH INIT, SKIP").arg(db, file)), nullptr, adExecuteNoRecords);
+    EXPECT_TRUE(QFileInfo::exists(tv::NativePath(file)));
+    Exec("INSERT INTO STO_ETA VALUES ('9RES_DRV', 'Δεύτερη')");
+
+    _RecordsetPtr files = Query(c, QStringLiteral("RESTORE FILELISTONLY FROM DISK = '%1'").arg(file));
+    ASSERT_EQ(2, files->GetRecordCount());
+    EXPECT_EQ(db + QStringLiteral("_Data"), Text(files, 0));
+    files->MoveNext();
+    EXPECT_EQ(db + QStringLiteral("_Log"), Text(files, 0));
+
+    const QString copy = db + QStringLiteral("_r");
+    c->Execute(_bstr_t(QStringLiteral("RESTORE DATABASE [%1] FROM DISK = '%2' WITH RECOVERY, MOVE '%3_Data' TO 'C:\\Data\\%1.mdf', "
+                                      "MOVE '%3_Log' TO 'C:\\Data\\%1_log.ldf'")
+                           .arg(copy, file, db)),
+               nullptr, adExecuteNoRecords);
+    _ConnectionPtr restored = OpenBeside(c, copy);
+    EXPECT_EQ(1, Query(restored, "SELECT * FROM STO_ETA")->GetRecordCount());
+    EXPECT_EQ(QStringLiteral("Πρώτη"), Text(Query(restored, "SELECT VAL FROM STO_ETA WHERE NAME = '9RES_DIR'"), 0));
+
+    // over the original, from a connection to the copy
+    const QString over = QStringLiteral("RESTORE DATABASE [%1] FROM DISK = '%2' WITH REPLACE").arg(db, file);
+    EXPECT_EQ(AdoHr::ErrorsInCommand, ErrorOf(c, over).first);  // in use by the caller itself
+    c->Close();
+    restored->Execute(_bstr_t(over), nullptr, adExecuteNoRecords);
+    EXPECT_EQ(1, Query(OpenBeside(restored, db), "SELECT * FROM STO_ETA")->GetRecordCount());
+
+    const QString dropIfListed = QStringLiteral("IF EXISTS (SELECT * FROM MASTER.DBO.SYSDATABASES WHERE NAME = '%1') DROP DATABASE [%1]").arg(copy);
+    _ConnectionPtr original = OpenBeside(restored, db);
+    EXPECT_EQ(AdoHr::ErrorsInCommand, ErrorOf(restored, QStringLiteral("DROP DATABASE [%1]").arg(copy)).first);  // its own database
+    restored->Close();
+    EXPECT_EQ(S_OK, ErrorOf(original, dropIfListed).first);
+    EXPECT_EQ(0, Query(original, QStringLiteral("SELECT * FROM SYSDATABASES WHERE NAME = '%1'").arg(copy))->GetRecordCount());
+    EXPECT_EQ(S_OK, ErrorOf(original, dropIfListed).first);  // nothing left to drop
+    EXPECT_EQ(AdoHr::ErrorsInCommand, ErrorOf(original, QStringLiteral("DROP DATABASE [%1]").arg(copy)).first);
+    tv::SetDriveRoot(u'C', QString());
+}
+
+TEST_P(AdoServer, BackupAndRestoreRefuseWhatSqlServerRefuses)
+{
+    QTemporaryDir drive;
+    tv::SetDriveRoot(u'C', drive.path());
+    Exec("CREATE TABLE T (A int)");
+    _ConnectionPtr c = Connection();
+    const QString db = c->GetDefaultDatabase().qt();
+    const QString file = QStringLiteral("C:\\%1.dat").arg(db);
+    c->Execute(_bstr_t(QStringLiteral("BACKUP DATABASE %1 TO DISK = '%2' WITH INIT").arg(db, file)), nullptr, adExecuteNoRecords);
+    QFile garbage(drive.filePath(QStringLiteral("BAD.dat")));
+    ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
+    garbage.write("not a backup at all");
+    garbage.close();
+    const QString other = db + QStringLiteral("_x");
+    const struct {
+        QString sql;
+        const char* begins;
+    } cases[] = {
+        {QStringLiteral("BACKUP DATABASE %1 TO DISK = 'C:\\NoSuchDir\\x.dat' WITH INIT, SKIP").arg(db), "Cannot open backup device"},
+        {QStringLiteral("BACKUP DATABASE %1 TO DISK = 'C:\\x.dat'").arg(other), "Could not locate entry in sysdatabases"},
+        {QStringLiteral("RESTORE DATABASE %1 FROM DISK = 'C:\\BAD.dat' WITH REPLACE").arg(other), "The media family"},
+        {QStringLiteral("RESTORE FILELISTONLY FROM DISK = 'C:\\missing.dat'"), "Cannot open backup device"},
+        {QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH RECOVERY, MOVE 'Shop_Data' TO 'C:\\%1.mdf'").arg(other, file), "Logical file 'Shop_Data'"},
+        {QStringLiteral("RESTORE DATABASE %1 FROM DISK = '%2' WITH RECOVERY, MOVE '%3_Data' TO 'C:\\N.mdf', MOVE '%3_Log' TO 'C:\\N.mdf'").arg(other, file, db),
+         "File 'C:\\N.mdf' is claimed by"},
+        {QStringLiteral("RESTORE DATABASE %1 FROM TAPE = '%2'").arg(other, file), "Incorrect syntax"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.sql.toStdString());
+        const auto [hr, text] = ErrorOf(c, k.sql);
+        EXPECT_EQ(AdoHr::ErrorsInCommand, hr);
+        EXPECT_TRUE(text.startsWith(QString::fromLatin1(k.begins))) << text.toStdString();
+    }
+    EXPECT_EQ(0, Query(c, QStringLiteral("SELECT * FROM SYSDATABASES WHERE NAME = '%1'").arg(other))->GetRecordCount());  // nothing half made
+    tv::SetDriveRoot(u'C', QString());
+}
+
+TEST_P(AdoServer, IsolationLevelReachesTheBackend)
+{
+    _ConnectionPtr c = Connection();
+    EXPECT_EQ(adXactReadCommitted, c->GetIsolationLevel());
+    try {
+        c->PutIsolationLevel(static_cast<IsolationLevelEnum>(12345));
+        ADD_FAILURE() << "accepted a level ADO does not have";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(AdoHr::InvalidArgument, e.Error());
+    }
+    EXPECT_EQ(adXactReadCommitted, c->GetIsolationLevel());
+    c->PutIsolationLevel(adXactSerializable);
+    c->BeginTrans();
+    if (IsPostgres()) {
+        EXPECT_EQ(QStringLiteral("serializable"), Text(Query(c, "SELECT current_setting('transaction_isolation')"), 0));
+    }
+    c->CommitTrans();
+    c->PutIsolationLevel(adXactReadCommitted);
+    c->BeginTrans();
+    if (IsPostgres()) {
+        EXPECT_EQ(QStringLiteral("read committed"), Text(Query(c, "SELECT current_setting('transaction_isolation')"), 0));
+    }
+    c->RollbackTrans();
+}
+
+TEST_P(AdoServer, ConnectionStringReadBackOpensAnotherConnection)
+{
+    _ConnectionPtr c = Connection();
+    const QString readBack = c->GetConnectionString().qt();
+    EXPECT_FALSE(readBack.contains(QLatin1String("Password"), Qt::CaseInsensitive));
+    _ConnectionPtr second = OpenBeside(c, c->GetDefaultDatabase().qt());
+    EXPECT_EQ(adStateOpen, second->GetState());
+    if (!IsPostgres())
+        return;
+    _ConnectionPtr wrong;
+    wrong.CreateInstance();
+    try {
+        wrong->Open(_bstr_t(readBack + QStringLiteral(";Password=wrong-one")), _bstr_t(), _bstr_t(), 0);
+        ADD_FAILURE() << "a wrong password was replaced by the kept one";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(AdoHr::AuthFailed, e.Error());
+    }
+}
+
+TEST_P(AdoServer, BatchesRunWholeAndHandOnTheirResultSets)
+{
+    Exec("CREATE TABLE T (A int NOT NULL, B varchar(10) NULL)");
+    _ConnectionPtr c = Connection();
+    c->PutCursorLocation(adUseClient);
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(c);
+    cmd->PutCommandType(adCmdText);
+    cmd->PutCommandText(_bstr_t("INSERT INTO T VALUES (?, 'a;b'); INSERT INTO T VALUES (2, ?);\n"
+                                "SELECT A, B FROM T WHERE A >= ? ORDER BY A; UPDATE T SET A = A * 10; SELECT COUNT(*) AS N FROM T;"));
+    for (const _variant_t& v : {_variant_t(1L), _variant_t("x"), _variant_t(2L)})
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("p"), v.vt == VT_BSTR ? adVarChar : adInteger, adParamInput, 10, v));
+    _RecordsetPtr first = cmd->Execute(nullptr, nullptr, adCmdText);
+    ASSERT_EQ(1, first->GetRecordCount());
+    EXPECT_EQ(QStringLiteral("x"), Text(first, 1));
+    EXPECT_EQ(2, Query(c, "SELECT * FROM T WHERE A > 5")->GetRecordCount());  // the UPDATE ran already
+    _RecordsetPtr second = first->NextRecordset(nullptr);
+    ASSERT_TRUE(second != nullptr);
+    EXPECT_EQ(QStringLiteral("2"), Text(second, 0));
+    EXPECT_TRUE(second->NextRecordset(nullptr) == nullptr);
+    EXPECT_EQ(QStringLiteral("a;b"), Text(Query(c, "SELECT B FROM T WHERE A = 10"), 0));
+}
+
+TEST_P(AdoServer, ConditionalStatementsRunOnTheirQuery)
+{
+    Exec("CREATE TABLE TV_Import (A int NOT NULL)");
+    _ConnectionPtr c = Connection();
+    const QString dropImport = QStringLiteral("IF EXISTS (SELECT * FROM dbo.sysobjects WHERE name = 'TV_IMPORT' AND xtype = 'U') DROP TABLE TV_Import");
+    EXPECT_EQ(S_OK, ErrorOf(c, dropImport).first);
+    EXPECT_EQ(0, Query(c, "SELECT * FROM SYSOBJECTS WHERE NAME = 'TV_Import'")->GetRecordCount());
+    EXPECT_EQ(S_OK, ErrorOf(c, dropImport).first);  // nothing to drop: nothing runs
+
+    Exec("CREATE TABLE T (A int NOT NULL)");
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(c);
+    cmd->PutCommandType(adCmdText);
+    cmd->PutCommandText(_bstr_t("IF NOT EXISTS (SELECT * FROM T WHERE A = ?) INSERT INTO T VALUES (?)"));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("a"), adInteger, adParamInput, 4, _variant_t(7L)));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("b"), adInteger, adParamInput, 4, _variant_t(7L)));
+    cmd->Execute(nullptr, nullptr, adExecuteNoRecords);
+    cmd->Execute(nullptr, nullptr, adExecuteNoRecords);
+    EXPECT_EQ(1, Query(c, "SELECT * FROM T")->GetRecordCount());
+}
+
+TV_INSTANTIATE_BACKENDS(AdoServer);
+
+TEST(AdoBridge, TrimsTextComparisonsButNotAssignments)
+{
+    tv::ado::BridgeContext ctx;
+    ctx.columnKind = [](const QString& column) { return column.compare(QLatin1String("N"), Qt::CaseInsensitive) == 0 ? 0 : 1; };
+    const struct {
+        const char* tsql;
+        const char* pg;
+    } cases[] = {
+        {"UPDATE T SET K = ?, C = 'x' WHERE K = ? AND N = ?", "UPDATE T SET K = ?, C = 'x' WHERE rtrim(K) = rtrim(?) AND N = ?"},
+        {"SELECT * FROM dbo.T t WHERE t.K<>'a ' OR t.K >= ?", "SELECT * FROM dbo.T t WHERE rtrim(t.K) <> rtrim('a ') OR rtrim(t.K) >= rtrim(?)"},
+        {"SELECT * FROM T WHERE K = C AND K = 5", "SELECT * FROM T WHERE K = C AND K = 5"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(QString::fromLatin1(k.pg), tv::ado::RewriteTsql(QString::fromLatin1(k.tsql), BackendKind::PostgreSQL, ctx).sql) << k.tsql;
+    EXPECT_EQ(QStringLiteral("UPDATE T SET K = ? WHERE K = ?"), tv::ado::RewriteTsql(QStringLiteral("UPDATE T SET K = ? WHERE K = ?"), BackendKind::SQLite, ctx).sql);
+}
+
+} // namespace
