@@ -1,0 +1,46 @@
+// The order client's numbers in one place: the connection engine's window messages, timers
+// and limits, and the program's resource and command ids.
+#pragma once
+
+#include "platform/mfc/Messages.h"
+
+// ---- connection engine (CSocketServer's notification window) ----------------------------------
+// From the connection thread after a successful connect (SendMessage); wParam the thread.
+constexpr UINT WM_SOCKET_THREAD_STARTED = WM_USER + 1225;
+// From the connection thread when it ends (SendMessage); wParam the thread.
+constexpr UINT WM_SOCKET_THREAD_ENDED = WM_USER + 1226;
+// From the connection thread per send or receive (PostMessage); wParam 0 sent, 1 received;
+// lParam the byte count.
+constexpr UINT WM_SOCKET_BYTES = WM_USER + 1227;
+
+constexpr WPARAM kBytesSent = 0;
+constexpr WPARAM kBytesReceived = 1;
+
+constexpr UINT_PTR kStatisticsTimerId = 1;
+constexpr int kDefaultStatisticsInterval = 5000;  // ms
+constexpr int kStatisticsModeTimer = 2;           // statistics mode that starts the timer
+constexpr UINT kIdleTimerInterval = 1000;         // ms, per connection thread
+constexpr DWORD kThreadStopWait = 5000;           // ms, per thread in CSocketServer::Stop
+constexpr int kDefaultServerPort = 9802;
+constexpr int kDefaultIdleTimeoutMinutes = 5;
+constexpr int kReceiveChunk = 4096;               // bytes per receive
+// A received line longer than this (no CR LF within it) ends the exchange: no peer of the
+// order line sends one, and the buffer must not grow without bound.
+constexpr int kMaxReceivedLine = 1 << 20;
+
+// Statistic indexes of CSocketServerEventSink::OnServerStatistic.
+constexpr int kStatTotalConnections = 0;
+constexpr int kStatCurrentConnections = 1;
+
+// ---- resources ---------------------------------------------------------------------------------
+constexpr UINT IDD_ABOUTBOX = 100;
+constexpr UINT IDS_ABOUTBOX = 101;            // "&About OrderDialer..."
+constexpr UINT IDP_SOCKETS_INIT_FAILED = 103; // "Windows sockets initialization failed."
+constexpr UINT IDR_MAINFRAME = 128;           // the program icon
+
+// ---- commands of the application object (from the notification-area icon's menu) ------------
+constexpr UINT ID_APP_RESTORE = 32771;
+constexpr UINT ID_EXCHANGE_START = 32772;
+constexpr UINT ID_EXCHANGE_STOP = 32773;
+constexpr UINT ID_APP_CLOSE = 32774;
+constexpr UINT ID_APP_ABOUT = 57664;

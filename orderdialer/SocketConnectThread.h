@@ -1,0 +1,61 @@
+// One exchange of the order client on a thread of its own: connect, run the order line
+// protocol through its CControlSocket until the exchange ends, report to the engine.
+//
+// Life: CSocketServer::Start creates the object suspended, fills it (the settings of the
+// exchange, the server, the notification window), then resumes it. InitInstance connects and
+// reports 1225; the message loop runs the socket until WM_QUIT (posted by the protocol at
+// the end of the exchange, by the socket on the peer's close or a failed send, or by
+// CSocketServer::Stop); ExitInstance leaves the engine's list and reports 1226. The object
+// deletes itself when the thread ends.
+#pragma once
+
+#include "orderdialer/ControlSocket.h"
+#include "orderdialer/OrderDialerIds.h"
+#include "orderdialer/ProtocolHandler.h"
+
+#include "platform/mfc/WinThread.h"
+
+#include <cstdint>
+
+class CSocketServer;
+
+class CSocketConnectThread : public CWinThread {
+    DECLARE_DYNCREATE(CSocketConnectThread)
+
+public:
+    CSocketConnectThread();
+    ~CSocketConnectThread() override;
+
+    // Creates the socket, connects (handling the thread's messages while it waits) and reports
+    // 1225; FALSE when the socket cannot be created or the connection fails.
+    BOOL InitInstance() override;
+    // Leaves the engine's list, reports 1226 and ends as the base does.
+    int ExitInstance() override;
+
+    // Sets the last activity to now and posts 1227 (kBytesSent / kBytesReceived, count).
+    void CountBytes(WPARAM direction, int count);
+
+    // Filled by CSocketServer before the thread runs.
+    CSocketServer* m_pServer = nullptr;
+    HWND m_hNotifyWnd = nullptr;        // the engine's notification window
+    int m_bConnectingSide = 0;          // 1 for every thread of the engine: never idles out
+    CString m_strServerAddress;         // replaced by the peer's address on 1225
+    int m_nPort = kDefaultServerPort;
+    int m_nTimeout = kDefaultIdleTimeoutMinutes;
+    int m_bUnattended = 0;
+    CExchangeSettings m_exchange;       // settings and state of the exchange (protocol handler)
+
+    CControlSocket m_socket;
+    bool m_bCounted = false;            // 1225 was handled for this thread
+    UINT_PTR m_nIdleTimer = 0;
+    std::int64_t m_lastActivity = 0;    // seconds since 1970
+
+private:
+    static void OnIdleTimer(HWND, UINT, UINT_PTR, DWORD);
+    // Posts WM_QUIT when the thread has been idle longer than its time-out (never for a
+    // connecting-side thread).
+    void CheckIdle();
+};
+
+// Seconds since 1970 from the layer's clock.
+std::int64_t EngineNow();
