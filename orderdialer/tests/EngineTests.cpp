@@ -22,28 +22,14 @@
 #include <QtNetwork/QTcpServer>
 
 using namespace tvpeers;
+using odtest::AnsiLines;
 using odtest::ExpectGolden;
+using odtest::Numbered;
 
 namespace {
 
 const QString kHistory = QStringLiteral("C:\\TV\\OrderDialer_History.txt");
 const QString kErrorFile = QStringLiteral("C:\\ORDERDIALER_Err.txt");
-
-QByteArray AnsiLines(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& line : lines)
-        out += ToAnsi(CString(line)) + "\r\n";
-    return out;
-}
-
-QStringList Numbered(const QString& stem, int count)
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("%1 %2\tΠοσότητα %3").arg(stem).arg(i).arg(i * 3);
-    return lines;
-}
 
 gate::Login LoginOf(int mode, int choice)
 {
@@ -121,6 +107,21 @@ protected:
         return record.Bytes();
     }
 
+    // Starts the gate and the engine against it; false when either fails.
+    bool StartAgainst(tvpeers::OrderGatePeer& gate)
+    {
+        if (!gate.start())
+            return false;
+        server.SetServerAddress(CString("127.0.0.1"));
+        server.SetPort(gate.port());
+        return server.Start() != FALSE;
+    }
+    // A server that greets, takes "APPMD 1" and then waits for the client to close.
+    static OrderGateScript GreetedAndWaiting()
+    {
+        return OrderGateScript().send(gate::Greeting()).expect(QStringLiteral("APPMD 1")).expectClose(20000);
+    }
+
     tv::test::TempDrives drives;
     CSocketServer server;
     odtest::RecordingSink sink;
@@ -174,24 +175,8 @@ TEST_F(EngineTest, EveryModeAndChoiceThroughTheEngine)
 {
     const gate::DataFile answer{QStringLiteral("APANTISI.TXT"), Numbered(QStringLiteral("Απάντηση"), 2)};
     const gate::DataFile changes{QStringLiteral("pfchg.txt"), Numbered(QStringLiteral("Μεταβολή"), 2)};
-    auto order = [&](int mode, int choice) {
-        gate::OrderExchange ex;
-        ex.login = LoginOf(mode, choice);
-        ex.orderFileName = QStringLiteral("PARAGG.TXT");
-        ex.orderLines = orderLines;
-        ex.answerLines = answer.lines;
-        return gate::SendOrderExchange(ex);
-    };
-    auto modeTwo = [&](int sub) {
-        gate::ModeTwoExchange ex;
-        ex.subCommand = sub;
-        ex.fileArgument = QStringLiteral("ARG-17");
-        ex.orderFileName = QStringLiteral("PARAGG.TXT");
-        ex.orderLines = orderLines;
-        ex.today = QDate(2026, 12, 14);
-        ex.lines = answer.lines;
-        return gate::ModeTwoExchangeScript(ex);
-    };
+    auto order = [&](int mode, int choice) { return odtest::OrderScript(mode, choice, orderLines, answer.lines); };
+    auto modeTwo = [&](int sub) { return odtest::ModeTwoScript(sub, orderLines, answer.lines); };
     auto availability = [&](bool confirmed) {
         gate::AvailabilityExchange ex;
         ex.orderFileName = QStringLiteral("PARAGG.TXT");
@@ -393,10 +378,7 @@ TEST_F(EngineTest, StatisticsTimerReportsConnectionsAndBytes)
     gate::Finish(script, gate::Success());
     sink.lines.clear();
     tvpeers::OrderGatePeer gate(script);
-    ASSERT_TRUE(gate.start());
-    server.SetServerAddress(CString("127.0.0.1"));
-    server.SetPort(gate.port());
-    ASSERT_TRUE(server.Start());
+    ASSERT_TRUE(StartAgainst(gate));
     ASSERT_TRUE(gate.waitForFinished(20000));
     ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("Αποσυνδεθήκατε")); }, 10000), 0u);
     // Let the timer report the final counts, then stop.
@@ -422,13 +404,8 @@ TEST_F(EngineTest, StatisticsTimerReportsConnectionsAndBytes)
 TEST_F(EngineTest, StopEndsAConnectedExchange)
 {
     Configure(1, 1);
-    OrderGateScript script;
-    script.send(gate::Greeting()).expect(QStringLiteral("APPMD 1")).expectClose(20000);
-    tvpeers::OrderGatePeer gate(script);
-    ASSERT_TRUE(gate.start());
-    server.SetServerAddress(CString("127.0.0.1"));
-    server.SetPort(gate.port());
-    ASSERT_TRUE(server.Start());
+    tvpeers::OrderGatePeer gate(GreetedAndWaiting());
+    ASSERT_TRUE(StartAgainst(gate));
     ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("==> APPMD 1")); }, 10000), 0u);
     server.Stop();
     EXPECT_TRUE(gate.waitForFinished(10000));
@@ -452,13 +429,8 @@ TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
     Configure(1, 1);
     sink.blockOn = QStringLiteral("==> APPMD 1");
     sink.blockMs = 6500;
-    OrderGateScript script;
-    script.send(gate::Greeting()).expect(QStringLiteral("APPMD 1")).expectClose(20000);
-    tvpeers::OrderGatePeer gate(script);
-    ASSERT_TRUE(gate.start());
-    server.SetServerAddress(CString("127.0.0.1"));
-    server.SetPort(gate.port());
-    ASSERT_TRUE(server.Start());
+    tvpeers::OrderGatePeer gate(GreetedAndWaiting());
+    ASSERT_TRUE(StartAgainst(gate));
     ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("==> APPMD 1")); }, 10000), 0u);
     server.Stop();
     EXPECT_TRUE(sink.Logged(QStringLiteral("] Problem while killing thread.")));
