@@ -2,6 +2,7 @@
 // and limits, and the program's resource and command ids.
 #pragma once
 
+#include "orderdialer/res/resource.h"
 #include "platform/mfc/Messages.h"
 
 // ---- connection engine (CSocketServer's notification window) ----------------------------------
@@ -32,11 +33,8 @@ constexpr int kMaxReceivedLine = 1 << 20;
 constexpr int kStatTotalConnections = 0;
 constexpr int kStatCurrentConnections = 1;
 
-// ---- resources ---------------------------------------------------------------------------------
-constexpr UINT IDD_ABOUTBOX = 100;
-constexpr UINT IDS_ABOUTBOX = 101;            // "&About OrderDialer..."
-constexpr UINT IDP_SOCKETS_INIT_FAILED = 103; // "Windows sockets initialization failed."
-constexpr UINT IDR_MAINFRAME = 128;           // the program icon
+// Resource ids (IDD_ABOUTBOX, IDS_ABOUTBOX, IDP_SOCKETS_INIT_FAILED, IDR_MAINFRAME) are in
+// res/resource.h, shared with the resource script.
 
 // ---- commands of the application object (from the notification-area icon's menu) ------------
 constexpr UINT ID_APP_RESTORE = 32771;
