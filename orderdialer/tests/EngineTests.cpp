@@ -439,3 +439,17 @@ TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
     // The dropped thread ends by itself once it is free again.
     EXPECT_TRUE(gate.waitForFinished(10000));
 }
+
+TEST_F(EngineTest, SilenceLongerThanTheTimeoutNeverEndsTheExchange)
+{
+    // A running clock and a time-out of 0 minutes: any idle check would end the exchange.
+    tv::SetClockSource([] { return QDateTime::currentDateTime(); });
+    Configure(1, 1);
+    server.SetTimeout(0);
+    OrderGateScript script;
+    script.send(gate::Greeting()).expect(QStringLiteral("APPMD 1")).wait(2500);
+    script.send(gate::AskUser()).expect(QStringLiteral("USER FARM01"));
+    gate::Finish(script, gate::Line(530));
+    const odtest::EngineRun run = Run(script);
+    EXPECT_RUN_OK(run);
+}
