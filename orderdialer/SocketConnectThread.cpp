@@ -3,14 +3,15 @@
 
 #include "orderdialer/SocketServer.h"
 
-#include "platform/win32/Clock.h"
 #include "platform/win32/System.h"
+
+#include <QtCore/QDateTime>
 
 IMPLEMENT_DYNCREATE(CSocketConnectThread, CWinThread)
 
 std::int64_t EngineNow()
 {
-    return tv::LocalNow().toSecsSinceEpoch();
+    return QDateTime::currentSecsSinceEpoch();
 }
 
 CSocketConnectThread::CSocketConnectThread() : m_lastActivity(EngineNow()) {}
@@ -35,6 +36,7 @@ int CSocketConnectThread::ExitInstance()
         ::KillTimer(nullptr, m_nIdleTimer);
         m_nIdleTimer = 0;
     }
+    PostUnpostedBytes();
     // The socket closes with the object, after the engine has heard of the end.
     if (m_pServer)
         m_pServer->RemoveThread(this);
@@ -45,7 +47,23 @@ int CSocketConnectThread::ExitInstance()
 void CSocketConnectThread::CountBytes(WPARAM direction, int count)
 {
     m_lastActivity = EngineNow();
-    ::PostMessage(m_hNotifyWnd, WM_SOCKET_BYTES, direction, static_cast<LPARAM>(count));
+    const int index = direction == kBytesSent ? kBytesSent : kBytesReceived;
+    m_unposted[index] += count;
+    // A product file is hundreds of thousands of lines: one message per line in each direction
+    // would keep the main thread busy waking up.
+    if (m_pServer && m_pServer->m_bytesPosted[index].exchange(true))
+        return;
+    ::PostMessage(m_hNotifyWnd, WM_SOCKET_BYTES, direction, m_unposted[index]);
+    m_unposted[index] = 0;
+}
+
+void CSocketConnectThread::PostUnpostedBytes()
+{
+    for (WPARAM direction : {kBytesSent, kBytesReceived}) {
+        if (m_unposted[direction] != 0)
+            ::PostMessage(m_hNotifyWnd, WM_SOCKET_BYTES, direction, m_unposted[direction]);
+        m_unposted[direction] = 0;
+    }
 }
 
 void CSocketConnectThread::OnIdleTimer(HWND, UINT, UINT_PTR, DWORD)

@@ -32,7 +32,8 @@ public:
     // Leaves the engine's list, reports 1226 and ends as the base does.
     int ExitInstance() override;
 
-    // Sets the last activity to now and posts 1227 (kBytesSent / kBytesReceived, count).
+    // Sets the last activity to now and posts 1227 (kBytesSent / kBytesReceived, count); while
+    // the previous 1227 of that direction waits in the queue the count is added to the next.
     void CountBytes(WPARAM direction, int count);
 
     // Filled by CSocketServer before the thread runs.
@@ -51,11 +52,14 @@ public:
     std::int64_t m_lastActivity = 0;    // seconds since 1970
 
 private:
+    // Posts the counts not yet posted (the thread's end).
+    void PostUnpostedBytes();
+    LPARAM m_unposted[2] = {0, 0};
     static void OnIdleTimer(HWND, UINT, UINT_PTR, DWORD);
     // Posts WM_QUIT when the thread has been idle longer than its time-out (never for a
     // connecting-side thread).
     void CheckIdle();
 };
 
-// Seconds since 1970 from the layer's clock.
+// Seconds since 1970 (UTC), for the idle check.
 std::int64_t EngineNow();

@@ -241,6 +241,7 @@ LRESULT CSocketServer::OnThreadEnded(WPARAM wParam, LPARAM)
 LRESULT CSocketServer::OnBytes(WPARAM wParam, LPARAM lParam)
 {
     const auto count = static_cast<DWORD>(lParam);
+    m_bytesPosted[wParam == kBytesSent ? kBytesSent : kBytesReceived] = false;
     if (wParam == kBytesSent)
         m_nBytesSent += count;
     else

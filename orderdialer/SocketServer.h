@@ -10,7 +10,9 @@
 //                                          was counted), the disconnection traced, an
 //                                          unattended run finished, and when "220" never came
 //                                          the "000" line written to the error file;
-//   WM_SOCKET_BYTES (1227, posted)         bytes sent (wParam 0) or received (1) added up;
+//   WM_SOCKET_BYTES (1227, posted)         bytes sent (wParam 0) or received (1) added up
+//                                          (counts that come while one is on its way travel
+//                                          together in the next);
 //   WM_TIMER 1                             the statistics handed to the sink.
 // CSocketConnectThread (SocketConnectThread.h) runs one exchange; CControlSocket
 // (ControlSocket.h) cuts the received bytes into lines for the protocol handler.
@@ -37,6 +39,7 @@
 #include "platform/mfc/Sync.h"
 #include "platform/mfc/Wnd.h"
 
+#include <atomic>
 #include <functional>
 
 class CSocketConnectThread;
@@ -156,6 +159,9 @@ private:
 
     DWORD m_nBytesReceived = 0;
     DWORD m_nBytesSent = 0;
+    // Per direction (kBytesSent, kBytesReceived): a message 1227 is on its way. The connection
+    // thread adds up its counts meanwhile and posts the sum once this is clear again.
+    std::atomic<bool> m_bytesPosted[2] = {false, false};
     DWORD m_nCurrentConnections = 0;
     DWORD m_nTotalConnections = 0;
 

@@ -42,10 +42,13 @@ const QString kFileName = QStringLiteral("pf.txt");
 
 gate::Login BenchLogin() { return gate::Login{1, QStringLiteral("FARM01"), QStringLiteral("secret"), 2}; }
 
-// Choice 2: "GETPF", the product-file changes through "MKFILE" (state 3), then "999".
-OrderGateScript ProductFileScript()
+// Choice 2: "GETPF", the product-file changes through "MKFILE" (state 3), then "999"; built
+// once, before anything is timed.
+const OrderGateScript& ProductFileScript()
 {
-    return gate::ProductChangesExchange(BenchLogin(), gate::DataFile{kFileName, g_productLines});
+    static const OrderGateScript script =
+        gate::ProductChangesExchange(BenchLogin(), gate::DataFile{kFileName, g_productLines});
+    return script;
 }
 
 class CountingSink : public CSocketServerEventSink {
@@ -217,6 +220,7 @@ int main(int argc, char** argv)
     for (int i = 1; i <= g_lines; ++i)
         g_productLines << QStringLiteral("%1;ΠΑΡΑΦΑΡΜΑΚΟ %2 ΚΡΕΜΑ 50ML;%3,40;24;2026-12-14").arg(2800000 + i).arg(i).arg(i % 97);
 
+    ProductFileScript();
     benchmark::RegisterBenchmark("CSocketServer exchange", BM_Engine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bare lock-step loop", BM_Bare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     int restCount = static_cast<int>(rest.size());

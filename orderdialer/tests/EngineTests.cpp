@@ -442,8 +442,7 @@ TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
 
 TEST_F(EngineTest, SilenceLongerThanTheTimeoutNeverEndsTheExchange)
 {
-    // A running clock and a time-out of 0 minutes: any idle check would end the exchange.
-    tv::SetClockSource([] { return QDateTime::currentDateTime(); });
+    // A time-out of 0 minutes: any idle check would end the exchange.
     Configure(1, 1);
     server.SetTimeout(0);
     OrderGateScript script;
