@@ -11,3 +11,23 @@ constexpr UINT WM_TVSOCKET_ACCEPT = WM_USER + 4;        // 1028: a connection wa
 
 constexpr int TVSOCKET_RECEIVE_SIZE = 4096;             // bytes read per receive notification
 constexpr DWORD TVSOCKET_MAX_MESSAGE = 99999;           // longest length-prefixed message
+
+// Notification window of a thread-per-connection server (CTVServerWindow and its kin).
+constexpr UINT WM_TVSERVER_NEWTHREAD = WM_USER + 200;     // 1224: start a worker thread without a socket
+constexpr UINT WM_TVSERVER_THREADSTART = WM_USER + 201;   // 1225: wParam the thread that started (sent)
+constexpr UINT WM_TVSERVER_THREADCLOSE = WM_USER + 202;   // 1226: wParam the thread that ends (sent)
+constexpr UINT WM_TVSERVER_THREADBYTES = WM_USER + 203;   // 1227: wParam 0 sent / 1 received, lParam bytes (posted)
+
+constexpr WPARAM TVSERVER_BYTES_SENT = 0;
+constexpr WPARAM TVSERVER_BYTES_RECEIVED = 1;
+
+constexpr UINT_PTR TVSERVER_STATISTICS_TIMER = 1;         // default id of the statistics timer
+constexpr int TVSERVER_STATISTICS_INTERVAL = 5000;        // default statistics interval, ms
+constexpr UINT TVSERVER_IDLE_CHECK_INTERVAL = 1000;       // idle check of a worker thread, ms
+constexpr DWORD TVSERVER_THREAD_STOP_WAIT = 5000;         // longest wait for one thread at a stop, ms
+constexpr int TVSERVER_RECEIVE_SIZE = 4096;               // bytes read per receive notification
+
+// Command server defaults.
+constexpr int TVSERVER_DEFAULT_IDLE_MINUTES = 5;
+constexpr int TVSERVER_DEFAULT_CONNECTION_TIMEOUT = 90;
+constexpr int TVSERVER_DEFAULT_COMMAND_TIMEOUT = 3600;

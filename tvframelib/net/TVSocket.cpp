@@ -4,6 +4,7 @@
 #include "platform/win32/CodePage.h"
 #include "platform/win32/System.h"
 #include "tvframelib/net/NetIds.h"
+#include "tvframelib/net/TextLines.h"
 
 #include <QtNetwork/QHostAddress>
 #include <QtNetwork/QHostInfo>
@@ -69,13 +70,8 @@ void CTVSocket::ReceiveText()
 
 void CTVSocket::GetCommandLineA()
 {
-    for (;;) {
-        const qsizetype cr = m_oemBuffer.indexOf('\r');
-        if (m_oemBuffer.isEmpty() || cr < 0)
-            break;
-        QByteArray piece = m_oemBuffer.left(cr);
-        m_oemBuffer.remove(0, cr + 1);
-        piece.replace("\n", "");
+    QByteArray piece;
+    while (tv::net::CutLine(m_oemBuffer, QByteArrayLiteral("\r"), true, piece)) {
         if (!piece.isEmpty())
             ProcessCommand(CString(tv::Decode(tv::CodePage::Oem, piece)));
     }
