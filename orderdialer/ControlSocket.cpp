@@ -7,6 +7,7 @@
 
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/System.h"
+#include "tvframelib/net/TextLines.h"
 
 CControlSocket::CControlSocket() = default;
 
@@ -57,17 +58,11 @@ void CControlSocket::SplitLines()
     if (m_splitting)
         return;
     m_splitting = true;
-    qsizetype start = 0;
-    while (m_hSocket != INVALID_SOCKET) {
-        const qsizetype end = m_receiveBuffer.indexOf("\r\n", start);
-        if (end < 0)
-            break;
-        const QByteArray line = m_receiveBuffer.mid(start, end - start);
-        start = end + 2;
+    QByteArray line;
+    while (m_hSocket != INVALID_SOCKET && tv::net::CutLine(m_receiveBuffer, QByteArrayLiteral("\r\n"), false, line)) {
         if (!line.isEmpty())
             m_handler->ProcessReceivedLine(line);
     }
-    m_receiveBuffer.remove(0, start);
     m_splitting = false;
     if (m_hSocket == INVALID_SOCKET) {
         m_receiveBuffer.clear();
@@ -117,14 +112,16 @@ void CControlSocket::CloseConnection()
 
 void CControlSocket::Trace(const CString& text)
 {
-    if (m_pThread && m_pThread->m_pServer)
-        m_pThread->m_pServer->Log("[%u] %s", static_cast<unsigned>(m_pThread->m_nThreadID), text);
+    if (!m_pThread)
+        return;
+    const auto id = static_cast<unsigned>(m_pThread->m_nThreadID);
+    m_pThread->WithServer([&](CSocketServer& server) { server.Log("[%u] %s", id, text); });
 }
 
 void CControlSocket::AddHistoryRecord(const CString& date, const CString& entryNumber, const CString& text)
 {
-    if (m_pThread && m_pThread->m_pServer)
-        m_pThread->m_pServer->AddHistoryRecord(date, entryNumber, text);
+    if (m_pThread)
+        m_pThread->WithServer([&](CSocketServer& server) { server.AddHistoryRecord(date, entryNumber, text); });
 }
 
 void CControlSocket::EndExchange(int exitCode)
@@ -134,7 +131,8 @@ void CControlSocket::EndExchange(int exitCode)
 
 int CControlSocket::ShowAvailabilityDialog(const CString& path)
 {
-    if (!m_pThread || !m_pThread->m_pServer)
-        return 0;
-    return m_pThread->m_pServer->ShowAvailabilityDialog(path);
+    int result = 0;
+    if (m_pThread)
+        m_pThread->WithServer([&](CSocketServer& server) { result = server.ShowAvailabilityDialog(path); });
+    return result;
 }

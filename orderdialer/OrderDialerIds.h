@@ -4,27 +4,28 @@
 
 #include "orderdialer/res/resource.h"
 #include "platform/mfc/Messages.h"
+#include "tvframelib/net/NetIds.h"
 
 // ---- connection engine (CSocketServer's notification window) ----------------------------------
+// The numbers of the library's thread-per-connection servers (tvframelib/net/NetIds.h).
 // From the connection thread after a successful connect (SendMessage); wParam the thread.
-constexpr UINT WM_SOCKET_THREAD_STARTED = WM_USER + 1225;
+constexpr UINT WM_SOCKET_THREAD_STARTED = WM_TVSERVER_THREADSTART;   // WM_USER + 1225
 // From the connection thread when it ends (SendMessage); wParam the thread.
-constexpr UINT WM_SOCKET_THREAD_ENDED = WM_USER + 1226;
+constexpr UINT WM_SOCKET_THREAD_ENDED = WM_TVSERVER_THREADCLOSE;     // WM_USER + 1226
 // From the connection thread per send or receive (PostMessage); wParam 0 sent, 1 received;
 // lParam the byte count.
-constexpr UINT WM_SOCKET_BYTES = WM_USER + 1227;
+constexpr UINT WM_SOCKET_BYTES = WM_TVSERVER_THREADBYTES;            // WM_USER + 1227
 
-constexpr WPARAM kBytesSent = 0;
-constexpr WPARAM kBytesReceived = 1;
+constexpr WPARAM kBytesSent = TVSERVER_BYTES_SENT;
+constexpr WPARAM kBytesReceived = TVSERVER_BYTES_RECEIVED;
 
-constexpr UINT_PTR kStatisticsTimerId = 1;
-constexpr int kDefaultStatisticsInterval = 5000;  // ms
+constexpr UINT_PTR kStatisticsTimerId = TVSERVER_STATISTICS_TIMER;
+constexpr int kDefaultStatisticsInterval = TVSERVER_STATISTICS_INTERVAL; // ms
 constexpr int kStatisticsModeTimer = 2;           // statistics mode that starts the timer
-constexpr UINT kIdleTimerInterval = 1000;         // ms, per connection thread
-constexpr DWORD kThreadStopWait = 5000;           // ms, per thread in CSocketServer::Stop
+constexpr DWORD kThreadStopWait = TVSERVER_THREAD_STOP_WAIT;            // ms, per thread at Stop
 constexpr int kDefaultServerPort = 9802;
 constexpr int kDefaultIdleTimeoutMinutes = 5;
-constexpr int kReceiveChunk = 4096;               // bytes per receive
+constexpr int kReceiveChunk = TVSERVER_RECEIVE_SIZE; // bytes per receive
 // A received line longer than this (no CR LF within it) ends the exchange: no peer of the
 // order line sends one, and the buffer must not grow without bound.
 constexpr int kMaxReceivedLine = 1 << 20;

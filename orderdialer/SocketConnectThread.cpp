@@ -1,20 +1,13 @@
-// One exchange's thread: connect, idle check, counting, and the end report to the engine.
+// One exchange's thread: connect, counting, and the end report to the engine.
 #include "orderdialer/SocketConnectThread.h"
 
 #include "orderdialer/SocketServer.h"
 
-#include "platform/win32/System.h"
+#include "platform/mfc/Time.h"
 
-#include <QtCore/QDateTime>
+IMPLEMENT_DYNCREATE(CSocketConnectThread, CTVConnectionThread)
 
-IMPLEMENT_DYNCREATE(CSocketConnectThread, CWinThread)
-
-std::int64_t EngineNow()
-{
-    return QDateTime::currentSecsSinceEpoch();
-}
-
-CSocketConnectThread::CSocketConnectThread() : m_lastActivity(EngineNow()) {}
+CSocketConnectThread::CSocketConnectThread() = default;
 
 CSocketConnectThread::~CSocketConnectThread() = default;
 
@@ -25,35 +18,43 @@ BOOL CSocketConnectThread::InitInstance()
         return FALSE;
     if (!m_socket.Connect(m_strServerAddress, static_cast<UINT>(m_nPort)))
         return FALSE;
-    ::SendMessage(m_hNotifyWnd, WM_SOCKET_THREAD_STARTED, reinterpret_cast<WPARAM>(this), 0);
-    m_nIdleTimer = ::SetTimer(nullptr, 0, kIdleTimerInterval, &CSocketConnectThread::OnIdleTimer);
+    SendToServer(WM_SOCKET_THREAD_STARTED, reinterpret_cast<WPARAM>(this), 0);
+    StartIdleTimer();
     return TRUE;
 }
 
 int CSocketConnectThread::ExitInstance()
 {
-    if (m_nIdleTimer) {
-        ::KillTimer(nullptr, m_nIdleTimer);
-        m_nIdleTimer = 0;
-    }
+    StopIdleTimer();
     PostUnpostedBytes();
+    WithServer([this](CSocketServer& server) { server.RemoveFromList(this); });
     // The socket closes with the object, after the engine has heard of the end.
-    if (m_pServer)
-        m_pServer->RemoveThread(this);
-    ::SendMessage(m_hNotifyWnd, WM_SOCKET_THREAD_ENDED, reinterpret_cast<WPARAM>(this), 0);
-    return CWinThread::ExitInstance();
+    SendToServer(WM_SOCKET_THREAD_ENDED, reinterpret_cast<WPARAM>(this), 0);
+    return CTVConnectionThread::ExitInstance();
+}
+
+BOOL CSocketConnectThread::WithServer(const std::function<void(CSocketServer&)>& call)
+{
+    return CallServer([&call](CTVServerWindow& server) { call(static_cast<CSocketServer&>(server)); });
+}
+
+int CSocketConnectThread::GetIdleTimeout()
+{
+    return m_bConnectingSide ? 0 : m_nTimeout;
 }
 
 void CSocketConnectThread::CountBytes(WPARAM direction, int count)
 {
-    m_lastActivity = EngineNow();
+    m_tLastActivity = CTime::GetCurrentTime().GetTime();
     const int index = direction == kBytesSent ? kBytesSent : kBytesReceived;
     m_unposted[index] += count;
     // A product file is hundreds of thousands of lines: one message per line in each direction
     // would keep the main thread busy waking up.
-    if (m_pServer && m_pServer->m_bytesPosted[index].exchange(true))
+    bool queued = false;
+    WithServer([&](CSocketServer& server) { queued = server.m_bytesPosted[index].exchange(true); });
+    if (queued)
         return;
-    ::PostMessage(m_hNotifyWnd, WM_SOCKET_BYTES, direction, m_unposted[index]);
+    PostToServer(WM_SOCKET_BYTES, direction, m_unposted[index]);
     m_unposted[index] = 0;
 }
 
@@ -61,21 +62,7 @@ void CSocketConnectThread::PostUnpostedBytes()
 {
     for (WPARAM direction : {kBytesSent, kBytesReceived}) {
         if (m_unposted[direction] != 0)
-            ::PostMessage(m_hNotifyWnd, WM_SOCKET_BYTES, direction, m_unposted[direction]);
+            PostToServer(WM_SOCKET_BYTES, direction, m_unposted[direction]);
         m_unposted[direction] = 0;
     }
-}
-
-void CSocketConnectThread::OnIdleTimer(HWND, UINT, UINT_PTR, DWORD)
-{
-    if (auto* thread = dynamic_cast<CSocketConnectThread*>(AfxGetThread()))
-        thread->CheckIdle();
-}
-
-void CSocketConnectThread::CheckIdle()
-{
-    if (m_bConnectingSide)
-        return;
-    if (m_lastActivity + static_cast<std::int64_t>(m_nTimeout) * 60 < EngineNow())
-        ::PostThreadMessage(m_nThreadID, WM_QUIT, 0, 0);
 }

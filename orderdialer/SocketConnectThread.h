@@ -2,24 +2,23 @@
 // protocol through its CControlSocket until the exchange ends, report to the engine.
 //
 // Life: CSocketServer::Start creates the object suspended, fills it (the settings of the
-// exchange, the server, the notification window), then resumes it. InitInstance connects and
-// reports 1225; the message loop runs the socket until WM_QUIT (posted by the protocol at
-// the end of the exchange, by the socket on the peer's close or a failed send, or by
+// exchange, the server and its window), then resumes it. InitInstance connects and reports
+// 1225; the message loop runs the socket until WM_QUIT (posted by the protocol at the end of
+// the exchange, by the socket on the peer's close or a failed send, or by
 // CSocketServer::Stop); ExitInstance leaves the engine's list and reports 1226. The object
-// deletes itself when the thread ends.
+// deletes itself when the thread ends. The thread reaches the engine only through the server
+// window's link (CTVConnectionThread::CallServer) and its window handle.
 #pragma once
 
 #include "orderdialer/ControlSocket.h"
 #include "orderdialer/OrderDialerIds.h"
 #include "orderdialer/ProtocolHandler.h"
 
-#include "platform/mfc/WinThread.h"
-
-#include <cstdint>
+#include "tvframelib/net/TVServerWindow.h"
 
 class CSocketServer;
 
-class CSocketConnectThread : public CWinThread {
+class CSocketConnectThread : public CTVConnectionThread {
     DECLARE_DYNCREATE(CSocketConnectThread)
 
 public:
@@ -32,13 +31,13 @@ public:
     // Leaves the engine's list, reports 1226 and ends as the base does.
     int ExitInstance() override;
 
-    // Sets the last activity to now and posts 1227 (kBytesSent / kBytesReceived, count); while
-    // the previous 1227 of that direction waits in the queue the count is added to the next.
+    // Marks the activity and posts 1227 (kBytesSent / kBytesReceived, count); while the
+    // previous 1227 of that direction waits in the queue the count is added to the next.
     void CountBytes(WPARAM direction, int count);
+    // Runs `call` with the engine while it lives; FALSE when it is gone.
+    BOOL WithServer(const std::function<void(CSocketServer&)>& call);
 
     // Filled by CSocketServer before the thread runs.
-    CSocketServer* m_pServer = nullptr;
-    HWND m_hNotifyWnd = nullptr;        // the engine's notification window
     int m_bConnectingSide = 0;          // 1 for every thread of the engine: never idles out
     CString m_strServerAddress;         // replaced by the peer's address on 1225
     int m_nPort = kDefaultServerPort;
@@ -48,18 +47,13 @@ public:
 
     CControlSocket m_socket;
     bool m_bCounted = false;            // 1225 was handled for this thread
-    UINT_PTR m_nIdleTimer = 0;
-    std::int64_t m_lastActivity = 0;    // seconds since 1970
+
+protected:
+    // The idle time-out in minutes: none (0) for a connecting-side thread.
+    int GetIdleTimeout() override;
 
 private:
     // Posts the counts not yet posted (the thread's end).
     void PostUnpostedBytes();
     LPARAM m_unposted[2] = {0, 0};
-    static void OnIdleTimer(HWND, UINT, UINT_PTR, DWORD);
-    // Posts WM_QUIT when the thread has been idle longer than its time-out (never for a
-    // connecting-side thread).
-    void CheckIdle();
 };
-
-// Seconds since 1970 (UTC), for the idle check.
-std::int64_t EngineNow();

@@ -13,14 +13,17 @@ namespace {
 const char* const kDefaultServerAddress = "192.168.1.10";
 } // namespace
 
-BEGIN_MESSAGE_MAP(CSocketServer, CWnd)
+BEGIN_MESSAGE_MAP(CSocketServer, CTVServerWindow)
     ON_MESSAGE(WM_SOCKET_THREAD_STARTED, OnThreadStarted)
     ON_MESSAGE(WM_SOCKET_THREAD_ENDED, OnThreadEnded)
     ON_MESSAGE(WM_SOCKET_BYTES, OnBytes)
-    ON_WM_TIMER()
 END_MESSAGE_MAP()
 
-CSocketServer::CSocketServer() : m_strServerAddress(kDefaultServerAddress) {}
+CSocketServer::CSocketServer() : m_strServerAddress(kDefaultServerAddress)
+{
+    SetTimerID(kStatisticsTimerId);
+    CTVServerWindow::SetStatisticsInterval(kDefaultStatisticsInterval);
+}
 
 CSocketServer::~CSocketServer()
 {
@@ -75,16 +78,6 @@ void CSocketServer::SetEntryNumber(const CString& entryNumber) { m_exchange.m_st
 void CSocketServer::SetUpdatePublicKey(const CString& publicKey) { m_exchange.m_strUpdatePublicKey = publicKey; }
 void CSocketServer::SetAvailabilityDialog(AvailabilityDialog dialog) { m_availabilityDialog = std::move(dialog); }
 
-void CSocketServer::SetStatisticsInterval(int ms)
-{
-    m_nStatisticsInterval = ms;
-    if (!m_bRunning || !m_hWnd)
-        return;
-    KillTimer(kStatisticsTimerId);
-    if (ms != 0)
-        SetTimer(kStatisticsTimerId, static_cast<UINT>(ms));
-}
-
 // ---------------------------------------------------------------------------------------------
 // Trace, history, dialogs
 
@@ -112,8 +105,8 @@ int CSocketServer::ShowAvailabilityDialog(const CString& path)
 
 void CSocketServer::FillThread(CSocketConnectThread& thread)
 {
-    thread.m_pServer = this;
-    thread.m_hNotifyWnd = m_hWnd;
+    thread.SetThreadServer(this);
+    thread.SetCriticalSection(GetCriticalSection());
     thread.m_bConnectingSide = 1;
     thread.m_strServerAddress = m_strServerAddress;
     thread.m_nPort = m_nPort;
@@ -129,8 +122,7 @@ BOOL CSocketServer::Start()
 {
     if (m_bRunning)
         return FALSE;
-    if (!CreateEx(0, AfxRegisterWndClass(0), u"Socket Server Notification Sink", WS_POPUP, 0, 0, 0, 0, nullptr,
-                  nullptr)) {
+    if (!CreateNotificationWindow(u"Socket Server Notification Sink")) {
         Log("Failed to create notification window.");
         return FALSE;
     }
@@ -138,75 +130,44 @@ BOOL CSocketServer::Start()
         AfxBeginThread(RUNTIME_CLASS(CSocketConnectThread), THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
     if (!thread) {
         Log("Η εφαρμογή απέτυχε να συνδεθεί στην IP %s και στην Πόρτα %d.", m_strServerAddress, m_nPort);
-        DestroyWindow();
+        DestroyNotificationWindow();
         return FALSE;
     }
-    m_lock.Lock();
-    m_threads.AddTail(thread);
-    m_lock.Unlock();
+    AppendThread(thread);
     FillThread(*thread);
     // Running before the thread can end, so that a quick end finds the engine in its state.
-    m_bRunning = 1;
+    m_bRunning = TRUE;
+    m_bytesPosted[kBytesSent] = false;
+    m_bytesPosted[kBytesReceived] = false;
     thread->ResumeThread();
     Log("Συνδέθηκε στην IP %s και στην Πόρτα %d.", m_strServerAddress, m_nPort);
-    if (m_nStatisticsMode == kStatisticsModeTimer && m_nStatisticsInterval != 0)
-        SetTimer(kStatisticsTimerId, static_cast<UINT>(m_nStatisticsInterval));
+    if (m_nStatisticsMode == kStatisticsModeTimer)
+        StartStatisticsTimer();
     return TRUE;
 }
 
-void CSocketServer::RemoveThread(CSocketConnectThread* thread)
+void CSocketServer::OnShuttingDownThread(DWORD threadId)
 {
-    m_lock.Lock();
-    if (POSITION pos = m_threads.Find(thread))
-        m_threads.RemoveAt(pos);
-    m_lock.Unlock();
+    Log("[%u] Shutting down thread...", threadId);
 }
 
-int CSocketServer::ThreadCount()
+void CSocketServer::OnThreadShutDown(DWORD threadId, BOOL ended)
 {
-    m_lock.Lock();
-    const int count = static_cast<int>(m_threads.GetCount());
-    m_lock.Unlock();
-    return count;
-}
-
-void CSocketServer::StopThread()
-{
-    // Id and handle are read under the lock: the thread cannot leave the list (and delete
-    // itself) meanwhile. The handle stays valid after the thread has ended.
-    m_lock.Lock();
-    CSocketConnectThread* thread = m_threads.GetHead();
-    const DWORD id = thread->m_nThreadID;
-    const HANDLE handle = thread->m_hThread;
-    m_lock.Unlock();
-
-    Log("[%u] Shutting down thread...", id);
-    ::SetThreadPriority(handle, THREAD_PRIORITY_HIGHEST);
-    ::PostThreadMessage(id, WM_QUIT, 0, 0);
-    if (tv::WaitWithMessageLoop(handle, kThreadStopWait, true) == WAIT_OBJECT_0) {
-        Log("[%u] Thread successfully stopped.", id);
-        return;
-    }
-    Log("[%u] Problem while killing thread.", id);
-    RemoveThread(thread);
+    if (ended)
+        Log("[%u] Thread successfully stopped.", threadId);
+    else
+        Log("[%u] Problem while killing thread.", threadId);
 }
 
 void CSocketServer::Stop()
 {
     if (!m_bRunning)
         return;
-    KillTimer(kStatisticsTimerId);
-    m_bRunning = 0;
-    for (;;) {
-        m_lock.Lock();
-        const bool empty = m_threads.IsEmpty();
-        m_lock.Unlock();
-        if (empty)
-            break;
-        StopThread();
-    }
+    StopStatisticsTimer();
+    m_bRunning = FALSE;
+    CloseListedThreads(kThreadStopWait);
     Log("Το OrderDialer σταμάτησε.");
-    DestroyWindow();
+    DestroyNotificationWindow();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -240,22 +201,16 @@ LRESULT CSocketServer::OnThreadEnded(WPARAM wParam, LPARAM)
 
 LRESULT CSocketServer::OnBytes(WPARAM wParam, LPARAM lParam)
 {
-    const auto count = static_cast<DWORD>(lParam);
     m_bytesPosted[wParam == kBytesSent ? kBytesSent : kBytesReceived] = false;
-    if (wParam == kBytesSent)
-        m_nBytesSent += count;
-    else
-        m_nBytesReceived += count;
-    return 0;
+    return OnThreadMessage(wParam, lParam);
 }
 
-void CSocketServer::OnTimer(UINT_PTR id)
+void CSocketServer::OnStatistics()
 {
-    if (id == kStatisticsTimerId && m_pSink) {
-        m_pSink->OnServerStatistic(kStatTotalConnections, m_nTotalConnections);
-        m_pSink->OnServerStatistic(kStatCurrentConnections, m_nCurrentConnections);
-        m_pSink->OnServerBytesSent(m_nBytesSent);
-        m_pSink->OnServerBytesReceived(m_nBytesReceived);
-    }
-    CWnd::OnTimer(id);
+    if (!m_pSink)
+        return;
+    m_pSink->OnServerStatistic(kStatTotalConnections, m_nTotalConnections);
+    m_pSink->OnServerStatistic(kStatCurrentConnections, m_nCurrentConnections);
+    m_pSink->OnServerBytesSent(m_nSentBytes);
+    m_pSink->OnServerBytesReceived(m_nReceivedBytes);
 }

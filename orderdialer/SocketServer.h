@@ -1,9 +1,11 @@
 // The order client's connection engine: one exchange with the supplier's server on a thread
 // of its own, its notification window on the main thread, its statistics and its stop.
 //
-// CSocketServer (this file) lives on the main thread: it holds the settings every new
-// connection thread receives, the thread list under one critical section, four counters and
-// the hidden notification window that the connection thread reports to:
+// CSocketServer (this file) lives on the main thread. It is a server window of the library's
+// thread-per-connection design (CTVServerWindow: the hidden notification window, the thread
+// list under one critical section, the byte totals, the statistics timer, the stop of each
+// thread) that connects instead of accepting. It holds the settings every new connection
+// thread receives and the connection counters; the connection thread reports to its window:
 //   WM_SOCKET_THREAD_STARTED (1225, sent)  the connect succeeded: one more current and total
 //                                          connection; the thread takes its peer's address;
 //   WM_SOCKET_THREAD_ENDED (1226, sent)    the thread ends: one current connection less (if it
@@ -19,7 +21,9 @@
 //
 // Invariants:
 //  1. The counters and the window are touched only on the main thread; the thread list only
-//     under m_lock (appended by Start, removed by the ending thread or by a failed Stop).
+//     under the server's critical section (appended by Start, removed by the ending thread or
+//     by a failed Stop). A thread reaches this object only through the server window's link,
+//     so a thread that outlives its stop wait never calls a server that is gone.
 //  2. After a successful Start the engine is running (IsActive) until Stop, whether or not
 //     the statistics timer runs; Start refuses a second exchange meanwhile.
 //  3. Stop ends every thread: WM_QUIT to each, then a wait of up to 5000 ms that handles the
@@ -35,9 +39,7 @@
 #include "orderdialer/OrderDialerIds.h"
 #include "orderdialer/ProtocolHandler.h"
 
-#include "platform/mfc/Collections.h"
-#include "platform/mfc/Sync.h"
-#include "platform/mfc/Wnd.h"
+#include "tvframelib/net/TVServerWindow.h"
 
 #include <atomic>
 #include <functional>
@@ -66,7 +68,7 @@ public:
     virtual void OnServerFinished() {}
 };
 
-class CSocketServer : public CWnd {
+class CSocketServer : public CTVServerWindow {
 public:
     // The modal availability dialog for a received availability file: 1 when the user
     // confirmed it, any other value when not. Runs on the main thread.
@@ -90,8 +92,8 @@ public:
     void SetServerAddress(const CString& address);
     void SetStatisticsMode(int mode);
     void SetEventSink(CSocketServerEventSink* sink);
-    // Stores the interval; while running, timer 1 restarts with it (not at all when 0).
-    void SetStatisticsInterval(int ms);
+    // SetStatisticsInterval (CTVServerWindow): while running, timer 1 restarts with the new
+    // interval (not at all when it is 0).
     // The calling application's entry number written into history records.
     void SetEntryNumber(const CString& entryNumber);
     // The key that update packages are checked against ("UPDATEPUBKEY").
@@ -99,7 +101,7 @@ public:
     // The availability dialog; without one an availability list counts as not confirmed.
     void SetAvailabilityDialog(AvailabilityDialog dialog);
 
-    BOOL IsActive() const { return m_bRunning; }
+    // IsActive (CTVServerWindow): the running flag.
     // Starts one exchange. FALSE when the engine is running already, the window cannot be
     // made or the thread cannot be started (both traced).
     BOOL Start();
@@ -118,13 +120,10 @@ public:
     // Runs the availability dialog on the main thread and waits for its answer.
     int ShowAvailabilityDialog(const CString& path);
 
-    // Counters, read on the main thread.
-    DWORD BytesReceived() const { return m_nBytesReceived; }
-    DWORD BytesSent() const { return m_nBytesSent; }
+    // Connection counters, read on the main thread (the byte totals are GetSentBytes and
+    // GetReceivedBytes, the listed threads GetThreadCount).
     DWORD CurrentConnections() const { return m_nCurrentConnections; }
     DWORD TotalConnections() const { return m_nTotalConnections; }
-    // The number of connection threads in the list.
-    int ThreadCount();
 
     // The text of the error file when the server never greeted.
     static const CString kServerNotRunning;
@@ -133,17 +132,16 @@ protected:
     LRESULT OnThreadStarted(WPARAM wParam, LPARAM lParam);
     LRESULT OnThreadEnded(WPARAM wParam, LPARAM lParam);
     LRESULT OnBytes(WPARAM wParam, LPARAM lParam);
-    void OnTimer(UINT_PTR id);
+    // Timer 1: total and current connections, bytes sent and received, to the sink.
+    void OnStatistics() override;
+    void OnShuttingDownThread(DWORD threadId) override;
+    void OnThreadShutDown(DWORD threadId, BOOL ended) override;
     DECLARE_MESSAGE_MAP()
 
 private:
     friend class CSocketConnectThread;
     // Fills a new thread with the settings of the next exchange.
     void FillThread(CSocketConnectThread& thread);
-    // Removes the thread from the list when it is there (under the lock).
-    void RemoveThread(CSocketConnectThread* thread);
-    // Ends one thread (Stop, step 2).
-    void StopThread();
 
     CExchangeSettings m_exchange;   // mode, choice, paths, credentials, flags of the next exchange
     CString m_strServerAddress;
@@ -151,14 +149,7 @@ private:
     int m_nTimeout = kDefaultIdleTimeoutMinutes;
     int m_bUnattended = 0;
     int m_nStatisticsMode = 0;
-    int m_nStatisticsInterval = kDefaultStatisticsInterval;
-    int m_bRunning = 0;
 
-    CCriticalSection m_lock;
-    CTypedPtrList<CObList, CSocketConnectThread*> m_threads;
-
-    DWORD m_nBytesReceived = 0;
-    DWORD m_nBytesSent = 0;
     // Per direction (kBytesSent, kBytesReceived): a message 1227 is on its way. The connection
     // thread adds up its counts meanwhile and posts the sum once this is clear again.
     std::atomic<bool> m_bytesPosted[2] = {false, false};

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
@@ -167,7 +168,7 @@ TEST_F(EngineTest, StandardExchangeMatchesTheProtocolGoldens)
                         {QStringLiteral("C:\\Data\\farm.txt"), QStringLiteral("C:\\Data\\pf.txt")}));
     EXPECT_EQ(server.TotalConnections(), 1u);
     EXPECT_EQ(server.CurrentConnections(), 0u);
-    EXPECT_EQ(server.BytesSent(), static_cast<DWORD>(run.wire.size()));
+    EXPECT_EQ(server.GetSentBytes(), static_cast<DWORD>(run.wire.size()));
     EXPECT_FALSE(server.IsActive());
 }
 
@@ -421,7 +422,7 @@ TEST_F(EngineTest, StopEndsAConnectedExchange)
     EXPECT_EQ(server.CurrentConnections(), 0u);
     EXPECT_EQ(drives.Read(kErrorFile), QByteArray("<missing>")); // "220" had come
     EXPECT_FALSE(server.IsActive());
-    EXPECT_EQ(server.ThreadCount(), 0);
+    EXPECT_EQ(server.GetThreadCount(), 0);
 }
 
 TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
@@ -434,7 +435,7 @@ TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
     ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("==> APPMD 1")); }, 10000), 0u);
     server.Stop();
     EXPECT_TRUE(sink.Logged(QStringLiteral("] Problem while killing thread.")));
-    EXPECT_EQ(server.ThreadCount(), 0);
+    EXPECT_EQ(server.GetThreadCount(), 0);
     EXPECT_FALSE(server.IsActive());
     // The dropped thread ends by itself once it is free again.
     EXPECT_TRUE(gate.waitForFinished(10000));
@@ -442,9 +443,14 @@ TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
 
 TEST_F(EngineTest, SilenceLongerThanTheTimeoutNeverEndsTheExchange)
 {
-    // A time-out of 0 minutes: any idle check would end the exchange.
+    // A clock that runs ten minutes per second and a time-out of 5 minutes: the server's
+    // silence lasts 25 minutes of it, enough for any idle check to end the exchange.
+    const QDateTime start = QDateTime::currentDateTime();
+    QElapsedTimer elapsed;
+    elapsed.start();
+    tv::SetClockSource([start, elapsed] { return start.addMSecs(elapsed.elapsed() * 600); });
     Configure(1, 1);
-    server.SetTimeout(0);
+    server.SetTimeout(5);
     OrderGateScript script;
     script.send(gate::Greeting()).expect(QStringLiteral("APPMD 1")).wait(2500);
     script.send(gate::AskUser()).expect(QStringLiteral("USER FARM01"));
