@@ -1,10 +1,12 @@
 // Message boxes (see MsgBox.h).
 #include "platform/mfc/MsgBox.h"
 
+#include "platform/mfc/Hooks.h"
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/WndPrivate.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QApplication>
@@ -12,6 +14,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <cstdio>
+#include <memory>
 #include <mutex>
 
 namespace tv {
@@ -59,16 +62,15 @@ int showReal(const MessageBoxRequest& req)
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
-    const std::vector<int> ids = MessageBoxButtons(req.type);
     const int def = MessageBoxDefault(req.type);
     QAbstractButton* escape = nullptr;
     std::vector<std::pair<QAbstractButton*, int>> buttons;
-    for (int id : ids) {
-        QPushButton* b = box.addButton(MessageBoxButtonText(id).qt(), QMessageBox::ActionRole);
+    for (const auto& [id, text] : req.buttons) {
+        QPushButton* b = box.addButton(text.qt(), QMessageBox::ActionRole);
         buttons.emplace_back(b, id);
         if (id == def)
             box.setDefaultButton(b);
-        if (id == IDCANCEL || (ids.size() == 1 && id == IDOK))
+        if (id == IDCANCEL || (req.buttons.size() == 1 && id == IDOK))
             escape = b;
     }
     if (escape)
@@ -97,6 +99,78 @@ int answer(const MessageBoxRequest& req)
     }
     return showReal(req);
 }
+
+// The box as a window of the asking thread, made only while its hooks look at it.
+class HookedBoxWindow {
+public:
+    explicit HookedBoxWindow(const MessageBoxRequest& req)
+    {
+        m_box = makeWindow(nullptr, 0, QStringLiteral("#32770"), req.caption, WS_POPUP | WS_CAPTION);
+        makeWindow(m_box, 0xFFFF, QStringLiteral("Static"), req.text, WS_CHILD | WS_VISIBLE);
+        for (const auto& [id, text] : req.buttons)
+            makeWindow(m_box, id, QStringLiteral("Button"), text.qt(), WS_CHILD | WS_VISIBLE);
+    }
+    ~HookedBoxWindow() { ::DestroyWindow(m_box); }
+    HookedBoxWindow(const HookedBoxWindow&) = delete;
+    HookedBoxWindow& operator=(const HookedBoxWindow&) = delete;
+
+    // Runs the thread's CBT hooks as Windows does for a new box: creation, then activation.
+    void RunHooks(const MessageBoxRequest& req)
+    {
+        CREATESTRUCT cs{};
+        cs.hwndParent = req.owner;
+        cs.style = static_cast<LONG>(WS_POPUP | WS_CAPTION);
+        cs.lpszClass = u"#32770";
+        const CString caption = req.caption;
+        cs.lpszName = caption.GetString();
+        CBT_CREATEWND create;
+        create.lpcs = &cs;
+        CallHooks(WH_CBT, HCBT_CREATEWND, reinterpret_cast<WPARAM>(m_box), reinterpret_cast<LPARAM>(&create));
+        if (!IsWindow(m_box))
+            return;
+        CBTACTIVATESTRUCT activate;
+        activate.hWndActive = req.owner;
+        CallHooks(WH_CBT, HCBT_ACTIVATE, reinterpret_cast<WPARAM>(m_box), reinterpret_cast<LPARAM>(&activate));
+    }
+
+    // Copies the caption and button texts the hooks left into the request.
+    void ReadBack(MessageBoxRequest& req) const
+    {
+        if (!IsWindow(m_box))
+            return;
+        req.caption = textOf(m_box);
+        for (auto& [id, text] : req.buttons) {
+            if (HWND button = ::GetDlgItem(m_box, id))
+                text = textOf(button);
+        }
+    }
+
+private:
+    static HWND makeWindow(HWND parent, int id, const QString& className, const QString& text, DWORD style)
+    {
+        auto data = NewWindowData();
+        auto* wnd = new CWnd;
+        data->wnd = wnd;
+        data->ownsWnd = true;
+        data->className = className;
+        data->text = text;
+        data->style = style;
+        data->id = id;
+        data->parent = parent;
+        wnd->m_hWnd = data->handle;
+        if (auto parentData = FindWindowData(parent))
+            parentData->children.push_back(data->handle);
+        return data->handle;
+    }
+
+    static CString textOf(HWND hwnd)
+    {
+        auto data = FindWindowData(hwnd);
+        return data ? CString(data->text) : CString();
+    }
+
+    HWND m_box = nullptr;
+};
 
 } // namespace
 
@@ -147,6 +221,14 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
     req.type = type;
     req.owner = owner;
     req.threadId = GetCurrentThreadId();
+    for (int id : MessageBoxButtons(type))
+        req.buttons.emplace_back(id, MessageBoxButtonText(id));
+    std::unique_ptr<HookedBoxWindow> window;
+    if (HasHooks(WH_CBT)) {
+        window = std::make_unique<HookedBoxWindow>(req);
+        window->RunHooks(req);
+        window->ReadBack(req);
+    }
     return static_cast<int>(RunOnGuiThread([&req] { return static_cast<LRESULT>(answer(req)); }));
 }
 

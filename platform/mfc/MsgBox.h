@@ -10,11 +10,18 @@
 //     so that nothing ever waits for a user who is not there.
 //  4. Buttons show the texts set per button id (SetMessageBoxButtonText); the defaults are the
 //     ones a Greek Windows shows.
+//  5. When the asking thread has a WH_CBT hook (Hooks.h), the box is first made as a window of
+//     that thread: a "#32770" window captioned with the title, holding the prompt (static
+//     0xFFFF) and one "Button" child per button id. Its hooks get HCBT_CREATEWND for the box
+//     and then HCBT_ACTIVATE (wParam the box); the caption and button texts they leave are the
+//     ones shown (and given to the responder). The window is destroyed when the box is answered.
 #pragma once
 
 #include "platform/mfc/String.h"
 
 #include <functional>
+#include <utility>
+#include <vector>
 
 constexpr UINT MB_OK = 0x00000000;
 constexpr UINT MB_OKCANCEL = 0x00000001;
@@ -54,6 +61,8 @@ struct MessageBoxRequest {
     UINT type = 0;
     HWND owner = nullptr;
     DWORD threadId = 0;   // the thread that asked
+    // The buttons in display order with the texts they show.
+    std::vector<std::pair<int, CString>> buttons;
 };
 
 // Answers a box with a button id. Runs on the GUI thread.

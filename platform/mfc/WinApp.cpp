@@ -13,6 +13,7 @@
 #include <QtCore/QSaveFile>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
+#include <atomic>
 
 namespace {
 
@@ -174,6 +175,30 @@ BOOL CWinApp::OnIdle(LONG count)
 {
     return CWinThread::OnIdle(count);
 }
+
+namespace {
+std::atomic<DWORD> g_commonControls{0};
+}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init)
+{
+    constexpr DWORD known = 0x0000FFFF;
+    if (!init || init->dwSize != sizeof(INITCOMMONCONTROLSEX) || !(init->dwICC & known))
+        return FALSE;
+    g_commonControls.fetch_or(init->dwICC & known);
+    return TRUE;
+}
+
+DWORD RegisteredCommonControls()
+{
+    return g_commonControls.load();
+}
+
+IMPLEMENT_DYNAMIC(CWinAppEx, CWinApp)
+
+CWinAppEx::CWinAppEx(BOOL resourceSmartUpdate) : m_bResourceSmartUpdate(resourceSmartUpdate) {}
+
+CWinAppEx::~CWinAppEx() = default;
 
 int CWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT)
 {

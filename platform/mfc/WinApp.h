@@ -13,6 +13,45 @@
 
 class CWnd;
 
+// Framework commands the application object answers.
+constexpr UINT ID_FILE_NEW = 0xE100;          // 57600
+constexpr UINT ID_FILE_PAGE_SETUP = 0xE105;   // 57605
+constexpr UINT ID_FILE_PRINT_SETUP = 0xE106;  // 57606
+constexpr UINT ID_APP_EXIT = 0xE141;          // 57665
+
+// Asked of a window: the address of its DWORD help prompt context, 0 when it has none.
+constexpr UINT WM_HELPPROMPTADDR = 0x0376;
+// Help context of a prompt id: HID_BASE_PROMPT + id.
+constexpr DWORD HID_BASE_PROMPT = 0x00030000;
+
+// Common control classes (InitCommonControlsEx).
+struct INITCOMMONCONTROLSEX {
+    DWORD dwSize = 0;   // sizeof(INITCOMMONCONTROLSEX), 8
+    DWORD dwICC = 0;
+};
+constexpr DWORD ICC_LISTVIEW_CLASSES = 0x00000001;
+constexpr DWORD ICC_TREEVIEW_CLASSES = 0x00000002;
+constexpr DWORD ICC_BAR_CLASSES = 0x00000004;
+constexpr DWORD ICC_TAB_CLASSES = 0x00000008;
+constexpr DWORD ICC_UPDOWN_CLASS = 0x00000010;
+constexpr DWORD ICC_PROGRESS_CLASS = 0x00000020;
+constexpr DWORD ICC_HOTKEY_CLASS = 0x00000040;
+constexpr DWORD ICC_ANIMATE_CLASS = 0x00000080;
+constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
+constexpr DWORD ICC_DATE_CLASSES = 0x00000100;
+constexpr DWORD ICC_USEREX_CLASSES = 0x00000200;
+constexpr DWORD ICC_COOL_CLASSES = 0x00000400;
+constexpr DWORD ICC_INTERNET_CLASSES = 0x00000800;
+constexpr DWORD ICC_PAGESCROLLER_CLASS = 0x00001000;
+constexpr DWORD ICC_NATIVEFNTCTL_CLASS = 0x00002000;
+constexpr DWORD ICC_STANDARD_CLASSES = 0x00004000;
+constexpr DWORD ICC_LINK_CLASS = 0x00008000;
+// Registers the control classes of the set (every class the window layer makes is always
+// available); FALSE when the structure is null or its size is not 8 or no known class is asked.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+// The classes registered so far (ICC_ bits).
+DWORD RegisteredCommonControls();
+
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 
@@ -27,6 +66,8 @@ public:
     LPTSTR m_lpCmdLine = nullptr;
     int m_nCmdShow = 1;
     HINSTANCE m_hInstance = nullptr;
+    // The help context of the prompt being shown (used when the owner window has none).
+    DWORD m_dwPromptContext = 0;
 
     BOOL InitInstance() override;
     int ExitInstance() override;
@@ -60,6 +101,19 @@ private:
     CString m_cmdLine;
     CString m_registryKey;
     std::vector<char16_t> m_cmdLineBuffer;
+};
+
+// The feature-pack application base. It adds the resource smart-update flag, which tells the
+// docking and toolbar state not to be restored over changed resources; nothing here restores
+// such state, so the flag is only kept.
+class CWinAppEx : public CWinApp {
+    DECLARE_DYNAMIC(CWinAppEx)
+
+public:
+    explicit CWinAppEx(BOOL resourceSmartUpdate = FALSE);
+    ~CWinAppEx() override;
+
+    BOOL m_bResourceSmartUpdate = FALSE;
 };
 
 // The application object, null when none exists.

@@ -1,5 +1,6 @@
 #include "tvframelib/data/DataUi.h"
 #include "tvframelib/data/DataIds.h"
+#include "tvframelib/data/TVSession.h"
 
 #include "platform/mfc/MsgBox.h"
 
@@ -56,7 +57,7 @@ CString CatalogueText(int id, const CString& defaultText)
         QMutexLocker lock(&TheState().mutex);
         hook = TheState().catalogue;
     }
-    return hook ? hook(id, defaultText) : defaultText;
+    return hook ? hook(id, defaultText) : CTVSession::m_GenMsgs.GetMessageStr(static_cast<UINT>(id), defaultText).strPrompt;
 }
 
 int RecordedBoxCount()

@@ -1,7 +1,8 @@
 // The two services the data classes take from the rest of the application, as replaceable hooks:
 // showing a message box and looking up a catalogue message. The default box is the application's
 // own (AfxMessageBox with the given style, answered by the platform's responder in tests); the
-// default catalogue answers the default text of a message until the session installs its own.
+// default catalogue is the session's (CTVSession::m_GenMsgs, group GENERAL), which answers the
+// default text of a message it does not hold.
 //
 // Every box that passes through ShowMessageBox is also noted (count, last text and style), so a
 // caller that cleared its show-errors flag can check that nothing was shown.

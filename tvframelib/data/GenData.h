@@ -62,9 +62,9 @@ public:
         CString strPrnLabel;
         CString strStatus;
     };
-    // The catalogue behind GetMessageStr (number, default, group). Until the session installs its
-    // catalogue, a record whose prompt is tv::data::CatalogueText(number, default) for the group
-    // "GENERAL" and the default text for other groups. nullptr restores that.
+    // The catalogue behind GetMessageStr (number, default, group). By default the session's
+    // catalogue (CTVSession::m_GenMsgs), the prompt of a "GENERAL" message passing through
+    // tv::data::CatalogueText; a replacement (tests) takes its place, nullptr restores it.
     using MessageLookup = std::function<MSG_REC(UINT number, const CString& defaultText, const CString& group)>;
     static void SetMessageLookup(MessageLookup lookup);
 

@@ -3,6 +3,7 @@
 
 #include "tvframelib/data/DataIds.h"
 #include "tvframelib/data/DataUi.h"
+#include "tvframelib/data/TVSession.h"
 
 #include <QtCore/QMutex>
 
@@ -22,12 +23,13 @@ bool BeginsWith(const CString& text, const char* word)
     return text.qt().startsWith(QLatin1String(word), Qt::CaseSensitive);
 }
 
+// The session's catalogue; a general message's prompt also passes the catalogue hook of the
+// data classes (tests replace it).
 CGenData::MSG_REC DefaultLookup(UINT number, const CString& defaultText, const CString& group)
 {
-    CGenData::MSG_REC rec;
-    rec.strPrompt = group.qt().compare(QLatin1String("GENERAL"), Qt::CaseInsensitive) == 0
-                        ? tv::data::CatalogueText(static_cast<int>(number), defaultText)
-                        : defaultText;
+    CGenData::MSG_REC rec = CTVSession::m_GenMsgs.GetMessageStr(number, defaultText, group);
+    if (group.qt().trimmed().compare(QLatin1String("GENERAL"), Qt::CaseInsensitive) == 0)
+        rec.strPrompt = tv::data::CatalogueText(static_cast<int>(number), rec.strPrompt);
     return rec;
 }
 

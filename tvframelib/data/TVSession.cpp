@@ -77,6 +77,8 @@ CArray<UINT, UINT> CTVSession::m_arrMenuID;
 CArray<UINT, UINT> CTVSession::m_arrZOrder;
 UINT CTVSession::m_nIDCounter = 0;
 
+CGenMsg CTVSession::m_GenMsgs;
+
 CList<UINT, UINT> CTVSession::m_lstuiDisabledID;
 IStatusInfoAdapter* CTVSession::m_pStatusInfoAdapter = nullptr;
 

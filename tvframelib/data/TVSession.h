@@ -17,6 +17,7 @@
 #include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
 #include "platform/win32/WinTypes.h"
+#include "tvframelib/data/GenMsg.h"
 
 class CWnd;
 class IStatusInfoAdapter;
@@ -145,6 +146,9 @@ public:
     static CArray<UINT, UINT> m_arrMenuID; // menu command id of each, parallel to m_arrDlg
     static CArray<UINT, UINT> m_arrZOrder; // unique ids, front-most first
     static UINT m_nIDCounter;
+
+    // The message catalogue and data dictionary
+    static CGenMsg m_GenMsgs;
 
 private:
     static CList<UINT, UINT> m_lstuiDisabledID;

@@ -31,3 +31,20 @@ constexpr int TVSERVER_RECEIVE_SIZE = 4096;               // bytes read per rece
 constexpr int TVSERVER_DEFAULT_IDLE_MINUTES = 5;
 constexpr int TVSERVER_DEFAULT_CONNECTION_TIMEOUT = 90;
 constexpr int TVSERVER_DEFAULT_COMMAND_TIMEOUT = 3600;
+
+// CChatControler and its sockets.
+constexpr UINT CHAT_FIRST_LAST_PORT = 701;              // m_nLastPort of a new controller
+constexpr UINT CHAT_LOWEST_PORT = 700;                  // proposed ports below this are moved up
+constexpr UINT CHAT_HIGHEST_PORT = 65535;               // the port search never goes past this
+constexpr int CHAT_PORT_SEARCH_LIMIT = 1000;            // sub-server attempts of one port search
+constexpr int CHAT_LISTEN_BACKLOG = 5;
+constexpr int CHAT_CONNECT_ATTEMPTS = 4;                // the first and three more
+constexpr int CHAT_ARCHIVE_BUFFER = 4096;               // bytes of each archive's buffer
+constexpr int CHAT_CLIENT_DRAIN_BLOCK = 1024;           // discard blocks of a client's shut-down
+constexpr int CHAT_SERVER_DRAIN_BLOCK = 16384;          // discard blocks of a server's shut-down
+constexpr DWORD CHAT_BLOCKING_TIMEOUT_MS = 30000;       // longest wait for the rest of a message
+constexpr int CHAT_WSAENETRESET = 10052;
+
+// CSockDlg's notices from its controller.
+constexpr UINT WM_SOCKDLG_MESSAGE = WM_APP + 0x40;      // 32832: wParam the connection, lParam the text's position
+constexpr UINT WM_SOCKDLG_CONNECTION = WM_APP + 0x41;   // 32833: wParam the connection, lParam its position
