@@ -24,15 +24,15 @@ CWnd* MainWindow()
 // The kinds of box that get the exclamation icon when they name none.
 bool TakesExclamation(UINT type)
 {
-    switch (type & MB_TYPEMASK) {
-    case MB_OK:
-    case MB_OKCANCEL:
-    case MB_YESNOCANCEL:
-    case MB_YESNO:
-        return true;
-    default:
-        return false;
-    }
+    const UINT kind = type & MB_TYPEMASK;
+    return kind == MB_OK || kind == MB_OKCANCEL || kind == MB_YESNOCANCEL || kind == MB_YESNO;
+}
+
+// Sends the message on to the main window; nothing while there is none.
+void ToMainWindow(UINT message, WPARAM wParam)
+{
+    if (CWnd* main = MainWindow())
+        main->SendMessage(message, wParam, 0);
 }
 
 } // namespace
@@ -128,35 +128,11 @@ int COrderDialerApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT helpPromptId)
 // ---------------------------------------------------------------------------------------------
 // Commands of the notification-area icon
 
-void COrderDialerApp::OnAppRestore()
-{
-    if (CWnd* main = MainWindow())
-        main->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
-}
-
-void COrderDialerApp::OnExchangeStart()
-{
-    if (CWnd* main = MainWindow())
-        main->SendMessage(WM_COMMAND, ID_EXCHANGE_START, 0);
-}
-
-void COrderDialerApp::OnExchangeStop()
-{
-    if (CWnd* main = MainWindow())
-        main->SendMessage(WM_COMMAND, ID_EXCHANGE_STOP, 0);
-}
-
-void COrderDialerApp::OnAppAbout()
-{
-    if (CWnd* main = MainWindow())
-        main->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
-}
-
-void COrderDialerApp::OnAppClose()
-{
-    if (CWnd* main = MainWindow())
-        main->SendMessage(WM_COMMAND, IDCANCEL, 0);
-}
+void COrderDialerApp::OnAppRestore() { ToMainWindow(WM_SYSCOMMAND, SC_RESTORE); }
+void COrderDialerApp::OnExchangeStart() { ToMainWindow(WM_COMMAND, ID_EXCHANGE_START); }
+void COrderDialerApp::OnExchangeStop() { ToMainWindow(WM_COMMAND, ID_EXCHANGE_STOP); }
+void COrderDialerApp::OnAppAbout() { ToMainWindow(WM_COMMAND, ID_APP_ABOUT); }
+void COrderDialerApp::OnAppClose() { ToMainWindow(WM_COMMAND, IDCANCEL); }
 
 // ---------------------------------------------------------------------------------------------
 // About box
