@@ -4,6 +4,7 @@
 #include "orderdialer/SocketServer.h"
 
 #include "platform/mfc/Time.h"
+#include "platform/win32/Clock.h"
 
 IMPLEMENT_DYNCREATE(CSocketConnectThread, CTVConnectionThread)
 
@@ -45,7 +46,13 @@ int CSocketConnectThread::GetIdleTimeout()
 
 void CSocketConnectThread::CountBytes(WPARAM direction, int count)
 {
-    m_tLastActivity = CTime::GetCurrentTime().GetTime();
+    // The idle check counts minutes: reading the clock once a second is enough (it costs a
+    // time-zone look-up per call).
+    const DWORD tick = GetTickCount();
+    if (tick - m_lastClockTick >= 1000 || m_lastClockTick == 0) {
+        m_tLastActivity = CTime::GetCurrentTime().GetTime();
+        m_lastClockTick = tick == 0 ? 1 : tick;
+    }
     const int index = direction == kBytesSent ? kBytesSent : kBytesReceived;
     m_unposted[index] += count;
     // A product file is hundreds of thousands of lines: one message per line in each direction

@@ -56,4 +56,5 @@ private:
     // Posts the counts not yet posted (the thread's end).
     void PostUnpostedBytes();
     LPARAM m_unposted[2] = {0, 0};
+    DWORD m_lastClockTick = 0; // GetTickCount of the last activity time taken from the clock
 };
