@@ -11,6 +11,22 @@ const CString CSocketServer::kServerNotRunning =
 namespace {
 // The server address until the main dialog sets one: the supplier's server on its LAN.
 const char* const kDefaultServerAddress = "192.168.1.10";
+// A copy that shares no text data with the original: the thread's settings are its own, so
+// the main thread may set the next exchange's values while it runs.
+CString OwnCopy(const CString& text)
+{
+    return CString(QString(text.qt().constData(), text.qt().size()));
+}
+
+CExchangeSettings OwnCopy(const CExchangeSettings& settings)
+{
+    CExchangeSettings copy = settings;
+    for (CString* text : {&copy.m_strFileArgument, &copy.m_strUserName, &copy.m_strPassword, &copy.m_strOrderFile,
+                          &copy.m_strAnswerFile, &copy.m_strSiteUrl, &copy.m_strUpdatePublicKey, &copy.m_strEntryNumber})
+        *text = OwnCopy(*text);
+    return copy;
+}
+
 } // namespace
 
 BEGIN_MESSAGE_MAP(CSocketServer, CTVServerWindow)
@@ -108,11 +124,11 @@ void CSocketServer::FillThread(CSocketConnectThread& thread)
     thread.SetThreadServer(this);
     thread.SetCriticalSection(GetCriticalSection());
     thread.m_bConnectingSide = 1;
-    thread.m_strServerAddress = m_strServerAddress;
+    thread.m_strServerAddress = OwnCopy(m_strServerAddress);
     thread.m_nPort = m_nPort;
     thread.m_nTimeout = m_nTimeout;
     thread.m_bUnattended = m_bUnattended;
-    thread.m_exchange = m_exchange;
+    thread.m_exchange = OwnCopy(m_exchange);
     thread.m_exchange.m_nState = -1;
     thread.m_exchange.m_bAvailabilityConfirmed = 0;
     thread.m_exchange.m_bGreeted = 0;
