@@ -316,7 +316,7 @@ TEST_F(EngineTest, LinesCutAcrossReceivesAreHandledOnceWhole)
     Configure(1, 2);
     const QStringList lines = Numbered(QStringLiteral("Μεταβολή"), 40);
     // All data lines in one stream, cut inside a line, between CR and LF, and inside the
-    // keyword; then empty lines, and two codes in one piece.
+    // keyword; then empty lines, and two codes in one write.
     const QByteArray firstLine = EncodeLine(QStringLiteral("GETLN ") + lines[0] + u'\n');
     DataLineOptions burst;
     burst.lockStep = false;
