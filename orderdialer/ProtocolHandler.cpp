@@ -15,6 +15,7 @@
 #include "tvframelib/core/ZipFiles.h"
 
 #include <QtCore/QDateTime>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 const CString CProtocolHandler::kErrorFile = CString("C:\\ORDERDIALER_Err.txt");
@@ -301,6 +302,7 @@ BOOL CProtocolHandler::PrepareReceiveFile(const CString& path)
     if (!tv::AtomicWriteFile(path, QByteArray()))
         return FALSE;
     m_strReceivePath = path;
+    m_receiveNative = tv::NativePath(path.qt());
     return TRUE;
 }
 
@@ -382,23 +384,21 @@ void CProtocolHandler::OnMadeFile(const CString& name)
 
 void CProtocolHandler::OnDataLine(const CString& argument)
 {
-    if (m_strReceivePath.IsEmpty()) {
+    // The file is opened, appended to and closed for every line, as a text-mode file of the
+    // ANSI code page ("\n" written as CR LF). Its place was resolved once when it was prepared:
+    // a product file has hundreds of thousands of lines.
+    QFile file(m_receiveNative);
+    if (m_strReceivePath.IsEmpty() || m_receiveNative.isEmpty() ||
+        !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
         SendLine("BYE");
         return;
     }
-    CStdioFile file;
-    if (!file.Open(m_strReceivePath, CFile::modeReadWrite | CFile::modeNoTruncate | CFile::typeText)) {
-        SendLine("BYE");
-        return;
-    }
-    try {
-        file.SeekToEnd();
-        file.WriteString(argument);
-        file.Close();
-    } catch (CFileException* e) {
+    QByteArray bytes = ToAnsi(argument);
+    bytes.replace("\n", "\r\n");
+    const bool written = file.seek(file.size()) && file.write(bytes) == bytes.size() && file.flush();
+    file.close();
+    if (!written) {
         // The line is not in the file: say so instead of confirming it.
-        e->Delete();
-        file.Abort();
         SendLine("BYE");
         return;
     }

@@ -30,6 +30,7 @@
 #include "platform/mfc/String.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 
 #include <memory>
 
@@ -151,5 +152,6 @@ private:
     CExchangeSettings& m_exchange;
     CProtocolLink& m_link;
     CString m_strReceivePath;
+    QString m_receiveNative; // m_strReceivePath resolved to the disk's path when it was prepared
     std::unique_ptr<CStdioFile> m_orderFile;
 };

@@ -16,25 +16,11 @@
 #include <QtCore/QFile>
 
 using namespace tvpeers;
+using odtest::AnsiLines;
 using odtest::ExpectGolden;
+using odtest::Numbered;
 
 namespace {
-
-QByteArray AnsiLines(const QStringList& lines)
-{
-    QByteArray out;
-    for (const QString& line : lines)
-        out += ToAnsi(CString(line)) + "\r\n";
-    return out;
-}
-
-QStringList Numbered(const QString& stem, int count)
-{
-    QStringList lines;
-    for (int i = 1; i <= count; ++i)
-        lines << QStringLiteral("%1 %2\tΠοσότητα %3").arg(stem).arg(i).arg(i * 3);
-    return lines;
-}
 
 class ProtocolTest : public ::testing::Test {
 protected:
@@ -127,24 +113,8 @@ TEST_F(ProtocolTest, EveryModeAndChoiceRunsItsStandardExchange)
         QByteArray receivedBytes;
     };
     auto login = [](int mode, int choice) { return gate::Login{mode, QStringLiteral("FARM01"), QStringLiteral("secret"), choice}; };
-    auto order = [&](int mode, int choice) {
-        gate::OrderExchange ex;
-        ex.login = login(mode, choice);
-        ex.orderFileName = QStringLiteral("PARAGG.TXT");
-        ex.orderLines = orderLines;
-        ex.answerLines = answer.lines;
-        return gate::SendOrderExchange(ex);
-    };
-    auto modeTwo = [&](int sub) {
-        gate::ModeTwoExchange ex;
-        ex.subCommand = sub;
-        ex.fileArgument = QStringLiteral("ARG-17");
-        ex.orderFileName = QStringLiteral("PARAGG.TXT");
-        ex.orderLines = orderLines;
-        ex.today = QDate(2026, 12, 14);
-        ex.lines = answer.lines;
-        return gate::ModeTwoExchangeScript(ex);
-    };
+    auto order = [&](int mode, int choice) { return odtest::OrderScript(mode, choice, orderLines, answer.lines); };
+    auto modeTwo = [&](int sub) { return odtest::ModeTwoScript(sub, orderLines, answer.lines); };
     const Case cases[] = {
         {"mode 1 choice 5", 1, 5, 0, order(1, 5), "Αποστολή/Λήψη Απάντησης επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},
         {"mode 1 choice 1", 1, 1, 0, gate::AnswerOnlyExchange(login(1, 1), answer), "Λήψη ΜΟΝΟ Απάντησης επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},

@@ -2,6 +2,7 @@
 #include "ProtocolTestSupport.h"
 
 #include "platform/win32/CodePage.h"
+#include "tests/peers/OrderGateExchanges.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,44 @@ QStringList Play(const tvpeers::OrderGateScript& script, CProtocolHandler& handl
     if (!link.pending.isEmpty())
         failures << QStringLiteral("replies left over: ") + link.pending.join(QStringLiteral(" | "));
     return failures;
+}
+
+QByteArray AnsiLines(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& line : lines)
+        out += ToAnsi(CString(line)) + "\r\n";
+    return out;
+}
+
+QStringList Numbered(const QString& stem, int count)
+{
+    QStringList lines;
+    for (int i = 1; i <= count; ++i)
+        lines << QStringLiteral("%1 %2\tΠοσότητα %3").arg(stem).arg(i).arg(i * 3);
+    return lines;
+}
+
+tvpeers::OrderGateScript OrderScript(int mode, int choice, const QStringList& orderLines, const QStringList& answerLines)
+{
+    tvpeers::gate::OrderExchange ex;
+    ex.login = tvpeers::gate::Login{mode, QStringLiteral("FARM01"), QStringLiteral("secret"), choice};
+    ex.orderFileName = QStringLiteral("PARAGG.TXT");
+    ex.orderLines = orderLines;
+    ex.answerLines = answerLines;
+    return tvpeers::gate::SendOrderExchange(ex);
+}
+
+tvpeers::OrderGateScript ModeTwoScript(int subCommand, const QStringList& orderLines, const QStringList& lines)
+{
+    tvpeers::gate::ModeTwoExchange ex;
+    ex.subCommand = subCommand;
+    ex.fileArgument = QStringLiteral("ARG-17");
+    ex.orderFileName = QStringLiteral("PARAGG.TXT");
+    ex.orderLines = orderLines;
+    ex.today = QDate(2026, 12, 14);
+    ex.lines = lines;
+    return tvpeers::gate::ModeTwoExchangeScript(ex);
 }
 
 QByteArray Golden(const QString& name)

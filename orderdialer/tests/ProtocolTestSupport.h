@@ -40,6 +40,15 @@ public:
     bool realUpdate = false; // run CAutoUpdater instead of answering updateResult
 };
 
+// The lines as a Windows-1253 text file with CR LF ends.
+QByteArray AnsiLines(const QStringList& lines);
+// "<stem> <n>\tΠοσότητα <3n>" for n = 1..count.
+QStringList Numbered(const QString& stem, int count);
+// The standard exchanges of the tests: the order "PARAGG.TXT" sent and the answer received
+// (mode 1 or 3), and mode 2's sub-commands with the file argument "ARG-17" on 14/12/2026.
+tvpeers::OrderGateScript OrderScript(int mode, int choice, const QStringList& orderLines, const QStringList& answerLines);
+tvpeers::OrderGateScript ModeTwoScript(int subCommand, const QStringList& orderLines, const QStringList& lines);
+
 // Plays the script against the handler. Returns the failures (empty when every expectation
 // was met and no reply was left over).
 QStringList Play(const tvpeers::OrderGateScript& script, CProtocolHandler& handler, RecordingLink& link);

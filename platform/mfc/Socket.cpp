@@ -19,6 +19,16 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+BOOL AfxSocketInit(void*)
+{
+    // Sends never raise SIGPIPE (MSG_NOSIGNAL); what is left is whether TCP sockets exist.
+    const int probe = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (probe < 0)
+        return FALSE;
+    ::close(probe);
+    return TRUE;
+}
+
 int WSAGetLastError() { return static_cast<int>(GetLastError()); }
 void WSASetLastError(int error) { SetLastError(static_cast<DWORD>(error)); }
 

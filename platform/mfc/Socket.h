@@ -68,6 +68,10 @@ constexpr int WSAEHOSTUNREACH = 10065;
 constexpr int WSANOTINITIALISED = 10093;
 constexpr int WSAHOST_NOT_FOUND = 11001;
 
+// Makes the sockets usable by the program; FALSE when the system offers no TCP/IP sockets.
+// `wsaData` (Windows' version information) is not filled here.
+BOOL AfxSocketInit(void* wsaData = nullptr);
+
 // The calling thread's last socket error (0 when none).
 int WSAGetLastError();
 void WSASetLastError(int error);

@@ -1,0 +1,236 @@
+// Receives one product file of 200,000 lines from the scripted order server twice in the same
+// run: through the order client's connection engine (CSocketServer, its connection thread, the
+// line splitter and the protocol handler writing the received file), and through a bare
+// lock-step socket loop (blocking POSIX socket, lines split by hand, the "801" reply per line,
+// the lines appended to a file that stays open). Both answer the same script; the server side
+// costs the same for both. Prints lines per second of each and the ratio engine / bare.
+//
+// Usage: orderdialer_bench [--lines=N] [benchmark options]
+#include "orderdialer/SocketServer.h"
+#include "platform/mfc/MsgBox.h"
+#include "platform/mfc/WinThread.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/Path.h"
+#include "tests/peers/OrderGateExchanges.h"
+#include "tests/peers/OrderGatePeer.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QApplication>
+#include <benchmark/benchmark.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <map>
+
+using namespace tvpeers;
+
+namespace {
+
+int g_lines = 200000;
+QStringList g_productLines;
+std::map<std::string, double> g_linesPerSecond;
+const QString kFileName = QStringLiteral("pf.txt");
+
+gate::Login BenchLogin() { return gate::Login{1, QStringLiteral("FARM01"), QStringLiteral("secret"), 2}; }
+
+// Choice 2: "GETPF", the product-file changes through "MKFILE" (state 3), then "999"; built
+// once, before anything is timed.
+const OrderGateScript& ProductFileScript()
+{
+    static const OrderGateScript script =
+        gate::ProductChangesExchange(BenchLogin(), gate::DataFile{kFileName, g_productLines});
+    return script;
+}
+
+class CountingSink : public CSocketServerEventSink {
+public:
+    std::atomic<bool> ended{false};
+    void OnServerLog(const CString& text) override
+    {
+        if (text.Find(CString("Αποσυνδεθήκατε")) >= 0)
+            ended = true;
+    }
+};
+
+// ---- the engine -----------------------------------------------------------------------------
+
+bool RunEngine()
+{
+    OrderGatePeer gate(ProductFileScript());
+    gate.setDeadline(600000);
+    if (!gate.start())
+        return false;
+    CountingSink sink;
+    CSocketServer server;
+    server.SetEventSink(&sink);
+    server.SetUserPassword(CString("FARM01"), CString("secret"));
+    server.SetPaths(CString("C:\\Data\\Paragg.txt"), CString("C:\\Data\\Apantisi.txt"), CString());
+    server.SetMode(1);
+    server.SetChoice(2);
+    server.SetFileFlags(1, 0, 0);
+    server.SetStatisticsMode(2);
+    server.SetStatisticsInterval(5000);
+    server.SetTimeout(5000);
+    server.SetServerAddress(CString(OrderGatePeer::address()));
+    server.SetPort(gate.port());
+    if (!server.Start())
+        return false;
+    tv::WaitWithMessageLoop([&] { return sink.ended.load(); }, 600000);
+    gate.waitForFinished(10000);
+    server.Stop();
+    if (!gate.passed())
+        std::fprintf(stderr, "engine run: %s\n", qPrintable(gate.report().left(2000)));
+    return gate.passed();
+}
+
+// ---- the bare loop --------------------------------------------------------------------------
+
+// Answers the script's lines one by one over a blocking socket.
+class BareClient {
+public:
+    bool Run(quint16 port, const QString& receivePath)
+    {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(port);
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+            return false;
+        m_file.setFileName(receivePath);
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return false;
+        bool ok = Loop();
+        ::close(m_fd);
+        m_file.close();
+        return ok;
+    }
+
+private:
+    bool Loop()
+    {
+        char chunk[4096];
+        for (;;) {
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0)
+                return n == 0;
+            m_buffer.append(chunk, n);
+            qsizetype start = 0;
+            for (qsizetype end; (end = m_buffer.indexOf("\r\n", start)) >= 0; start = end + 2) {
+                if (!Answer(m_buffer.mid(start, end - start)))
+                    return true;
+            }
+            m_buffer.remove(0, start);
+        }
+    }
+    // FALSE when the exchange is over.
+    bool Answer(const QByteArray& line)
+    {
+        if (line.startsWith("GETLN ")) {
+            QByteArray data = OemToChar(line.mid(6));
+            data.replace("\n", "\r\n");
+            m_file.write(data);
+            return Send(m_lineAdded);
+        }
+        const QByteArray code = line.left(line.indexOf(' '));
+        if (code == "220") return Send("APPMD 1");
+        if (code == "221") return Send("USER FARM01");
+        if (code == "331") return Send("PASS secret");
+        if (code == "230") return Send("MOD 2");
+        if (code == "229") return Send("GETPF");
+        if (code == "MKFILE") return Send("RETR 3 " + kFileName.toLatin1());
+        if (code == "809") return Send("BYE");
+        return false;
+    }
+    bool Send(const QByteArray& text)
+    {
+        const QByteArray bytes = text + "\r\n";
+        return ::send(m_fd, bytes.constData(), static_cast<size_t>(bytes.size()), MSG_NOSIGNAL) == bytes.size();
+    }
+
+    int m_fd = -1;
+    QFile m_file;
+    QByteArray m_buffer;
+    const QByteArray m_lineAdded = CharToOem(ToAnsi(CString("801 Προστέθηκε 1 γραμμή στο αρχείο του Client.")));
+};
+
+bool RunBare()
+{
+    OrderGatePeer gate(ProductFileScript());
+    gate.setDeadline(600000);
+    if (!gate.start())
+        return false;
+    BareClient client;
+    const bool ok = client.Run(gate.port(), tv::NativePath(QStringLiteral("C:\\Data\\bare-") + kFileName));
+    gate.waitForFinished(10000, false);
+    if (!gate.passed())
+        std::fprintf(stderr, "bare run: %s\n", qPrintable(gate.report().left(2000)));
+    return ok && gate.passed();
+}
+
+void Measure(benchmark::State& state, const char* name, bool (*run)())
+{
+    for (auto _ : state) {
+        QElapsedTimer timer;
+        timer.start();
+        if (!run())
+            state.SkipWithError(name);
+        const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        state.SetIterationTime(seconds);
+        g_linesPerSecond[name] = g_lines / seconds;
+        state.counters["lines_per_s"] = g_linesPerSecond[name];
+    }
+}
+
+void BM_Engine(benchmark::State& state) { Measure(state, "engine", RunEngine); }
+void BM_Bare(benchmark::State& state) { Measure(state, "bare", RunBare); }
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    tv::SetMessageBoxResponder([](const tv::MessageBoxRequest& r) {
+        std::fprintf(stderr, "box: %s\n", r.text.toUtf8().constData());
+        return IDOK;
+    });
+    std::vector<char*> rest;
+    for (int i = 0; i < argc; ++i) {
+        const QByteArray arg(argv[i]);
+        if (arg.startsWith("--lines="))
+            g_lines = arg.mid(8).toInt();
+        else
+            rest.push_back(argv[i]);
+    }
+    QTemporaryDir work;
+    tv::SetDriveRoot(u'C', work.filePath(QStringLiteral("C")));
+    tv::SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
+    QDir().mkpath(work.filePath(QStringLiteral("C/Data")));
+    for (int i = 1; i <= g_lines; ++i)
+        g_productLines << QStringLiteral("%1;ΠΑΡΑΦΑΡΜΑΚΟ %2 ΚΡΕΜΑ 50ML;%3,40;24;2026-12-14").arg(2800000 + i).arg(i).arg(i % 97);
+
+    ProductFileScript();
+    benchmark::RegisterBenchmark("CSocketServer exchange", BM_Engine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("bare lock-step loop", BM_Bare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    int restCount = static_cast<int>(rest.size());
+    benchmark::Initialize(&restCount, rest.data());
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+
+    const double engine = g_linesPerSecond.count("engine") ? g_linesPerSecond["engine"] : 0;
+    const double bare = g_linesPerSecond.count("bare") ? g_linesPerSecond["bare"] : 0;
+    std::printf("lines per second: engine %.0f, bare loop %.0f\n", engine, bare);
+    std::printf("ratio (engine / bare loop): %.2f\n", bare > 0 ? engine / bare : -1.0);
+    return 0;
+}

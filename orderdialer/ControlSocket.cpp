@@ -1,0 +1,138 @@
+// The connection of one exchange: receiving, the line splitter, sending and the links the
+// protocol handler uses.
+#include "orderdialer/ControlSocket.h"
+
+#include "orderdialer/SocketConnectThread.h"
+#include "orderdialer/SocketServer.h"
+
+#include "platform/mfc/MsgBox.h"
+#include "platform/win32/System.h"
+#include "tvframelib/net/TextLines.h"
+
+CControlSocket::CControlSocket() = default;
+
+CControlSocket::~CControlSocket()
+{
+    // The socket goes with its thread: the loop must not outlive it. Only the socket's own
+    // thread is told; a thread object deleted elsewhere never ran a loop with it.
+    if (m_pThread && m_pThread->m_nThreadID == ::GetCurrentThreadId())
+        ::PostThreadMessage(m_pThread->m_nThreadID, WM_QUIT, 0, 0);
+}
+
+void CControlSocket::SetThread(CSocketConnectThread* thread)
+{
+    m_pThread = thread;
+    m_handler = std::make_unique<CProtocolHandler>(thread->m_exchange, *this);
+}
+
+void CControlSocket::PostQuit(int exitCode)
+{
+    if (m_pThread)
+        ::PostThreadMessage(m_pThread->m_nThreadID, WM_QUIT, static_cast<WPARAM>(exitCode), 0);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Receiving
+
+void CControlSocket::OnReceive(int errorCode)
+{
+    char buffer[kReceiveChunk + 1];
+    const int received = CAsyncSocket::Receive(buffer, kReceiveChunk);
+    if (received > 0) {
+        m_pThread->CountBytes(kBytesReceived, received);
+        m_receiveBuffer.append(buffer, received);
+        SplitLines();
+    } else if (received == 0) {
+        Close();
+        PostQuit(0);
+    } else if (const int error = WSAGetLastError(); error != WSAEWOULDBLOCK) {
+        AfxMessageBox(CString(tv::Format("OnReceive error: %d", error)), MB_OK);
+    }
+    CSocket::OnReceive(errorCode);
+}
+
+void CControlSocket::SplitLines()
+{
+    // A nested receive (a handler that waits for something) only appends; the outer loop
+    // takes its lines in order.
+    if (m_splitting)
+        return;
+    m_splitting = true;
+    QByteArray line;
+    while (m_hSocket != INVALID_SOCKET && tv::net::CutLine(m_receiveBuffer, QByteArrayLiteral("\r\n"), false, line)) {
+        if (!line.isEmpty())
+            m_handler->ProcessReceivedLine(line);
+    }
+    m_splitting = false;
+    if (m_hSocket == INVALID_SOCKET) {
+        m_receiveBuffer.clear();
+        return;
+    }
+    if (m_receiveBuffer.size() > kMaxReceivedLine) {
+        m_receiveBuffer.clear();
+        Trace(CString(tv::Format("Received line longer than %d bytes, disconnected.", kMaxReceivedLine)));
+        Close();
+        PostQuit(1);
+    }
+}
+
+void CControlSocket::OnClose(int errorCode)
+{
+    Close();
+    PostQuit(0);
+    CSocket::OnClose(errorCode);
+}
+
+void CControlSocket::OnConnect(int errorCode)
+{
+    if (errorCode != 0)
+        ::PostQuitMessage(0);
+    CSocket::OnConnect(errorCode);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The protocol handler's links
+
+BOOL CControlSocket::SendBytes(const QByteArray& bytes)
+{
+    if (m_hSocket == INVALID_SOCKET)
+        return FALSE;
+    return Send(bytes.constData(), static_cast<int>(bytes.size())) == bytes.size() ? TRUE : FALSE;
+}
+
+void CControlSocket::CountSent(int bytes)
+{
+    m_pThread->CountBytes(kBytesSent, bytes);
+}
+
+void CControlSocket::CloseConnection()
+{
+    Close();
+}
+
+void CControlSocket::Trace(const CString& text)
+{
+    if (!m_pThread)
+        return;
+    const auto id = static_cast<unsigned>(m_pThread->m_nThreadID);
+    m_pThread->WithServer([&](CSocketServer& server) { server.Log("[%u] %s", id, text); });
+}
+
+void CControlSocket::AddHistoryRecord(const CString& date, const CString& entryNumber, const CString& text)
+{
+    if (m_pThread)
+        m_pThread->WithServer([&](CSocketServer& server) { server.AddHistoryRecord(date, entryNumber, text); });
+}
+
+void CControlSocket::EndExchange(int exitCode)
+{
+    PostQuit(exitCode);
+}
+
+int CControlSocket::ShowAvailabilityDialog(const CString& path)
+{
+    int result = 0;
+    if (m_pThread)
+        m_pThread->WithServer([&](CSocketServer& server) { result = server.ShowAvailabilityDialog(path); });
+    return result;
+}
