@@ -125,6 +125,12 @@ public:
     BOOL GetFieldValue(int index, CString& value, CString dateFormat = CString());
     BOOL GetFieldValue(const char* name, bool& value);
     BOOL GetFieldValue(int index, bool& value);
+    // A NULL field gives a null date (its value kept) or a null currency of 0; a type other than
+    // a date, or a currency, answers FALSE.
+    BOOL GetFieldValue(const char* name, COleDateTime& value);
+    BOOL GetFieldValue(int index, COleDateTime& value);
+    BOOL GetFieldValue(const char* name, COleCurrency& value);
+    BOOL GetFieldValue(int index, COleCurrency& value);
     BOOL GetFieldValue(const char* name, _variant_t& value);
     BOOL GetFieldValue(int index, _variant_t& value);
     BOOL IsFieldNull(const char* name);
@@ -268,6 +274,8 @@ private:
     static CString NameOp(const char* what, const char* name);
     static CString IndexOp(const char* what, int index);
     bool DoubleOf(const _variant_t& v, bool byName, double& value);
+    static bool DateOf(const _variant_t& v, COleDateTime& value);
+    static bool CurrencyOf(const _variant_t& v, COleCurrency& value);
     // Writes `value` to field `name`; a failure is reported as what(name).
     void SetNamed(const char* what, const char* name, const _variant_t& value);
     bool TextOf(const _variant_t& v, const CString& dateFormat, CString& value);

@@ -260,6 +260,58 @@ BOOL CADORecordset::GetFieldValue(int index, bool& value)
     return TRUE;
 }
 
+// ---- date and currency ----
+bool CADORecordset::DateOf(const _variant_t& v, COleDateTime& value)
+{
+    if (v.IsNullOrEmpty()) {
+        value.SetStatus(COleDateTime::null);
+        return true;
+    }
+    if (v.vt != VT_DATE)
+        return false;
+    value = COleDateTime(v.date);
+    value.SetStatus(COleDateTime::valid);
+    return true;
+}
+
+bool CADORecordset::CurrencyOf(const _variant_t& v, COleCurrency& value)
+{
+    if (v.IsNullOrEmpty()) {
+        value.m_cur.int64 = 0;
+        value.SetStatus(COleCurrency::null);
+        return true;
+    }
+    if (v.vt != VT_CY)
+        return false;
+    value.m_cur = v.cyVal;
+    value.SetStatus(COleCurrency::valid);
+    return true;
+}
+
+BOOL CADORecordset::GetFieldValue(const char* name, COleDateTime& value)
+{
+    _variant_t v;
+    return ReadField("GetFieldValue", name ? name : "", 0, v) && DateOf(v, value) ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, COleDateTime& value)
+{
+    _variant_t v;
+    return ReadField("GetFieldValue", nullptr, index, v) && DateOf(v, value) ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::GetFieldValue(const char* name, COleCurrency& value)
+{
+    _variant_t v;
+    return ReadField("GetFieldValue", name ? name : "", 0, v) && CurrencyOf(v, value) ? TRUE : FALSE;
+}
+
+BOOL CADORecordset::GetFieldValue(int index, COleCurrency& value)
+{
+    _variant_t v;
+    return ReadField("GetFieldValue", nullptr, index, v) && CurrencyOf(v, value) ? TRUE : FALSE;
+}
+
 // ---- variant ----
 BOOL CADORecordset::GetFieldValue(const char* name, _variant_t& value)
 {

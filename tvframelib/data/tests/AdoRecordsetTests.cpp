@@ -223,6 +223,21 @@ TEST_P(AdoRecordset, ReadsEveryFieldType)
     EXPECT_TRUE(rs.GetFieldValue("B", flag));
     EXPECT_TRUE(flag);
     EXPECT_FALSE(rs.GetFieldValue("V", flag));  // not a boolean: unchanged, no report
+    COleDateTime when;
+    EXPECT_TRUE(rs.GetFieldValue("DT", when));
+    EXPECT_EQ(COleDateTime::valid, when.GetStatus());
+    EXPECT_EQ(2009, when.GetYear());
+    EXPECT_EQ(30, when.GetMinute());
+    EXPECT_FALSE(rs.GetFieldValue("V", when));  // not a date
+    COleCurrency money;
+    EXPECT_TRUE(rs.GetFieldValue("M", money));
+    EXPECT_EQ(COleCurrency::valid, money.GetStatus());
+    EXPECT_EQ(12345000, money.m_cur.int64);
+    EXPECT_FALSE(rs.GetFieldValue(4, money));  // a float is no currency
+    EXPECT_EQ(12345000, money.m_cur.int64);
+    EXPECT_TRUE(rs.GetFieldValue("N", when) && rs.GetFieldValue(10, money));
+    EXPECT_EQ(COleDateTime::null, when.GetStatus());
+    EXPECT_TRUE(money.GetStatus() == COleCurrency::null && money.m_cur.int64 == 0);
     // NULL in every form
     EXPECT_TRUE(rs.IsFieldNull("N"));
     EXPECT_TRUE(rs.IsFieldEmpty(10));
