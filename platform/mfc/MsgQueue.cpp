@@ -47,12 +47,19 @@ public:
 
     bool event(QEvent* e) override
     {
-        if (e->type() != kWakeEvent)
-            return QObject::event(e);
+        // Wake events are made under the queue's lock in the posting thread; they are looked
+        // at under that lock too.
+        bool wake = false;
         if (auto q = m_queue.lock()) {
             std::lock_guard<std::mutex> lock(q->mutex);
-            q->wakePending = false;
+            wake = e->type() == kWakeEvent;
+            if (wake)
+                q->wakePending = false;
+        } else {
+            wake = e->type() == kWakeEvent;
         }
+        if (!wake)
+            return QObject::event(e);
         ProcessQueue();
         return true;
     }
