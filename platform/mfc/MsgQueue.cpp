@@ -32,15 +32,34 @@ const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x5757)
 class PumpObject : public QObject {
 public:
     explicit PumpObject(std::weak_ptr<ThreadQueue> queue) : m_queue(std::move(queue)) {}
+    // Other threads post to the pump under the queue's lock; it leaves the queue under that
+    // lock before it goes (the GUI pump ends with the application object, not through
+    // EndCurrentQueue), so no post can reach it while it is being destroyed.
+    ~PumpObject() override
+    {
+        auto q = m_queue.lock();
+        if (!q)
+            return;
+        std::lock_guard<std::mutex> lock(q->mutex);
+        if (q->pump == this)
+            q->pump = nullptr;
+    }
 
     bool event(QEvent* e) override
     {
-        if (e->type() != kWakeEvent)
-            return QObject::event(e);
+        // Wake events are made under the queue's lock in the posting thread; they are looked
+        // at under that lock too.
+        bool wake = false;
         if (auto q = m_queue.lock()) {
             std::lock_guard<std::mutex> lock(q->mutex);
-            q->wakePending = false;
+            wake = e->type() == kWakeEvent;
+            if (wake)
+                q->wakePending = false;
+        } else {
+            wake = e->type() == kWakeEvent;
         }
+        if (!wake)
+            return QObject::event(e);
         ProcessQueue();
         return true;
     }
@@ -204,8 +223,9 @@ std::shared_ptr<ThreadQueue> GuiQueue()
         registry().queues[q->threadId] = q;
         return q;
     }();
-    // The pump needs the application object; make it as soon as one exists.
-    if (!gui->pump && QCoreApplication::instance()) {
+    // The pump needs the application object; make it as soon as one exists. Other threads
+    // read the pump (Wake) under the queue's lock, so it is only looked at under that lock.
+    if (QCoreApplication::instance()) {
         std::lock_guard<std::mutex> lock(gui->mutex);
         if (!gui->pump) {
             auto* pump = new PumpObject(gui);
