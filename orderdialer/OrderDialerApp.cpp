@@ -111,9 +111,7 @@ int COrderDialerApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT helpPromptId)
     CWnd* owner = CWnd::GetActiveWindow();
     if (!owner)
         owner = MainWindow();
-    const DWORD savedContext = m_dwPromptContext;
-    if (helpPromptId != 0)
-        m_dwPromptContext = HID_BASE_PROMPT + helpPromptId;
+    const tv::PromptContextScope promptContext(&m_dwPromptContext, HID_BASE_PROMPT + helpPromptId, helpPromptId);
 
     // The library's hook gives the box's buttons their Greek texts when it is activated.
     HHOOK hook = SetWindowsHookEx(WH_CBT, &CTVWinApp::CBTProc, nullptr, GetCurrentThreadId());
@@ -121,7 +119,6 @@ int COrderDialerApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT helpPromptId)
                                           BoxCaption(), BoxStyle(type));
     if (hook)
         UnhookWindowsHookEx(hook); // a box that was never activated must not rename the next one
-    m_dwPromptContext = savedContext;
     return result;
 }
 

@@ -14,6 +14,7 @@
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -378,4 +379,28 @@ int AfxWinMain(int argc, char** argv)
 HINSTANCE AfxGetInstanceHandle()
 {
     return tv::rc::ProgramModule();
+}
+
+namespace {
+std::mutex g_promptContextLock;
+}
+
+tv::PromptContextScope::PromptContextScope(DWORD* context, DWORD promptContext, UINT promptId)
+{
+    if (!context || promptId == 0)
+        return;
+    const std::lock_guard lock(g_promptContextLock);
+    m_context = context;
+    m_saved = *context;
+    m_value = promptContext;
+    *context = promptContext;
+}
+
+tv::PromptContextScope::~PromptContextScope()
+{
+    if (!m_context)
+        return;
+    const std::lock_guard lock(g_promptContextLock);
+    if (*m_context == m_value)
+        *m_context = m_saved;
 }

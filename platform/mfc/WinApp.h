@@ -52,6 +52,25 @@ BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
 // The classes registered so far (ICC_ bits).
 DWORD RegisteredCommonControls();
 
+namespace tv {
+// Gives a message box's help prompt context to `*context` while the box is shown (only when
+// `promptId` is not 0) and puts the previous value back afterwards, unless another box has set
+// its own meanwhile. Boxes are shown from several threads: every read and write of a context
+// goes through one lock.
+class PromptContextScope {
+public:
+    PromptContextScope(DWORD* context, DWORD promptContext, UINT promptId);
+    ~PromptContextScope();
+    PromptContextScope(const PromptContextScope&) = delete;
+    PromptContextScope& operator=(const PromptContextScope&) = delete;
+
+private:
+    DWORD* m_context = nullptr;
+    DWORD m_saved = 0;
+    DWORD m_value = 0;
+};
+} // namespace tv
+
 class CWinApp : public CWinThread {
     DECLARE_DYNAMIC(CWinApp)
 

@@ -191,9 +191,7 @@ int CTVWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT helpPromptId)
     auto* context = owner ? reinterpret_cast<DWORD*>(::SendMessage(owner, WM_HELPPROMPTADDR, 0, 0)) : nullptr;
     if (!context)
         context = &m_dwPromptContext;
-    const DWORD savedContext = *context;
-    if (helpPromptId != 0)
-        *context = HID_BASE_PROMPT + helpPromptId;
+    const tv::PromptContextScope promptContext(context, HID_BASE_PROMPT + helpPromptId, helpPromptId);
 
     if (!(type & MB_ICONMASK) && TakesExclamation(type))
         type |= MB_ICONEXCLAMATION;
@@ -209,7 +207,6 @@ int CTVWinApp::DoMessageBox(LPCTSTR prompt, UINT type, UINT helpPromptId)
         UnhookWindowsHookEx(t_boxHook);
         t_boxHook = nullptr;
     }
-    *context = savedContext;
     return result;
 }
 
