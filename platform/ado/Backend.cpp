@@ -70,6 +70,7 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     ctx.tranCount = m_tranCount;
     ctx.spid = SessionId();
     ctx.database = DatabaseName();
+    ctx.serverName = ServerName();
     if (Kind() == BackendKind::PostgreSQL)
         ctx.columnKind = [this](const QString& column) { return ColumnKind(column); };
     QStringList identifiers = ResultIdentifiers(tsql);

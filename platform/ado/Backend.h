@@ -85,6 +85,9 @@ public:
     virtual bool IsOpen() const = 0;
     virtual QString DatabaseName() const = 0;
     virtual long SessionId() const = 0;
+    // The name @@SERVERNAME answers: the Data Source the connection names (PostgreSQL) or this
+    // machine's name (SQLite, and a local server named ".", "(local)" or nothing).
+    virtual QString ServerName() const = 0;
 
     // Runs T-SQL text: the bridge rewrites it, then the engine runs it with `params` bound to its
     // '?' markers in order. A time-out of 0 waits without end. A batch of statements separated

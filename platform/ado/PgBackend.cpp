@@ -11,6 +11,7 @@
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 
+#include <QtCore/QSysInfo>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
@@ -72,6 +73,15 @@ void HostAndPort(const ConnectionString& cs, QString& host, int& port)
     }
     if (host.isEmpty() || host == u"." || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
         host = QStringLiteral("127.0.0.1");
+}
+
+// The server's name as the connection string gives it; this machine's for a local server.
+QString LocalOr(const QString& dataSource)
+{
+    const QString ds = dataSource.section(u',', 0, 0).trimmed();
+    if (ds.isEmpty() || ds == u"." || ds.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+        return QSysInfo::machineHostName();
+    return ds;
 }
 
 void Configure(QSqlDatabase& db, const ConnectionString& cs, const QString& database, long timeoutSeconds)
@@ -193,6 +203,7 @@ public:
             }
         }
         m_catalog = cs.Catalog();
+        m_server = LocalOr(cs.DataSource());
         QSqlQuery q(Db());
         q.exec(QStringLiteral("SET search_path TO dbo, public"));
         q.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
@@ -215,6 +226,7 @@ public:
     bool IsOpen() const override { return !m_name.isEmpty(); }
     QString DatabaseName() const override { return m_catalog; }
     long SessionId() const override { return m_spid; }
+    QString ServerName() const override { return m_server; }
 
     void Begin() override
     {
@@ -374,6 +386,7 @@ private:
     QString m_name;
     QString m_catalog;
     long m_spid = 0;
+    QString m_server;
     long m_statementTimeout = -1;
     bool m_reloaded = false;
     QHash<QString, DeclaredColumn> m_dictionary;

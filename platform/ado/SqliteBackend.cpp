@@ -11,6 +11,7 @@
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 
+#include <QtCore/QSysInfo>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
@@ -192,6 +193,7 @@ public:
             Raise(E_FAIL, QStringLiteral("The SQLite driver gave no database handle."), kProviderSource);
         }
         m_catalog = cs.Catalog();
+        m_server = QSysInfo::machineHostName();
         m_folder = cs.SqliteFolder();
         m_spid = g_nextSpid++;
         sqlite3_create_collation(m_db, "TVCI", SQLITE_UTF16, nullptr, &CollateText);
@@ -215,6 +217,7 @@ public:
     bool IsOpen() const override { return m_db != nullptr; }
     QString DatabaseName() const override { return m_catalog; }
     long SessionId() const override { return m_spid; }
+    QString ServerName() const override { return m_server; }
 
     void Begin() override
     {
@@ -281,6 +284,11 @@ public:
 protected:
     ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) override
     {
+        QString table, column, expression;
+        if (verb == u"ALTER" && SplitSetDefault(sql, table, column, expression)) {
+            SetColumnDefault(table, column, expression);
+            return ExecResult();
+        }
         const QByteArray utf8 = sql.toUtf8();
         const char* tail = utf8.constData();
         const char* end = tail + utf8.size();
@@ -335,6 +343,72 @@ protected:
     }
 
 private:
+    // Runs one statement with text parameters; the first column of its first row ("" when none).
+    QString Single(const QString& sql, const QStringList& texts = {})
+    {
+        sqlite3_stmt* st = nullptr;
+        const QByteArray utf8 = sql.toUtf8();
+        int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &st, nullptr);
+        if (rc != SQLITE_OK)
+            RaiseLast(rc, QStringLiteral("ALTER"));
+        for (int i = 0; i < texts.size(); ++i) {
+            const QByteArray v = texts[i].toUtf8();
+            sqlite3_bind_text(st, i + 1, v.constData(), static_cast<int>(v.size()), SQLITE_TRANSIENT);
+        }
+        QString value;
+        rc = sqlite3_step(st);
+        if (rc == SQLITE_ROW)
+            value = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+        sqlite3_finalize(st);
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            RaiseLast(rc, QStringLiteral("ALTER"));
+        return value;
+    }
+
+    // A column's default cannot be altered in SQLite: the default is written into the table's
+    // stored definition instead, which changes nothing stored in the rows (the way SQLite
+    // documents for changing defaults). Temporary tables are looked up first, as SQLite does.
+    void SetColumnDefault(const QString& table, const QString& column, const QString& expression)
+    {
+        QString schema;
+        QString create;
+        for (const char* candidate : {"temp", "main"}) {
+            create = Single(QStringLiteral("SELECT sql FROM %1.sqlite_master WHERE type = 'table' AND name = ?1 COLLATE NOCASE").arg(QLatin1String(candidate)),
+                            {table});
+            if (!create.isEmpty()) {
+                schema = QLatin1String(candidate);
+                break;
+            }
+        }
+        if (create.isEmpty())
+            Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(table), kProviderSource);
+        bool hadDefault = false;
+        const QString changed = WithColumnDefault(create, column, expression, hadDefault);
+        if (hadDefault)
+            Raise(AdoHr::ErrorsInCommand, QStringLiteral("Column already has a DEFAULT bound to it."), kProviderSource);
+        if (changed.isEmpty())
+            Raise(AdoHr::ErrorsInCommand, QStringLiteral("Invalid column name '%1'.").arg(column), kProviderSource);
+        // the new definition must compile (a default SQLite refuses would leave a schema that
+        // does not read back): try it on a scratch table first
+        Single(QStringLiteral("CREATE TEMP TABLE tv_default_probe ") + changed.mid(changed.indexOf(u'(')));
+        Single(QStringLiteral("DROP TABLE temp.tv_default_probe"));
+        Single(QStringLiteral("SAVEPOINT tv_set_default"));
+        try {
+            const long version = Single(QStringLiteral("PRAGMA %1.schema_version").arg(schema)).toLong();
+            Single(QStringLiteral("PRAGMA writable_schema = ON"));
+            Single(QStringLiteral("UPDATE %1.sqlite_master SET sql = ?1 WHERE type = 'table' AND name = ?2 COLLATE NOCASE").arg(schema), {changed, table});
+            Single(QStringLiteral("PRAGMA %1.schema_version = %2").arg(schema).arg(version + 1));
+            Single(QStringLiteral("PRAGMA writable_schema = OFF"));
+            Single(QStringLiteral("SELECT * FROM %1.sqlite_master LIMIT 0").arg(schema));  // the schema reads back
+            Single(QStringLiteral("RELEASE tv_set_default"));
+        } catch (...) {
+            sqlite3_exec(m_db, "PRAGMA writable_schema = OFF", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "ROLLBACK TO tv_set_default", nullptr, nullptr, nullptr);
+            sqlite3_exec(m_db, "RELEASE tv_set_default", nullptr, nullptr, nullptr);
+            throw;
+        }
+    }
+
     static int Progress(void* self)
     {
         auto* b = static_cast<SqliteBackend*>(self);
@@ -391,6 +465,7 @@ private:
     QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
+    QString m_server;
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
 };

@@ -92,6 +92,8 @@ bool Is(const Token& t, const char* word)
 {
     return t.kind == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
 }
+bool IsServerName(const Token& t) { return t.kind == Tok::Var && t.text.compare(QLatin1String("@@SERVERNAME"), Qt::CaseInsensitive) == 0; }
+
 bool IsP(const Token& t, char16_t ch) { return t.kind == Tok::Punct && t.text.size() == 1 && t.text[0] == ch; }
 
 // Index of the next significant token after i (skipping blanks and comments), or -1.
@@ -359,6 +361,8 @@ public:
         BridgeResult r;
         if (IsCreateTable())
             r.sql = RewriteCreateTable(r.declared);
+        else if (RewriteAddDefault(r.sql))
+            ;
         else
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
         return r;
@@ -622,6 +626,18 @@ private:
                     continue;
                 }
             }
+            if (Is(t, "DB_NAME") && nextInRange && IsP(m_t[nx], u'(')) {
+                const int c = Next(m_t, nx);
+                if (c >= 0 && c < end && IsP(m_t[c], u')')) {
+                    out += Literal(m_ctx.database);
+                    i = c;
+                    continue;
+                }
+            }
+            if (IsP(t, u'+') && IsTextConcatenation(i, end)) {
+                out += QStringLiteral("||");
+                continue;
+            }
             if (t.kind == Tok::Var) {
                 out += Variable(t.text);
                 continue;
@@ -741,6 +757,43 @@ private:
         return end;
     }
 
+    // Whether the operand ending at token j is text the statement itself shows: a string
+    // literal, @@SERVERNAME or DB_NAME().
+    bool EndsKnownText(int j) const
+    {
+        if (m_t[j].kind == Tok::String || IsServerName(m_t[j]))
+            return true;
+        if (!IsP(m_t[j], u')'))
+            return false;
+        const int open = Prev(m_t, j);
+        const int fn = open >= 0 ? Prev(m_t, open) : -1;
+        return fn >= 0 && IsP(m_t[open], u'(') && Is(m_t[fn], "DB_NAME");
+    }
+
+    // Whether the operand starting at token j is such text.
+    bool StartsKnownText(int j) const
+    {
+        if (m_t[j].kind == Tok::String || IsServerName(m_t[j]))
+            return true;
+        const int open = Next(m_t, j);
+        const int close = open >= 0 ? Next(m_t, open) : -1;
+        return close >= 0 && Is(m_t[j], "DB_NAME") && IsP(m_t[open], u'(') && IsP(m_t[close], u')');
+    }
+
+    // A binary '+' at token i that joins text: one operand is known text and neither is a number
+    // literal (SQL Server adds a number to text that reads as a number; that stays '+').
+    bool IsTextConcatenation(int i, int end) const
+    {
+        const int p = Prev(m_t, i);
+        const int n = Next(m_t, i);
+        if (p < 0 || n < 0 || n >= end || m_t[p].kind == Tok::Number || m_t[n].kind == Tok::Number)
+            return false;
+        const Token& before = m_t[p];
+        const bool operandBefore = before.kind == Tok::String || before.kind == Tok::Var || before.kind == Tok::Bracket || before.kind == Tok::Quoted ||
+                                   (before.kind == Tok::Word && !IsKeyword(before)) || IsP(before, u')') || IsP(before, u'?');
+        return operandBefore && (EndsKnownText(p) || StartsKnownText(n));
+    }
+
     QString Variable(const QString& v) const
     {
         const QString u = v.toUpper();
@@ -750,7 +803,44 @@ private:
             return QString::number(m_ctx.tranCount);
         if (u == u"@@SPID")
             return QString::number(m_ctx.spid);
+        if (u == u"@@SERVERNAME")
+            return Literal(m_ctx.serverName);
         return v;
+    }
+
+    // "ALTER TABLE t [WITH [NO]CHECK] ADD CONSTRAINT name DEFAULT expr FOR col" becomes
+    // "ALTER TABLE t ALTER COLUMN col SET DEFAULT (expr)" (the constraint's name is not kept).
+    // False, `out` unchanged, for any other text.
+    bool RewriteAddDefault(QString& out)
+    {
+        std::vector<int> w;  // the significant tokens
+        for (int i = 0; i < static_cast<int>(m_t.size()); ++i)
+            if (m_t[i].kind != Tok::Space && m_t[i].kind != Tok::Comment)
+                w.push_back(i);
+        while (!w.empty() && IsP(m_t[w.back()], u';'))
+            w.pop_back();
+        if (w.size() < 9 || !Is(m_t[w[0]], "ALTER") || !Is(m_t[w[1]], "TABLE"))
+            return false;
+        size_t k = 2;
+        const int nameBegin = w[k];
+        if (k + 2 < w.size() && IsP(m_t[w[k + 1]], u'.'))
+            k += 2;
+        const int nameEnd = w[k] + 1;
+        ++k;
+        if (k + 1 < w.size() && Is(m_t[w[k]], "WITH") && (Is(m_t[w[k + 1]], "CHECK") || Is(m_t[w[k + 1]], "NOCHECK")))
+            k += 2;
+        if (k + 5 >= w.size() || !Is(m_t[w[k]], "ADD") || !Is(m_t[w[k + 1]], "CONSTRAINT") || !Is(m_t[w[k + 3]], "DEFAULT"))
+            return false;
+        const size_t exprFirst = k + 4;
+        const size_t forAt = w.size() - 2;
+        if (forAt <= exprFirst || !Is(m_t[w[forAt]], "FOR") || !IsNameToken(m_t[w.back()]))
+            return false;
+        QString expression = RewriteRange(w[exprFirst], w[forAt]).trimmed();
+        if (!expression.startsWith(u'(') || Closing(w[exprFirst], w[forAt]) != w[forAt - 1])
+            expression = QChar(u'(') + expression + QChar(u')');
+        out = QStringLiteral("ALTER TABLE ") + RewriteRange(nameBegin, nameEnd).trimmed() + QStringLiteral(" ALTER COLUMN ") +
+              NameFor(NameOf(m_t[w.back()]), m_kind) + QStringLiteral(" SET DEFAULT ") + expression;
+        return true;
     }
 
     QString RewriteCreateTable(std::vector<DeclaredColumn>& declared)
@@ -831,14 +921,22 @@ private:
         col.size = spec.a > 0 && (spec.name.contains(QLatin1String("char")) || spec.name.contains(QLatin1String("binary"))) ? spec.a : 0;
         col.precision = (spec.name == u"decimal" || spec.name == u"numeric") ? (spec.a > 0 ? spec.a : 18) : 0;
         col.scale = (spec.name == u"decimal" || spec.name == u"numeric") ? (spec.b > 0 ? spec.b : 0) : 0;
-        // the rest: IDENTITY(s,i), NULL / NOT NULL, DEFAULT, PRIMARY KEY, ...
+        // the rest: IDENTITY(s,i), NULL / NOT NULL, DEFAULT, [CONSTRAINT name] PRIMARY KEY, in any
+        // order; IDENTITY(s,i) is taken out, everything else goes through the rules
         QString rest;
         bool primaryKey = false;
         int identityStart = 1;
         int identityStep = 1;
+        int restFrom = after;
         for (int j = after; j >= 0 && j < end; j = Next(m_t, j)) {
+            if (IsP(m_t[j], u'(')) {  // DEFAULT (...), CHECK (...): nothing to find inside
+                j = Closing(j, end);
+                continue;
+            }
             if (Is(m_t[j], "IDENTITY")) {
                 col.identity = true;
+                rest += RewriteRange(restFrom, j);
+                int last = j;
                 const int p = Next(m_t, j);
                 if (p >= 0 && p < end && IsP(m_t[p], u'(')) {
                     const int c = Closing(p, end);
@@ -850,8 +948,10 @@ private:
                         identityStart = nums[0].toInt();
                         identityStep = nums[1].toInt();
                     }
-                    j = c;
+                    last = c;
                 }
+                j = last;
+                restFrom = last + 1;
                 continue;
             }
             if (Is(m_t[j], "PRIMARY")) {
@@ -863,10 +963,10 @@ private:
                 if (nn >= 0 && Is(m_t[nn], "NULL"))
                     col.notNull = true;
             }
-            // take the remaining tokens as they are (through the rules)
-            rest = RewriteRange(j, end);
-            break;
         }
+        if (restFrom >= 0 && restFrom < end)
+            rest += RewriteRange(restFrom, end);
+        rest = rest.trimmed();
         declared.push_back(col);
         const QString name = NameFor(col.column, m_kind);
         QString type;
@@ -933,6 +1033,49 @@ QStringList ResultIdentifiers(const QString& sql)
     return out;
 }
 
+namespace {
+
+// Whether a batch's statement `text` ends where a line starts the statement at token i: a
+// definition (ALTER, DROP, CREATE TABLE / INDEX / VIEW; not a procedure or trigger, whose body
+// holds statements) ends before any of them, a data statement before ALTER, CREATE or DROP.
+bool EndsBefore(const QString& text, const std::vector<Token>& t, int i)
+{
+    const std::vector<Token> own = Tokenize(text);
+    const int first = Next(own, -1);
+    if (first < 0)
+        return false;
+    const int second = Next(own, first);
+    const bool definition = Is(own[first], "ALTER") || Is(own[first], "DROP") ||
+                            (Is(own[first], "CREATE") && second >= 0 &&
+                             (Is(own[second], "TABLE") || Is(own[second], "INDEX") || Is(own[second], "VIEW") || Is(own[second], "UNIQUE")));
+    if (definition)
+        return true;
+    const bool data = Is(own[first], "INSERT") || Is(own[first], "UPDATE") || Is(own[first], "DELETE") || Is(own[first], "SELECT");
+    return data && (Is(t[i], "ALTER") || Is(t[i], "CREATE") || Is(t[i], "DROP"));
+}
+
+// Whether token i starts a line with a statement that cannot continue a definition: ALTER TABLE,
+// CREATE TABLE / INDEX / VIEW, DROP TABLE, or INSERT / UPDATE / DELETE that no ON, FOR, OF or
+// AFTER precedes (those belong to a foreign key or trigger clause).
+bool StartsStatementOnNewLine(const std::vector<Token>& t, int i)
+{
+    const int before = i - 1;
+    if (before < 0 || t[before].kind != Tok::Space || !t[before].text.contains(u'\n'))
+        return false;
+    const int next = Next(t, i);
+    const bool tableNext = next >= 0 && Is(t[next], "TABLE");
+    if (Is(t[i], "ALTER") || Is(t[i], "DROP"))
+        return tableNext;
+    if (Is(t[i], "CREATE"))
+        return tableNext || (next >= 0 && (Is(t[next], "INDEX") || Is(t[next], "VIEW") || Is(t[next], "UNIQUE")));
+    if (!Is(t[i], "INSERT") && !Is(t[i], "UPDATE") && !Is(t[i], "DELETE"))
+        return false;
+    const int p = Prev(t, i);
+    return p < 0 || !(Is(t[p], "ON") || Is(t[p], "FOR") || Is(t[p], "OF") || Is(t[p], "AFTER") || IsP(t[p], u','));
+}
+
+} // namespace
+
 std::vector<BatchStatement> SplitBatch(const QString& sql)
 {
     std::vector<BatchStatement> out;
@@ -945,11 +1088,15 @@ std::vector<BatchStatement> SplitBatch(const QString& sql)
         current = BatchStatement();
         blank = true;
     };
-    for (const Token& t : Tokenize(sql)) {
+    const std::vector<Token> tokens = Tokenize(sql);
+    for (int i = 0; i < static_cast<int>(tokens.size()); ++i) {
+        const Token& t = tokens[static_cast<size_t>(i)];
         if (IsP(t, u';') && depth == 0) {
             finish();
             continue;
         }
+        if (depth == 0 && !blank && StartsStatementOnNewLine(tokens, i) && EndsBefore(current.text, tokens, i))
+            finish();
         if (IsP(t, u'('))
             ++depth;
         else if (IsP(t, u')') && depth > 0)
@@ -1007,6 +1154,72 @@ QString StatementVerb(const QString& sql)
         if (t.kind == Tok::Space || t.kind == Tok::Comment || IsP(t, u'('))
             continue;
         return t.kind == Tok::Word ? t.text.toUpper() : QString();
+    }
+    return QString();
+}
+
+bool SplitSetDefault(const QString& sql, QString& table, QString& column, QString& expression)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(\"[^\"]+\"|\\[[^\\]]+\\]|\\S+)\\s+ALTER\\s+COLUMN\\s+"
+                                                      "(\"[^\"]+\"|\\[[^\\]]+\\]|\\S+)\\s+SET\\s+DEFAULT\\s+(.+?)\\s*;?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return false;
+    auto unquote = [](QString name) {
+        if (name.size() >= 2 && (name.startsWith(u'"') || name.startsWith(u'[')))
+            name = name.mid(1, name.size() - 2);
+        return name;
+    };
+    table = unquote(m.captured(1));
+    column = unquote(m.captured(2));
+    expression = m.captured(3);
+    return true;
+}
+
+QString WithColumnDefault(const QString& createSql, const QString& column, const QString& expression, bool& hadDefault)
+{
+    hadDefault = false;
+    const std::vector<Token> t = Tokenize(createSql);
+    int open = -1;
+    for (int i = 0; i < static_cast<int>(t.size()) && open < 0; ++i)
+        if (IsP(t[i], u'('))
+            open = i;
+    if (open < 0)
+        return QString();
+    int depth = 0;
+    int defFirst = Next(t, open);
+    for (int i = open; i < static_cast<int>(t.size()); ++i) {
+        if (IsP(t[i], u'(')) {
+            ++depth;
+            continue;
+        }
+        const bool closes = IsP(t[i], u')') && depth == 1;
+        if (IsP(t[i], u')'))
+            --depth;
+        if (!(closes || (depth == 1 && IsP(t[i], u','))))
+            continue;
+        // the definition from defFirst to i (exclusive)
+        if (defFirst >= 0 && defFirst < i && NameOf(t[defFirst]).compare(column, Qt::CaseInsensitive) == 0 && !Is(t[defFirst], "CONSTRAINT") &&
+            !Is(t[defFirst], "PRIMARY") && !Is(t[defFirst], "UNIQUE") && !Is(t[defFirst], "FOREIGN") && !Is(t[defFirst], "CHECK")) {
+            for (int j = defFirst; j < i; ++j)
+                hadDefault = hadDefault || Is(t[j], "DEFAULT");
+            if (hadDefault)
+                return QString();
+            QString out;
+            int last = i - 1;
+            while (last > defFirst && (t[last].kind == Tok::Space || t[last].kind == Tok::Comment))
+                --last;
+            for (int j = 0; j < static_cast<int>(t.size()); ++j) {
+                out += t[j].text;
+                if (j == last)
+                    out += QStringLiteral(" DEFAULT ") + expression;
+            }
+            return out;
+        }
+        if (closes)
+            break;
+        defFirst = Next(t, i);
     }
     return QString();
 }

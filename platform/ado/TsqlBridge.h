@@ -9,6 +9,9 @@
 //   GETDATE()             → the local time as 'yyyy-mm-dd hh:mm:ss.fff' / LOCALTIMESTAMP(3)
 //   @@IDENTITY            → last_insert_rowid() / lastval()
 //   @@TRANCOUNT, @@SPID   → the connection's nesting count / session number, as numbers
+//   @@SERVERNAME, DB_NAME() → the server's name / the connection's database, as text literals
+//   text + text           → text || text where one operand is a string literal, @@SERVERNAME or
+//                           DB_NAME() and neither is a number literal (NULL joins to NULL on all three)
 //   WITH (NOLOCK), WITH(NOLOCK) → removed
 //   col = 'text', col <op> ?  → rtrim(col) <op> rtrim('text') on PostgreSQL when col is a text
 //                           column (context.columnKind), so that trailing blanks are ignored as
@@ -27,6 +30,9 @@
 //                           DATA_TYPE, CHARACTER_MAXIMUM_LENGTH
 //                           each becomes a derived table over the back-end's own catalogue, with
 //                           names spelled as declared and compared as SQL Server compares them
+//   ALTER TABLE t [WITH NOCHECK] ADD CONSTRAINT n DEFAULT e FOR c
+//                         → ALTER TABLE t ALTER COLUMN c SET DEFAULT (e) on both (the SQLite
+//                           back-end writes the default into the table's definition)
 //   CREATE TABLE types    → SQL Server types to the back-end's (see the .cpp table); text
 //                           columns get the case-insensitive collation (SQLite TVCI, PostgreSQL dbo.tv_ci)
 //                           ; IDENTITY(s,i) on a primary key (SQLite) or any column becomes the
@@ -58,7 +64,8 @@ struct DeclaredColumn {
 struct BridgeContext {
     long tranCount = 0;
     long spid = 0;
-    QString database;        // the connection's database (TABLE_CATALOG)
+    QString database;        // the connection's database (TABLE_CATALOG, DB_NAME())
+    QString serverName;      // @@SERVERNAME
     QStringList databases;   // SQLite: the databases of the data folder, for sysdatabases
     QStringList procedures;  // the layer's registered procedures, for sysobjects
     // PostgreSQL: whether a column name is declared with a text type in the database: 1 text,
@@ -92,9 +99,21 @@ struct BatchStatement {
     QString text;
     int markers = 0;
 };
-// Splits a batch at the ';' that end statements (outside literals, comments and parentheses);
-// blank statements are dropped. One element (or none for blank text) when there is nothing to split.
+// Splits a batch at the ';' that end statements (outside literals, comments and parentheses),
+// and where a line starts a statement that cannot continue the one before (SQL Server needs no
+// ';' there): after ALTER, DROP or CREATE TABLE / INDEX / VIEW, a line starting ALTER TABLE,
+// CREATE TABLE / INDEX / VIEW, DROP TABLE, INSERT, UPDATE or DELETE; after INSERT, UPDATE,
+// DELETE or SELECT, one starting ALTER TABLE, CREATE ... or DROP TABLE. Blank statements are dropped. One element (or none for blank text) when there is nothing to split.
 std::vector<BatchStatement> SplitBatch(const QString& sql);
+
+// "ALTER TABLE t ALTER COLUMN c SET DEFAULT expr" as the bridge writes it: true with the table
+// and column (quotes and brackets taken off) and the expression; false for any other text.
+bool SplitSetDefault(const QString& sql, QString& table, QString& column, QString& expression);
+
+// `createSql` (a CREATE TABLE statement) with " DEFAULT expression" added to the definition of
+// `column`. Empty when the column is not defined there, or when it has a default already
+// (then `hadDefault` is true).
+QString WithColumnDefault(const QString& createSql, const QString& column, const QString& expression, bool& hadDefault);
 
 // "IF [NOT] EXISTS (query) statement": true with the query, whether NOT is there and the
 // statement; false (outputs unchanged) for any other text.

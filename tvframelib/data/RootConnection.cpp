@@ -1,6 +1,7 @@
 // CCmRootConnection: opening, closing and naming the root connection.
 #include "tvframelib/data/RootConnection.h"
 
+#include "platform/ado/ConnectionString.h"
 #include "tvframelib/data/DataIds.h"
 #include "tvframelib/data/DataUi.h"
 #include "tvframelib/data/TVSession.h"
@@ -82,7 +83,7 @@ CString CCmRootConnection::GetRootSRVName()
     const QString& cs = m_strConnStr.qt();
     const qsizetype key = cs.indexOf(QLatin1String("Data Source="));
     if (key < 0)
-        return m_strConnStr;
+        return CString(tv::ado::ConnectionString::Masked(cs));  // may carry a password
     const qsizetype eq = cs.indexOf(u'=', key);
     const qsizetype end = cs.indexOf(u';', eq + 1);
     return CString(end < 0 ? cs.mid(eq + 1) : cs.mid(eq + 1, end - eq - 1));

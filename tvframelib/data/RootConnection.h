@@ -25,7 +25,7 @@ public:
     void CloseRootConnection();
     // DefaultDatabase; _com_error(E_POINTER) without a connection object.
     CString GetRootDBName();
-    // The server of the connection string (the whole string when "Data Source=" is missing).
+    // The server of the connection string (the whole string, its password masked, when "Data Source=" is missing).
     CString GetRootSRVName();
     CString GetRootConnStr() const { return m_strConnStr; }
     void SetRootConnStr(const CString& text) { m_strConnStr = text; }

@@ -314,6 +314,88 @@ TEST_P(AdoServer, ConditionalStatementsRunOnTheirQuery)
     EXPECT_EQ(1, Query(c, "SELECT * FROM T")->GetRecordCount());
 }
 
+TEST_P(AdoServer, ServerNameDatabaseNameAndTextJoins)
+{
+    Exec("CREATE TABLE STO_ETA (NAME varchar(10) NOT NULL, K varchar(5) NULL, N int NULL)");
+    Exec("INSERT INTO STO_ETA (NAME, K, N) VALUES ('5', 'ab', 4)");
+    _ConnectionPtr c = Connection();
+    c->PutCursorLocation(adUseClient);
+    _RecordsetPtr info = Query(c, "SELECT TOP 1 @@SPID PID, @@SERVERNAME+'.'+DB_NAME() SRV_DB FROM DBO.STO_ETA WHERE NAME = '5'");
+    ASSERT_EQ(1, info->GetRecordCount());
+    EXPECT_GT(Text(info, 0).toLong(), 0);
+    const QString srvDb = Text(info, 1);
+    EXPECT_TRUE(srvDb.endsWith(QChar(u'.') + c->GetDefaultDatabase().qt())) << srvDb.toStdString();
+    EXPECT_GT(srvDb.size(), c->GetDefaultDatabase().length() + 1);
+
+    const struct {
+        const char* expression;
+        const char* value;
+    } cases[] = {
+        {"K + ' ' + K", "ab ab"},
+        {"'[' + K + ']'", "[ab]"},
+        {"NULL + 'x'", "<null>"},
+        {"'x' + NULL", "<null>"},
+        {"N + 1", "5"},
+        {"'1' + 2", "3"},
+        {"'a+b' + '+'", "a+b+"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(QString::fromUtf8(k.value), Text(Query(c, QStringLiteral("SELECT %1 AS V FROM STO_ETA").arg(QLatin1String(k.expression))), 0)) << k.expression;
+}
+
+TEST_P(AdoServer, IdentityKeepsItsNumbersInAnyOrderOfTheColumnClauses)
+{
+    const char* const columns[] = {
+        "ID int IDENTITY(1,1) NOT NULL PRIMARY KEY",
+        "ID int NOT NULL IDENTITY(1,1) PRIMARY KEY",
+        "ID int IDENTITY(1,1) PRIMARY KEY NOT NULL",
+        "ID int NOT NULL PRIMARY KEY IDENTITY(1,1)",
+        "ID int IDENTITY(1,1) NOT NULL CONSTRAINT PK_T PRIMARY KEY CLUSTERED",
+        "ID int IDENTITY NOT NULL PRIMARY KEY NONCLUSTERED",
+    };
+    _ConnectionPtr c = Connection();
+    for (const char* column : columns) {
+        Exec(QStringLiteral("CREATE TABLE T (%1, V varchar(10) NULL DEFAULT 'x  y')").arg(QLatin1String(column)));
+        Exec("INSERT INTO T (V) VALUES ('a')");
+        Exec("INSERT INTO T (V) VALUES ('b')");
+        Exec("INSERT INTO T DEFAULT VALUES");
+        _RecordsetPtr rs = Query(c, "SELECT ID, V FROM T ORDER BY ID");
+        QStringList seen;
+        for (; !rs->GetEOF(); rs->MoveNext())
+            seen << Text(rs, 0) + QChar(u':') + Text(rs, 1);
+        EXPECT_EQ(QStringLiteral("1:a 2:b 3:x  y"), seen.join(QChar(u' '))) << column;
+        Exec("DROP TABLE T");
+    }
+}
+
+TEST_P(AdoServer, DefaultsAddedByALineSeparatedBatchApplyToLaterRows)
+{
+    _ConnectionPtr c = Connection();
+    for (const char* table : {"#TMP_KIN", "dbo.KIN"}) {
+        const QString t = QString::fromLatin1(table);
+        ASSERT_EQ(S_OK, ErrorOf(c, QStringLiteral("CREATE TABLE %1 (ID int IDENTITY(1,1) NOT NULL PRIMARY KEY, A INT NOT NULL, B VARCHAR(10) NULL, "
+                                                  "D DATETIME NULL, E decimal(18, 2) NULL)").arg(t)).first);
+        ASSERT_EQ(S_OK, ErrorOf(c, QStringLiteral("INSERT INTO %1 (A, B) VALUES (5, 'before')").arg(t)).first);
+        const QString batch = QStringLiteral("ALTER TABLE %1 WITH NOCHECK ADD CONSTRAINT DF_TMP_KIN_A DEFAULT ((0)) FOR A \n"
+                                             "ALTER TABLE %1 WITH NOCHECK ADD CONSTRAINT DF_TMP_KIN_B DEFAULT ('x;y') FOR B \n"
+                                             "ALTER TABLE %1 WITH NOCHECK ADD CONSTRAINT DF_TMP_KIN_D DEFAULT (getdate()) FOR D \n"
+                                             "ALTER TABLE %1 ADD CONSTRAINT DF_TMP_KIN_E DEFAULT (1.5) FOR E \n")
+                                  .arg(t);
+        const auto error = ErrorOf(c, batch);
+        ASSERT_EQ(S_OK, error.first) << table << ": " << error.second.toStdString();
+        ASSERT_EQ(S_OK, ErrorOf(c, QStringLiteral("INSERT INTO %1 (E) VALUES (2)").arg(t)).first);
+        ASSERT_EQ(S_OK, ErrorOf(c, QStringLiteral("INSERT INTO %1 DEFAULT VALUES").arg(t)).first);
+        _RecordsetPtr rs = Query(c, QStringLiteral("SELECT ID, A, B, E, CASE WHEN D IS NULL THEN 'no' ELSE 'yes' END FROM %1 ORDER BY ID").arg(t));
+        QStringList seen;
+        for (; !rs->GetEOF(); rs->MoveNext())
+            seen << QStringList{Text(rs, 0), Text(rs, 1), Text(rs, 2), Text(rs, 3), Text(rs, 4)}.join(QChar(u'/'));
+        EXPECT_EQ("1/5/before/<null>/no 2/0/x;y/2.00/yes 3/0/x;y/1.50/yes", seen.join(QChar(u' ')).toStdString()) << table;
+    }
+    EXPECT_NE(S_OK, ErrorOf(c, "ALTER TABLE dbo.KIN ADD CONSTRAINT DF_X DEFAULT (0) FOR NOSUCH").first);
+    EXPECT_NE(S_OK, ErrorOf(c, "ALTER TABLE NOSUCH ADD CONSTRAINT DF_X DEFAULT (0) FOR A").first);
+    EXPECT_EQ(QStringLiteral("3"), Text(Query(c, "SELECT COUNT(*) FROM dbo.KIN"), 0));  // the table is still whole
+}
+
 TV_INSTANTIATE_BACKENDS(AdoServer);
 
 TEST(AdoBridge, TrimsTextComparisonsButNotAssignments)
@@ -331,6 +413,57 @@ TEST(AdoBridge, TrimsTextComparisonsButNotAssignments)
     for (const auto& k : cases)
         EXPECT_EQ(QString::fromLatin1(k.pg), tv::ado::RewriteTsql(QString::fromLatin1(k.tsql), BackendKind::PostgreSQL, ctx).sql) << k.tsql;
     EXPECT_EQ(QStringLiteral("UPDATE T SET K = ? WHERE K = ?"), tv::ado::RewriteTsql(QStringLiteral("UPDATE T SET K = ? WHERE K = ?"), BackendKind::SQLite, ctx).sql);
+}
+
+TEST(AdoBridge, LineSeparatedDefinitionsSplitWhereANewStatementStarts)
+{
+    const struct {
+        const char* batch;
+        int statements;
+    } cases[] = {
+        {"ALTER TABLE T ADD CONSTRAINT D1 DEFAULT (0) FOR A \nALTER TABLE T ADD CONSTRAINT D2 DEFAULT (1) FOR B \n", 2},
+        {"CREATE TABLE T (A int)\nINSERT INTO T VALUES (1)\nDROP TABLE U", 3},
+        {"CREATE PROCEDURE P AS\nINSERT INTO T VALUES (1)\nDROP TABLE U", 1},
+        {"ALTER TABLE T ADD CONSTRAINT F FOREIGN KEY (A) REFERENCES U (A)\nON DELETE CASCADE\nON UPDATE CASCADE", 1},
+        {"ALTER TABLE T\nALTER COLUMN A int NULL", 1},
+        {"INSERT INTO T (A)\nSELECT A FROM U\nINSERT INTO T VALUES (1)", 1},
+        {"IF NOT EXISTS (SELECT * FROM T)\nCREATE TABLE T (A int)", 1},
+        {"CREATE TABLE T (A varchar(9) DEFAULT '\nALTER TABLE')", 1},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(static_cast<size_t>(k.statements), tv::ado::SplitBatch(QString::fromLatin1(k.batch)).size()) << k.batch;
+
+    const tv::ado::BridgeContext ctx;
+    const char* const tsql = "ALTER TABLE dbo.[T] WITH NOCHECK ADD CONSTRAINT DF_T_A DEFAULT getdate() FOR [A] ";
+    EXPECT_EQ(QStringLiteral("ALTER TABLE dbo.T ALTER COLUMN A SET DEFAULT (LOCALTIMESTAMP(3))"),
+              tv::ado::RewriteTsql(QString::fromLatin1(tsql), BackendKind::PostgreSQL, ctx).sql);
+    bool had = false;
+    EXPECT_EQ(QStringLiteral("CREATE TABLE T (A int NOT NULL DEFAULT (0), B varchar(5) DEFAULT 'a,b')"),
+              tv::ado::WithColumnDefault(QStringLiteral("CREATE TABLE T (A int NOT NULL, B varchar(5) DEFAULT 'a,b')"), QStringLiteral("a"),
+                                         QStringLiteral("(0)"), had));
+    EXPECT_TRUE(tv::ado::WithColumnDefault(QStringLiteral("CREATE TABLE T (A int, B varchar(5) DEFAULT 'a,b')"), QStringLiteral("B"), QStringLiteral("(0)"), had)
+                    .isEmpty());
+    EXPECT_TRUE(had);
+}
+
+TEST(AdoBridge, ServerNameDatabaseNameAndTextJoins)
+{
+    tv::ado::BridgeContext ctx;
+    ctx.serverName = QStringLiteral("SRV'1");
+    ctx.database = QStringLiteral("ETAIR");
+    ctx.spid = 52;
+    const char* const tsql = "SELECT TOP 1 @@SPID PID, @@SERVERNAME+'.'+DB_NAME() SRV_DB FROM DBO.STO_ETA WHERE NAME = '5'";
+    EXPECT_EQ(QStringLiteral("SELECT 52 PID, 'SRV''1'||'.'||'ETAIR' SRV_DB FROM STO_ETA WHERE NAME = '5' LIMIT 1"),
+              tv::ado::RewriteTsql(QString::fromLatin1(tsql), BackendKind::SQLite, ctx).sql);
+    const struct {
+        const char* tsql;
+        const char* sqlite;
+    } cases[] = {
+        {"SELECT A + 'x', 'x' + A, 1 + A, A + B, '1' + 2, (A) + 'x', + 'x'", "SELECT A || 'x', 'x' || A, 1 + A, A + B, '1' + 2, (A) || 'x', + 'x'"},
+        {"SELECT DB_NAME(5) + 1", "SELECT DB_NAME(5) + 1"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(QString::fromLatin1(k.sqlite), tv::ado::RewriteTsql(QString::fromLatin1(k.tsql), BackendKind::SQLite, ctx).sql) << k.tsql;
 }
 
 } // namespace

@@ -304,11 +304,15 @@ TEST_P(GenDataDb, TableOpensSortedAndCommandsCountTheirRows)
 
 TEST_P(GenDataDb, TemporaryCopyOfATableStructure)
 {
-    ASSERT_TRUE(data.ADOExecuteSQL(CString("CREATE TABLE T (ID int IDENTITY(1,1) PRIMARY KEY, CODE varchar(10) NOT NULL, PRICE numeric(12, 2) NULL)")));
+    ASSERT_TRUE(data.ADOExecuteSQL(
+        CString("CREATE TABLE T (ID int IDENTITY(1,1) PRIMARY KEY, CODE varchar(10) NOT NULL DEFAULT 'Ω', PRICE numeric(12, 2) NULL DEFAULT (7))")));
     data.m_bShowErrors = FALSE;
     EXPECT_EQ(CString("#T"), data.CreateTmpTable(CString("T"), FALSE, CString()));
     EXPECT_TRUE(data.ADOExecuteSQL(CString("INSERT INTO #T (CODE, PRICE) VALUES ('Α', 1.5)")));
-    EXPECT_EQ(1, data.ADOGetSQLRecCount(CString("SELECT COUNT(*) FROM #T")));
+    EXPECT_TRUE(data.ADOExecuteSQL(CString("INSERT INTO #T (CODE) VALUES ('Β')")));
+    EXPECT_TRUE(data.ADOExecuteSQL(CString("INSERT INTO #T (PRICE) VALUES (2)")));  // the table's defaults came along
+    EXPECT_EQ(1, data.ADOGetSQLRecCount(CString("SELECT COUNT(*) FROM #T WHERE CODE = 'Β' AND PRICE = 7")));
+    EXPECT_EQ(1, data.ADOGetSQLRecCount(CString("SELECT COUNT(*) FROM #T WHERE CODE = 'Ω' AND PRICE = 2")));
 }
 
 class FrameworkProcedures : public GenDataDb {};

@@ -136,6 +136,7 @@ TEST(RootConnection, NamesOpeningAndSharedConnections)
     } cases[] = {{"Provider=SQLOLEDB;Data Source=SRV1;Initial Catalog=ROOT", "SRV1"},
                  {"Provider=SQLOLEDB;Data Source=SRV1", "SRV1"},
                  {"Provider=SQLOLEDB;DATA SOURCE=SRV1", "Provider=SQLOLEDB;DATA SOURCE=SRV1"},
+                 {"Provider=SQLOLEDB;User ID=sa;Password=1234567;Initial Catalog=X", "Provider=SQLOLEDB;User ID=sa;Password=***;Initial Catalog=X"},
                  {"", ""}};
     for (const auto& c : cases) {
         CCmRootConnection root{_ConnectionPtr(), CString(c.cs)};

@@ -399,6 +399,7 @@ TEST_P(SessionStartup, CompanySelectionOpensTheMainConnection)
     EXPECT_EQ(CTVSession::m_ptrConnection->GetState(), adStateClosed);
     tv::test::BoxResponder boxes;
     ASSERT_TRUE(CTVSession::LoadEtaireia(0));
+    EXPECT_EQ(boxes.Count(), 0);  // reading the connection's process id and server raises nothing
     EXPECT_EQ(m_log.companyAccel, IDR_TV_ETAIREIES_ACCEL);
     EXPECT_TRUE(m_log.companyHadRoot);
     EXPECT_EQ(m_log.companyUser, "μαρία");
@@ -448,6 +449,7 @@ TEST_P(SessionStartup, AWholeStartUpInTheApplicationsOrder)
     EXPECT_EQ(CTVSession::m_ptrConnection->GetCommandTimeout(), 600);
     EXPECT_EQ(CTVSession::m_ptrConnection->GetConnectionTimeout(), 30);
     ASSERT_TRUE(CTVSession::LoadEtaireia(0));
+    EXPECT_EQ(boxes.Count(), 0);
 
     EXPECT_EQ(CTVSession::m_strUserName, "μαρία");
     EXPECT_EQ(m_log.companyUser, "μαρία");
