@@ -10,6 +10,7 @@
 #include <QtCore/QStandardPaths>
 
 #include <array>
+#include <cstring>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -81,8 +82,24 @@ QString CleanNative(const QString& folder)
     return clean;
 }
 
-// The root of a drive and whether it is the default one.
-QString RootOf(int index, bool* isDefault)
+// The names of the variables that map drives, built once: TV_DRIVE_A .. TV_DRIVE_Z.
+const std::array<std::array<char, 11>, 26>& DriveVariables()
+{
+    static const std::array<std::array<char, 11>, 26> names = [] {
+        std::array<std::array<char, 11>, 26> all{};
+        for (int i = 0; i < 26; ++i) {
+            std::memcpy(all[i].data(), "TV_DRIVE_", 9);
+            all[i][9] = static_cast<char>('A' + i);
+            all[i][10] = 0;
+        }
+        return all;
+    }();
+    return names;
+}
+
+// The root of a drive and whether it is the default one. `dataRoot` is the data root when the
+// caller already has it (a scan over all drives), else empty.
+QString RootOf(int index, bool* isDefault, const QString& dataRoot = QString())
 {
     *isDefault = false;
     {
@@ -92,13 +109,45 @@ QString RootOf(int index, bool* isDefault)
             return config.driveRoots[index];
     }
     const QChar letter(u'A' + index);
-    const QString env = qEnvironmentVariable(QStringLiteral("TV_DRIVE_%1").arg(letter).toLatin1().constData());
-    if (!env.isEmpty())
-        return CleanNative(env);
+    const char* variable = DriveVariables()[static_cast<size_t>(index)].data();
+    if (qEnvironmentVariableIsSet(variable)) {
+        const QString env = qEnvironmentVariable(variable);
+        if (!env.isEmpty())
+            return CleanNative(env);
+    }
     if (letter == u'Z')
         return QStringLiteral("/");
     *isDefault = true;
-    return tv::DataRoot() + QStringLiteral("/drives/") + letter.toLower();
+    return (dataRoot.isEmpty() ? tv::DataRoot() : dataRoot) + QStringLiteral("/drives/") + letter.toLower();
+}
+
+// Whether `native` lies inside the drive root `root`.
+bool InsideRoot(const QString& native, const QString& root)
+{
+    if (root == u"/")
+        return true;
+    return native.startsWith(root) && (native.size() == root.size() || native[root.size()] == u'/');
+}
+
+// The drive whose root holds `native` (the longest such root), or -1. A default root counts
+// only once its folder exists; that is checked only for a root that would win.
+int DriveOf(const QString& native, QString* rootOut)
+{
+    const QString dataRoot = tv::DataRoot();
+    int bestIndex = -1;
+    qsizetype bestLength = -1;
+    for (int i = 0; i < 26; ++i) {
+        bool isDefault = false;
+        const QString root = RootOf(i, &isDefault, dataRoot);
+        if (root.size() <= bestLength || !InsideRoot(native, root))
+            continue;
+        if (isDefault && !IsDirectory(root))
+            continue;
+        bestIndex = i;
+        bestLength = root.size();
+        *rootOut = root;
+    }
+    return bestIndex;
 }
 
 QString EnsuredRoot(int index)
@@ -225,10 +274,11 @@ QString CurrentNative() { return QDir::currentPath(); }
 // The drive letter index of the current folder's Windows form, or 2 (C) when it has none.
 int CurrentDriveIndex()
 {
-    const QString win = tv::WindowsPath(CurrentNative());
-    if (win.size() >= 2 && win[1] == u':')
-        return DriveIndex(win[0]);
-    return 2;
+    // The current folder is an absolute native path as the system gives it, so its drive is
+    // found from the drive roots without walking it.
+    QString root;
+    const int index = DriveOf(QDir::cleanPath(CurrentNative()), &root);
+    return index < 0 ? 2 : index;
 }
 
 } // namespace
@@ -395,21 +445,8 @@ QString WindowsPath(const QString& path)
     if (!r.port.isEmpty())
         return r.port + u':';
     const QString& native = r.native;
-    int bestIndex = -1;
-    qsizetype bestLength = -1;
     QString bestRoot;
-    for (int i = 0; i < 26; ++i) {
-        bool isDefault = false;
-        const QString root = RootOf(i, &isDefault);
-        if (isDefault && !IsDirectory(root))
-            continue;
-        const bool inside = native == root || root == u"/" || native.startsWith(root + u'/');
-        if (inside && root.size() > bestLength) {
-            bestIndex = i;
-            bestLength = root.size();
-            bestRoot = root;
-        }
-    }
+    const int bestIndex = DriveOf(native, &bestRoot);
     if (bestIndex < 0)
         return native;
     QString tail = bestRoot == u"/" ? native.mid(1) : native.mid(bestRoot.size() + 1);

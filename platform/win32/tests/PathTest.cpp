@@ -143,6 +143,18 @@ TEST_F(PathTest, ReverseMappingGivesWindowsForms)
     EXPECT_EQ(tv::WindowsPath("/usr/bin"), QString("Z:\\usr\\bin"));
     EXPECT_EQ(tv::WindowsPath("LPT1"), QString("LPT1:"));
 
+    // The longest root holding the path wins; a root is matched at a folder boundary only; a
+    // default drive folder counts once it exists.
+    QDir().mkpath(m_root + "/c/Data/Deep");
+    QDir().mkpath(m_root + "/cc");
+    tv::SetDriveRoot('E', m_root + "/c/Data");
+    EXPECT_EQ(tv::WindowsPath(m_root + "/c/Data/Deep"), QString("E:\\Deep"));
+    EXPECT_EQ(tv::WindowsPath(m_root + "/c/Data"), QString("E:\\"));
+    EXPECT_EQ(tv::WindowsPath(m_root + "/cc"), QString("Z:") + QString(m_root + "/cc").replace('/', '\\'));
+    EXPECT_EQ(tv::WindowsPath(m_root + "/data/drives/g/x.txt").left(2), QString("Z:"));
+    QDir().mkpath(m_root + "/data/drives/g");
+    EXPECT_EQ(tv::WindowsPath(m_root + "/data/drives/g/x.txt"), QString("G:\\x.txt"));
+
     tv::SetProgramFile(m_root + "/c/Prog/OrderDialer");
     EXPECT_EQ(tv::ProgramFile(), QString("C:\\Prog\\OrderDialer"));
     EXPECT_EQ(tv::ProgramFolder(), QString("C:\\Prog"));
