@@ -348,6 +348,11 @@ private:
     long ExecBound(const CString& sql, const std::vector<_variant_t>& params);
     // Closes the current recordset in the recordset object and empties it.
     void DropCurrent();
+    // Opens the current recordset on `source` (converted for the database kind in place) with
+    // the given cursor, on the first row when `moveFirst`; false, with nothing reported, when
+    // the statement leaves no open recordset. Database errors escape as _com_error.
+    bool OpenCurrent(CString& source, CursorTypeEnum cursorType, CursorLocationEnum cursorLocation,
+                     LockTypeEnum lockType, long options, bool moveFirst);
     template <class F>
     BOOL OpenFrame(const CString& command, const CString& operation, F&& open);
 };

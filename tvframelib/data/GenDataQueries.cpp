@@ -107,6 +107,25 @@ BOOL CGenData::ADOExecuteCommandSP(CString procedure)
     }
 }
 
+bool CGenData::OpenCurrent(CString& source, CursorTypeEnum cursorType, CursorLocationEnum cursorLocation,
+                           LockTypeEnum lockType, long options, bool moveFirst)
+{
+    CursorLocationGuard guard(m_pConnection);
+    m_pConnection->PutCursorLocation(cursorLocation);
+    m_rsCurrent.m_pAdoRecordset.CreateInstance();
+    _RecordsetPtr rs = m_rsCurrent.m_pAdoRecordset;
+    ConvertSqlCmd(source);
+    rs->PutCursorType(cursorType);
+    rs->PutCursorLocation(cursorLocation);
+    rs->PutLockType(lockType);
+    rs->Open(_variant_t(source), m_pConnection, cursorType, lockType, options);
+    if (rs->GetState() == adStateClosed)
+        return false;
+    if (moveFirst && !rs->GetEOF())
+        rs->MoveFirst();
+    return true;
+}
+
 BOOL CGenData::ADOOpenTable(CString table, CString sort)
 {
     m_rsCurrent.SetShowErrorMsg(m_bShowErrors);
@@ -114,19 +133,8 @@ BOOL CGenData::ADOOpenTable(CString table, CString sort)
     CString operation;
     operation.Format("ADOOpenTable(%s, %s)", table, sort);
     try {
-        CursorLocationGuard guard(m_pConnection);
-        m_pConnection->PutCursorLocation(adUseClient);
-        m_rsCurrent.m_pAdoRecordset.CreateInstance();
-        _RecordsetPtr rs = m_rsCurrent.m_pAdoRecordset;
-        ConvertSqlCmd(table);
-        rs->PutCursorType(adOpenKeyset);
-        rs->PutCursorLocation(adUseClient);
-        rs->PutLockType(adLockOptimistic);
-        rs->Open(_variant_t(table), m_pConnection, adOpenKeyset, adLockOptimistic, adCmdTable);
-        if (rs->GetState() == adStateClosed)
+        if (!OpenCurrent(table, adOpenKeyset, adUseClient, adLockOptimistic, adCmdTable, true))
             return FALSE;
-        if (!rs->GetEOF())
-            rs->MoveFirst();
         if (!sort.IsEmpty())
             m_rsCurrent.SetSort(sort);
         return TRUE;
@@ -141,21 +149,8 @@ BOOL CGenData::ADOOpenRecordset(CString sql, CursorTypeEnum cursorType, CursorLo
     m_rsCurrent.SetShowErrorMsg(m_bShowErrors);
     ADOCloseRecordset();
     try {
-        CursorLocationGuard guard(m_pConnection);
-        m_pConnection->PutCursorLocation(cursorLocation);
-        m_rsCurrent.m_pAdoRecordset.CreateInstance();
-        _RecordsetPtr rs = m_rsCurrent.m_pAdoRecordset;
-        ConvertSqlCmd(sql);
-        rs->PutCursorType(cursorType);
-        rs->PutCursorLocation(cursorLocation);
-        rs->PutLockType(m_nLockType);
-        rs->Open(_variant_t(sql), m_pConnection, cursorType, m_nLockType, options);
         // a statement without rows leaves a closed recordset: FALSE, nothing to report
-        if (rs->GetState() == adStateClosed)
-            return FALSE;
-        if (moveFirst && !rs->GetEOF())
-            rs->MoveFirst();
-        return TRUE;
+        return OpenCurrent(sql, cursorType, cursorLocation, m_nLockType, options, moveFirst != FALSE) ? TRUE : FALSE;
     } catch (const _com_error& e) {
         Report(sql, CString("ADOOpenRecordset"), e);
         return FALSE;
