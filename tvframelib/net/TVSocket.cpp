@@ -49,22 +49,29 @@ void CTVSocket::OnReceive(int errorCode)
     CSocket::OnReceive(errorCode);
 }
 
-void CTVSocket::ReceiveText()
+bool CTVSocket::ReceiveInto(QByteArray& target)
 {
     char buffer[TVSOCKET_RECEIVE_SIZE];
     const int n = CAsyncSocket::Receive(buffer, sizeof buffer);
     if (n == 0) {
         Close();
-        return;
+        return false;
     }
     if (n < 0) {
         const int error = WSAGetLastError();
         if (error != WSAEWOULDBLOCK)
             AfxMessageBox(CString(QString::asprintf("OnReceive error: %d", error)));
-        return;
+        return false;
     }
+    target.append(buffer, n);
+    return true;
+}
+
+void CTVSocket::ReceiveText()
+{
     // The wire text is cut at the CR byte (the same in every single-byte code page).
-    m_oemBuffer.append(buffer, n);
+    if (!ReceiveInto(m_oemBuffer))
+        return;
     GetCommandLineA();
 }
 
@@ -86,19 +93,8 @@ void CTVSocket::ProcessCommand(CString line)
 
 void CTVSocket::ReceiveMessages()
 {
-    char buffer[TVSOCKET_RECEIVE_SIZE];
-    const int n = CAsyncSocket::Receive(buffer, sizeof buffer);
-    if (n == 0) {
-        Close();
+    if (!ReceiveInto(m_messageBuffer))
         return;
-    }
-    if (n < 0) {
-        const int error = WSAGetLastError();
-        if (error != WSAEWOULDBLOCK)
-            AfxMessageBox(CString(QString::asprintf("OnReceive error: %d", error)));
-        return;
-    }
-    m_messageBuffer.append(buffer, n);
     while (m_messageBuffer.size() >= 4) {
         const auto* p = reinterpret_cast<const unsigned char*>(m_messageBuffer.constData());
         const DWORD length = DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;

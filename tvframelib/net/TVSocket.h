@@ -48,6 +48,9 @@ protected:
     virtual void ProcessCommand(CString line);
 
 private:
+    // Appends what one receive reads to `target`; false after a close or a receive error
+    // (reported unless the call would block).
+    bool ReceiveInto(QByteArray& target);
     void ReceiveText();
     void ReceiveMessages();
     void Notify(UINT message, WPARAM wParam, LPARAM lParam) const;
