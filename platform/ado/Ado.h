@@ -27,6 +27,7 @@
 
 #include "platform/ado/AdoDefs.h"
 #include "platform/ado/Backend.h"
+#include "platform/ado/RowStore.h"
 #include "platform/ado/Variant.h"
 
 #include <memory>
@@ -221,57 +222,6 @@ namespace tv::ado {
 class Criteria;
 struct RowWriter;
 struct XmlRowset;
-// A row changed since it was read. Rows never changed have no entry.
-struct RowEdit {
-    RecordStatusEnum status = adRecModified;  // adRecNew, adRecModified or adRecDeleted (pending)
-    bool gone = false;                        // no longer a row: deleted, or an addition cancelled
-    bool conflict = false;                    // its last write-back found the row changed or gone
-    std::vector<_variant_t> original;         // the values as read (empty for a new row)
-    std::vector<char> changed;                // per column: set since it was read
-};
-
-struct RowStore {
-    // Rows live in blocks of kBlockRows rows, so that a growing result never moves the rows
-    // already read; row r, column c is block r / kBlockRows, slot (r % kBlockRows) * width + c.
-    static constexpr long kBlockRows = 4096;
-    std::vector<ColumnInfo> columns;
-    std::vector<std::unique_ptr<_variant_t[]>> blocks;
-    long rows = 0;
-    long Width() const { return static_cast<long>(columns.size()); }
-    const _variant_t& At(long row, long col) const
-    {
-        return blocks[static_cast<size_t>(row / kBlockRows)][static_cast<size_t>((row % kBlockRows) * Width() + col)];
-    }
-    // The slots of row `row`, allocating its block when needed (rows are filled in order).
-    _variant_t* Slot(long row)
-    {
-        const size_t block = static_cast<size_t>(row / kBlockRows);
-        if (block >= blocks.size())
-            blocks.emplace_back(new _variant_t[static_cast<size_t>(kBlockRows * std::max(1L, Width()))]);
-        return blocks[block].get() + (row % kBlockRows) * Width();
-    }
-    _variant_t& Cell(long row, long col) { return Slot(row)[col]; }
-    // Appends a row of NULLs; returns its number.
-    long AppendRow()
-    {
-        _variant_t* slot = Slot(rows);
-        for (long c = 0; c < Width(); ++c)
-            slot[c] = _variant_t::Null();
-        return rows++;
-    }
-    bool IsGone(long row) const
-    {
-        if (edits.empty())
-            return false;
-        const auto it = edits.find(row);
-        return it != edits.end() && (it->second.gone || it->second.status == adRecDeleted);
-    }
-    std::unordered_map<long, RowEdit> edits;
-    // The primary key of the base table, per column; filled on the first write-back (or from a
-    // saved file), empty until then.
-    std::vector<char> keyColumns;
-    bool keysKnown = false;
-};
 }
 
 class Field {
@@ -286,7 +236,6 @@ public:
     BYTE GetNumericScale() const;
     // The value in the current row; adErrNoCurrentRecord at BOF/EOF.
     _variant_t GetValue() const;
-    const _variant_t& ValueRef() const;
     // The value as read from the database (before pending changes); the current value for a
     // new row. Raises as GetValue.
     _variant_t GetOriginalValue() const;
@@ -304,6 +253,9 @@ public:
 
 private:
     const tv::ado::ColumnInfo& Info() const;
+    // The current row, readable: raises adErrNoCurrentRecord at BOF/EOF and DB_E_DELETEDROW for
+    // a deleted row.
+    long ReadableRow() const;
     _Recordset* m_owner;
     long m_index;
     long m_chunkOffset = 0;

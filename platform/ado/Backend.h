@@ -30,12 +30,18 @@ struct ColumnInfo {
     QString baseColumn;
 };
 
+class RowStore;
+
 class RowSource {
 public:
     virtual ~RowSource() = default;
     const std::vector<ColumnInfo>& Columns() const { return m_columns; }
     // Writes the next row's values to out[0..columns-1]; false at the end. Raises _com_error.
     virtual bool Next(_variant_t* out) = 0;
+    // Appends the next row to `store` (whose columns are this source's); false at the end.
+    // Raises as Next. The default stores what Next gives; a back-end may write its values
+    // straight into the store.
+    virtual bool NextInto(RowStore& store);
     // Gives each column the spelling the statement uses for it (SQL Server echoes the select
     // list's spelling); columns the statement does not name keep theirs.
     void SpellAsStatement(const QStringList& identifiers)
@@ -50,6 +56,9 @@ public:
 
 protected:
     std::vector<ColumnInfo> m_columns;
+
+private:
+    std::vector<_variant_t> m_scratch;  // NextInto's row
 };
 
 struct ExecResult {

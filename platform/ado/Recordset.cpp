@@ -8,6 +8,12 @@ namespace {
 const QString kRsSource = QStringLiteral("ADODB.Recordset");
 const QString kFieldSource = QStringLiteral("ADODB.Field");
 
+// The length of a chunk of at most `length` units (a negative length: all) of `rest` left.
+qsizetype ChunkLength(long length, qsizetype rest)
+{
+    return length < 0 ? rest : std::min<qsizetype>(length, rest);
+}
+
 [[noreturn]] void NotFound()
 {
     tv::ado::Raise(AdoHr::ItemNotFound, QStringLiteral("Item cannot be found in the collection corresponding to the requested name or ordinal."),
@@ -83,57 +89,67 @@ long Field::GetAttributes() const { return Info().attributes; }
 BYTE Field::GetPrecision() const { return Info().precision; }
 BYTE Field::GetNumericScale() const { return Info().scale; }
 
-const _variant_t& Field::ValueRef() const
+long Field::ReadableRow() const
 {
     Info();
     const long row = m_owner->CurrentRow();
     const tv::ado::RowStore& store = m_owner->Store();
     if (!store.edits.empty() && store.IsGone(row))
         tv::ado::Raise(AdoHr::DeletedRow, QStringLiteral("A given HROW referred to a hard- or soft-deleted row."), QStringLiteral("Microsoft Cursor Engine"));
-    return store.At(row, m_index);
+    return row;
 }
 
-_variant_t Field::GetValue() const { return ValueRef(); }
+_variant_t Field::GetValue() const
+{
+    const long row = ReadableRow();
+    return m_owner->Store().At(row, m_index);
+}
 
 long Field::GetActualSize() const
 {
-    const _variant_t& v = ValueRef();
-    const tv::ado::ColumnInfo& c = Info();
-    switch (v.vt) {
-    case VT_NULL:
-    case VT_EMPTY: return 0;
-    case VT_BSTR: return static_cast<long>(v.BstrText().size());
-    case VT_ARRAY | VT_UI1: return static_cast<long>(v.Bytes().size());
-    default: return c.definedSize;
-    }
+    const long row = ReadableRow();
+    const tv::ado::RowStore& store = m_owner->Store();
+    QStringView text;
+    if (store.TextView(row, m_index, text))
+        return static_cast<long>(text.size());
+    QByteArrayView bytes;
+    if (store.BytesView(row, m_index, bytes))
+        return static_cast<long>(bytes.size());
+    const VARTYPE vt = store.TypeAt(row, m_index);
+    return vt == VT_NULL || vt == VT_EMPTY ? 0 : Info().definedSize;
 }
 
 _variant_t Field::GetChunk(long length)
 {
-    const _variant_t& v = ValueRef();
-    const long row = m_owner->CurrentRow();
+    const long row = ReadableRow();
     if (row != m_chunkRow) {
         m_chunkRow = row;
         m_chunkOffset = 0;
     }
-    if (v.vt == VT_NULL)
-        return _variant_t::Null();
-    if (v.vt == (VT_ARRAY | VT_UI1)) {
-        const QByteArray& b = v.Bytes();
-        if (m_chunkOffset >= b.size())
+    // texts and bytes are read in place: a long value is not copied whole for every chunk
+    const tv::ado::RowStore& store = m_owner->Store();
+    QByteArrayView bytes;
+    if (store.BytesView(row, m_index, bytes)) {
+        if (m_chunkOffset >= bytes.size())
             return _variant_t::Null();
-        const QByteArray part = b.mid(m_chunkOffset, length);
+        const QByteArrayView part = bytes.sliced(m_chunkOffset, ChunkLength(length, bytes.size() - m_chunkOffset));
         m_chunkOffset += static_cast<long>(part.size());
-        return _variant_t::FromBytes(part);
+        return _variant_t::FromBytes(part.toByteArray());
     }
-    _variant_t text;
-    text.ChangeType(VT_BSTR, &v);
-    const QString& s = text.BstrText();
-    if (m_chunkOffset >= s.size())
+    QStringView text;
+    _variant_t converted;
+    if (!store.TextView(row, m_index, text)) {
+        const _variant_t v = store.At(row, m_index);
+        if (v.vt == VT_NULL)
+            return _variant_t::Null();
+        converted.ChangeType(VT_BSTR, &v);
+        text = converted.BstrText();
+    }
+    if (m_chunkOffset >= text.size())
         return _variant_t::Null();
-    const QString part = s.mid(m_chunkOffset, length);
+    const QStringView part = text.sliced(m_chunkOffset, ChunkLength(length, text.size() - m_chunkOffset));
     m_chunkOffset += static_cast<long>(part.size());
-    return _variant_t(part);
+    return _variant_t(part.toString());
 }
 
 // ---- Recordset ----
@@ -252,18 +268,15 @@ void _Recordset::Load(tv::ado::ExecResult&& result)
     m_streaming = (m_cursorType == adOpenForwardOnly && m_cursorLocation != adUseClient);
     if (m_streaming) {
         m_stream = std::move(result.rows);
-        m_store->Slot(0);
         m_open = true;
         m_view.clear();
         m_pos = -1;
         m_bofStream = !StreamNext();
         return;
     }
-    long rows = 0;
     tv::ado::RowStore& store = *m_store;
-    while (result.rows->Next(store.Slot(rows)))
-        ++rows;
-    store.rows = rows;
+    while (result.rows->NextInto(store)) {
+    }
     m_open = true;
     ResetView();
 }
@@ -282,8 +295,8 @@ void _Recordset::ResetView()
 
 bool _Recordset::StreamNext()
 {
-    if (m_stream && m_stream->Next(m_store->Slot(0))) {
-        m_store->rows = 1;
+    m_store->Truncate();  // a streamed result holds the current row only
+    if (m_stream && m_stream->NextInto(*m_store)) {
         m_view.assign(1, 0);
         m_pos = 0;
         return true;
@@ -426,10 +439,16 @@ void _Recordset::ApplySort()
     ResetView();
     if (keys.empty())
         return;
+    // the keys are read once per row (by row number), not once per comparison
     const tv::ado::RowStore& store = *m_store;
+    std::vector<std::vector<_variant_t>> values(keys.size(), std::vector<_variant_t>(static_cast<size_t>(store.rows)));
+    for (size_t k = 0; k < keys.size(); ++k)
+        for (long row : m_view)
+            values[k][static_cast<size_t>(row)] = store.At(row, keys[k].column);
     std::stable_sort(m_view.begin(), m_view.end(), [&](long x, long y) {
-        for (const Key& k : keys) {
-            const int c = CompareValues(store.At(x, k.column), store.At(y, k.column));
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const Key& k = keys[i];
+            const int c = CompareValues(values[i][static_cast<size_t>(x)], values[i][static_cast<size_t>(y)]);
             if (c != 0)
                 return k.descending ? c > 0 : c < 0;
         }
@@ -456,7 +475,7 @@ _bstr_t _Recordset::GetString(StringFormatEnum format, long numRows, const _bstr
         for (long c = 0; c < width; ++c) {
             if (c > 0)
                 out += columnDelimiter.qt();
-            const _variant_t& v = m_store->At(row, c);
+            const _variant_t v = m_store->At(row, c);
             if (v.IsNullOrEmpty()) {
                 out += nullExpr.qt();
                 continue;

@@ -68,7 +68,7 @@ void Field::PutValue(const _variant_t& value)
         throw;
     }
     rs.BeginEdit(row);
-    rs.m_store->Cell(row, m_index) = converted;
+    rs.m_store->Set(row, m_index, converted);
     rs.m_store->edits[row].changed[static_cast<size_t>(m_index)] = 1;
     std::erase(rs.m_failedFields, m_index);
 }
@@ -98,7 +98,7 @@ HRESULT Field::AppendChunk(const _variant_t& data)
     const long row = m_owner ? m_owner->CurrentRow() : -1;
     _variant_t value = data;
     if (row == m_appendRow) {
-        const _variant_t& now = ValueRef();
+        const _variant_t now = GetValue();
         if (now.vt == (VT_ARRAY | VT_UI1) && data.vt == (VT_ARRAY | VT_UI1))
             value = _variant_t::FromBytes(now.Bytes() + data.Bytes());
         else if (!now.IsNullOrEmpty()) {
@@ -219,7 +219,7 @@ void _Recordset::RestoreRow(long row)
         return;
     }
     for (long c = 0; c < m_store->Width() && !e.original.empty(); ++c)
-        m_store->Cell(row, c) = e.original[static_cast<size_t>(c)];
+        m_store->Set(row, c, e.original[static_cast<size_t>(c)]);
     m_store->edits.erase(it);
 }
 
@@ -284,7 +284,7 @@ HRESULT _Recordset::CancelUpdate()
         return S_OK;
     }
     for (long c = 0; c < m_store->Width(); ++c)
-        m_store->Cell(row, c) = m_editValues[static_cast<size_t>(c)];
+        m_store->Set(row, c, m_editValues[static_cast<size_t>(c)]);
     if (m_editPrevious)
         m_store->edits[row] = *m_editPrevious;
     else
@@ -326,7 +326,7 @@ HRESULT _Recordset::Delete(AffectEnum affect)
         e.changed.assign(static_cast<size_t>(store.Width()), 0);
     } else {
         for (long c = 0; c < store.Width(); ++c)  // a pending change is dropped with the row
-            store.Cell(row, c) = e.original[static_cast<size_t>(c)];
+            store.Set(row, c, e.original[static_cast<size_t>(c)]);
     }
     e.status = adRecDeleted;
     if (m_lockType == adLockBatchOptimistic || !m_connection)

@@ -190,7 +190,7 @@ void Insert(_Connection& conn, RowStore& store, const Target& t, long row, const
     for (long c : t.columns) {
         const QString name = Quoted(BaseName(store.columns[static_cast<size_t>(c)]));
         all << name;
-        const _variant_t& v = store.At(row, c);
+        const _variant_t v = store.At(row, c);
         if (!e.changed[static_cast<size_t>(c)] || v.vt == VT_EMPTY)
             continue;  // left to the column's default (or identity)
         names << name;
@@ -207,7 +207,7 @@ void Insert(_Connection& conn, RowStore& store, const Target& t, long row, const
     if (back.size() == t.columns.size() && r.rows->Next(back.data())) {
         for (size_t i = 0; i < back.size(); ++i) {
             const long c = t.columns[i];
-            store.Cell(row, c) = ValueForColumn(back[i], store.columns[static_cast<size_t>(c)]);
+            store.Set(row, c, ValueForColumn(back[i], store.columns[static_cast<size_t>(c)]));
         }
     }
     while (r.rows->Next(back.data())) {
@@ -222,7 +222,7 @@ void Update(_Connection& conn, RowStore& store, const Target& t, long row, const
         if (!e.changed[static_cast<size_t>(c)])
             continue;
         sets << Quoted(BaseName(store.columns[static_cast<size_t>(c)])) + QStringLiteral(" = ?");
-        const _variant_t& v = store.At(row, c);
+        const _variant_t v = store.At(row, c);
         params.push_back(v.vt == VT_EMPTY ? _variant_t::Null() : v);
     }
     if (sets.isEmpty())

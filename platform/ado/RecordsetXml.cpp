@@ -264,9 +264,9 @@ void XmlRowset::Save(_Recordset& rs, const QString& path)
     }
     for (long row : rows) {
         const auto it = store.edits.find(row);
-        const _variant_t* current = &store.At(row, 0);
-        if (store.Width() == 0)
-            current = values.data();
+        for (long c = 0; c < store.Width(); ++c)
+            values[static_cast<size_t>(c)] = store.At(row, c);
+        const _variant_t* current = values.data();
         if (it == store.edits.end()) {
             WriteRow(w, store, names, current);
             continue;
@@ -389,7 +389,7 @@ void XmlRowset::Load(_Recordset& rs, const QString& path, LockTypeEnum lock)
     auto append = [&store](const std::vector<_variant_t>& values) {
         const long row = store->AppendRow();
         for (long c = 0; c < store->Width(); ++c)
-            store->Cell(row, c) = values[static_cast<size_t>(c)];
+            store->Set(row, c, values[static_cast<size_t>(c)]);
         return row;
     };
     if (!r.readNextStartElement() || r.name() != u"xml")

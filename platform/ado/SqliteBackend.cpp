@@ -10,6 +10,7 @@
 //     that form, and TVDATE compares other date forms after normalising them.
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
+#include "platform/ado/RowStore.h"
 
 #include <QtCore/QSysInfo>
 #include <QtCore/QDir>
@@ -143,16 +144,51 @@ DECIMAL Rescaled(DECIMAL d, int scale)
 
 class SqliteBackend;
 
+// Where a converted value goes: a variant (Next) ...
+struct VariantOut {
+    _variant_t& v;
+    VariantOut& operator=(_variant_t&& value)
+    {
+        v = std::move(value);
+        return *this;
+    }
+    // A text of `bytes` UTF-8 bytes, padded with blanks to `padTo` characters (0: as it is).
+    void Utf8(const char* text, int bytes, long padTo)
+    {
+        QString s = QString::fromUtf8(text, bytes);
+        v = _variant_t(padTo > 0 ? PadFixed(s, padTo) : std::move(s));
+    }
+    void Bytes(const char* data, int size) { v = _variant_t::FromBytes(QByteArray(data, size)); }
+};
+
+// ... or a cell of the row store (NextInto), without a variant for texts and bytes.
+struct CellOut {
+    RowStore& store;
+    StoredCell& cell;
+    CellOut& operator=(const _variant_t& value)
+    {
+        store.Put(cell, value);
+        return *this;
+    }
+    void Utf8(const char* text, int bytes, long padTo) { store.PutUtf8(cell, text, bytes, padTo); }
+    void Bytes(const char* data, int size) { store.PutBytes(cell, QByteArrayView(data, size), data == nullptr); }
+};
+
 class SqliteRows final : public RowSource {
 public:
     SqliteRows(SqliteBackend* owner, sqlite3_stmt* st, const QString& verb);
     ~SqliteRows() override { sqlite3_finalize(m_st); }
     bool Next(_variant_t* out) override;
+    bool NextInto(RowStore& store) override;
     void FirstStep();
 
 private:
     void Describe();
-    void Convert(int i, _variant_t& v) const;
+    // Steps to the next row unless the first one is still pending; false at the end.
+    bool Step();
+    // Column i of the current row, to `out` (a VariantOut or a CellOut).
+    template <class Out>
+    void Convert(int i, Out& out) const;
     SqliteBackend* m_owner;
     sqlite3_stmt* m_st;
     QString m_verb;
@@ -537,7 +573,7 @@ void SqliteRows::FirstStep()
         m_owner->RaiseLast(rc, m_verb);
 }
 
-bool SqliteRows::Next(_variant_t* out)
+bool SqliteRows::Step()
 {
     if (m_done)
         return false;
@@ -551,13 +587,36 @@ bool SqliteRows::Next(_variant_t* out)
         }
     }
     m_havePending = false;
-    const int n = static_cast<int>(m_columns.size());
-    for (int i = 0; i < n; ++i)
-        Convert(i, out[i]);
     return true;
 }
 
-void SqliteRows::Convert(int i, _variant_t& v) const
+bool SqliteRows::Next(_variant_t* out)
+{
+    if (!Step())
+        return false;
+    const int n = static_cast<int>(m_columns.size());
+    for (int i = 0; i < n; ++i) {
+        VariantOut to{out[i]};
+        Convert(i, to);
+    }
+    return true;
+}
+
+bool SqliteRows::NextInto(RowStore& store)
+{
+    if (!Step())
+        return false;
+    StoredCell* cells = store.NewRow();
+    const int n = static_cast<int>(m_columns.size());
+    for (int i = 0; i < n; ++i) {
+        CellOut to{store, cells[i]};
+        Convert(i, to);
+    }
+    return true;
+}
+
+template <class Out>
+void SqliteRows::Convert(int i, Out& v) const
 {
     const int storage = sqlite3_column_type(m_st, i);
     if (storage == SQLITE_NULL) {
@@ -624,15 +683,12 @@ void SqliteRows::Convert(int i, _variant_t& v) const
     case adVarBinary:
     case adLongVarBinary: {
         const void* p = sqlite3_column_blob(m_st, i);
-        v = _variant_t::FromBytes(QByteArray(static_cast<const char*>(p), sqlite3_column_bytes(m_st, i)));
+        v.Bytes(static_cast<const char*>(p), sqlite3_column_bytes(m_st, i));
         return;
     }
     default: {
         const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
-        QString s = QString::fromUtf8(p, sqlite3_column_bytes(m_st, i));
-        if (c.type == adChar || c.type == adWChar)
-            s = PadFixed(s, c.definedSize);
-        v = _variant_t(std::move(s));
+        v.Utf8(p, sqlite3_column_bytes(m_st, i), c.type == adChar || c.type == adWChar ? c.definedSize : 0);
     }
     }
 }

@@ -358,6 +358,12 @@ _variant_t::_variant_t(const QString& text) : llVal(0)
     vt = VT_BSTR;
 }
 
+_variant_t::_variant_t(QString&& text) noexcept : llVal(0)
+{
+    new (m_storage) QString(std::move(text));
+    vt = VT_BSTR;
+}
+
 _variant_t _variant_t::FromBytes(const QByteArray& b)
 {
     _variant_t v;

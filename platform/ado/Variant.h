@@ -123,6 +123,7 @@ public:
     _variant_t(const char* utf8);
     _variant_t(const char16_t* text);
     _variant_t(const QString& text);
+    _variant_t(QString&& text) noexcept;
     _variant_t(const CString& text) : _variant_t(text.qt()) {}
     _variant_t(const _bstr_t& text) : _variant_t(text.qt()) {}
     // A byte array (VT_ARRAY | VT_UI1).

@@ -1,0 +1,341 @@
+// The compact row store of the client cursor (see RowStore.h), and the row source's default way
+// of filling it.
+#include "platform/ado/RowStore.h"
+
+#include <QtCore/QStringDecoder>
+
+#include <algorithm>
+#include <cstring>
+
+namespace tv::ado {
+
+namespace {
+
+constexpr long kFirstBlockRows = 16;
+constexpr size_t kFirstChunkBytes = 4096;
+constexpr size_t kChunkBytes = 256 * 1024;
+constexpr BYTE kNullValue = 1;  // StoredCell::scale of a null text or byte array
+
+bool IsPlain(VARTYPE vt)
+{
+    // every type but the owning ones keeps its whole value in the first 8 bytes of the union
+    return vt != VT_BSTR && vt != (VT_ARRAY | VT_UI1) && vt != VT_DECIMAL;
+}
+
+std::uint64_t Position(size_t chunk, size_t offset)
+{
+    return (static_cast<std::uint64_t>(chunk) << 32) | static_cast<std::uint64_t>(offset);
+}
+
+size_t ChunkOf(std::uint64_t bits) { return static_cast<size_t>(bits >> 32); }
+size_t OffsetOf(std::uint64_t bits) { return static_cast<size_t>(bits & 0xffffffffu); }
+
+bool InArena(const StoredCell& cell) { return cell.vt == VT_BSTR || cell.vt == (VT_ARRAY | VT_UI1); }
+
+void SetNull(StoredCell& cell)
+{
+    cell.vt = VT_NULL;
+    cell.scale = 0;
+    cell.sign = 0;
+    cell.size = 0;
+    cell.bits = 0;
+}
+
+} // namespace
+
+StoredCell* RowStore::RowCells(long row)
+{
+    const long width = std::max(1L, Width());
+    const size_t block = static_cast<size_t>(row / kBlockRows);
+    const long inBlock = row % kBlockRows;
+    if (block == 0 && inBlock >= m_firstBlockRows) {
+        // the first block grows by doubling until it is whole; rows are read by value, so
+        // moving them is safe
+        const long grown = std::min(kBlockRows, std::max(kFirstBlockRows, m_firstBlockRows * 2));
+        auto bigger = std::make_unique_for_overwrite<StoredCell[]>(static_cast<size_t>(grown * width));
+        if (!m_blocks.empty())
+            std::memcpy(bigger.get(), m_blocks[0].get(), static_cast<size_t>(m_firstBlockRows * width) * sizeof(StoredCell));
+        if (m_blocks.empty())
+            m_blocks.push_back(std::move(bigger));
+        else
+            m_blocks[0] = std::move(bigger);
+        m_firstBlockRows = grown;
+    } else if (block >= m_blocks.size()) {
+        m_blocks.push_back(std::make_unique_for_overwrite<StoredCell[]>(static_cast<size_t>(kBlockRows * width)));
+    }
+    return m_blocks[block].get() + inBlock * Width();
+}
+
+StoredCell* RowStore::NewRow()
+{
+    StoredCell* cells = RowCells(rows);
+    for (long c = 0; c < Width(); ++c)
+        SetNull(cells[c]);
+    ++rows;
+    return cells;
+}
+
+long RowStore::AppendRow()
+{
+    NewRow();
+    return rows - 1;
+}
+
+void RowStore::Truncate()
+{
+    rows = 0;
+    edits.clear();
+    m_side.clear();
+    m_freeSide.clear();
+    if (m_arena.empty())
+        return;
+    m_arena.resize(1);
+    m_arena[0].used = 0;
+    m_current = 0;
+}
+
+_variant_t RowStore::Load(const StoredCell& cell) const
+{
+    _variant_t v;
+    switch (cell.vt) {
+    case VT_BSTR: return _variant_t(TextOf(cell).toString());
+    case VT_ARRAY | VT_UI1: return _variant_t::FromBytes(BytesOf(cell).toByteArray());
+    case VT_DECIMAL: {
+        DECIMAL d;
+        d.scale = cell.scale;
+        d.sign = cell.sign;
+        d.Lo64 = cell.bits;
+        return _variant_t(d);
+    }
+    case kSideCell: return m_side[cell.size];
+    default:
+        v.vt = cell.vt;
+        v.ullVal = cell.bits;
+        return v;
+    }
+}
+
+VARTYPE RowStore::TypeAt(long row, long col) const
+{
+    const StoredCell& cell = CellAt(row, col);
+    return cell.vt == kSideCell ? m_side[cell.size].vt : cell.vt;
+}
+
+bool RowStore::TextView(long row, long col, QStringView& out) const
+{
+    const StoredCell& cell = CellAt(row, col);
+    if (cell.vt == kSideCell && m_side[cell.size].vt == VT_BSTR) {
+        out = m_side[cell.size].BstrText();
+        return true;
+    }
+    if (cell.vt != VT_BSTR)
+        return false;
+    out = TextOf(cell);
+    return true;
+}
+
+bool RowStore::BytesView(long row, long col, QByteArrayView& out) const
+{
+    const StoredCell& cell = CellAt(row, col);
+    if (cell.vt == kSideCell && m_side[cell.size].vt == (VT_ARRAY | VT_UI1)) {
+        out = m_side[cell.size].Bytes();
+        return true;
+    }
+    if (cell.vt != (VT_ARRAY | VT_UI1))
+        return false;
+    out = BytesOf(cell);
+    return true;
+}
+
+void RowStore::Store(StoredCell& cell, const _variant_t& value)
+{
+    if (IsPlain(value.vt)) {
+        ReleaseSide(cell);
+        cell.vt = value.vt;
+        cell.scale = 0;
+        cell.sign = 0;
+        cell.size = 0;
+        cell.bits = value.ullVal;
+        return;
+    }
+    if (value.vt == VT_DECIMAL && value.decVal.Hi32 == 0 && value.decVal.wReserved == 0) {
+        ReleaseSide(cell);
+        cell.vt = VT_DECIMAL;
+        cell.scale = value.decVal.scale;
+        cell.sign = value.decVal.sign;
+        cell.size = 0;
+        cell.bits = value.decVal.Lo64;
+        return;
+    }
+    if (value.vt == VT_BSTR && value.BstrText().size() <= qsizetype(UINT32_MAX)) {
+        PutText(cell, value.BstrText(), value.BstrText().isNull());
+        return;
+    }
+    if (value.vt == (VT_ARRAY | VT_UI1) && value.Bytes().size() <= qsizetype(UINT32_MAX)) {
+        PutBytes(cell, value.Bytes(), value.Bytes().isNull());
+        return;
+    }
+    StoreSide(cell, value);
+}
+
+void RowStore::StoreSide(StoredCell& cell, const _variant_t& value)
+{
+    if (cell.vt == kSideCell) {
+        m_side[cell.size] = value;
+        return;
+    }
+    std::uint32_t index = 0;
+    if (!m_freeSide.empty()) {
+        index = m_freeSide.back();
+        m_freeSide.pop_back();
+        m_side[index] = value;
+    } else {
+        index = static_cast<std::uint32_t>(m_side.size());
+        m_side.push_back(value);
+    }
+    cell.vt = kSideCell;
+    cell.scale = 0;
+    cell.sign = 0;
+    cell.size = index;
+    cell.bits = 0;
+}
+
+void RowStore::ReleaseSide(StoredCell& cell)
+{
+    if (cell.vt != kSideCell)
+        return;
+    m_side[cell.size].Clear();
+    m_freeSide.push_back(cell.size);
+    cell.vt = VT_NULL;
+}
+
+size_t RowStore::PlaceCapacity(const StoredCell& cell) const
+{
+    if (cell.vt == VT_BSTR)
+        return static_cast<size_t>(cell.size) * 2;
+    if (cell.vt == (VT_ARRAY | VT_UI1))
+        return static_cast<size_t>(cell.size);
+    return 0;
+}
+
+QStringView RowStore::TextOf(const StoredCell& cell) const
+{
+    if (cell.scale == kNullValue)
+        return QStringView();
+    if (cell.size == 0)
+        return QStringView(u"", 0);  // empty, not null
+    return QStringView(reinterpret_cast<const QChar*>(Place(cell)), static_cast<qsizetype>(cell.size));
+}
+
+QByteArrayView RowStore::BytesOf(const StoredCell& cell) const
+{
+    if (cell.scale == kNullValue)
+        return QByteArrayView();
+    if (cell.size == 0)
+        return QByteArrayView("", 0);
+    return QByteArrayView(Place(cell), static_cast<qsizetype>(cell.size));
+}
+
+const char* RowStore::Place(const StoredCell& cell) const { return m_arena[ChunkOf(cell.bits)].data.get() + OffsetOf(cell.bits); }
+
+char* RowStore::Place(const StoredCell& cell) { return m_arena[ChunkOf(cell.bits)].data.get() + OffsetOf(cell.bits); }
+
+char* RowStore::Reserve(StoredCell& cell, size_t bytes)
+{
+    if (InArena(cell) && cell.scale != kNullValue && bytes <= PlaceCapacity(cell))
+        return Place(cell);  // an edit that fits where the old value was
+    ReleaseSide(cell);
+    const size_t need = (bytes + 1) & ~size_t(1);
+    if (need == 0) {
+        cell.bits = 0;
+        return nullptr;
+    }
+    if (m_arena.empty() || m_arena[m_current].size - m_arena[m_current].used < need) {
+        if (need > kChunkBytes / 4) {
+            // a long value gets a chunk of its own; the current chunk keeps taking short ones
+            m_arena.push_back(Chunk{std::make_unique_for_overwrite<char[]>(need), need, need});
+            cell.bits = Position(m_arena.size() - 1, 0);
+            return m_arena.back().data.get();
+        }
+        const size_t size = m_arena.empty() ? kFirstChunkBytes : std::min(kChunkBytes, m_arena[m_current].size * 2);
+        m_arena.push_back(Chunk{std::make_unique_for_overwrite<char[]>(size), size, 0});
+        m_current = m_arena.size() - 1;
+    }
+    Chunk& chunk = m_arena[m_current];
+    cell.bits = Position(m_current, chunk.used);
+    char* at = chunk.data.get() + chunk.used;
+    chunk.used += need;
+    return at;
+}
+
+void RowStore::PutText(StoredCell& cell, QStringView text, bool isNull)
+{
+    char* at = Reserve(cell, static_cast<size_t>(text.size()) * 2);
+    if (at)
+        std::memcpy(at, text.data(), static_cast<size_t>(text.size()) * 2);
+    cell.vt = VT_BSTR;
+    cell.scale = isNull ? kNullValue : 0;
+    cell.sign = 0;
+    cell.size = static_cast<std::uint32_t>(text.size());
+}
+
+void RowStore::PutBytes(StoredCell& cell, QByteArrayView bytes, bool isNull)
+{
+    char* at = Reserve(cell, static_cast<size_t>(bytes.size()));
+    if (at)
+        std::memcpy(at, bytes.data(), static_cast<size_t>(bytes.size()));
+    cell.vt = VT_ARRAY | VT_UI1;
+    cell.scale = isNull ? kNullValue : 0;
+    cell.sign = 0;
+    cell.size = static_cast<std::uint32_t>(bytes.size());
+}
+
+void RowStore::PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long padTo)
+{
+    if (!text && padTo <= 0) {
+        PutText(cell, QStringView(), true);  // as QString::fromUtf8(nullptr)
+        return;
+    }
+    // UTF-8 never takes fewer bytes than UTF-16 takes units, so `bytes` units always suffice
+    const qsizetype room = std::max<qsizetype>(bytes, padTo);
+    if (room > qsizetype(UINT32_MAX)) {
+        QString s = QString::fromUtf8(text, bytes);
+        if (s.size() < padTo)
+            s += QString(padTo - s.size(), u' ');
+        StoreSide(cell, _variant_t(std::move(s)));
+        return;
+    }
+    // decode into a fresh place (an edit never comes this way), then give back what is unused
+    ReleaseSide(cell);
+    cell.vt = VT_NULL;
+    auto* at = reinterpret_cast<QChar*>(Reserve(cell, static_cast<size_t>(room) * 2));
+    qsizetype units = 0;
+    if (at) {
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        units = decoder.appendToBuffer(at, QByteArrayView(text, bytes)) - at;
+        for (; units < padTo; ++units)
+            at[units] = QChar(u' ');
+        Chunk& chunk = m_arena[ChunkOf(cell.bits)];
+        const size_t end = OffsetOf(cell.bits) + ((static_cast<size_t>(room) * 2 + 1) & ~size_t(1));
+        if (chunk.used == end)
+            chunk.used = OffsetOf(cell.bits) + static_cast<size_t>(units) * 2;
+    }
+    cell.vt = VT_BSTR;
+    cell.scale = 0;
+    cell.sign = 0;
+    cell.size = static_cast<std::uint32_t>(units);
+}
+
+// The row source's default: its own Next, stored value by value.
+bool RowSource::NextInto(RowStore& store)
+{
+    m_scratch.resize(m_columns.size());
+    if (!Next(m_scratch.data()))
+        return false;
+    StoredCell* cells = store.NewRow();
+    for (size_t c = 0; c < m_scratch.size(); ++c)
+        store.Put(cells[c], m_scratch[c]);
+    return true;
+}
+
+} // namespace tv::ado

@@ -1,0 +1,139 @@
+// The rows of a client-side recordset, shared by its clones: compact cells in blocks of rows,
+// with the texts and bytes they hold in an arena beside them.
+//
+// Invariants:
+//  1. Row r, column c is block r / kBlockRows, cell (r % kBlockRows) * Width() + c. The first
+//     block grows with the rows it holds (small results stay small); later blocks are whole.
+//  2. A cell is 16 bytes: its VT_* type and the value's 8 bytes for every plain number (integers,
+//     doubles, dates, booleans, currency), and for a DECIMAL whose mantissa fits 64 bits (scale
+//     and sign kept beside the type). A text keeps its UTF-16 units and a byte array its bytes in
+//     the arena (the cell holds where and how long); a null text or byte array is told from an
+//     empty one. Anything else (a DECIMAL of more than 64 bits, a text longer than 2^32 units)
+//     lives in the side table, which an edited cell reuses.
+//  3. Values are read by value (At): a text is one allocation and one copy. Nothing hands out
+//     references into the store, so rows may move and the arena may be emptied (Truncate).
+//  4. A value changed by an edit is written over its cell; a text that no longer fits its old
+//     place in the arena is appended anew (the old place stays unused until the store goes).
+#pragma once
+
+#include "platform/ado/Backend.h"
+#include "platform/ado/Variant.h"
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QStringView>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace tv::ado {
+
+// A row changed since it was read. Rows never changed have no entry.
+struct RowEdit {
+    RecordStatusEnum status = adRecModified;  // adRecNew, adRecModified or adRecDeleted (pending)
+    bool gone = false;                        // no longer a row: deleted, or an addition cancelled
+    bool conflict = false;                    // its last write-back found the row changed or gone
+    std::vector<_variant_t> original;         // the values as read (empty for a new row)
+    std::vector<char> changed;                // per column: set since it was read
+};
+
+// One stored value (see 2 above). Trivial on purpose: blocks are allocated without being
+// cleared, and every cell of a row is written when the row is appended.
+struct StoredCell {
+    VARTYPE vt;         // the value's VT_* type, or kSideCell
+    BYTE scale;         // DECIMAL: its scale; text and bytes: 1 for a null QString / QByteArray
+    BYTE sign;          // DECIMAL: its sign byte
+    std::uint32_t size; // text: UTF-16 units; bytes: their count; side cell: its index
+    std::uint64_t bits; // a number's 8 bytes, a DECIMAL's low 64 bits, or the arena position
+};
+static_assert(sizeof(StoredCell) == 16, "a stored cell is 16 bytes");
+
+class RowStore {
+public:
+    static constexpr long kBlockRows = 4096;
+    static constexpr VARTYPE kSideCell = 0xffff;
+
+    std::vector<ColumnInfo> columns;
+    long rows = 0;
+    std::unordered_map<long, RowEdit> edits;
+    // The primary key of the base table, per column; filled on the first write-back (or from a
+    // saved file), empty until then.
+    std::vector<char> keyColumns;
+    bool keysKnown = false;
+
+    long Width() const { return static_cast<long>(columns.size()); }
+
+    // The value of row `row`, column `col` (both in range: the caller checks).
+    _variant_t At(long row, long col) const { return Load(CellAt(row, col)); }
+    // The text of a VT_BSTR cell without copying it (valid until the store changes); false for
+    // a cell of another type.
+    bool TextView(long row, long col, QStringView& out) const;
+    // The bytes of a VT_ARRAY|VT_UI1 cell, as TextView.
+    bool BytesView(long row, long col, QByteArrayView& out) const;
+    // The VT_* type of a cell's value, without reading it.
+    VARTYPE TypeAt(long row, long col) const;
+
+    // Replaces the value of an existing cell.
+    void Set(long row, long col, const _variant_t& value) { Store(CellAt(row, col), value); }
+    // Appends a row of NULLs; returns its number.
+    long AppendRow();
+    // Appends a row of NULLs and returns its cells, for a row source to fill with the Put
+    // functions below (row number: rows - 1).
+    StoredCell* NewRow();
+    void Put(StoredCell& cell, const _variant_t& value) { Store(cell, value); }
+    // A UTF-8 text, decoded as QString::fromUtf8 does and padded with blanks to `padTo` units
+    // (0: no padding).
+    void PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long padTo);
+    void PutText(StoredCell& cell, QStringView text, bool isNull = false);
+    void PutBytes(StoredCell& cell, QByteArrayView bytes, bool isNull = false);
+    // Drops every row and value, keeping the columns and the first arena chunk (a streamed
+    // result holds one row at a time).
+    void Truncate();
+
+    bool IsGone(long row) const
+    {
+        if (edits.empty())
+            return false;
+        const auto it = edits.find(row);
+        return it != edits.end() && (it->second.gone || it->second.status == adRecDeleted);
+    }
+
+private:
+    struct Chunk {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+        size_t used = 0;
+    };
+    const StoredCell& CellAt(long row, long col) const
+    {
+        return m_blocks[static_cast<size_t>(row / kBlockRows)][static_cast<size_t>((row % kBlockRows) * Width() + col)];
+    }
+    StoredCell& CellAt(long row, long col)
+    {
+        return m_blocks[static_cast<size_t>(row / kBlockRows)][static_cast<size_t>((row % kBlockRows) * Width() + col)];
+    }
+    StoredCell* RowCells(long row);
+    _variant_t Load(const StoredCell& cell) const;
+    void Store(StoredCell& cell, const _variant_t& value);
+    void StoreSide(StoredCell& cell, const _variant_t& value);
+    void ReleaseSide(StoredCell& cell);
+    // Room for `bytes` bytes (2-aligned) in the arena, reusing the cell's old place when it is
+    // large enough; sets cell.bits to the place.
+    char* Reserve(StoredCell& cell, size_t bytes);
+    const char* Place(const StoredCell& cell) const;
+    // The text / bytes of an arena cell (null and empty told apart).
+    QStringView TextOf(const StoredCell& cell) const;
+    QByteArrayView BytesOf(const StoredCell& cell) const;
+    char* Place(const StoredCell& cell);
+    size_t PlaceCapacity(const StoredCell& cell) const;
+
+    std::vector<std::unique_ptr<StoredCell[]>> m_blocks;
+    long m_firstBlockRows = 0;  // rows the first block has room for
+    std::vector<Chunk> m_arena;
+    size_t m_current = 0;  // the chunk new values go to
+    std::vector<_variant_t> m_side;
+    std::vector<std::uint32_t> m_freeSide;
+};
+
+} // namespace tv::ado
