@@ -4,7 +4,10 @@
 
 #include <QtCore/QStringDecoder>
 
+#include <sys/mman.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 namespace tv::ado {
@@ -12,8 +15,10 @@ namespace tv::ado {
 namespace {
 
 constexpr long kFirstBlockRows = 16;
+constexpr size_t kBlockBytes = 4 * 1024 * 1024;
 constexpr size_t kFirstChunkBytes = 4096;
-constexpr size_t kChunkBytes = 256 * 1024;
+constexpr size_t kChunkBytes = 2 * 1024 * 1024;
+constexpr size_t kHugePage = 2 * 1024 * 1024;
 constexpr BYTE kNullValue = 1;  // StoredCell::scale of a null text or byte array
 
 bool IsPlain(VARTYPE vt)
@@ -43,16 +48,37 @@ void SetNull(StoredCell& cell)
 
 } // namespace
 
+void* RowStore::AllocateBytes(size_t bytes)
+{
+    // A big result would otherwise fault in every 4 KB page of its rows one by one.
+    if (bytes < kHugePage) {
+        void* p = std::malloc(bytes);
+        if (!p)
+            throw std::bad_alloc();
+        return p;
+    }
+    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (!p)
+        throw std::bad_alloc();
+    madvise(p, rounded, MADV_HUGEPAGE);
+    return p;
+}
+
+void RowStore::FreeMemory::operator()(void* p) const { std::free(p); }
+
 StoredCell* RowStore::RowCells(long row)
 {
     const long width = std::max(1L, Width());
-    const size_t block = static_cast<size_t>(row / kBlockRows);
-    const long inBlock = row % kBlockRows;
+    if (m_blocks.empty())
+        m_blockRows = std::max(1L, static_cast<long>(kBlockBytes / (sizeof(StoredCell) * static_cast<size_t>(width))));
+    const size_t block = static_cast<size_t>(row / m_blockRows);
+    const long inBlock = row % m_blockRows;
     if (block == 0 && inBlock >= m_firstBlockRows) {
         // the first block grows by doubling until it is whole; rows are read by value, so
         // moving them is safe
-        const long grown = std::min(kBlockRows, std::max(kFirstBlockRows, m_firstBlockRows * 2));
-        auto bigger = std::make_unique_for_overwrite<StoredCell[]>(static_cast<size_t>(grown * width));
+        const long grown = std::min(m_blockRows, std::max(kFirstBlockRows, m_firstBlockRows * 2));
+        auto bigger = Allocate<StoredCell>(static_cast<size_t>(grown * width));
         if (!m_blocks.empty())
             std::memcpy(bigger.get(), m_blocks[0].get(), static_cast<size_t>(m_firstBlockRows * width) * sizeof(StoredCell));
         if (m_blocks.empty())
@@ -61,7 +87,7 @@ StoredCell* RowStore::RowCells(long row)
             m_blocks[0] = std::move(bigger);
         m_firstBlockRows = grown;
     } else if (block >= m_blocks.size()) {
-        m_blocks.push_back(std::make_unique_for_overwrite<StoredCell[]>(static_cast<size_t>(kBlockRows * width)));
+        m_blocks.push_back(Allocate<StoredCell>(static_cast<size_t>(m_blockRows * width)));
     }
     return m_blocks[block].get() + inBlock * Width();
 }
@@ -253,12 +279,12 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
     if (m_arena.empty() || m_arena[m_current].size - m_arena[m_current].used < need) {
         if (need > kChunkBytes / 4) {
             // a long value gets a chunk of its own; the current chunk keeps taking short ones
-            m_arena.push_back(Chunk{std::make_unique_for_overwrite<char[]>(need), need, need});
+            m_arena.push_back(Chunk{Allocate<char>(need), need, need});
             cell.bits = Position(m_arena.size() - 1, 0);
             return m_arena.back().data.get();
         }
         const size_t size = m_arena.empty() ? kFirstChunkBytes : std::min(kChunkBytes, m_arena[m_current].size * 2);
-        m_arena.push_back(Chunk{std::make_unique_for_overwrite<char[]>(size), size, 0});
+        m_arena.push_back(Chunk{Allocate<char>(size), size, 0});
         m_current = m_arena.size() - 1;
     }
     Chunk& chunk = m_arena[m_current];

@@ -2,8 +2,10 @@
 // with the texts and bytes they hold in an arena beside them.
 //
 // Invariants:
-//  1. Row r, column c is block r / kBlockRows, cell (r % kBlockRows) * Width() + c. The first
-//     block grows with the rows it holds (small results stay small); later blocks are whole.
+//  1. Row r, column c is block r / B, cell (r % B) * Width() + c, where B rows of cells fill
+//     4 MB (at least one row). The first block grows with the rows it holds (small results
+//     stay small); later blocks are whole. Blocks and arena chunks of 2 MB and more are asked
+//     to be backed by huge pages: a million rows would otherwise fault in page by page.
 //  2. A cell is 16 bytes: its VT_* type and the value's 8 bytes for every plain number (integers,
 //     doubles, dates, booleans, currency), and for a DECIMAL whose mantissa fits 64 bits (scale
 //     and sign kept beside the type). A text keeps its UTF-16 units and a byte array its bytes in
@@ -51,7 +53,6 @@ static_assert(sizeof(StoredCell) == 16, "a stored cell is 16 bytes");
 
 class RowStore {
 public:
-    static constexpr long kBlockRows = 4096;
     static constexpr VARTYPE kSideCell = 0xffff;
 
     std::vector<ColumnInfo> columns;
@@ -100,18 +101,30 @@ public:
     }
 
 private:
+    // Memory of blocks and chunks (see RowStore.cpp: big ones ask for huge pages).
+    struct FreeMemory {
+        void operator()(void* p) const;
+    };
+    template <class T>
+    using Memory = std::unique_ptr<T[], FreeMemory>;
+    template <class T>
+    static Memory<T> Allocate(size_t count)
+    {
+        return Memory<T>(static_cast<T*>(AllocateBytes(count * sizeof(T))));
+    }
+    static void* AllocateBytes(size_t bytes);
     struct Chunk {
-        std::unique_ptr<char[]> data;
+        Memory<char> data;
         size_t size = 0;
         size_t used = 0;
     };
     const StoredCell& CellAt(long row, long col) const
     {
-        return m_blocks[static_cast<size_t>(row / kBlockRows)][static_cast<size_t>((row % kBlockRows) * Width() + col)];
+        return m_blocks[static_cast<size_t>(row / m_blockRows)][static_cast<size_t>((row % m_blockRows) * Width() + col)];
     }
     StoredCell& CellAt(long row, long col)
     {
-        return m_blocks[static_cast<size_t>(row / kBlockRows)][static_cast<size_t>((row % kBlockRows) * Width() + col)];
+        return m_blocks[static_cast<size_t>(row / m_blockRows)][static_cast<size_t>((row % m_blockRows) * Width() + col)];
     }
     StoredCell* RowCells(long row);
     _variant_t Load(const StoredCell& cell) const;
@@ -128,7 +141,8 @@ private:
     char* Place(const StoredCell& cell);
     size_t PlaceCapacity(const StoredCell& cell) const;
 
-    std::vector<std::unique_ptr<StoredCell[]>> m_blocks;
+    std::vector<Memory<StoredCell>> m_blocks;
+    long m_blockRows = 1;       // rows of a whole block (set with the first block)
     long m_firstBlockRows = 0;  // rows the first block has room for
     std::vector<Chunk> m_arena;
     size_t m_current = 0;  // the chunk new values go to
