@@ -1,0 +1,183 @@
+// The compact row store of the client cursor: every kind of value reads back as it was stored,
+// through edits that move values between inline cells, the arena and the side table; and the
+// same edges read from a database through both cursors.
+#include "platform/ado/Ado.h"
+#include "platform/ado/tests/RecordsetTestSupport.h"
+#include "tests/support/AdoTestDb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::test::Text;
+
+DECIMAL Decimal(ULONG hi, ULONGLONG lo, BYTE scale, bool negative)
+{
+    DECIMAL d;
+    d.Hi32 = hi;
+    d.Lo64 = lo;
+    d.scale = scale;
+    d.sign = negative ? DECIMAL_NEG : 0;
+    return d;
+}
+
+std::vector<_variant_t> EveryKind()
+{
+    CY cy;
+    cy.int64 = -123456789;
+    const QString longText = QString(700000, QChar(u'λ')) + QStringLiteral("τέλος");  // longer than an arena chunk
+    return {
+        _variant_t::Null(),
+        _variant_t(),
+        _variant_t(short(-7)),
+        _variant_t(2147483647L),
+        _variant_t(-9000000000LL),
+        _variant_t(BYTE(200)),
+        _variant_t(true),
+        _variant_t(3.5f),
+        _variant_t(-0.125),
+        _variant_t(40000.5, VT_DATE),
+        _variant_t(cy),
+        _variant_t(Decimal(0, 12345, 2, true)),
+        _variant_t(Decimal(0xffffffffu, 0xffffffffffffffffull, 4, false)),  // beyond 64 bits
+        _variant_t(QString()),
+        _variant_t(QStringLiteral("")),
+        _variant_t(QStringLiteral("Ασπιρίνη")),
+        _variant_t(longText),
+        _variant_t::FromBytes(QByteArray()),
+        _variant_t::FromBytes(QByteArray("", 0)),
+        _variant_t::FromBytes(QByteArray("\0a\0\xff", 4)),
+        vtMissing,
+    };
+}
+
+void ExpectSame(const _variant_t& got, const _variant_t& want, const std::string& where)
+{
+    ASSERT_EQ(got.vt, want.vt) << where;
+    EXPECT_TRUE(got == want) << where;
+    EXPECT_EQ(got.BstrText().isNull(), want.BstrText().isNull()) << where;  // null and empty texts stay apart
+    EXPECT_EQ(got.Bytes().isNull(), want.Bytes().isNull()) << where;
+}
+
+TEST(AdoRowStore, EveryKindOfValueReadsBackThroughEditsOfItsNeighbours)
+{
+    const std::vector<_variant_t> kinds = EveryKind();
+    const long n = static_cast<long>(kinds.size());
+    tv::ado::RowStore store;
+    store.columns.resize(static_cast<size_t>(n));
+    for (long r = 0; r < n; ++r) {
+        tv::ado::StoredCell* cells = store.NewRow();
+        for (long c = 0; c < n; ++c)
+            store.Put(cells[c], kinds[static_cast<size_t>((r + c) % n)]);
+    }
+    // edits: every cell of the middle row takes every kind in turn; the other rows keep theirs
+    const long mid = n / 2;
+    for (long shift = 0; shift <= n; ++shift) {
+        for (long c = 0; c < n && shift > 0; ++c)
+            store.Set(mid, c, kinds[static_cast<size_t>((c + shift) % n)]);
+        for (long r = 0; r < n; ++r)
+            for (long c = 0; c < n; ++c)
+                ExpectSame(store.At(r, c), kinds[static_cast<size_t>((c + (r == mid && shift > 0 ? shift : r)) % n)],
+                           "shift " + std::to_string(shift) + " row " + std::to_string(r) + " column " + std::to_string(c));
+        if (HasFailure())
+            return;
+    }
+    QStringView view;
+    ASSERT_TRUE(store.TextView(0, 16, view));  // the long text, in place
+    EXPECT_EQ(view.size(), 700005);
+    EXPECT_FALSE(store.TextView(0, 0, view));  // NULL is no text
+    store.Truncate();
+    EXPECT_EQ(store.rows, 0);
+    EXPECT_EQ(store.Width(), n);
+    store.Put(store.NewRow()[0], kinds[15]);
+    ExpectSame(store.At(0, 0), kinds[15], "after truncation");
+}
+
+TEST(AdoRowStore, RowsSpreadOverBlocksKeepTheirValues)
+{
+    tv::ado::RowStore store;
+    store.columns.resize(2);
+    const long rows = 600000;  // several whole blocks after the growing first one
+    for (long r = 0; r < rows; ++r) {
+        tv::ado::StoredCell* cells = store.NewRow();
+        store.Put(cells[0], _variant_t(r));
+        store.PutUtf8(cells[1], QByteArray::number(static_cast<qlonglong>(r)).constData(), QByteArray::number(static_cast<qlonglong>(r)).size(), 0);
+    }
+    for (long r : {0L, 15L, 16L, 4095L, 262143L, 262144L, 524288L, rows - 1}) {
+        EXPECT_EQ(store.At(r, 0).lVal, r);
+        EXPECT_EQ(store.At(r, 1).BstrText(), QString::number(r));
+    }
+    // a char(n) text is padded; invalid UTF-8 reads as QString::fromUtf8 reads it
+    const QByteArray odd("\xef\xbb\xbf" "a\xc3(\xe2\x82", 8);
+    tv::ado::StoredCell* cells = store.NewRow();
+    store.PutUtf8(cells[0], "ab", 2, 5);
+    store.PutUtf8(cells[1], odd.constData(), odd.size(), 0);
+    EXPECT_EQ(store.At(rows, 0).BstrText(), QStringLiteral("ab   "));
+    EXPECT_EQ(store.At(rows, 1).BstrText(), QString::fromUtf8(odd));
+}
+
+class AdoRowStoreValues : public tv::test::AdoBackendTest {};
+
+// Values at the edges of the store's forms come back from the database alike through the client
+// cursor and the forward-only one; a long text reads back in chunks.
+TEST_P(AdoRowStoreValues, EdgeValuesReadAlikeThroughBothCursors)
+{
+    if (IsSkipped())
+        return;
+    Exec("CREATE TABLE V (ID int PRIMARY KEY, T text, F char(5), B image, D decimal(28,4))");
+    _ConnectionPtr conn = Connection();
+    const QString longText = QString(300000, QChar(u'ω'));
+    // a mantissa beyond 64 bits (SQLite keeps 15 digits of a decimal: there it fits 64 bits)
+    DECIMAL big;
+    ASSERT_TRUE(tv::ado::DecimalFromText(IsPostgres() ? QStringLiteral("1234567890123456789012.5000") : QStringLiteral("12345678901.2345"), big));
+    DECIMAL small;
+    ASSERT_TRUE(tv::ado::DecimalFromText(QStringLiteral("-12.2500"), small));
+    const _variant_t null = _variant_t::Null();
+    const std::vector<std::vector<_variant_t>> inserts = {
+        {_variant_t(1L), null, null, null, null},
+        {_variant_t(2L), Text(""), Text("ab"), _variant_t::FromBytes(QByteArray("\0\xff\0", 3)), _variant_t(big)},
+        {_variant_t(3L), Text("Ασπιρίνη"), Text("αβγδε"), _variant_t::FromBytes(QByteArray("", 0)), _variant_t(small)},
+        {_variant_t(4L), _variant_t(longText), null, null, null},
+    };
+    for (const auto& values : inserts)
+        conn->Run(QStringLiteral("INSERT INTO V VALUES (?, ?, ?, ?, ?)"), values, 30);
+    struct Row {
+        _variant_t t, f, b, d;
+    };
+    const Row want[] = {
+        {null, null, null, null},
+        {Text(""), Text("ab   "), inserts[1][3], _variant_t(big)},
+        {Text("Ασπιρίνη"), Text("αβγδε"), inserts[2][3], _variant_t(small)},
+        {_variant_t(longText), null, null, null},
+    };
+    for (CursorTypeEnum cursor : {adOpenStatic, adOpenForwardOnly}) {
+        _RecordsetPtr rs;
+        rs.CreateInstance();
+        rs->Open(Text("SELECT T, F, B, D FROM V ORDER BY ID"), conn, cursor, adLockReadOnly, adCmdText);
+        for (const Row& w : want) {
+            ASSERT_FALSE(rs->GetEOF());
+            const FieldsPtr f = rs->GetFields();
+            const std::string where = cursor == adOpenStatic ? "client cursor" : "forward-only";
+            ExpectSame(f->ItemAt(0)->GetValue(), w.t, where + " T");
+            ExpectSame(f->ItemAt(1)->GetValue(), w.f, where + " F");
+            const _variant_t b = f->ItemAt(2)->GetValue();
+            ASSERT_EQ(b.vt, w.b.vt) << where;
+            EXPECT_EQ(b.Bytes(), w.b.Bytes()) << where;
+            ExpectSame(f->ItemAt(3)->GetValue(), w.d, where + " D ");
+            EXPECT_EQ(f->ItemAt(0)->GetActualSize(), w.t.vt == VT_BSTR ? static_cast<long>(w.t.BstrText().size()) : 0) << where;
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->GetEOF());
+    }
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT T FROM V WHERE ID = 4"), conn, adOpenStatic, adLockReadOnly, adCmdText);
+    QString chunks;
+    for (_variant_t part = rs->GetFields()->ItemAt(0)->GetChunk(65536); part.vt != VT_NULL; part = rs->GetFields()->ItemAt(0)->GetChunk(65536))
+        chunks += part.BstrText();
+    EXPECT_EQ(chunks, longText);
+}
+
+TV_INSTANTIATE_BACKENDS(AdoRowStoreValues);
+
+} // namespace
