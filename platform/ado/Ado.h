@@ -7,8 +7,8 @@
 //  2. The connection reports itself as SQL Server ("DBMS Name" = "Microsoft SQL Server"); every
 //     statement passes the T-SQL bridge; connection strings in errors are masked.
 //  3. A client-side recordset (the default, and every cursor type but forward-only on a server
-//     cursor) holds all rows with their original values; clones share them. Its view is an order
-//     of row numbers (sort; filters later) and a position in it:
+//     cursor) holds all rows with their original values (RowStore.h); clones share them. Its
+//     view is an order of row numbers (sort; filters later) and a position in it:
 //        position -1 = BOF, position == view size = EOF, otherwise the current row.
 //     A bookmark is the row number + 1 as a VT_R8, stable under sort and across clones.
 //  4. A forward-only recordset (adOpenForwardOnly with adUseServer) streams: one row at a time,
@@ -414,6 +414,7 @@ private:
     bool m_streaming = false;
     bool m_bofStream = false;  // a forward-only result without rows
     std::unique_ptr<tv::ado::RowSource> m_stream;
+    std::shared_ptr<tv::ado::RowStore> m_streamSpare;  // a streamed result's next row is read here
     long m_pageSize = 10;
     QString m_sort;
     QString m_source;

@@ -266,6 +266,7 @@ void _Recordset::Load(tv::ado::ExecResult&& result)
     m_store->columns = result.rows->Columns();
     m_fields->Reset(this, m_store->Width());
     m_streaming = (m_cursorType == adOpenForwardOnly && m_cursorLocation != adUseClient);
+    m_streamSpare.reset();
     if (m_streaming) {
         m_stream = std::move(result.rows);
         m_open = true;
@@ -295,13 +296,24 @@ void _Recordset::ResetView()
 
 bool _Recordset::StreamNext()
 {
-    m_store->Truncate();  // a streamed result holds the current row only
-    if (m_stream && m_stream->NextInto(*m_store)) {
+    // a streamed result holds the current row only; the next one is read into the spare store,
+    // so that a failing read leaves the current row as it was
+    if (m_stream && !m_streamSpare) {
+        m_streamSpare = std::make_shared<tv::ado::RowStore>();
+        m_streamSpare->columns = m_store->columns;
+    }
+    if (m_stream) {
+        m_streamSpare->Truncate();
+        if (m_stream->NextInto(*m_streamSpare))
+            std::swap(m_store, m_streamSpare);
+        else
+            m_stream.reset();
+    }
+    if (m_stream) {
         m_view.assign(1, 0);
         m_pos = 0;
         return true;
     }
-    m_stream.reset();
     m_store->rows = 0;
     m_view.clear();
     m_pos = 0;  // EOF (and BOF when the result had no rows)
@@ -314,6 +326,7 @@ HRESULT _Recordset::Close()
     EndEdit();  // closing drops a pending edit (a failed Update keeps it until now)
     m_open = false;
     m_stream.reset();
+    m_streamSpare.reset();
     m_fields->DetachAll();
     m_store = std::make_shared<tv::ado::RowStore>();
     m_view.clear();
