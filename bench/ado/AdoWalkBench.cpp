@@ -1,7 +1,9 @@
 // Opens and walks 1,000,000 rows of six columns on SQLite, once through CADORecordset (a
 // client-side cursor: every row is read and kept) and once through a bare forward-only
 // QSqlQuery, in the same run; prints both times (best of three), their ratio and the memory the
-// recordset holds per row. The goal is a ratio of at most 1.5.
+// recordset holds per row. The goal is a ratio of at most 1.5. Both sides read every value of
+// every row; the sums of the values they agree on (all but the date, which the recordset reads
+// as a date and the bare query as text) must match, else the exit status is 1.
 //
 //   tvbench_ado [rows]
 #include "platform/ado/Ado.h"
@@ -35,7 +37,7 @@ double Touch(const _variant_t& v)
     case VT_I4: return v.lVal;
     case VT_R8:
     case VT_DATE: return v.dblVal;
-    case VT_DECIMAL: return static_cast<double>(v.decVal.Lo64);
+    case VT_DECIMAL: return tv::ado::DecimalToDouble(v.decVal);
     default: return 0;
     }
 }
@@ -50,7 +52,8 @@ double Touch(const QVariant& v)
 struct Result {
     qint64 ms = 0;
     qint64 openMs = 0;
-    double checksum = 0;
+    double checksum = 0;  // of every column but the date
+    double dates = 0;     // of the date column, as each side reads it
     long rows = 0;
 };
 
@@ -67,8 +70,9 @@ Result WalkRaw(const QString& file)
         q.setForwardOnly(true);
         q.exec(QStringLiteral("SELECT ID, CODE, NAME, AMOUNT, QTY, AT FROM ITEMS"));
         while (q.next()) {
-            for (int i = 0; i < 6; ++i)
+            for (int i = 0; i < 5; ++i)
                 r.checksum += Touch(q.value(i));
+            r.dates += Touch(q.value(5));
             ++r.rows;
         }
     }
@@ -93,10 +97,12 @@ Result WalkRecordset(const QString& connection, long* kbPerMillion)
             *kbPerMillion = ResidentKb() - before;
         _variant_t v;
         while (!rs.IsEOF()) {
-            for (int i = 0; i < 6; ++i) {
+            for (int i = 0; i < 5; ++i) {
                 rs.GetFieldValue(i, v);
                 r.checksum += Touch(v);
             }
+            rs.GetFieldValue(5, v);
+            r.dates += Touch(v);
             ++r.rows;
             rs.MoveNext();
         }
@@ -141,5 +147,8 @@ int main(int argc, char** argv)
                 static_cast<long long>(ours.openMs), static_cast<long long>(ours.ms - ours.openMs));
     std::printf("ratio: %.2f (goal <= 1.5)\n", raw.ms > 0 ? static_cast<double>(ours.ms) / static_cast<double>(raw.ms) : 0.0);
     std::printf("memory held by the recordset: %.0f bytes per row\n", rows > 0 ? kb * 1024.0 / static_cast<double>(rows) : 0.0);
-    return raw.checksum == ours.checksum ? 0 : 1;
+    const bool same = raw.checksum == ours.checksum && raw.rows == ours.rows;
+    std::printf("checksums: raw %.17g, recordset %.17g (%s; dates: %.6g as text lengths, %.6g as dates)\n", raw.checksum, ours.checksum,
+                same ? "match" : "DIFFER", raw.dates, ours.dates);
+    return same ? 0 : 1;
 }
