@@ -91,6 +91,22 @@ bool IsStoredDate(const unsigned char* text)
     return text[sizeof(kPattern) - 1] == 0;
 }
 
+// ParseDateText of a NUL-terminated UTF-8 text; a short ASCII one (every stored date) is read
+// without allocating a QString.
+bool ParseDateUtf8(const char* text, double& oleDate)
+{
+    char16_t wide[40];
+    int n = 0;
+    for (; text && text[n] && n < 40; ++n) {
+        if (static_cast<unsigned char>(text[n]) >= 0x80)
+            break;
+        wide[n] = static_cast<char16_t>(text[n]);
+    }
+    if (text && text[n] == 0)
+        return ParseDateText(QString::fromRawData(reinterpret_cast<const QChar*>(wide), n), oleDate);
+    return ParseDateText(QString::fromUtf8(text), oleDate);
+}
+
 DataTypeEnum TypeOfStorage(int storage)
 {
     switch (storage) {
@@ -671,7 +687,7 @@ void SqliteRows::Convert(int i, Out& v) const
     }
     case adDBTimeStamp: {
         double ole = 0;
-        if (storage == SQLITE_TEXT && ParseDateText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))), ole))
+        if (storage == SQLITE_TEXT && ParseDateUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i)), ole))
             v = _variant_t(ole, VT_DATE);
         else if (storage == SQLITE_TEXT)
             v = _variant_t(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))));
