@@ -1,5 +1,6 @@
 // The database engines behind the ADO stand-in. A Backend runs statements that the T-SQL bridge
-// has already rewritten, and hands rows back as variants with ADO's field metadata.
+// has already rewritten, and hands rows back with ADO's field metadata, as variants or straight
+// into a client cursor's row store (RowStore.h).
 //
 // Invariants:
 //  1. Every failure leaves as _com_error with the HRESULT SQL Server's provider gives for it

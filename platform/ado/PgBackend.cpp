@@ -10,6 +10,7 @@
 //  3. Numerics travel as text, so decimals of 28 digits arrive whole.
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
+#include "platform/ado/RowStore.h"
 
 #include <QtCore/QSysInfo>
 #include <QtCore/QDir>
@@ -173,9 +174,14 @@ class PgRows final : public RowSource {
 public:
     PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement);
     bool Next(_variant_t* out) override;
+    bool NextInto(RowStore& store) override;
 
 private:
-    void Convert(const QVariant& q, const ColumnInfo& c, _variant_t& v) const;
+    // Steps to the next row unless the first one is still pending; false at the end.
+    bool Step();
+    // A value of the current row to `v` (a VariantOut or a CellOut).
+    template <class Out>
+    void Convert(const QVariant& q, const ColumnInfo& c, Out& v) const;
     QSqlQuery m_q;
     std::vector<QString> m_declaredType;
     bool m_pending = false;
@@ -449,7 +455,7 @@ PgRows::PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement) : m_q(
     m_done = !m_pending;
 }
 
-bool PgRows::Next(_variant_t* out)
+bool PgRows::Step()
 {
     if (m_done)
         return false;
@@ -458,12 +464,34 @@ bool PgRows::Next(_variant_t* out)
         return false;
     }
     m_pending = false;
-    for (size_t i = 0; i < m_columns.size(); ++i)
-        Convert(m_q.value(static_cast<int>(i)), m_columns[i], out[i]);
     return true;
 }
 
-void PgRows::Convert(const QVariant& q, const ColumnInfo& c, _variant_t& v) const
+bool PgRows::Next(_variant_t* out)
+{
+    if (!Step())
+        return false;
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        VariantOut to{out[i]};
+        Convert(m_q.value(static_cast<int>(i)), m_columns[i], to);
+    }
+    return true;
+}
+
+bool PgRows::NextInto(RowStore& store)
+{
+    if (!Step())
+        return false;
+    StoredCell* cells = store.NewRow();
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        CellOut to{store, cells[i]};
+        Convert(m_q.value(static_cast<int>(i)), m_columns[i], to);
+    }
+    return true;
+}
+
+template <class Out>
+void PgRows::Convert(const QVariant& q, const ColumnInfo& c, Out& v) const
 {
     if (q.isNull()) {
         v = _variant_t::Null();
@@ -496,12 +524,16 @@ void PgRows::Convert(const QVariant& q, const ColumnInfo& c, _variant_t& v) cons
     }
     case adBinary:
     case adVarBinary:
-    case adLongVarBinary: v = _variant_t::FromBytes(q.toByteArray()); return;
+    case adLongVarBinary: {
+        const QByteArray b = q.toByteArray();
+        v.Bytes(b, b.isNull());
+        return;
+    }
     default: {
         QString s = q.toString();
         if (c.type == adChar || c.type == adWChar)
             s = PadFixed(s, c.definedSize);
-        v = _variant_t(std::move(s));
+        v.Text(std::move(s));
     }
     }
 }

@@ -2,6 +2,8 @@
 // of filling it.
 #include "platform/ado/RowStore.h"
 
+#include "platform/ado/FieldTypes.h"
+
 #include <QtCore/QStringDecoder>
 
 #include <sys/mman.h>
@@ -325,10 +327,7 @@ void RowStore::PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long
     // UTF-8 never takes fewer bytes than UTF-16 takes units, so `bytes` units always suffice
     const qsizetype room = std::max<qsizetype>(bytes, padTo);
     if (room > qsizetype(UINT32_MAX)) {
-        QString s = QString::fromUtf8(text, bytes);
-        if (s.size() < padTo)
-            s += QString(padTo - s.size(), u' ');
-        StoreSide(cell, _variant_t(std::move(s)));
+        StoreSide(cell, _variant_t(PadFixed(QString::fromUtf8(text, bytes), padTo)));
         return;
     }
     // decode into a fresh place (an edit never comes this way), then give back what is unused
@@ -350,6 +349,11 @@ void RowStore::PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long
     cell.scale = 0;
     cell.sign = 0;
     cell.size = static_cast<std::uint32_t>(units);
+}
+
+void VariantOut::Utf8(const char* text, qsizetype bytes, long padTo)
+{
+    v = _variant_t(PadFixed(QString::fromUtf8(text, bytes), padTo));
 }
 
 // The row source's default: its own Next, stored value by value.

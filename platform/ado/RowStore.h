@@ -150,4 +150,33 @@ private:
     std::vector<std::uint32_t> m_freeSide;
 };
 
+// Where a row source's conversion puts a value: a variant (RowSource::Next) ...
+struct VariantOut {
+    _variant_t& v;
+    VariantOut& operator=(_variant_t&& value)
+    {
+        v = std::move(value);
+        return *this;
+    }
+    // A text of `bytes` UTF-8 bytes, as QString::fromUtf8 reads it, padded with blanks to `padTo`
+    // characters (0: as it is).
+    void Utf8(const char* text, qsizetype bytes, long padTo);
+    void Text(QString&& text) { v = _variant_t(std::move(text)); }
+    void Bytes(QByteArrayView bytes, bool isNull) { v = _variant_t::FromBytes(isNull ? QByteArray() : bytes.toByteArray()); }
+};
+
+// ... or a cell of a row store (RowSource::NextInto), without a variant for texts and bytes.
+struct CellOut {
+    RowStore& store;
+    StoredCell& cell;
+    CellOut& operator=(const _variant_t& value)
+    {
+        store.Put(cell, value);
+        return *this;
+    }
+    void Utf8(const char* text, qsizetype bytes, long padTo) { store.PutUtf8(cell, text, bytes, padTo); }
+    void Text(QString&& text) { store.PutText(cell, text, text.isNull()); }
+    void Bytes(QByteArrayView bytes, bool isNull) { store.PutBytes(cell, bytes, isNull); }
+};
+
 } // namespace tv::ado

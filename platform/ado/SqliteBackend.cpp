@@ -160,35 +160,6 @@ DECIMAL Rescaled(DECIMAL d, int scale)
 
 class SqliteBackend;
 
-// Where a converted value goes: a variant (Next) ...
-struct VariantOut {
-    _variant_t& v;
-    VariantOut& operator=(_variant_t&& value)
-    {
-        v = std::move(value);
-        return *this;
-    }
-    // A text of `bytes` UTF-8 bytes, padded with blanks to `padTo` characters (0: as it is).
-    void Utf8(const char* text, int bytes, long padTo)
-    {
-        QString s = QString::fromUtf8(text, bytes);
-        v = _variant_t(padTo > 0 ? PadFixed(s, padTo) : std::move(s));
-    }
-    void Bytes(const char* data, int size) { v = _variant_t::FromBytes(QByteArray(data, size)); }
-};
-
-// ... or a cell of the row store (NextInto), without a variant for texts and bytes.
-struct CellOut {
-    RowStore& store;
-    StoredCell& cell;
-    CellOut& operator=(const _variant_t& value)
-    {
-        store.Put(cell, value);
-        return *this;
-    }
-    void Utf8(const char* text, int bytes, long padTo) { store.PutUtf8(cell, text, bytes, padTo); }
-    void Bytes(const char* data, int size) { store.PutBytes(cell, QByteArrayView(data, size), data == nullptr); }
-};
 
 class SqliteRows final : public RowSource {
 public:
@@ -699,7 +670,7 @@ void SqliteRows::Convert(int i, Out& v) const
     case adVarBinary:
     case adLongVarBinary: {
         const void* p = sqlite3_column_blob(m_st, i);
-        v.Bytes(static_cast<const char*>(p), sqlite3_column_bytes(m_st, i));
+        v.Bytes(QByteArrayView(static_cast<const char*>(p), sqlite3_column_bytes(m_st, i)), p == nullptr);
         return;
     }
     default: {
