@@ -181,3 +181,27 @@ TEST_P(AdoRowStoreValues, EdgeValuesReadAlikeThroughBothCursors)
 TV_INSTANTIATE_BACKENDS(AdoRowStoreValues);
 
 } // namespace
+
+namespace {
+
+// A forward-only recordset whose next row fails to read keeps the row it stood on.
+TEST_P(AdoRowStoreValues, AFailedReadOfTheNextStreamedRowKeepsTheCurrentRow)
+{
+    if (IsSkipped())
+        return;
+    if (IsPostgres())
+        GTEST_SKIP() << "the server reports a failing row when the statement runs";
+    Exec("CREATE TABLE N (ID int PRIMARY KEY, X bigint, T varchar(20))");
+    Exec("INSERT INTO N VALUES (1, 5, 'πρώτη')");
+    Exec("INSERT INTO N VALUES (2, -9223372036854775807 - 1, 'δεύτερη')");
+    _ConnectionPtr conn = Connection();
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT ID, ABS(X) AS A, T FROM N ORDER BY ID"), conn, adOpenForwardOnly, adLockReadOnly, adCmdText);
+    ASSERT_FALSE(rs->GetEOF());
+    EXPECT_NE(tv::test::ErrorOf([&] { rs->MoveNext(); }), S_OK);  // ABS overflows on the second row
+    EXPECT_EQ(rs->GetFields()->ItemAt(2)->GetValue().BstrText(), QStringLiteral("πρώτη"));
+    EXPECT_EQ(static_cast<long>(rs->GetFields()->ItemAt(0)->GetValue()), 1);
+}
+
+} // namespace
