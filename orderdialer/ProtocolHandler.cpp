@@ -18,6 +18,10 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 const CString CProtocolHandler::kErrorFile = CString("C:\\ORDERDIALER_Err.txt");
 const CString CProtocolHandler::kLineAdded = CString("801 Προστέθηκε 1 γραμμή στο αρχείο του Client.");
 
@@ -50,6 +54,27 @@ CString FolderPart(const CString& path)
 CString Upper(const CString& text)
 {
     return CString(tv::ToUpper(text.qt()));
+}
+
+// Opens the file at `nativeName` (which must exist), appends `bytes` at its end and closes it:
+// three calls to the system for each of a product file's lines. FALSE when the file cannot be
+// opened or not every byte reached it.
+bool AppendToExistingFile(const QByteArray& nativeName, const QByteArray& bytes)
+{
+    const int fd = ::open(nativeName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    return done == bytes.size() && closed;
 }
 
 } // namespace
@@ -302,7 +327,7 @@ BOOL CProtocolHandler::PrepareReceiveFile(const CString& path)
     if (!tv::AtomicWriteFile(path, QByteArray()))
         return FALSE;
     m_strReceivePath = path;
-    m_receiveNative = tv::NativePath(path.qt());
+    m_receiveNative = QFile::encodeName(tv::NativePath(path.qt()));
     return TRUE;
 }
 
@@ -387,16 +412,13 @@ void CProtocolHandler::OnDataLine(const CString& argument)
     // The file is opened, appended to and closed for every line, as a text-mode file of the
     // ANSI code page ("\n" written as CR LF). Its place was resolved once when it was prepared:
     // a product file has hundreds of thousands of lines.
-    QFile file(m_receiveNative);
-    if (m_strReceivePath.IsEmpty() || m_receiveNative.isEmpty() ||
-        !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+    if (m_strReceivePath.IsEmpty() || m_receiveNative.isEmpty()) {
         SendLine("BYE");
         return;
     }
     QByteArray bytes = ToAnsi(argument);
     bytes.replace("\n", "\r\n");
-    const bool written = file.seek(file.size()) && file.write(bytes) == bytes.size() && file.flush();
-    file.close();
+    const bool written = AppendToExistingFile(m_receiveNative, bytes);
     if (!written) {
         // The line is not in the file: say so instead of confirming it.
         SendLine("BYE");
