@@ -58,7 +58,7 @@ void CSocketConnectThread::CountBytes(WPARAM direction, int count)
     // A product file is hundreds of thousands of lines: a message per line in each direction
     // would wake the main thread for every line. Counts within kBytesPostInterval of the last
     // message travel together in the next one (or the idle timer's next tick).
-    if (tick - m_lastPostTick[index] < kBytesPostInterval)
+    if (m_lastPostTick[index] != 0 && tick - m_lastPostTick[index] < kBytesPostInterval)
         return;
     PostBytes(index, tick);
 }
@@ -75,7 +75,7 @@ void CSocketConnectThread::PostBytes(int index, DWORD tick)
         return;
     PostToServer(WM_SOCKET_BYTES, static_cast<WPARAM>(index), m_unposted[index]);
     m_unposted[index] = 0;
-    m_lastPostTick[index] = tick;
+    m_lastPostTick[index] = tick == 0 ? 1 : tick;
 }
 
 void CSocketConnectThread::OnIdleTick()

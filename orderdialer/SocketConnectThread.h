@@ -65,6 +65,6 @@ private:
     // Posts the direction's waiting count unless its previous 1227 is still queued.
     void PostBytes(int index, DWORD tick);
     LPARAM m_unposted[2] = {0, 0};
-    DWORD m_lastPostTick[2] = {0, 0};   // GetTickCount of each direction's last 1227
+    DWORD m_lastPostTick[2] = {0, 0};   // GetTickCount of each direction's last 1227 (0: none yet)
     DWORD m_lastClockTick = 0; // GetTickCount of the last activity time taken from the clock
 };
