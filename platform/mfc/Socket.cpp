@@ -441,7 +441,8 @@ void CAsyncSocket::OnAccept(int) {}
 void CAsyncSocket::OnConnect(int) {}
 void CAsyncSocket::OnClose(int) {}
 
-// Each handler ends with the call of the notification: the handler may delete the object.
+// A notification may close or delete the object: after it these handlers touch only the
+// notifiers they hold (retired by then, when the object let go of them).
 void CAsyncSocket::HandleReadable()
 {
     if (!m_notifiers || m_hSocket == INVALID_SOCKET)
@@ -472,8 +473,8 @@ void CAsyncSocket::HandleReadable()
         notifiers->wantRead = true;
         return;
     }
-    notifiers->Apply(false);
     const int error = n == 0 ? 0 : tv::WsaErrorFromErrno(errno);
+    notifiers->Apply(false);
     if (m_events & FD_CLOSE)
         OnClose(error);
 }
