@@ -236,9 +236,11 @@ TEST(WinThread, WorkerLoopsRunQtsOwnDispatcherAndTheGuiThreadKeepsItsOwn)
                 workerDispatcher = d->metaObject()->className();
             return 0;
         },
-        nullptr);
+        nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(t, nullptr);
-    EXPECT_EQ(tv::WaitWithMessageLoop(t->m_hThread, 5000), 0u);
+    const HANDLE handle = t->m_hThread;   // the object goes with the thread
+    t->ResumeThread();
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), 0u);
     EXPECT_EQ(workerDispatcher, "QEventDispatcherUNIX");
     // The GUI thread keeps the platform plugin's glib dispatcher unless the environment said no.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
