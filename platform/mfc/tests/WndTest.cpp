@@ -236,11 +236,9 @@ TEST(WinThread, WorkerLoopsRunQtsOwnDispatcherAndTheGuiThreadKeepsItsOwn)
                 workerDispatcher = d->metaObject()->className();
             return 0;
         },
-        nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
+        nullptr);
     ASSERT_NE(t, nullptr);
-    const HANDLE handle = t->m_hThread;   // the object goes with the thread
-    t->ResumeThread();
-    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), 0u);
+    EXPECT_EQ(tv::WaitWithMessageLoop(t->m_hThread, 5000), 0u);
     EXPECT_EQ(workerDispatcher, "QEventDispatcherUNIX");
     // The GUI thread keeps the platform plugin's glib dispatcher unless the environment said no.
     if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
