@@ -34,14 +34,6 @@ namespace {
 
 thread_local CWinThread* t_thread = nullptr;
 
-// Invariant 5 of WinThread.h: set while the library loads, when no other thread can read the
-// environment at the same time.
-const bool g_workerDispatcherChosen = [] {
-    if (!qEnvironmentVariableIsSet("QT_NO_THREADED_GLIB"))
-        qputenv("QT_NO_THREADED_GLIB", "1");
-    return true;
-}();
-
 
 std::mutex g_priorityMutex;
 QHash<HANDLE, int>& priorities()

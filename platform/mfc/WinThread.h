@@ -13,10 +13,6 @@
 //     is not closed with it: waiting on it or asking its exit code (GetExitCodeThread) after
 //     the end is always valid.
 //  4. Priorities are recorded and reported back; Linux does not apply them to normal threads.
-//  5. Threads other than the GUI thread run Qt's own event dispatcher, not glib's: the library
-//     sets QT_NO_THREADED_GLIB=1 when it is loaded (before main, so before any thread), unless
-//     the environment already sets it. Qt reads it when a thread's dispatcher is made; the GUI
-//     thread keeps glib's (desktop integration). A connection thread's loop costs less that way.
 #pragma once
 
 #include "platform/mfc/CmdTarget.h"

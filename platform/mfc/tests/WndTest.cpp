@@ -4,7 +4,6 @@
 #include "platform/mfc/WinThread.h"
 #include "platform/mfc/Wnd.h"
 
-#include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -225,25 +224,6 @@ TEST(WinThread, WorkerFunctionResultIsTheExitCode)
     EXPECT_TRUE(GetExitCodeThread(handle, &code));
     EXPECT_EQ(code, 402u);
     w.DestroyWindow();
-}
-
-TEST(WinThread, WorkerLoopsRunQtsOwnDispatcherAndTheGuiThreadKeepsItsOwn)
-{
-    static QByteArray workerDispatcher;
-    CWinThread* t = AfxBeginThread(
-        [](LPVOID) -> UINT {
-            if (auto* d = QAbstractEventDispatcher::instance())
-                workerDispatcher = d->metaObject()->className();
-            return 0;
-        },
-        nullptr);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(tv::WaitWithMessageLoop(t->m_hThread, 5000), 0u);
-    EXPECT_EQ(workerDispatcher, "QEventDispatcherUNIX");
-    // The GUI thread keeps the platform plugin's glib dispatcher unless the environment said no.
-    if (!qEnvironmentVariableIsSet("QT_NO_GLIB")) {
-        EXPECT_TRUE(QByteArray(QAbstractEventDispatcher::instance()->metaObject()->className()).contains("Glib"));
-    }
 }
 
 TEST(Messages, RegisteredMessagesAreStablePerName)
