@@ -114,8 +114,14 @@ void CControlSocket::Trace(const CString& text)
 {
     if (!m_pThread)
         return;
+    // "[<thread id>] ": made once, two trace lines go out for every received line.
     const auto id = static_cast<unsigned>(m_pThread->m_nThreadID);
-    m_pThread->WithServer([&](CSocketServer& server) { server.Log("[%u] %s", id, text); });
+    if (m_tracePrefix.isEmpty() || id != m_tracePrefixId) {
+        m_tracePrefix = QStringLiteral("[%1] ").arg(id);
+        m_tracePrefixId = id;
+    }
+    const CString line(m_tracePrefix + text.qt());
+    m_pThread->WithServer([&](CSocketServer& server) { server.LogText(line); });
 }
 
 void CControlSocket::AddHistoryRecord(const CString& date, const CString& entryNumber, const CString& text)

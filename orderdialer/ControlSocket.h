@@ -19,6 +19,7 @@
 #include "platform/mfc/Socket.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QString>
 
 #include <memory>
 
@@ -62,4 +63,6 @@ private:
     std::unique_ptr<CProtocolHandler> m_handler;
     QByteArray m_receiveBuffer;
     bool m_splitting = false;
+    QString m_tracePrefix;          // "[<thread id>] " of m_tracePrefixId
+    unsigned m_tracePrefixId = 0;
 };

@@ -18,19 +18,31 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+
 const CString CProtocolHandler::kErrorFile = CString("C:\\ORDERDIALER_Err.txt");
 const CString CProtocolHandler::kLineAdded = CString("801 Προστέθηκε 1 γραμμή στο αρχείο του Client.");
 
 namespace {
 
+const CString kDataLineTrace("<== GETLN ***** Data Γραμμής *****");
 const char* const kNewVersionFailed = "Η νέα έκδοση δεν ενημερώθηκε από την Φαρμακαποθήκη.";
 const char* const kNewVersionReady =
     "Η νέα έκδοση θα είναι διαθέσιμη την επόμενη φορά που θα εκτελέσετε την εφαρμογή.";
 
+// `code` is the ASCII text `literal` (compared without making a string of it: a product file
+// brings hundreds of thousands of lines through here).
+bool IsCode(const CString& code, const char* literal)
+{
+    return code.qt() == QLatin1StringView(literal);
+}
+
 bool IsOneOf(const CString& code, std::initializer_list<const char*> codes)
 {
     for (const char* c : codes)
-        if (code == CString(c))
+        if (IsCode(code, c))
             return true;
     return false;
 }
@@ -50,6 +62,27 @@ CString FolderPart(const CString& path)
 CString Upper(const CString& text)
 {
     return CString(tv::ToUpper(text.qt()));
+}
+
+// Opens the file at `nativeName` (which must exist), appends `bytes` at its end and closes it:
+// three calls to the system for each of a product file's lines. FALSE when the file cannot be
+// opened or not every byte reached it.
+bool AppendToExistingFile(const QByteArray& nativeName, const QByteArray& bytes)
+{
+    const int fd = ::open(nativeName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    const bool closed = ::close(fd) == 0;
+    return done == bytes.size() && closed;
 }
 
 } // namespace
@@ -87,9 +120,9 @@ BOOL CProtocolHandler::SendText(const CString& text)
         m_link.EndExchange(1);
         return FALSE;
     }
-    if (Upper(text.Left(5)) == CString("PASS "))
+    if (IsCode(Upper(text.Left(5)), "PASS "))
         m_link.Trace(CString("==> PASS *************"));
-    else if (Upper(text.Left(6)) == CString("ADDLN "))
+    else if (IsCode(Upper(text.Left(6)), "ADDLN "))
         m_link.Trace(CString("==> ADDLN ***** Data Γραμμής *****"));
     else
         m_link.Trace(CString("==> ") + text);
@@ -104,45 +137,45 @@ void CProtocolHandler::ProcessLine(const CString& line)
     const int blank = line.Find(u' ');
     const CString code = Upper(blank >= 0 ? line.Left(blank) : line);
     const CString argument = blank >= 0 ? line.Mid(blank + 1) : CString();
-    if (code == CString("GETLN"))
-        m_link.Trace(CString("<== GETLN ***** Data Γραμμής *****"));
+    if (IsCode(code, "GETLN"))
+        m_link.Trace(kDataLineTrace);
     else
         m_link.Trace(CString("<== ") + line);
 
     const int choice = m_exchange.m_nChoice;
     const bool uploads = choice == 0 || choice == 4 || choice == 5;
-    if (code == CString("220")) {
+    if (IsCode(code, "220")) {
         m_exchange.m_bGreeted = 1;
         SendLine("APPMD %d", m_exchange.m_nMode);
-    } else if (code == CString("221")) {
+    } else if (IsCode(code, "221")) {
         SendLine("USER %s", m_exchange.m_strUserName);
-    } else if (code == CString("331")) {
+    } else if (IsCode(code, "331")) {
         SendLine("PASS %s", m_exchange.m_strPassword);
-    } else if (code == CString("230")) {
+    } else if (IsCode(code, "230")) {
         SendLine("MOD %d", choice);
-    } else if (code == CString("229")) {
+    } else if (IsCode(code, "229")) {
         OnOpening();
-    } else if (code == CString("VERDN")) {
+    } else if (IsCode(code, "VERDN")) {
         OnNewVersion();
-    } else if (code == CString("700")) {
+    } else if (IsCode(code, "700")) {
         if (uploads)
             OnUploadLines(true);
-    } else if (code == CString("701")) {
+    } else if (IsCode(code, "701")) {
         if (uploads)
             OnUploadLines(false);
-    } else if (code == CString("105")) {
+    } else if (IsCode(code, "105")) {
         OnFileRequest();
-    } else if (code == CString("GETLN")) {
+    } else if (IsCode(code, "GETLN")) {
         OnDataLine(argument);
-    } else if (code == CString("809")) {
+    } else if (IsCode(code, "809")) {
         OnFileComplete();
-    } else if (code == CString("MKFILE")) {
+    } else if (IsCode(code, "MKFILE")) {
         OnMadeFile(argument);
     } else if (IsOneOf(code, {"106", "650", "651", "900", "901"})) {
         SendLine("BYE");
     } else if (IsOneOf(code, {"904", "905", "906", "907"})) {
         OnParapharmCode();
-    } else if (code == CString("999")) {
+    } else if (IsCode(code, "999")) {
         OnSuccess();
     } else if (IsOneOf(code, {"101", "102", "103", "104", "107", "503", "504", "530", "550", "601", "602", "750"})) {
         OnFailure(code, argument);
@@ -302,7 +335,7 @@ BOOL CProtocolHandler::PrepareReceiveFile(const CString& path)
     if (!tv::AtomicWriteFile(path, QByteArray()))
         return FALSE;
     m_strReceivePath = path;
-    m_receiveNative = tv::NativePath(path.qt());
+    m_receiveNative = QFile::encodeName(tv::NativePath(path.qt()));
     return TRUE;
 }
 
@@ -387,16 +420,13 @@ void CProtocolHandler::OnDataLine(const CString& argument)
     // The file is opened, appended to and closed for every line, as a text-mode file of the
     // ANSI code page ("\n" written as CR LF). Its place was resolved once when it was prepared:
     // a product file has hundreds of thousands of lines.
-    QFile file(m_receiveNative);
-    if (m_strReceivePath.IsEmpty() || m_receiveNative.isEmpty() ||
-        !file.open(QIODevice::ReadWrite | QIODevice::ExistingOnly)) {
+    if (m_strReceivePath.IsEmpty() || m_receiveNative.isEmpty()) {
         SendLine("BYE");
         return;
     }
     QByteArray bytes = ToAnsi(argument);
     bytes.replace("\n", "\r\n");
-    const bool written = file.seek(file.size()) && file.write(bytes) == bytes.size() && file.flush();
-    file.close();
+    const bool written = AppendToExistingFile(m_receiveNative, bytes);
     if (!written) {
         // The line is not in the file: say so instead of confirming it.
         SendLine("BYE");

@@ -152,6 +152,6 @@ private:
     CExchangeSettings& m_exchange;
     CProtocolLink& m_link;
     CString m_strReceivePath;
-    QString m_receiveNative; // m_strReceivePath resolved to the disk's path when it was prepared
+    QByteArray m_receiveNative; // m_strReceivePath's file name on disk, resolved when it was prepared
     std::unique_ptr<CStdioFile> m_orderFile;
 };

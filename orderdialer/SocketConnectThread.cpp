@@ -55,14 +55,34 @@ void CSocketConnectThread::CountBytes(WPARAM direction, int count)
     }
     const int index = direction == kBytesSent ? kBytesSent : kBytesReceived;
     m_unposted[index] += count;
-    // A product file is hundreds of thousands of lines: one message per line in each direction
-    // would keep the main thread busy waking up.
+    // A product file is hundreds of thousands of lines: a message per line in each direction
+    // would wake the main thread for every line. Counts within kBytesPostInterval of the last
+    // message travel together in the next one (or the idle timer's next tick).
+    if (m_lastPostTick[index] != 0 && tick - m_lastPostTick[index] < kBytesPostInterval)
+        return;
+    PostBytes(index, tick);
+}
+
+void CSocketConnectThread::PostBytes(int index, DWORD tick)
+{
+    if (m_unposted[index] == 0)
+        return;
+    // While the previous message of this direction waits in the queue the count is added to
+    // the next.
     bool queued = false;
     WithServer([&](CSocketServer& server) { queued = server.m_bytesPosted[index].exchange(true); });
     if (queued)
         return;
-    PostToServer(WM_SOCKET_BYTES, direction, m_unposted[index]);
+    PostToServer(WM_SOCKET_BYTES, static_cast<WPARAM>(index), m_unposted[index]);
     m_unposted[index] = 0;
+    m_lastPostTick[index] = tick == 0 ? 1 : tick;
+}
+
+void CSocketConnectThread::OnIdleTick()
+{
+    const DWORD tick = GetTickCount();
+    for (WPARAM direction : {kBytesSent, kBytesReceived})
+        PostBytes(static_cast<int>(direction), tick);
 }
 
 void CSocketConnectThread::PostUnpostedBytes()

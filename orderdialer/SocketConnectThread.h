@@ -31,8 +31,10 @@ public:
     // Leaves the engine's list, reports 1226 and ends as the base does.
     int ExitInstance() override;
 
-    // Marks the activity and posts 1227 (kBytesSent / kBytesReceived, count); while the
-    // previous 1227 of that direction waits in the queue the count is added to the next.
+    // Marks the activity and posts 1227 (kBytesSent / kBytesReceived, count). Counts that come
+    // within kBytesPostInterval of the direction's last 1227, or while that one waits in the
+    // queue, are added to the next; the idle timer's tick (every second) posts what is left,
+    // and so does the thread's end.
     void CountBytes(WPARAM direction, int count);
     // Runs `call` with the engine while it lives; FALSE when it is gone.
     BOOL WithServer(const std::function<void(CSocketServer&)>& call);
@@ -48,13 +50,21 @@ public:
     CControlSocket m_socket;
     bool m_bCounted = false;            // 1225 was handled for this thread
 
+    // The shortest time between two messages 1227 of one direction, in ms.
+    static constexpr DWORD kBytesPostInterval = 100;
+
 protected:
     // The idle time-out in minutes: none (0) for a connecting-side thread.
     int GetIdleTimeout() override;
+    // Posts the counts that waited for the interval.
+    void OnIdleTick() override;
 
 private:
     // Posts the counts not yet posted (the thread's end).
     void PostUnpostedBytes();
+    // Posts the direction's waiting count unless its previous 1227 is still queued.
+    void PostBytes(int index, DWORD tick);
     LPARAM m_unposted[2] = {0, 0};
+    DWORD m_lastPostTick[2] = {0, 0};   // GetTickCount of each direction's last 1227 (0: none yet)
     DWORD m_lastClockTick = 0; // GetTickCount of the last activity time taken from the clock
 };

@@ -13,8 +13,10 @@
 //                                          unattended run finished, and when "220" never came
 //                                          the "000" line written to the error file;
 //   WM_SOCKET_BYTES (1227, posted)         bytes sent (wParam 0) or received (1) added up
-//                                          (counts that come while one is on its way travel
-//                                          together in the next);
+//                                          (counts that come while one is on its way, or within
+//                                          100 ms of the last one, travel together in the next;
+//                                          the thread's idle timer hands over the rest within a
+//                                          second, its end all of it);
 //   WM_TIMER 1                             the statistics handed to the sink.
 // CSocketConnectThread (SocketConnectThread.h) runs one exchange; CControlSocket
 // (ControlSocket.h) cuts the received bytes into lines for the protocol handler.

@@ -56,7 +56,8 @@ public:
     std::atomic<bool> ended{false};
     void OnServerLog(const CString& text) override
     {
-        if (text.Find(CString("Αποσυνδεθήκατε")) >= 0)
+        static const CString disconnected("Αποσυνδεθήκατε");
+        if (text.Find(disconnected) >= 0)
             ended = true;
     }
 };

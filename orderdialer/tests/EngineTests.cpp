@@ -402,6 +402,38 @@ TEST_F(EngineTest, StatisticsTimerReportsConnectionsAndBytes)
     EXPECT_EQ(sink.bytesReceived, static_cast<DWORD>(gate.sentBytes().size()));
 }
 
+TEST_F(EngineTest, ByteCountsHeldBackReachTheTotalsDuringASilence)
+{
+    // The login's lines follow each other within a few ms: their counts travel together, and
+    // the connection thread hands over what is left while the server says nothing.
+    Configure(1, 1);
+    OrderGateScript script;
+    gate::GreetAndLogin(script, LoginOf(1, 1));
+    script.wait(2500);
+    gate::Finish(script, gate::Line(530));
+    tvpeers::OrderGatePeer gate(script);
+    ASSERT_TRUE(StartAgainst(gate));
+    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return gate.receivedLines().size() >= 4; }, 10000), 0u);
+    const QByteArray fromClient = gate.transcript();
+    const QByteArray toClient = gate.sentBytes();
+    EXPECT_EQ(tv::WaitWithMessageLoop(
+                  [&] {
+                      return server.GetSentBytes() == DWORD(fromClient.size()) &&
+                             server.GetReceivedBytes() == DWORD(toClient.size());
+                  },
+                  2000),
+              0u)
+        << server.GetSentBytes() << " of " << fromClient.size() << " sent, " << server.GetReceivedBytes() << " of "
+        << toClient.size() << " received";
+    EXPECT_EQ(gate.sentBytes(), toClient);   // still the server's silence
+    ASSERT_TRUE(gate.waitForFinished(20000));
+    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("Αποσυνδεθήκατε")); }, 10000), 0u);
+    EXPECT_EQ(server.GetSentBytes(), static_cast<DWORD>(gate.transcript().size()));
+    EXPECT_EQ(server.GetReceivedBytes(), static_cast<DWORD>(gate.sentBytes().size()));
+    server.Stop();
+    EXPECT_TRUE(gate.passed()) << gate.report().toStdString();
+}
+
 TEST_F(EngineTest, StopEndsAConnectedExchange)
 {
     Configure(1, 1);

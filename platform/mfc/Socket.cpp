@@ -66,11 +66,16 @@ int WsaErrorFromErrno(int err)
 }
 
 // The two notifiers of one socket, living on the thread that selected its events.
+//
+// Winsock's rule (one read notification until the owner reads) is kept in `wantRead`; the read
+// notifier itself is switched only when the owner's handler returns without reading. A handler
+// that reads (the usual case) leaves it on, so a stream of receives costs no notifier changes.
 struct SocketNotifiers {
     QSocketNotifier* read = nullptr;
     QSocketNotifier* write = nullptr;
     bool wantRead = false;
     bool wantWrite = false;
+    bool retired = false;   // the owner let go (closed, detached, reselected or gone)
 
     SocketNotifiers(CAsyncSocket* owner, int fd)
     {
@@ -81,8 +86,13 @@ struct SocketNotifiers {
         QObject::connect(read, &QSocketNotifier::activated, read, [owner] { owner->HandleReadable(); });
         QObject::connect(write, &QSocketNotifier::activated, write, [owner] { owner->HandleWritable(); });
     }
-    ~SocketNotifiers()
+    ~SocketNotifiers() { Retire(); }
+    // Stops both notifiers for good; a handler still holding this object sees `retired`.
+    void Retire()
     {
+        if (retired)
+            return;
+        retired = true;
         Retire(read);
         Retire(write);
     }
@@ -107,6 +117,8 @@ struct SocketNotifiers {
     }
     void Apply(bool pause)
     {
+        if (retired)
+            return;
         Enable(read, wantRead && !pause);
         Enable(write, wantWrite && !pause);
     }
@@ -238,6 +250,8 @@ SOCKET CAsyncSocket::Detach()
 
 void CAsyncSocket::StopNotifying()
 {
+    if (m_notifiers)
+        m_notifiers->Retire();
     m_notifiers.reset();
     m_events = 0;
 }
@@ -427,17 +441,24 @@ void CAsyncSocket::OnAccept(int) {}
 void CAsyncSocket::OnConnect(int) {}
 void CAsyncSocket::OnClose(int) {}
 
-// Each handler ends with the call of the notification: the handler may delete the object.
+// A notification may close or delete the object: after it these handlers touch only the
+// notifiers they hold (retired by then, when the object let go of them).
 void CAsyncSocket::HandleReadable()
 {
     if (!m_notifiers || m_hSocket == INVALID_SOCKET)
         return;
-    // One notification until the owner reads (or accepts), as Winsock re-enables it.
-    m_notifiers->wantRead = false;
-    m_notifiers->Apply(false);
+    const auto notifiers = m_notifiers;   // outlives a handler that closes or deletes this object
+    if (!notifiers->wantRead) {
+        // A notification is out and its handler has not read yet (it runs a nested loop): no
+        // second one until it reads, as Winsock re-enables it.
+        notifiers->Apply(false);
+        return;
+    }
+    notifiers->wantRead = false;
     if (m_listening) {
         if (m_events & FD_ACCEPT)
             OnAccept(0);
+        notifiers->Apply(false);   // off unless the handler accepted
         return;
     }
     char probe = 0;
@@ -445,14 +466,15 @@ void CAsyncSocket::HandleReadable()
     if (n > 0) {
         if (m_events & FD_READ)
             OnReceive(0);
+        notifiers->Apply(false);   // off unless the handler read
         return;
     }
     if (n < 0 && errno == EAGAIN) {
-        m_notifiers->wantRead = true;
-        m_notifiers->Apply(false);
+        notifiers->wantRead = true;
         return;
     }
     const int error = n == 0 ? 0 : tv::WsaErrorFromErrno(errno);
+    notifiers->Apply(false);
     if (m_events & FD_CLOSE)
         OnClose(error);
 }

@@ -244,6 +244,8 @@ int CTVConnectionThread::GetIdleTimeout()
     return 0;
 }
 
+void CTVConnectionThread::OnIdleTick() {}
+
 BOOL CTVConnectionThread::StartIdleTimer()
 {
     m_nTimerID = ::SetTimer(nullptr, 0, TVSERVER_IDLE_CHECK_INTERVAL, &CTVConnectionThread::TimerProc);
@@ -262,6 +264,7 @@ void CTVConnectionThread::TimerProc(HWND, UINT, UINT_PTR idEvent, DWORD)
     auto* thread = DYNAMIC_DOWNCAST(CTVConnectionThread, AfxGetThread());
     if (!thread || thread->m_nTimerID == 0 || idEvent != thread->m_nTimerID)
         return;
+    thread->OnIdleTick();
     const int minutes = thread->GetIdleTimeout();
     if (minutes <= 0)
         return;

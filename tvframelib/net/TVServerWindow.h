@@ -161,14 +161,16 @@ public:
     // Seconds since 1970 of the last send or receive (the creation time before any).
     __time64_t GetLastActivity() const { return m_tLastActivity.load(); }
 
-    // The idle check, called every second on the thread for its idle timer: posts WM_QUIT
-    // when GetIdleTimeout() is positive and that many minutes have passed since the last
-    // activity. Does nothing for other timers or on other threads.
+    // The idle check, called every second on the thread for its idle timer: calls OnIdleTick,
+    // then posts WM_QUIT when GetIdleTimeout() is positive and that many minutes have passed
+    // since the last activity. Does nothing for other timers or on other threads.
     static void TimerProc(HWND hwnd, UINT message, UINT_PTR idEvent, DWORD time);
 
 protected:
     // Minutes of silence after which the idle check ends the thread; 0: never.
     virtual int GetIdleTimeout();
+    // Each tick of the idle timer, on the thread, before the idle check. Nothing here.
+    virtual void OnIdleTick();
     // The thread timer of the idle check (1000 ms); FALSE when it could not be started.
     BOOL StartIdleTimer();
     void StopIdleTimer();
