@@ -9,7 +9,12 @@
 #include "platform/win32/System.h"
 #include "tvframelib/net/TextLines.h"
 
-CControlSocket::CControlSocket() = default;
+CControlSocket::CControlSocket()
+{
+    // OnReceive always reads and a close ends the exchange the same way in either handler, so
+    // no peek is needed before each received piece.
+    m_peekFreeReceive = true;
+}
 
 CControlSocket::~CControlSocket()
 {

@@ -1,8 +1,10 @@
 // Receives one product file of 200,000 lines from the scripted order server twice in the same
 // run: through the order client's connection engine (CSocketServer, its connection thread, the
 // line splitter and the protocol handler writing the received file), and through a bare
-// lock-step socket loop (blocking POSIX socket, lines split by hand, the "801" reply per line,
-// the lines appended to a file that stays open). Both answer the same script; the server side
+// lock-step socket loop (blocking POSIX socket, lines split by hand, each line written to a file
+// that stays open and then the "801" reply). "801" tells the server that the line is in the
+// client's file, so both sides put every line into the file (one write, no buffering in the
+// process) before they answer; only the engine opens and closes the file for each line. Both answer the same script; the server side
 // costs the same for both. Prints lines per second of each and the ratio engine / bare.
 //
 // Usage: orderdialer_bench [--lines=N] [benchmark options]
@@ -108,7 +110,7 @@ public:
         if (m_fd < 0 || ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
             return false;
         m_file.setFileName(receivePath);
-        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
             return false;
         bool ok = Loop();
         ::close(m_fd);
@@ -139,7 +141,8 @@ private:
         if (line.startsWith("GETLN ")) {
             QByteArray data = OemToChar(line.mid(6));
             data.replace("\n", "\r\n");
-            m_file.write(data);
+            if (m_file.write(data) != data.size())
+                return false;
             return Send(m_lineAdded);
         }
         const QByteArray code = line.left(line.indexOf(' '));

@@ -76,6 +76,14 @@ struct SocketNotifiers {
     bool wantRead = false;
     bool wantWrite = false;
     bool retired = false;   // the owner let go (closed, detached, reselected or gone)
+    // The read notification being delivered without a peek (innermost first; null outside
+    // one): the first Receive of the handler tells data from a close.
+    struct ReadDispatch {
+        bool tried = false;    // the handler has called Receive
+        bool closed = false;   // that first Receive found the connection closed or failed
+        int error = 0;         // the close's Winsock error (0: closed by the peer)
+    };
+    ReadDispatch* dispatch = nullptr;
 
     SocketNotifiers(CAsyncSocket* owner, int fd)
     {
@@ -384,6 +392,19 @@ int CAsyncSocket::Receive(void* buffer, int length, int flags)
     }
     ssize_t n = ::recv(Fd(m_hSocket), buffer, static_cast<size_t>(length), flags | MSG_DONTWAIT);
     const int err = errno;
+    if (m_notifiers && m_notifiers->dispatch && !m_notifiers->dispatch->tried) {
+        // The first read of a notification delivered without a peek: a close or a failure
+        // found here is reported through OnClose once the handler returns, as if the peek
+        // had found it; the handler sees nothing to read.
+        auto* d = m_notifiers->dispatch;
+        d->tried = true;
+        if (n == 0 || (n < 0 && err != EAGAIN && err != EINTR)) {
+            d->closed = true;
+            d->error = n == 0 ? 0 : tv::WsaErrorFromErrno(err);
+            WSASetLastError(WSAEWOULDBLOCK);
+            return SOCKET_ERROR;
+        }
+    }
     if (m_notifiers) {   // reading re-arms the receive notification
         m_notifiers->wantRead = true;
         m_notifiers->Apply(false);
@@ -461,6 +482,10 @@ void CAsyncSocket::HandleReadable()
         notifiers->Apply(false);   // off unless the handler accepted
         return;
     }
+    if (m_peekFreeReceive && (m_events & FD_READ)) {
+        DeliverReadWithoutPeek(notifiers);
+        return;
+    }
     char probe = 0;
     ssize_t n = ::recv(Fd(m_hSocket), &probe, 1, MSG_PEEK | MSG_DONTWAIT);
     if (n > 0) {
@@ -477,6 +502,25 @@ void CAsyncSocket::HandleReadable()
     notifiers->Apply(false);
     if (m_events & FD_CLOSE)
         OnClose(error);
+}
+
+void CAsyncSocket::DeliverReadWithoutPeek(const std::shared_ptr<tv::SocketNotifiers>& notifiers)
+{
+    tv::SocketNotifiers::ReadDispatch dispatch;
+    auto* const outer = notifiers->dispatch;
+    notifiers->dispatch = &dispatch;
+    OnReceive(0);
+    notifiers->dispatch = outer;
+    if (notifiers->retired)
+        return;   // the handler closed, detached, reselected or deleted the socket
+    if (!dispatch.closed) {
+        notifiers->Apply(false);   // off unless the handler read
+        return;
+    }
+    notifiers->wantRead = false;
+    notifiers->Apply(false);
+    if (m_events & FD_CLOSE)
+        OnClose(dispatch.error);
 }
 
 void CAsyncSocket::HandleWritable()

@@ -150,9 +150,16 @@ protected:
     // Re-arms the send notification after a send found the buffer full.
     void WantSend();
     std::shared_ptr<tv::SocketNotifiers> m_notifiers;
+    // For owners whose OnReceive reads until WSAEWOULDBLOCK: a read notification is delivered
+    // without first peeking whether the peer closed. The handler's first Receive then tells:
+    // when it finds the connection closed or failed it returns SOCKET_ERROR with
+    // WSAEWOULDBLOCK, and OnClose follows once the handler returns, exactly as when the peek
+    // finds the close. Saves a system call per received piece. Off by default.
+    bool m_peekFreeReceive = false;
 
 private:
     friend struct tv::SocketNotifiers;
+    void DeliverReadWithoutPeek(const std::shared_ptr<tv::SocketNotifiers>& notifiers);
     void StopNotifying();
     void HandleReadable();
     void HandleWritable();

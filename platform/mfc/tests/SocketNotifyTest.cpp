@@ -7,6 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
+
+#include <sys/socket.h>
 
 namespace {
 
@@ -14,7 +17,9 @@ namespace {
 class Receiver : public CAsyncSocket {
 public:
     int calls = 0;
+    std::vector<int> closes;   // the error codes OnClose was given
     std::function<void(Receiver&)> step;
+    void SetPeekFree(bool on) { m_peekFreeReceive = on; }
     void OnReceive(int) override
     {
         ++calls;
@@ -22,6 +27,7 @@ public:
         if (run)
             run(*this);
     }
+    void OnClose(int error) override { closes.push_back(error); }
     int Read(int length)
     {
         char buffer[64] = {};
@@ -129,9 +135,12 @@ TEST(SocketNotify, NestedLoopBeforeTheReadGetsNoSecondNotification)
 
 TEST(SocketNotify, HandlerMayCloseOrDeleteItsSocket)
 {
+    for (const bool peekFree : {false, true})
     for (const bool deleteIt : {false, true}) {
         SCOPED_TRACE(deleteIt ? "deleted" : "closed");
+        SCOPED_TRACE(peekFree ? "without peek" : "with peek");
         Connection link;
+        link.receiver->SetPeekFree(peekFree);
         bool done = false;
         link.receiver->step = [&](Receiver& r) {
             r.Read(1);   // bytes stay behind
@@ -151,6 +160,40 @@ TEST(SocketNotify, HandlerMayCloseOrDeleteItsSocket)
             EXPECT_EQ(link.receiver->calls, 1);
             EXPECT_EQ(link.receiver->m_hSocket, INVALID_SOCKET);
         }
+    }
+}
+
+// With or without the peek before each notification, a handler that reads never sees 0 from
+// Receive: a close or a reset of the peer comes as OnClose with its code, once.
+TEST(SocketNotify, ACloseComesAsOnCloseWithOrWithoutThePeek)
+{
+    for (const bool peekFree : {false, true})
+    for (const bool reset : {false, true}) {
+        SCOPED_TRACE(peekFree ? "without peek" : "with peek");
+        SCOPED_TRACE(reset ? "reset" : "closed");
+        Connection link;
+        link.receiver->SetPeekFree(peekFree);
+        std::vector<int> reads;
+        link.receiver->step = [&](Receiver& r) {
+            char buffer[64];
+            const int n = r.Receive(buffer, sizeof buffer);
+            reads.push_back(n < 0 ? -WSAGetLastError() : n);
+        };
+        link.Send("abc");
+        ASSERT_TRUE(PumpUntil([&] { return !reads.empty(); }));
+        EXPECT_EQ(reads.front(), 3);
+        if (reset) {
+            const linger hard{1, 0};
+            ::setsockopt(static_cast<int>(link.client.m_hSocket), SOL_SOCKET, SO_LINGER, &hard, sizeof hard);
+        }
+        link.client.Close();
+        ASSERT_TRUE(PumpUntil([&] { return !link.receiver->closes.empty(); }));
+        Pump(50);
+        ASSERT_EQ(link.receiver->closes.size(), 1u);
+        EXPECT_EQ(link.receiver->closes[0], reset ? WSAECONNRESET : 0);
+        for (size_t i = 1; i < reads.size(); ++i)
+            EXPECT_EQ(reads[i], -WSAEWOULDBLOCK) << "read " << i;
+        EXPECT_LE(reads.size(), peekFree ? 2u : 1u);
     }
 }
 
