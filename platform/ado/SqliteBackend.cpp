@@ -160,7 +160,6 @@ DECIMAL Rescaled(DECIMAL d, int scale)
 
 class SqliteBackend;
 
-
 class SqliteRows final : public RowSource {
 public:
     SqliteRows(SqliteBackend* owner, sqlite3_stmt* st, const QString& verb);
