@@ -270,7 +270,13 @@ TEST(ChatControler, RolesAndFailedStarts)
     CChatControler client;
     client.InitCall(FALSE, 0);
     EXPECT_EQ(client.StartServer(), 0);
-    EXPECT_EQ(client.StartClient(CString("127.0.0.1"), FreePort()), 0);   // nobody listens
+    // A bound socket that does not listen holds the port, so nobody else can take it.
+    CAsyncSocket bound;
+    ASSERT_TRUE(bound.Create(0, TV_SOCK_STREAM, FD_ALL_EVENTS, u"127.0.0.1"));
+    CString address;
+    UINT closedPort = 0;
+    ASSERT_TRUE(bound.GetSockName(address, closedPort));
+    EXPECT_EQ(client.StartClient(CString("127.0.0.1"), closedPort), 0);   // nobody listens
     EXPECT_TRUE(client.IsStopped());
 
     Server busy;

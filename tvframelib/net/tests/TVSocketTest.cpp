@@ -198,7 +198,8 @@ TEST(Socket, ConnectToAClosedPortIsRefused)
     CString address;
     UINT port = 0;
     ASSERT_TRUE(probe.GetSockName(address, port));
-    probe.Close();   // the port is now free and nobody listens on it
+    // The probe stays bound without listening: a connect is refused and no other test
+    // running beside this one can take the port meanwhile.
     CSocket client;
     client.SetBlockingTimeout(5000);
     ASSERT_TRUE(client.Create());
