@@ -225,17 +225,36 @@ std::shared_ptr<ThreadQueue> GuiQueue()
     }();
     // The pump needs the application object; make it as soon as one exists. Other threads
     // read the pump (Wake) under the queue's lock, so it is only looked at under that lock.
-    if (QCoreApplication::instance()) {
+    // It is made and moved to the GUI thread outside the lock: moving it hands it an event
+    // that its handler looks at under the same lock.
+    QCoreApplication* app = QCoreApplication::instance();
+    if (!app)
+        return gui;
+    {
+        std::lock_guard<std::mutex> lock(gui->mutex);
+        if (gui->pump)
+            return gui;
+    }
+    const bool onGuiThread = QThread::currentThread() == app->thread();
+    auto* pump = new PumpObject(gui);
+    if (onGuiThread)
+        pump->setParent(app);
+    else
+        pump->moveToThread(app->thread());
+    bool installed = false;
+    {
         std::lock_guard<std::mutex> lock(gui->mutex);
         if (!gui->pump) {
-            auto* pump = new PumpObject(gui);
-            if (QThread::currentThread() != QCoreApplication::instance()->thread())
-                pump->moveToThread(QCoreApplication::instance()->thread());
-            else
-                pump->setParent(QCoreApplication::instance());
             gui->pump = pump;
             gui->wakePending = false;
+            installed = true;
         }
+    }
+    if (!installed) {   // another thread made one meanwhile
+        if (onGuiThread)
+            delete pump;
+        else
+            pump->deleteLater();
     }
     return gui;
 }
