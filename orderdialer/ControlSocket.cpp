@@ -41,7 +41,7 @@ void CControlSocket::PostQuit(int exitCode)
 
 void CControlSocket::OnReceive(int errorCode)
 {
-    char buffer[kReceiveChunk + 1];
+    char buffer[kReceiveChunk];
     const int received = CAsyncSocket::Receive(buffer, kReceiveChunk);
     if (received > 0) {
         m_pThread->CountBytes(kBytesReceived, received);

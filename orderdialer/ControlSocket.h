@@ -34,12 +34,8 @@ public:
     // exchange settings. Called once, before the connect.
     void SetThread(CSocketConnectThread* thread);
 
-    // The handler's reply path (CProtocolHandler::SendLine).
-    CProtocolHandler* Handler() const { return m_handler.get(); }
     // "[<thread id>] <text>" to the engine's trace.
     void Trace(const CString& text) override;
-    // The file "GETLN" lines go to (empty until one is prepared).
-    CString ReceivePath() const { return m_handler ? m_handler->ReceivePath() : CString(); }
 
     void OnReceive(int errorCode) override;
     void OnClose(int errorCode) override;

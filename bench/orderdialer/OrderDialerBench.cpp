@@ -4,8 +4,9 @@
 // lock-step socket loop (blocking POSIX socket, lines split by hand, each line written to a file
 // that stays open and then the "801" reply). "801" tells the server that the line is in the
 // client's file, so both sides put every line into the file (one write, no buffering in the
-// process) before they answer; only the engine opens and closes the file for each line. Both answer the same script; the server side
-// costs the same for both. Prints lines per second of each and the ratio engine / bare.
+// process) before they answer; only the engine opens and closes the file for each line. Both
+// answer the same script; the server side costs the same for both. Prints lines per second of
+// each and the ratio engine / bare.
 //
 // Usage: orderdialer_bench [--lines=N] [benchmark options]
 #include "orderdialer/SocketServer.h"
@@ -25,7 +26,6 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
-#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -51,6 +51,14 @@ const OrderGateScript& ProductFileScript()
     static const OrderGateScript script =
         gate::ProductChangesExchange(BenchLogin(), gate::DataFile{kFileName, g_productLines});
     return script;
+}
+
+// Whether the server saw the whole script; prints its report when not.
+bool Passed(const OrderGatePeer& gate, const char* run)
+{
+    if (!gate.passed())
+        std::fprintf(stderr, "%s run: %s\n", run, qPrintable(gate.report().left(2000)));
+    return gate.passed();
 }
 
 class CountingSink : public CSocketServerEventSink {
@@ -90,9 +98,7 @@ bool RunEngine()
     tv::WaitWithMessageLoop([&] { return sink.ended.load(); }, 600000);
     gate.waitForFinished(10000);
     server.Stop();
-    if (!gate.passed())
-        std::fprintf(stderr, "engine run: %s\n", qPrintable(gate.report().left(2000)));
-    return gate.passed();
+    return Passed(gate, "engine");
 }
 
 // ---- the bare loop --------------------------------------------------------------------------
@@ -176,9 +182,7 @@ bool RunBare()
     BareClient client;
     const bool ok = client.Run(gate.port(), tv::NativePath(QStringLiteral("C:\\Data\\bare-") + kFileName));
     gate.waitForFinished(10000, false);
-    if (!gate.passed())
-        std::fprintf(stderr, "bare run: %s\n", qPrintable(gate.report().left(2000)));
-    return ok && gate.passed();
+    return Passed(gate, "bare") && ok;
 }
 
 void Measure(benchmark::State& state, const char* name, bool (*run)())

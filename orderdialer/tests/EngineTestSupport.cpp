@@ -1,9 +1,9 @@
 // The recording sink and the engine runner of the engine tests.
 #include "EngineTestSupport.h"
+#include "ProtocolTestSupport.h"
 
 #include "orderdialer/ProtocolHandler.h"
 #include "platform/mfc/WinThread.h"
-#include "platform/win32/CodePage.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QRegularExpression>
@@ -67,15 +67,11 @@ bool RecordingSink::Logged(const QString& text) const
     return false;
 }
 
-QByteArray TraceBytes(const QStringList& lines)
+QByteArray TraceBytes(QStringList lines)
 {
     static const QRegularExpression threadId(QStringLiteral("^\\[\\d+\\] "));
-    QByteArray out;
-    for (QString line : lines) {
-        line.replace(threadId, QStringLiteral("[7] "));
-        out += ToAnsi(CString(line)) + "\r\n";
-    }
-    return out;
+    lines.replaceInStrings(threadId, QStringLiteral("[7] "));
+    return AnsiLines(lines);
 }
 
 EngineRun RunEngine(CSocketServer& server, RecordingSink& sink, const QList<tvpeers::OrderGateScript>& sessions,

@@ -46,7 +46,7 @@ public:
 
 // Trace lines with the connection thread's id replaced by 7, as "[7] ..." lines in
 // Windows-1253 with CR LF (the trace file's form).
-QByteArray TraceBytes(const QStringList& lines);
+QByteArray TraceBytes(QStringList lines);
 
 // One exchange through a CSocketServer whose settings the test has set.
 struct EngineRun {

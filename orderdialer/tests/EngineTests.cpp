@@ -6,12 +6,12 @@
 #include "ProtocolTestSupport.h"
 
 #include "orderdialer/SocketServer.h"
-#include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Path.h"
 #include "tests/peers/OrderGateExchanges.h"
+#include "tests/support/Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -20,11 +20,11 @@
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
-#include <QtNetwork/QTcpServer>
 
 using namespace tvpeers;
 using odtest::AnsiLines;
 using odtest::ExpectGolden;
+using odtest::LoginOf;
 using odtest::Numbered;
 
 namespace {
@@ -32,29 +32,12 @@ namespace {
 const QString kHistory = QStringLiteral("C:\\TV\\OrderDialer_History.txt");
 const QString kErrorFile = QStringLiteral("C:\\ORDERDIALER_Err.txt");
 
-gate::Login LoginOf(int mode, int choice)
-{
-    return gate::Login{mode, QStringLiteral("FARM01"), QStringLiteral("secret"), choice};
-}
-
-class EngineTest : public ::testing::Test {
+class EngineTest : public odtest::ExchangeTest {
 protected:
     void SetUp() override
     {
-        drives.SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
-        tv::SetClockSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)); });
-        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& box) {
-            boxes << box.text.qt();
-            boxThreads << (QThread::currentThread() == qApp->thread());
-            return IDOK;
-        });
-        drives.Write(QStringLiteral("C:\\Data\\Paragg.txt"), AnsiLines(orderLines));
+        ExchangeTest::SetUp();
         Configure(1, 0);
-    }
-    void TearDown() override
-    {
-        tv::SetMessageBoxResponder({});
-        tv::SetClockSource({});
     }
 
     // The settings the main dialog hands the engine before each exchange.
@@ -117,18 +100,19 @@ protected:
         server.SetPort(gate.port());
         return server.Start() != FALSE;
     }
+    // Handles messages until a trace line containing `text` is logged; false after 10 s.
+    bool WaitForLog(const QString& text)
+    {
+        return tv::WaitWithMessageLoop([&] { return sink.Logged(text); }, 10000) == 0;
+    }
     // A server that greets, takes "APPMD 1" and then waits for the client to close.
     static OrderGateScript GreetedAndWaiting()
     {
         return OrderGateScript().send(gate::Greeting()).expect(QStringLiteral("APPMD 1")).expectClose(20000);
     }
 
-    tv::test::TempDrives drives;
     CSocketServer server;
     odtest::RecordingSink sink;
-    QStringList boxes;
-    QList<bool> boxThreads;
-    const QStringList orderLines = Numbered(QStringLiteral("Είδος"), 12);
 };
 
 #define EXPECT_RUN_OK(run)                                                                                 \
@@ -286,16 +270,15 @@ TEST_F(EngineTest, FaultsEndTheExchangeWithTheirRecords)
 
 TEST_F(EngineTest, UnreachableServerLeavesTheNotRunningLine)
 {
-    QTcpServer probe;
-    ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
-    const quint16 closedPort = probe.serverPort();
-    probe.close();
+    CAsyncSocket bound;
+    const UINT closedPort = tv::test::BindWithoutListening(bound);
+    ASSERT_NE(closedPort, 0u);
     server.SetUnattended(1);
     server.SetServerAddress(CString("127.0.0.1"));
     server.SetPort(closedPort);
     ASSERT_TRUE(server.Start());
     EXPECT_FALSE(server.Start()); // one exchange at a time
-    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("Αποσυνδεθήκατε")); }, 10000), 0u);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Αποσυνδεθήκατε")));
     server.Stop();
     const QStringList log = sink.Log();
     ASSERT_EQ(log.size(), 3);
@@ -381,7 +364,7 @@ TEST_F(EngineTest, StatisticsTimerReportsConnectionsAndBytes)
     tvpeers::OrderGatePeer gate(script);
     ASSERT_TRUE(StartAgainst(gate));
     ASSERT_TRUE(gate.waitForFinished(20000));
-    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("Αποσυνδεθήκατε")); }, 10000), 0u);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Αποσυνδεθήκατε")));
     // Let the timer report the final counts, then stop.
     tv::WaitWithMessageLoop([] { return false; }, 100);
     server.Stop();
@@ -427,7 +410,7 @@ TEST_F(EngineTest, ByteCountsHeldBackReachTheTotalsDuringASilence)
         << toClient.size() << " received";
     EXPECT_EQ(gate.sentBytes(), toClient);   // still the server's silence
     ASSERT_TRUE(gate.waitForFinished(20000));
-    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("Αποσυνδεθήκατε")); }, 10000), 0u);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("Αποσυνδεθήκατε")));
     EXPECT_EQ(server.GetSentBytes(), static_cast<DWORD>(gate.transcript().size()));
     EXPECT_EQ(server.GetReceivedBytes(), static_cast<DWORD>(gate.sentBytes().size()));
     server.Stop();
@@ -439,7 +422,7 @@ TEST_F(EngineTest, StopEndsAConnectedExchange)
     Configure(1, 1);
     tvpeers::OrderGatePeer gate(GreetedAndWaiting());
     ASSERT_TRUE(StartAgainst(gate));
-    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("==> APPMD 1")); }, 10000), 0u);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("==> APPMD 1")));
     server.Stop();
     EXPECT_TRUE(gate.waitForFinished(10000));
     EXPECT_TRUE(gate.passed()) << gate.report().toStdString();
@@ -464,7 +447,7 @@ TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
     sink.blockMs = 6500;
     tvpeers::OrderGatePeer gate(GreetedAndWaiting());
     ASSERT_TRUE(StartAgainst(gate));
-    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink.Logged(QStringLiteral("==> APPMD 1")); }, 10000), 0u);
+    ASSERT_TRUE(WaitForLog(QStringLiteral("==> APPMD 1")));
     server.Stop();
     EXPECT_TRUE(sink.Logged(QStringLiteral("] Problem while killing thread.")));
     EXPECT_EQ(server.GetThreadCount(), 0);

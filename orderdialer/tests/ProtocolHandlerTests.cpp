@@ -4,12 +4,9 @@
 
 #include "orderdialer/ProtocolHandler.h"
 #include "platform/mfc/Messages.h"
-#include "platform/mfc/MsgBox.h"
-#include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Path.h"
 #include "tests/peers/OrderGateExchanges.h"
-#include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
 
@@ -18,32 +15,22 @@
 using namespace tvpeers;
 using odtest::AnsiLines;
 using odtest::ExpectGolden;
+using odtest::LoginOf;
 using odtest::Numbered;
 
 namespace {
 
-class ProtocolTest : public ::testing::Test {
+class ProtocolTest : public odtest::ExchangeTest {
 protected:
     void SetUp() override
     {
-        drives.SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
-        tv::SetClockSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)); });
-        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& box) {
-            boxes << box.text.qt();
-            return IDOK;
-        });
+        ExchangeTest::SetUp();
         exchange.m_strUserName = CString("FARM01");
         exchange.m_strPassword = CString("secret");
         exchange.m_strOrderFile = CString("C:\\Data\\Paragg.txt");
         exchange.m_strAnswerFile = CString("C:\\Data\\Apantisi.txt");
         exchange.m_strSiteUrl = CString("http://127.0.0.1:1/tvrassite/");
         exchange.m_strEntryNumber = CString("0042");
-        drives.Write(QStringLiteral("C:\\Data\\Paragg.txt"), AnsiLines(orderLines));
-    }
-    void TearDown() override
-    {
-        tv::SetMessageBoxResponder({});
-        tv::SetClockSource({});
     }
 
     // Plays the script with the exchange's settings; the failures of the run.
@@ -59,11 +46,8 @@ protected:
         return ToAnsi(CString(QStringLiteral("20261214\t0042\t") + text)) + "\r\n";
     }
 
-    tv::test::TempDrives drives;
     CExchangeSettings exchange;
     odtest::RecordingLink link;
-    QStringList boxes;
-    const QStringList orderLines = Numbered(QStringLiteral("Είδος"), 12);
 };
 
 } // namespace
@@ -112,17 +96,16 @@ TEST_F(ProtocolTest, EveryModeAndChoiceRunsItsStandardExchange)
         const char* receivedFile;
         QByteArray receivedBytes;
     };
-    auto login = [](int mode, int choice) { return gate::Login{mode, QStringLiteral("FARM01"), QStringLiteral("secret"), choice}; };
     auto order = [&](int mode, int choice) { return odtest::OrderScript(mode, choice, orderLines, answer.lines); };
     auto modeTwo = [&](int sub) { return odtest::ModeTwoScript(sub, orderLines, answer.lines); };
     const Case cases[] = {
         {"mode 1 choice 5", 1, 5, 0, order(1, 5), "Αποστολή/Λήψη Απάντησης επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},
-        {"mode 1 choice 1", 1, 1, 0, gate::AnswerOnlyExchange(login(1, 1), answer), "Λήψη ΜΟΝΟ Απάντησης επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},
-        {"mode 1 choice 2", 1, 2, 0, gate::ProductChangesExchange(login(1, 2), changes), "Λήψη ΜΟΝΟ Μεταβολών Αρχείου Π/Φ επιτυχής.", "C:\\Data\\pfchg.txt", AnsiLines(changes.lines)},
-        {"mode 1 choice 3", 1, 3, 0, gate::WholeProductFileExchange(login(1, 3), changes), "Λήψη ΜΟΝΟ Ολόκληρου του Αρχείου Π/Φ επιτυχής.", "C:\\Data\\pfchg.txt", AnsiLines(changes.lines)},
-        {"mode 1 choice 6", 1, 6, 0, gate::NewVersionExchange(login(1, 6), false), "", nullptr, {}},
+        {"mode 1 choice 1", 1, 1, 0, gate::AnswerOnlyExchange(LoginOf(1, 1), answer), "Λήψη ΜΟΝΟ Απάντησης επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},
+        {"mode 1 choice 2", 1, 2, 0, gate::ProductChangesExchange(LoginOf(1, 2), changes), "Λήψη ΜΟΝΟ Μεταβολών Αρχείου Π/Φ επιτυχής.", "C:\\Data\\pfchg.txt", AnsiLines(changes.lines)},
+        {"mode 1 choice 3", 1, 3, 0, gate::WholeProductFileExchange(LoginOf(1, 3), changes), "Λήψη ΜΟΝΟ Ολόκληρου του Αρχείου Π/Φ επιτυχής.", "C:\\Data\\pfchg.txt", AnsiLines(changes.lines)},
+        {"mode 1 choice 6", 1, 6, 0, gate::NewVersionExchange(LoginOf(1, 6), false), "", nullptr, {}},
         {"mode 3 choice 0", 3, 0, 0, order(3, 0), "Αποστολή/Λήψη Απάντησης/Αρχείου Μεταβολών Π/Φ επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},
-        {"mode 3 choice 1", 3, 1, 0, gate::AnswerOnlyExchange(login(3, 1), answer), "Λήψη ΜΟΝΟ Απάντησης επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},
+        {"mode 3 choice 1", 3, 1, 0, gate::AnswerOnlyExchange(LoginOf(3, 1), answer), "Λήψη ΜΟΝΟ Απάντησης επιτυχής.", "C:\\Data\\APANTISI.TXT", AnsiLines(answer.lines)},
         {"mode 2 sub 1", 2, 0, 1, modeTwo(1), "Αποστολή/Λήψη Απάντησης/Αρχείου Μεταβολών Π/Φ επιτυχής.", nullptr, {}},
         {"mode 2 sub 2", 2, 0, 2, modeTwo(2), "Αποστολή/Λήψη Απάντησης/Αρχείου Μεταβολών Π/Φ επιτυχής.", "C:\\Data\\apantiseis20261214.txt", AnsiLines(answer.lines)},
         {"mode 2 sub 3", 2, 0, 3, modeTwo(3), "Αποστολή/Λήψη Απάντησης/Αρχείου Μεταβολών Π/Φ επιτυχής.", "C:\\Data\\ExetaseisArxeio.txt", AnsiLines(answer.lines)},
@@ -198,7 +181,7 @@ TEST_F(ProtocolTest, FailureCodesWriteTheErrorFileAndTheFailureHistory)
         link = odtest::RecordingLink();
         exchange.m_nChoice = c.choice;
         OrderGateScript script;
-        gate::GreetAndLogin(script, gate::Login{1, QStringLiteral("FARM01"), QStringLiteral("secret"), c.choice});
+        gate::GreetAndLogin(script, LoginOf(1, c.choice));
         gate::Finish(script, c.line);
         const QStringList failures = Run(script);
         EXPECT_TRUE(failures.isEmpty()) << failures.join(QLatin1Char('\n')).toStdString();

@@ -1,12 +1,14 @@
 // The script player and the recording connection of the protocol tests.
 #include "ProtocolTestSupport.h"
 
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
+#include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
-#include "tests/peers/OrderGateExchanges.h"
 
-#include <gtest/gtest.h>
-
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QThread>
 
 namespace odtest {
 
@@ -151,10 +153,18 @@ QStringList Numbered(const QString& stem, int count)
     return lines;
 }
 
+tvpeers::gate::Login LoginOf(int mode, int choice)
+{
+    tvpeers::gate::Login login;
+    login.mode = mode;
+    login.choice = choice;
+    return login;
+}
+
 tvpeers::OrderGateScript OrderScript(int mode, int choice, const QStringList& orderLines, const QStringList& answerLines)
 {
     tvpeers::gate::OrderExchange ex;
-    ex.login = tvpeers::gate::Login{mode, QStringLiteral("FARM01"), QStringLiteral("secret"), choice};
+    ex.login = LoginOf(mode, choice);
     ex.orderFileName = QStringLiteral("PARAGG.TXT");
     ex.orderLines = orderLines;
     ex.answerLines = answerLines;
@@ -171,6 +181,24 @@ tvpeers::OrderGateScript ModeTwoScript(int subCommand, const QStringList& orderL
     ex.today = QDate(2026, 12, 14);
     ex.lines = lines;
     return tvpeers::gate::ModeTwoExchangeScript(ex);
+}
+
+void ExchangeTest::SetUp()
+{
+    drives.SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
+    tv::SetClockSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)); });
+    tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& box) {
+        boxes << box.text.qt();
+        boxThreads << (QThread::currentThread() == qApp->thread());
+        return IDOK;
+    });
+    drives.Write(QStringLiteral("C:\\Data\\Paragg.txt"), AnsiLines(orderLines));
+}
+
+void ExchangeTest::TearDown()
+{
+    tv::SetMessageBoxResponder({});
+    tv::SetClockSource({});
 }
 
 QByteArray Golden(const QString& name)

@@ -4,9 +4,14 @@
 #pragma once
 
 #include "orderdialer/ProtocolHandler.h"
+#include "tests/peers/OrderGateExchanges.h"
 #include "tests/peers/OrderGateScript.h"
+#include "tests/support/TempDrives.h"
+
+#include <gtest/gtest.h>
 
 #include <QtCore/QByteArray>
+#include <QtCore/QList>
 #include <QtCore/QStringList>
 
 namespace odtest {
@@ -44,10 +49,26 @@ public:
 QByteArray AnsiLines(const QStringList& lines);
 // "<stem> <n>\tΠοσότητα <3n>" for n = 1..count.
 QStringList Numbered(const QString& stem, int count);
+// The login of the tests ("FARM01", "secret") with the mode and choice.
+tvpeers::gate::Login LoginOf(int mode, int choice);
 // The standard exchanges of the tests: the order "PARAGG.TXT" sent and the answer received
 // (mode 1 or 3), and mode 2's sub-commands with the file argument "ARG-17" on 14/12/2026.
 tvpeers::OrderGateScript OrderScript(int mode, int choice, const QStringList& orderLines, const QStringList& answerLines);
 tvpeers::OrderGateScript ModeTwoScript(int subCommand, const QStringList& orderLines, const QStringList& lines);
+
+// What every exchange test starts from: the program "C:\TV\OrderDialer.exe", the clock at
+// 14/12/2026 10:30, every message box recorded (its text, whether on the GUI thread) and
+// answered IDOK, and the order file "C:\Data\Paragg.txt" holding orderLines.
+class ExchangeTest : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    tv::test::TempDrives drives;
+    QStringList boxes;
+    QList<bool> boxThreads;
+    const QStringList orderLines = Numbered(QStringLiteral("Είδος"), 12);
+};
 
 // Plays the script against the handler. Returns the failures (empty when every expectation
 // was met and no reply was left over).

@@ -10,7 +10,6 @@
 #include <QtCore/QStandardPaths>
 
 #include <array>
-#include <cstring>
 #include <map>
 #include <mutex>
 #include <sys/stat.h>
@@ -82,21 +81,6 @@ QString CleanNative(const QString& folder)
     return clean;
 }
 
-// The names of the variables that map drives, built once: TV_DRIVE_A .. TV_DRIVE_Z.
-const std::array<std::array<char, 11>, 26>& DriveVariables()
-{
-    static const std::array<std::array<char, 11>, 26> names = [] {
-        std::array<std::array<char, 11>, 26> all{};
-        for (int i = 0; i < 26; ++i) {
-            std::memcpy(all[i].data(), "TV_DRIVE_", 9);
-            all[i][9] = static_cast<char>('A' + i);
-            all[i][10] = 0;
-        }
-        return all;
-    }();
-    return names;
-}
-
 // The root of a drive and whether it is the default one. `dataRoot` is the data root when the
 // caller already has it (a scan over all drives), else empty.
 QString RootOf(int index, bool* isDefault, const QString& dataRoot = QString())
@@ -109,7 +93,8 @@ QString RootOf(int index, bool* isDefault, const QString& dataRoot = QString())
             return config.driveRoots[index];
     }
     const QChar letter(u'A' + index);
-    const char* variable = DriveVariables()[static_cast<size_t>(index)].data();
+    char variable[] = "TV_DRIVE_?";
+    variable[9] = static_cast<char>('A' + index);
     if (qEnvironmentVariableIsSet(variable)) {
         const QString env = qEnvironmentVariable(variable);
         if (!env.isEmpty())

@@ -3,6 +3,7 @@
 // closed or deleted its own socket.
 #include "platform/mfc/Socket.h"
 #include "platform/mfc/WinThread.h"
+#include "tests/support/Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -51,19 +52,7 @@ struct Connection {
     CSocket client;
     Receiver* receiver = new Receiver;
 
-    Connection()
-    {
-        EXPECT_TRUE(listener.Create(0, TV_SOCK_STREAM, u"127.0.0.1"));
-        EXPECT_TRUE(listener.Listen());
-        CString address;
-        UINT port = 0;
-        EXPECT_TRUE(listener.GetSockName(address, port));
-        client.SetBlockingTimeout(5000);
-        listener.SetBlockingTimeout(5000);
-        EXPECT_TRUE(client.Create());
-        EXPECT_TRUE(client.Connect(u"127.0.0.1", port));
-        EXPECT_TRUE(listener.Accept(*receiver));
-    }
+    Connection() { tv::test::ConnectOnLoopback(listener, client, *receiver); }
     ~Connection() { delete receiver; }
     void Send(const char* bytes) { EXPECT_EQ(client.Send(bytes, int(strlen(bytes))), int(strlen(bytes))); }
 };

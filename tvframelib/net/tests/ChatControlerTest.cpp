@@ -6,6 +6,7 @@
 
 #include "platform/mfc/File.h"
 #include "platform/mfc/WinThread.h"
+#include "tests/support/Loopback.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
@@ -270,12 +271,9 @@ TEST(ChatControler, RolesAndFailedStarts)
     CChatControler client;
     client.InitCall(FALSE, 0);
     EXPECT_EQ(client.StartServer(), 0);
-    // A bound socket that does not listen holds the port, so nobody else can take it.
     CAsyncSocket bound;
-    ASSERT_TRUE(bound.Create(0, TV_SOCK_STREAM, FD_ALL_EVENTS, u"127.0.0.1"));
-    CString address;
-    UINT closedPort = 0;
-    ASSERT_TRUE(bound.GetSockName(address, closedPort));
+    const UINT closedPort = tv::test::BindWithoutListening(bound);
+    ASSERT_NE(closedPort, 0u);
     EXPECT_EQ(client.StartClient(CString("127.0.0.1"), closedPort), 0);   // nobody listens
     EXPECT_TRUE(client.IsStopped());
 

@@ -6,6 +6,7 @@
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/CodePage.h"
 #include "tests/support/GuiHelpers.h"
+#include "tests/support/Loopback.h"
 
 #include <gtest/gtest.h>
 
@@ -60,16 +61,7 @@ struct Pair {
     {
         owner.textMode = textMode;
         EXPECT_TRUE(owner.CreateEx(0, u"", u"owner", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr));
-        EXPECT_TRUE(listener.Create(0, TV_SOCK_STREAM, u"127.0.0.1"));
-        EXPECT_TRUE(listener.Listen());
-        CString address;
-        UINT port = 0;
-        EXPECT_TRUE(listener.GetSockName(address, port));
-        client.SetBlockingTimeout(5000);
-        EXPECT_TRUE(client.Create());
-        EXPECT_TRUE(client.Connect(u"127.0.0.1", port));
-        listener.SetBlockingTimeout(5000);
-        EXPECT_TRUE(listener.Accept(server));
+        tv::test::ConnectOnLoopback(listener, client, server);
         server.m_hNotifyWnd = owner.GetSafeHwnd();
         server.m_nSocketID = 7;
         server.m_bTextMode = textMode;
@@ -194,12 +186,8 @@ TEST(TVSocket, ListeningSocketAnnouncesAWaitingConnection)
 TEST(Socket, ConnectToAClosedPortIsRefused)
 {
     CSocket probe;
-    ASSERT_TRUE(probe.Create(0, TV_SOCK_STREAM, u"127.0.0.1"));
-    CString address;
-    UINT port = 0;
-    ASSERT_TRUE(probe.GetSockName(address, port));
-    // The probe stays bound without listening: a connect is refused and no other test
-    // running beside this one can take the port meanwhile.
+    const UINT port = tv::test::BindWithoutListening(probe);
+    ASSERT_NE(port, 0u);
     CSocket client;
     client.SetBlockingTimeout(5000);
     ASSERT_TRUE(client.Create());
@@ -233,19 +221,8 @@ TEST(Socket, AsyncConnectReportsThroughOnConnect)
 
 TEST(Socket, DescriptorMovesToAnotherThread)
 {
-    CSocket listener;
-    ASSERT_TRUE(listener.Create(0, TV_SOCK_STREAM, u"127.0.0.1"));
-    ASSERT_TRUE(listener.Listen());
-    CString address;
-    UINT port = 0;
-    ASSERT_TRUE(listener.GetSockName(address, port));
-    CSocket client;
-    client.SetBlockingTimeout(5000);
-    ASSERT_TRUE(client.Create());
-    ASSERT_TRUE(client.Connect(u"127.0.0.1", port));
-    CSocket accepted;
-    listener.SetBlockingTimeout(5000);
-    ASSERT_TRUE(listener.Accept(accepted));
+    CSocket listener, client, accepted;
+    ASSERT_TRUE(tv::test::ConnectOnLoopback(listener, client, accepted));
     const SOCKET handle = accepted.Detach();
     ASSERT_NE(handle, INVALID_SOCKET);
     EXPECT_EQ(accepted.m_hSocket, INVALID_SOCKET);
