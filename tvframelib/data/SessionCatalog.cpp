@@ -124,7 +124,6 @@ SUBSYSTEM_REC CTVSession::SetSubSystemRec(UINT resourceID, CString title, CStrin
     rec.strPicture = picture;
     rec.nActiveProg = program;
     rec.strPrefix = prefix;
-    rec.nExtra = 0;
     return rec;
 }
 

@@ -136,11 +136,7 @@ void ReadMenuGroups(CGenData& data)
             work.lstDefCode.AddTail(data.GetStrField(CString("DEF_CODE")));
             data.ADOMoveNext();
         }
-        if (next < CTVSession::m_arrSSMenu.GetSize())
-            CTVSession::m_arrSSMenu[next] = work;
-        else
-            CTVSession::m_arrSSMenu.Add(work);
-        ++next;
+        CTVSession::m_arrSSMenu.SetAtGrow(next++, work);
     }
 }
 
