@@ -118,14 +118,7 @@ constexpr UINT kLaboratoriesResourceForType80 = 5180;
 
 SUBSYSTEM_REC CTVSession::SetSubSystemRec(UINT resourceID, CString title, CString picture, int program, CString prefix)
 {
-    SUBSYSTEM_REC rec;
-    rec.nResourceID = resourceID;
-    rec.strTitle = title;
-    rec.strPicture = picture;
-    rec.nActiveProg = program;
-    rec.strPrefix = prefix;
-    rec.nExtra = 0;
-    return rec;
+    return SUBSYSTEM_REC{.nResourceID = resourceID, .strTitle = title, .strPicture = picture, .nActiveProg = program, .strPrefix = prefix};
 }
 
 SUBSYSTEM_REC CTVSession::GetSubSystemInfoFromCmdID(unsigned long commandID)

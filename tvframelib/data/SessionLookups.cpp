@@ -2,6 +2,7 @@
 // prefixes, the analytic-accounting names of company parameters, the company's display
 // pictures and decimals, and the status-info adapter.
 #include "tvframelib/core/StringEx.h"
+#include "tvframelib/data/ADOCommand.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/TVSession.h"
 
@@ -55,11 +56,17 @@ CString SessionPicture(int length, UINT decimals)
 }
 
 // Reads the amount and unit-price decimals of `currency` from PP_XEN_NOM; leaves them when the
-// currency has no row (a failing query is reported by the data object).
+// currency has no row (a failing query is reported by the data object). The code is bound as a
+// parameter: it comes from a company row.
 void ReadCurrencyDecimals(CGenData& data, const CString& currency)
 {
-    const CString sql = CString("SELECT DEKAD_AXIA, DEKAD_TIM_MON FROM dbo.PP_XEN_NOM WHERE KPP_XEN_NOM = '") + CStringEx::Cnv2SQL(currency) + CString("'");
-    if (!data.ADOOpenRecordset(sql, adOpenKeyset, adUseClient, adCmdText, TRUE))
+    CString sql("SELECT DEKAD_AXIA, DEKAD_TIM_MON FROM dbo.PP_XEN_NOM WHERE KPP_XEN_NOM = ?");
+    data.ConvertSqlCmd(sql);
+    CADOCommand command(sql, adCmdText);
+    command.SetConnection(data.GetConnectionPtr());
+    if (!command.AddParameter(CString("KPP_XEN_NOM"), adVarChar, adParamInput, currency.GetLength(), currency))
+        return;
+    if (!data.ADOOpenCommandRecordset(&command))
         return;
     if (!data.IsRecSetEmpty() && !data.ADOIsEOF()) {
         CTVSession::m_nPicDecAxia = static_cast<UINT>(data.GetIntField(CString("DEKAD_AXIA")));

@@ -39,11 +39,16 @@ constexpr DWORD kKeyUp = 0x0002; // KEYEVENTF_KEYUP
 int g_menuCounters[TV_SESSION_MENU_LEVELS];
 int g_menuLevel = -1;
 
-// The lookups' view of m_arrEteSSMenu: every record but the last.
-INT_PTR ScannedMenuCount()
+// The first record of m_arrEteSSMenu, the last one left out, that `match` accepts; null when none.
+template <typename Match>
+const MENU_STRUCT* FindScannedMenu(Match match)
 {
-    const INT_PTR size = CTVSession::m_arrEteSSMenu.GetSize();
-    return size > 0 ? size - 1 : 0;
+    for (INT_PTR i = 0; i < CTVSession::m_arrEteSSMenu.GetSize() - 1; ++i) {
+        const MENU_STRUCT& menu = CTVSession::m_arrEteSSMenu[i];
+        if (match(menu))
+            return &menu;
+    }
+    return nullptr;
 }
 
 CString TrimmedRight(CString text)
@@ -79,15 +84,11 @@ tv::session::KeystrokeSink& KeystrokeHook()
 
 void PressKey(UINT virtualKey, UINT scanCode, int times = 1)
 {
-    const tv::session::KeystrokeSink& sink = KeystrokeHook();
+    const tv::session::KeystrokeSink& hook = KeystrokeHook();
+    const tv::session::KeystrokeSink send = hook ? hook : tv::session::KeystrokeSink(PostKeyToFocus);
     for (int i = 0; i < times; ++i) {
-        if (sink) {
-            sink(static_cast<BYTE>(virtualKey), static_cast<BYTE>(scanCode), 0);
-            sink(static_cast<BYTE>(virtualKey), static_cast<BYTE>(scanCode), kKeyUp);
-        } else {
-            PostKeyToFocus(static_cast<BYTE>(virtualKey), static_cast<BYTE>(scanCode), 0);
-            PostKeyToFocus(static_cast<BYTE>(virtualKey), static_cast<BYTE>(scanCode), kKeyUp);
-        }
+        send(static_cast<BYTE>(virtualKey), static_cast<BYTE>(scanCode), 0);
+        send(static_cast<BYTE>(virtualKey), static_cast<BYTE>(scanCode), kKeyUp);
     }
 }
 
@@ -135,11 +136,7 @@ void ReadMenuGroups(CGenData& data)
             work.lstDefCode.AddTail(data.GetStrField(CString("DEF_CODE")));
             data.ADOMoveNext();
         }
-        if (next < CTVSession::m_arrSSMenu.GetSize())
-            CTVSession::m_arrSSMenu[next] = work;
-        else
-            CTVSession::m_arrSSMenu.Add(work);
-        ++next;
+        CTVSession::m_arrSSMenu.SetAtGrow(next++, work);
     }
 }
 
@@ -179,13 +176,9 @@ CString CTVSession::GetMnuDefCode(CString menuID, CString& otherCodes, int byDis
 {
     CString result;
     otherCodes.Empty();
-    const MENU_STRUCT* subsystem = nullptr;
-    for (INT_PTR i = 0; i < ScannedMenuCount() && !subsystem; ++i) {
-        const MENU_STRUCT& menu = m_arrEteSSMenu[i];
-        const bool match = byDisabledID ? menu.nResourceID == static_cast<int>(m_nDisabledID) : menu.lstMenuID.Find(menuID) != nullptr;
-        if (match)
-            subsystem = &menu;
-    }
+    const MENU_STRUCT* subsystem = FindScannedMenu([&](const MENU_STRUCT& menu) {
+        return byDisabledID ? menu.nResourceID == static_cast<int>(m_nDisabledID) : menu.lstMenuID.Find(menuID) != nullptr;
+    });
     if (!subsystem)
         return result;
     POSITION ids = subsystem->lstMenuID.GetHeadPosition();
@@ -208,11 +201,8 @@ CString CTVSession::GetMnuIDFromDefCode(CString defCode, CString basArx, CString
     CString result;
     resourceID.Empty();
     basArx.TrimRight();
-    const MENU_STRUCT* subsystem = nullptr;
-    for (INT_PTR i = 0; i < ScannedMenuCount() && !subsystem; ++i) {
-        if (TrimmedRight(m_arrEteSSMenu[i].strKppBasArx).CompareNoCase(basArx) == 0)
-            subsystem = &m_arrEteSSMenu[i];
-    }
+    const MENU_STRUCT* subsystem =
+        FindScannedMenu([&](const MENU_STRUCT& menu) { return TrimmedRight(menu.strKppBasArx).CompareNoCase(basArx) == 0; });
     if (!subsystem)
         return result;
     resourceID.Format("%d", subsystem->nResourceID);
@@ -257,11 +247,9 @@ UINT CTVSession::GetArxFromCode(UINT program, CString defCode)
 
 CString CTVSession::GetDefaultCodeApo(unsigned long resourceID)
 {
-    for (INT_PTR i = 0; i < ScannedMenuCount(); ++i) {
-        if (static_cast<unsigned long>(m_arrEteSSMenu[i].nResourceID) == resourceID)
-            return m_arrEteSSMenu[i].strDefCodeApo;
-    }
-    return CString();
+    const MENU_STRUCT* subsystem =
+        FindScannedMenu([resourceID](const MENU_STRUCT& menu) { return static_cast<unsigned long>(menu.nResourceID) == resourceID; });
+    return subsystem ? subsystem->strDefCodeApo : CString();
 }
 
 BOOL CTVSession::SearchMenuForID(CMenu* menu, UINT commandID, int firstCall)

@@ -21,19 +21,12 @@ ISessionForm* AsForm(CWnd* wnd)
     return dynamic_cast<ISessionForm*>(wnd);
 }
 
-INT_PTR IndexOfWindow(const CWnd* wnd)
+// The index of the first element of `array` equal to `value`; -1 when there is none.
+template <typename T>
+INT_PTR IndexOf(const CArray<T, T>& array, T value)
 {
-    for (INT_PTR i = 0; i < CTVSession::m_arrDlg.GetSize(); ++i) {
-        if (CTVSession::m_arrDlg[i] == wnd)
-            return i;
-    }
-    return -1;
-}
-
-INT_PTR IndexOfUID(UINT uid)
-{
-    for (INT_PTR i = 0; i < CTVSession::m_arrID.GetSize(); ++i) {
-        if (CTVSession::m_arrID[i] == uid)
+    for (INT_PTR i = 0; i < array.GetSize(); ++i) {
+        if (array[i] == value)
             return i;
     }
     return -1;
@@ -41,12 +34,9 @@ INT_PTR IndexOfUID(UINT uid)
 
 void RemoveFromZOrder(UINT uid)
 {
-    for (INT_PTR i = 0; i < CTVSession::m_arrZOrder.GetSize(); ++i) {
-        if (CTVSession::m_arrZOrder[i] == uid) {
-            CTVSession::m_arrZOrder.RemoveAt(i);
-            return;
-        }
-    }
+    const INT_PTR index = IndexOf(CTVSession::m_arrZOrder, uid);
+    if (index >= 0)
+        CTVSession::m_arrZOrder.RemoveAt(index);
 }
 
 // Removes the entry at `index` from the z-order and the three parallel arrays.
@@ -71,7 +61,7 @@ void Register(CWnd* wnd, ISessionRegistrant* part)
     UINT menuID = 0;
     const UINT caller = part->GetCaller();
     if (caller != 0) {
-        const INT_PTR callerIndex = IndexOfUID(caller);
+        const INT_PTR callerIndex = IndexOf(CTVSession::m_arrID, caller);
         menuID = callerIndex >= 0 ? CTVSession::m_arrMenuID[callerIndex] : 0;
     } else if (!CTVSession::m_bReOpen) {
         menuID = CTVSession::m_nLastCommandID;
@@ -97,7 +87,7 @@ void FocusFirstZDialog()
 void CTVSession::AddModlessDialog(CWnd* dialog)
 {
     ISessionDialog* part = AsDialog(dialog);
-    if (!part || IndexOfWindow(dialog) >= 0)
+    if (!part || IndexOf(CTVSession::m_arrDlg, dialog) >= 0)
         return;
     Register(dialog, part);
     if (!part->GetModality())
@@ -131,7 +121,7 @@ void CTVSession::DestroyModlessDialog(CWnd* dialog)
 {
     // Only a registered dialog is closed here: a form belongs to its frame and is never deleted.
     ISessionDialog* part = AsDialog(dialog);
-    const INT_PTR index = IndexOfWindow(dialog);
+    const INT_PTR index = IndexOf(CTVSession::m_arrDlg, dialog);
     if (!part || index < 0)
         return;
     CWnd* caller = RegisteredCaller(part->GetCaller());
@@ -155,7 +145,7 @@ void CTVSession::DestroyModlessDialog(CWnd* dialog)
 void CTVSession::RemoveMdiChildDlg(CWnd* form)
 {
     ISessionForm* view = AsForm(form);
-    for (INT_PTR index = IndexOfWindow(form); index >= 0; index = IndexOfWindow(form)) {
+    for (INT_PTR index = IndexOf(CTVSession::m_arrDlg, form); index >= 0; index = IndexOf(CTVSession::m_arrDlg, form)) {
         if (view) {
             ISessionRegistrant* part = view->GetRegistrant();
             CWnd* caller = RegisteredCaller(part->GetCaller());
@@ -202,7 +192,7 @@ void CTVSession::ChangeModlessDialog(UINT uid, UINT showKind)
 
 CWnd* CTVSession::GetDlgFromUID(UINT uid)
 {
-    const INT_PTR index = IndexOfUID(uid);
+    const INT_PTR index = IndexOf(m_arrID, uid);
     return index >= 0 ? m_arrDlg[index] : nullptr;
 }
 

@@ -71,6 +71,13 @@ StartupSettings ReadStartupSettings(CIniFile& ini)
     return s;
 }
 
+// What a service factory makes; null when the service is not set.
+template <typename T>
+std::unique_ptr<T> Make(const std::function<std::unique_ptr<T>()>& factory)
+{
+    return factory ? factory() : nullptr;
+}
+
 CString AdoVersionText(const _ConnectionPtr& connection)
 {
     const auto& hook = tv::session::Services().adoVersion;
@@ -142,8 +149,7 @@ void SetTitleFromAppType()
 // Runs the login dialog on the open test connection; TRUE (session filled) after OK.
 BOOL RunLoginDialog(const _ConnectionPtr& test, const StartupSettings& s, int clientPID, const CString& appFolder, const CString& rootConnection)
 {
-    const auto& factory = tv::session::Services().loginDialog;
-    std::unique_ptr<tv::session::ILoginDialog> dialog = factory ? factory() : nullptr;
+    const std::unique_ptr<tv::session::ILoginDialog> dialog = Make(tv::session::Services().loginDialog);
     if (!dialog)
         return FALSE;
     tv::session::LoginInput input;
@@ -167,8 +173,7 @@ class StartupProgress {
 public:
     explicit StartupProgress(int steps)
     {
-        const auto& factory = tv::session::Services().progressWindow;
-        m_window = factory ? factory() : nullptr;
+        m_window = Make(tv::session::Services().progressWindow);
         if (!m_window)
             return;
         CString title;
@@ -327,8 +332,7 @@ BOOL CTVSession::LoadEtaireia(int)
 {
     CCmRootConnection root;
     root.OpenRootConnection();
-    const auto& factory = tv::session::Services().companyDialog;
-    std::unique_ptr<tv::session::ICompanyDialog> dialog = factory ? factory() : nullptr;
+    const std::unique_ptr<tv::session::ICompanyDialog> dialog = Make(tv::session::Services().companyDialog);
     INT_PTR answer = IDCANCEL;
     if (dialog) {
         dialog->SetAccelID(IDR_TV_ETAIREIES_ACCEL);

@@ -108,8 +108,7 @@ CTVSession::~CTVSession()
 
 int CTVSession::ComparePrtSetup(const PRTSETUP_REC& a, const PRTSETUP_REC& b)
 {
-    const int order = a.KPP_PRN.CompareNoCase(b.KPP_PRN);
-    return order < 0 ? -1 : (order > 0 ? 1 : 0);
+    return a.KPP_PRN.CompareNoCase(b.KPP_PRN);
 }
 
 MENU_STRUCT& MENU_STRUCT::operator=(const MENU_STRUCT& other)

@@ -12,21 +12,17 @@ namespace {
 
 int g_deletedDialogs = 0;
 
-// A modeless dialog of the registry: a visible top-level window with its registration data.
-class TestDialog : public CWnd, public ISessionDialog {
+// The registration data a test window gives and keeps.
+template <typename Interface>
+class TestRegistrant : public Interface {
 public:
-    explicit TestDialog(UINT caller = 0, BOOL modal = FALSE, BOOL autoMenu = FALSE) : m_caller(caller), m_modal(modal), m_autoMenu(autoMenu)
-    {
-        CreateEx(0, u"", u"dialog", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr);
-    }
-    ~TestDialog() override { ++g_deletedDialogs; }
+    TestRegistrant(UINT caller, BOOL modal, BOOL autoMenu) : m_caller(caller), m_modal(modal), m_autoMenu(autoMenu) {}
 
     void SetUID(UINT uid) override { m_uid = uid; }
     void SetActiveProg(int program) override { m_program = program; }
     UINT GetCaller() override { return m_caller; }
     BOOL GetModality() override { return m_modal; }
     BOOL IsAutoMenu() override { return m_autoMenu; }
-    void SetAccelID(UINT) override {}
 
     UINT m_uid = 0;
     int m_program = -1;
@@ -35,10 +31,22 @@ public:
     BOOL m_autoMenu;
 };
 
-// A form of the registry: a visible window whose "frame" records how it was shown and activated.
-class TestForm : public CWnd, public ISessionForm, public ISessionRegistrant {
+// A modeless dialog of the registry: a visible top-level window with its registration data.
+class TestDialog : public CWnd, public TestRegistrant<ISessionDialog> {
 public:
-    explicit TestForm(UINT caller = 0, BOOL modal = FALSE) : m_caller(caller), m_modal(modal)
+    explicit TestDialog(UINT caller = 0, BOOL modal = FALSE, BOOL autoMenu = FALSE) : TestRegistrant(caller, modal, autoMenu)
+    {
+        CreateEx(0, u"", u"dialog", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr);
+    }
+    ~TestDialog() override { ++g_deletedDialogs; }
+
+    void SetAccelID(UINT) override {}
+};
+
+// A form of the registry: a visible window whose "frame" records how it was shown and activated.
+class TestForm : public CWnd, public ISessionForm, public TestRegistrant<ISessionRegistrant> {
+public:
+    explicit TestForm(UINT caller = 0, BOOL modal = FALSE) : TestRegistrant(caller, modal, FALSE)
     {
         CreateEx(0, u"", u"form", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr);
     }
@@ -47,15 +55,7 @@ public:
     BOOL EnableWindow(BOOL enable) override { return CWnd::EnableWindow(enable); }
     void ShowParentFrame(int command) override { m_frameShown = command; }
     void ActivateParentFrame() override { ++m_frameActivations; }
-    void SetUID(UINT uid) override { m_uid = uid; }
-    void SetActiveProg(int) override {}
-    UINT GetCaller() override { return m_caller; }
-    BOOL GetModality() override { return m_modal; }
-    BOOL IsAutoMenu() override { return FALSE; }
 
-    UINT m_uid = 0;
-    UINT m_caller;
-    BOOL m_modal;
     int m_frameShown = -1;
     int m_frameActivations = 0;
 };

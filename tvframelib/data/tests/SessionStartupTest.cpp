@@ -12,6 +12,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -145,13 +146,39 @@ void ResetSessionMembers()
     CTVSession::m_strBkpDataPath.Empty();
 }
 
+// A temporary folder that is the current folder while the object lives: where Login looks for
+// the start-up file.
+class StartupFolder {
+public:
+    StartupFolder() { QDir::setCurrent(m_folder.path()); }
+    ~StartupFolder() { QDir::setCurrent(m_previous); }
+    StartupFolder(const StartupFolder&) = delete;
+    StartupFolder& operator=(const StartupFolder&) = delete;
+
+    QString FilePath(const QString& name) const { return m_folder.filePath(name); }
+    void WriteStartupFile(const QByteArray& bytes) const
+    {
+        QFile file(FilePath(QStringLiteral("Tarvo.ini")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray StartupFileBytes() const
+    {
+        QFile file(FilePath(QStringLiteral("Tarvo.ini")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+private:
+    QString m_previous = QDir::currentPath();
+    QTemporaryDir m_folder;
+};
+
 class SessionStartup : public tv::test::FrameworkDbTest {
 protected:
     void SetUp() override
     {
         FrameworkDbTest::SetUp();
-        m_previousFolder = QDir::currentPath();
-        QDir::setCurrent(m_folder.path());
+        m_folder.emplace();
         tv::session::StartupServices services;
         services.loginDialog = [this] { return std::make_unique<FakeLogin>(m_log); };
         services.companyDialog = [this] { return std::make_unique<FakeCompany>(m_log); };
@@ -178,29 +205,18 @@ protected:
         tv::generic::SetLauncher({});
         ResetSessionMembers();
         CTVSession::m_strDataTypes.RemoveAll();
-        QDir::setCurrent(m_previousFolder);
+        m_folder.reset();
         FrameworkDbTest::TearDown();
     }
 
-    void WriteStartupFile(const QByteArray& bytes)
-    {
-        QFile file(m_folder.filePath(QStringLiteral("Tarvo.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-    }
-    QByteArray StartupFileBytes() const
-    {
-        QFile file(m_folder.filePath(QStringLiteral("Tarvo.ini")));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-    }
+    void WriteStartupFile(const QByteArray& bytes) { m_folder->WriteStartupFile(bytes); }
     // A start-up file naming the root database, with `extra` lines appended.
     void WriteRootStartupFile(const QByteArray& extra = QByteArray())
     {
         WriteStartupFile("[DataBase]\r\nConnection=" + RootConnectionString().toUtf8() + "\r\nConnectionTimeout=30\r\nCommandTimeout=600\r\n" + extra);
     }
 
-    QTemporaryDir m_folder;
-    QString m_previousFolder;
+    std::optional<StartupFolder> m_folder;
     StartupLog m_log;
 };
 
@@ -276,8 +292,8 @@ TEST_P(SessionStartup, StartupSettingsAndTheirDefaults)
 TEST_P(SessionStartup, OldAdoStartsTheInstallerAndFails)
 {
     WriteRootStartupFile();
-    QDir(m_folder.path()).mkdir(QStringLiteral("Install"));
-    QFile installer(m_folder.filePath(QStringLiteral("Install/mdac_typ.exe")));
+    QDir().mkdir(m_folder->FilePath(QStringLiteral("Install")));
+    QFile installer(m_folder->FilePath(QStringLiteral("Install/mdac_typ.exe")));
     ASSERT_TRUE(installer.open(QIODevice::WriteOnly));
     installer.close();
     installer.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
@@ -308,7 +324,7 @@ TEST_P(SessionStartup, BuiltInAccountGetsItsPasswordFromTheSetting)
     WriteStartupFile("[DataBase]\r\nConnection=" + RootConnectionString().toUtf8() + ";User ID=tarvo\r\n");
     ASSERT_TRUE(CTVSession::Login(1, CString()));
     EXPECT_EQ(CTVSession::m_strRootConnection, CString(RootConnectionString() + QStringLiteral(";User ID=tarvo;Password=1234567")));
-    EXPECT_FALSE(StartupFileBytes().contains("1234567"));
+    EXPECT_FALSE(m_folder->StartupFileBytes().contains("1234567"));
 
     WriteStartupFile("[DataBase]\r\nConnection=" + RootConnectionString().toUtf8() + ";User ID=tarvo2\r\n");
     ASSERT_TRUE(CTVSession::Login(1, CString()));
@@ -328,27 +344,18 @@ TEST_P(SessionStartup, ConnectionErrorsAreShownWithoutThePassword)
 
 TEST(SessionStartupFile, MissingKeysAreWrittenWithTheirDefaults)
 {
-    QTemporaryDir folder;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(folder.path());
+    const StartupFolder folder;
     tv::test::BoxResponder boxes;
     EXPECT_FALSE(CTVSession::Login(3, CString()));
     ASSERT_EQ(boxes.Count(), 1);
     EXPECT_EQ(boxes.Last().text, CString(TV_STARTUP_NO_FILE));
     EXPECT_EQ(boxes.Last().type, static_cast<UINT>(MB_OK));
 
-    {
-        QFile file(folder.filePath(QStringLiteral("Tarvo.ini")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write("[DataBase]\r\nConnection=\r\n");
-    }
+    folder.WriteStartupFile("[DataBase]\r\nConnection=\r\n");
     boxes.Clear();
     EXPECT_FALSE(CTVSession::Login(3, CString())); // an empty connection string does not open
-    QFile file(folder.filePath(QStringLiteral("Tarvo.ini")));
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(file.readAll(), QByteArray("[DataBase]\r\nConnection=\r\nConnectionTimeout=90\r\nCommandTimeout=1800\r\n\r\n"
-                                         "[Users]\r\nShowUserName=0\r\n\r\n"));
-    QDir::setCurrent(previous);
+    EXPECT_EQ(folder.StartupFileBytes(), QByteArray("[DataBase]\r\nConnection=\r\nConnectionTimeout=90\r\nCommandTimeout=1800\r\n\r\n"
+                                                    "[Users]\r\nShowUserName=0\r\n\r\n"));
     CTVSession::m_nOSBrvPID = 0;
 }
 

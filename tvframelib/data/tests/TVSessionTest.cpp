@@ -2,6 +2,15 @@
 
 #include <gtest/gtest.h>
 
+namespace {
+PRTSETUP_REC Printer(const char* code)
+{
+    PRTSETUP_REC rec;
+    rec.KPP_PRN = CString(code);
+    return rec;
+}
+} // namespace
+
 TEST(CTVSessionState, StartValues)
 {
     EXPECT_EQ(CTVSession::m_strLogo, "TARVO");
@@ -38,9 +47,7 @@ TEST(CTVSessionState, ObjectsForgetTheMainWindowAndEmptyTheRegistry)
     CTVSession::m_pTVMainWnd = fake;
     CTVSession::m_ptrConnection.CreateInstance();
     const _ConnectionPtr held = CTVSession::m_ptrConnection;
-    PRTSETUP_REC printer;
-    printer.KPP_PRN = CString("EPSON");
-    CTVSession::m_saPrtSetup.Add(printer);
+    CTVSession::m_saPrtSetup.Add(Printer("EPSON"));
     CTVSession::m_arrDlg.Add(fake);
     CTVSession::m_arrID.Add(1);
     CTVSession::m_strDataTypes.Add("1 - text");
@@ -67,27 +74,17 @@ TEST(CTVSessionState, PrinterDefinitionsAreOrderedByCodeWithoutRegardToCase)
         int order;
     } cases[] = {{"epson", "EPSON", 0}, {"Α1", "α2", -1}, {"OKI", "epson", 1}, {"", "A", -1}};
     for (const Case& c : cases) {
-        PRTSETUP_REC a;
-        PRTSETUP_REC b;
-        a.KPP_PRN = CString(c.a);
-        b.KPP_PRN = CString(c.b);
-        EXPECT_EQ(CTVSession::ComparePrtSetup(a, b), c.order) << c.a << " " << c.b;
+        EXPECT_EQ(CTVSession::ComparePrtSetup(Printer(c.a), Printer(c.b)), c.order) << c.a << " " << c.b;
     }
     CSortedArray<PRTSETUP_REC, const PRTSETUP_REC&> printers;
     printers.SetCompareFunction(CTVSession::ComparePrtSetup);
-    for (const char* code : {"oki", "EPSON", "citizen"}) {
-        PRTSETUP_REC rec;
-        rec.KPP_PRN = CString(code);
-        printers.Add(rec);
-    }
+    for (const char* code : {"oki", "EPSON", "citizen"})
+        printers.Add(Printer(code));
     printers.Sort();
     EXPECT_EQ(printers[0].KPP_PRN, "citizen");
     EXPECT_EQ(printers[2].KPP_PRN, "oki");
-    PRTSETUP_REC key;
-    key.KPP_PRN = CString("Epson");
-    EXPECT_EQ(printers.Find(key), 1);
-    key.KPP_PRN = CString("star");
-    EXPECT_EQ(printers.Find(key), -1);
+    EXPECT_EQ(printers.Find(Printer("Epson")), 1);
+    EXPECT_EQ(printers.Find(Printer("star")), -1);
 }
 
 TEST(MenuStruct, CopyRebuildsTheListsInOrder)
