@@ -11,8 +11,10 @@ const CString CSocketServer::kServerNotRunning =
 namespace {
 // The server address until the main dialog sets one: the supplier's server on its LAN.
 const char* const kDefaultServerAddress = "192.168.1.10";
-// A copy that shares no text data with the original: the thread's settings are its own, so
-// the main thread may set the next exchange's values while it runs.
+// A copy that shares no text data with the original. Sharing would be safe (Qt counts its
+// references atomically), but Qt's library is not built for the thread checker, which then takes
+// the main thread's release of a text that the ended thread held as a race; own copies keep
+// its runs of the engine clean.
 CString OwnCopy(const CString& text)
 {
     return CString(QString(text.qt().constData(), text.qt().size()));
