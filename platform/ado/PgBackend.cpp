@@ -33,7 +33,6 @@ namespace tv::ado {
 
 namespace {
 
-const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
 std::atomic<int> g_pgSerial{0};
 
 const char* const kSetupStatements[] = {
@@ -140,7 +139,7 @@ QString ConstraintName(const QString& text)
         const QRegularExpressionMatch m = re.match(text);
         Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(m.hasMatch() ? m.captured(1) : QString()), kProviderSource);
     }
-    Raise(AdoHr::ErrorsInCommand, text, kProviderSource);
+    CommandError(text);
 }
 
 QVariant ToQt(const _variant_t& v)
@@ -599,8 +598,6 @@ void CreatePgDatabase(const ConnectionString& cs)
 
 namespace {
 
-[[noreturn]] void ServerFailure(const QString& text) { Raise(AdoHr::ErrorsInCommand, text, kProviderSource); }
-
 // Runs a PostgreSQL client program (pg_dump, pg_restore) with the login of `cs`: an argument
 // list, never a shell; the password reaches the child through its environment only. False with
 // the program's complaint in `error`.
@@ -643,8 +640,6 @@ bool RunClientTool(const QString& program, QStringList arguments, const Connecti
     return false;
 }
 
-void RemoveFile(const QString& file) { QFile::remove(file); }
-
 } // namespace
 
 bool PgDatabaseExists(const ConnectionString& cs)
@@ -656,15 +651,15 @@ bool PgDatabaseExists(const ConnectionString& cs)
 void PgBackupDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
 {
     const QString part = nativeFile + QStringLiteral(".part");
-    RemoveFile(part);
+    QFile::remove(part);
     QString error;
     const bool ok = RunClientTool(QStringLiteral("pg_dump"),
                                   {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part, QStringLiteral("--dbname=") + cs.Catalog().trimmed()},
                                   cs, timeoutSeconds, error);
     if (!ok || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(nativeFile).constData()) != 0) {
-        RemoveFile(part);
-        ServerFailure(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
-                          .arg(QDir::toNativeSeparators(nativeFile), ok ? QStringLiteral("cannot rename the file") : error));
+        QFile::remove(part);
+        CommandError(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
+                         .arg(QDir::toNativeSeparators(nativeFile), ok ? QStringLiteral("cannot rename the file") : error));
     }
 }
 
@@ -673,9 +668,7 @@ void PgRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, lo
     const QString name = cs.Catalog().trimmed();
     QString error;
     if (!RunClientTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), nativeFile}, cs, timeoutSeconds, error))
-        ServerFailure(QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.\n"
-                                     "RESTORE DATABASE is terminating abnormally.")
-                          .arg(QDir::toNativeSeparators(nativeFile)));
+        MalformedBackup(QDir::toNativeSeparators(nativeFile));
     // the restore goes into a database of its own, which takes the name only when it is whole
     const QString staging = name.left(50) + QStringLiteral("_restoring");
     ConnectionString stagingCs = cs;
@@ -692,7 +685,7 @@ void PgRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, lo
     Maintenance admin(cs);
     if (!ok) {
         admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging)), QStringLiteral("RESTORE"));
-        ServerFailure(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.").arg(name, error));
+        CommandError(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.").arg(name, error));
     }
     admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(name)), QStringLiteral("RESTORE"));
     admin.Exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(Quoted(staging), Quoted(name)), QStringLiteral("RESTORE"));
