@@ -131,7 +131,7 @@ protected:
     virtual ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) = 0;
     virtual void Declare(const std::vector<DeclaredColumn>& columns) = 0;
     long m_tranCount = 0;
-    long m_isolation = 4096;
+    long m_isolation = adXactReadCommitted;
 };
 
 // The source SQL Server's provider names in its errors.

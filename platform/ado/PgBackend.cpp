@@ -51,14 +51,20 @@ QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace
 QString IsolationClause(long level)
 {
     switch (level) {
-    case 256: return QStringLiteral("READ UNCOMMITTED");
-    case 65536: return QStringLiteral("REPEATABLE READ");
-    case 1048576: return QStringLiteral("SERIALIZABLE");
+    case adXactReadUncommitted: return QStringLiteral("READ UNCOMMITTED");
+    case adXactRepeatableRead: return QStringLiteral("REPEATABLE READ");
+    case adXactSerializable: return QStringLiteral("SERIALIZABLE");
     default: return QStringLiteral("READ COMMITTED");
     }
 }
 
 QString Key(const QString& table, const QString& column) { return table.toLower() + QChar(u'\n') + column.toLower(); }
+
+// Whether a Data Source names this machine's own server: nothing, "." or "(local)".
+bool IsLocalServer(const QString& name)
+{
+    return name.isEmpty() || name == u"." || name.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+}
 
 // The server's host and port (0: the default) from Data Source and Port.
 void HostAndPort(const ConnectionString& cs, QString& host, int& port)
@@ -71,7 +77,7 @@ void HostAndPort(const ConnectionString& cs, QString& host, int& port)
             port = host.mid(sep + 1).toInt();
         host = host.left(sep);
     }
-    if (host.isEmpty() || host == u"." || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+    if (IsLocalServer(host))
         host = QStringLiteral("127.0.0.1");
 }
 
@@ -79,9 +85,7 @@ void HostAndPort(const ConnectionString& cs, QString& host, int& port)
 QString LocalOr(const QString& dataSource)
 {
     const QString ds = dataSource.section(u',', 0, 0).trimmed();
-    if (ds.isEmpty() || ds == u"." || ds.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
-        return QSysInfo::machineHostName();
-    return ds;
+    return IsLocalServer(ds) ? QSysInfo::machineHostName() : ds;
 }
 
 void Configure(QSqlDatabase& db, const ConnectionString& cs, const QString& database, long timeoutSeconds)

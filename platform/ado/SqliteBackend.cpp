@@ -246,7 +246,7 @@ public:
             Raise(E_FAIL, QStringLiteral("Only one transaction can be active on this session."), kProviderSource);
         // SQLite's transactions are serializable; the stricter levels take the write lock at
         // once, so that two of them cannot both read and then fail on their first write.
-        ExecSimple(m_isolation >= 65536 ? "BEGIN IMMEDIATE" : "BEGIN", QStringLiteral("BEGIN"));
+        ExecSimple(m_isolation >= adXactRepeatableRead ? "BEGIN IMMEDIATE" : "BEGIN", QStringLiteral("BEGIN"));
         m_tranCount = 1;
     }
     void Commit() override
