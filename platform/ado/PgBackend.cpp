@@ -359,10 +359,8 @@ private:
     {
         if (!m_kinds.isEmpty() || m_dictionary.isEmpty())
             return m_kinds;
-        static const QStringList kTextTypes{QStringLiteral("char"), QStringLiteral("nchar"), QStringLiteral("varchar"), QStringLiteral("nvarchar"),
-                                            QStringLiteral("text"), QStringLiteral("ntext"), QStringLiteral("sysname")};
         for (const DeclaredColumn& c : std::as_const(m_dictionary)) {
-            const int kind = kTextTypes.contains(c.sqlType) ? 1 : 0;
+            const int kind = IsTextSqlType(c.sqlType) ? 1 : 0;
             auto it = m_kinds.find(c.column.toLower());
             if (it == m_kinds.end())
                 m_kinds.insert(c.column.toLower(), kind);

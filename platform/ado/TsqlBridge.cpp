@@ -190,7 +190,7 @@ QString SqliteType(const TypeSpec& t)
             return QString();
         return t.b < 0 ? QStringLiteral("(%1)").arg(t.a) : QStringLiteral("(%1,%2)").arg(t.a).arg(t.b);
     };
-    if (n == u"char" || n == u"nchar" || n == u"varchar" || n == u"nvarchar" || n == u"text" || n == u"ntext" || n == u"sysname")
+    if (IsTextSqlType(n))
         return n + args() + QStringLiteral(" COLLATE TVCI");
     if (n == u"datetime" || n == u"smalldatetime" || n == u"date")
         return n + QStringLiteral(" COLLATE TVDATE");
@@ -990,6 +990,12 @@ private:
 };
 
 } // namespace
+
+bool IsTextSqlType(const QString& name)
+{
+    return name == u"char" || name == u"nchar" || name == u"varchar" || name == u"nvarchar" || name == u"text" || name == u"ntext" ||
+           name == u"sysname";
+}
 
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)
 {
