@@ -12,13 +12,13 @@
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RowStore.h"
 
-#include <QtCore/QSysInfo>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QSysInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlField>

@@ -12,11 +12,11 @@
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RowStore.h"
 
-#include <QtCore/QSysInfo>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSysInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
 #include <QtSql/QSqlError>
@@ -214,7 +214,6 @@ public:
             Raise(E_FAIL, QStringLiteral("The SQLite driver gave no database handle."), kProviderSource);
         }
         m_catalog = cs.Catalog();
-        m_server = QSysInfo::machineHostName();
         m_folder = cs.SqliteFolder();
         m_spid = g_nextSpid++;
         sqlite3_create_collation(m_db, "TVCI", SQLITE_UTF16, nullptr, &CollateText);
@@ -238,7 +237,7 @@ public:
     bool IsOpen() const override { return m_db != nullptr; }
     QString DatabaseName() const override { return m_catalog; }
     long SessionId() const override { return m_spid; }
-    QString ServerName() const override { return m_server; }
+    QString ServerName() const override { return QSysInfo::machineHostName(); }
 
     void Begin() override
     {
@@ -486,7 +485,6 @@ private:
     QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
-    QString m_server;
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
 };
