@@ -134,7 +134,7 @@ protected:
     long m_isolation = adXactReadCommitted;
 };
 
-// The source SQL Server's provider names in its errors.
+// The name of SQL Server's provider: the source of its errors and its friendly name.
 inline const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
 // Raises a statement error (0x80040E14) with SQL Server's `text`, as the provider's.
 [[noreturn]] void CommandError(const QString& text);

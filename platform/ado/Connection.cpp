@@ -80,7 +80,7 @@ void _Connection::FillProperties()
     m_properties->Set(QStringLiteral("DBMS Name"), _variant_t("Microsoft SQL Server"));
     m_properties->Set(QStringLiteral("DBMS Version"), _variant_t("08.00.2039"));
     m_properties->Set(QStringLiteral("Provider Name"), _variant_t("sqloledb.dll"));
-    m_properties->Set(QStringLiteral("Provider Friendly Name"), _variant_t("Microsoft OLE DB Provider for SQL Server"));
+    m_properties->Set(QStringLiteral("Provider Friendly Name"), _variant_t(tv::ado::kProviderSource));
     m_properties->Set(QStringLiteral("OLE DB Version"), _variant_t("02.70"));
 }
 

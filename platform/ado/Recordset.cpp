@@ -225,7 +225,7 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connect
         static const QRegularExpression name(QStringLiteral("^\\s*(\\[?dbo\\]?\\.)?(\\[[^\\]]+\\]|[\\p{L}_#][\\p{L}\\p{N}_$]*)\\s*$"),
                                              QRegularExpression::CaseInsensitiveOption);
         if (!name.match(text).hasMatch())
-            tv::ado::Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(text.trimmed()), QStringLiteral("Microsoft OLE DB Provider for SQL Server"));
+            tv::ado::Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(text.trimmed()), tv::ado::kProviderSource);
         sql = QStringLiteral("SELECT * FROM ") + text.trimmed();
     }
     if (cursor == adOpenUnspecified)
