@@ -12,6 +12,11 @@ std::unique_ptr<Backend> Backend::Create(BackendKind kind)
     return kind == BackendKind::PostgreSQL ? CreatePgBackend() : CreateSqliteBackend();
 }
 
+void CommandError(const QString& text)
+{
+    Raise(AdoHr::ErrorsInCommand, text, kProviderSource);
+}
+
 BufferedRows::BufferedRows(RowSource& source)
 {
     m_columns = source.Columns();

@@ -70,11 +70,16 @@ struct ExecResult {
     std::unique_ptr<ExecResult> next;
 };
 
-// Rows held in memory: a result read whole, so that the statements after it may run.
-class BufferedRows final : public RowSource {
+// Rows held in memory: a result read whole, so that the statements after it may run, or rows
+// computed by the layer itself (columns and rows added before the first Next).
+class BufferedRows : public RowSource {
 public:
+    BufferedRows() = default;
     // Reads every row of `source`; raises what its Next raises.
     explicit BufferedRows(RowSource& source);
+    void AddColumn(const ColumnInfo& column) { m_columns.push_back(column); }
+    // A row of one value per column.
+    void AddRow(std::vector<_variant_t> row) { m_rows.push_back(std::move(row)); }
     bool Next(_variant_t* out) override;
 
 private:
@@ -126,8 +131,16 @@ protected:
     virtual ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) = 0;
     virtual void Declare(const std::vector<DeclaredColumn>& columns) = 0;
     long m_tranCount = 0;
-    long m_isolation = 4096;
+    long m_isolation = adXactReadCommitted;
 };
+
+// The name of SQL Server's provider: the source of its errors and its friendly name.
+inline const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
+// Raises a statement error (0x80040E14) with SQL Server's `text`, as the provider's.
+[[noreturn]] void CommandError(const QString& text);
+// Raises SQL Server's error for a restore from a file that holds no backup it can read;
+// `device` is the file as the error names it.
+[[noreturn]] void MalformedBackup(const QString& device);
 
 // The description SQL Server gives for an integrity violation of `constraintKind` ("FOREIGN KEY",
 // "CHECK", "UNIQUE", "PRIMARY KEY", "NOT NULL") in a statement of `verb`.

@@ -132,8 +132,7 @@ _RecordsetPtr _Command::Execute(_variant_t* recordsAffected, const _variant_t* p
     if (m_type == adCmdStoredProc) {
         const tv::ado::StoredProcedure* proc = tv::ado::FindProcedure(m_text);
         if (!proc)
-            tv::ado::Raise(AdoHr::ErrorsInCommand, QStringLiteral("Could not find stored procedure '%1'.").arg(m_text.trimmed()),
-                           QStringLiteral("Microsoft OLE DB Provider for SQL Server"));
+            tv::ado::CommandError(QStringLiteral("Could not find stored procedure '%1'.").arg(m_text.trimmed()));
         r = (*proc)(*m_connection, inputs);
     } else {
         QString sql = m_text;

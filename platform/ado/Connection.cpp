@@ -80,7 +80,7 @@ void _Connection::FillProperties()
     m_properties->Set(QStringLiteral("DBMS Name"), _variant_t("Microsoft SQL Server"));
     m_properties->Set(QStringLiteral("DBMS Version"), _variant_t("08.00.2039"));
     m_properties->Set(QStringLiteral("Provider Name"), _variant_t("sqloledb.dll"));
-    m_properties->Set(QStringLiteral("Provider Friendly Name"), _variant_t("Microsoft OLE DB Provider for SQL Server"));
+    m_properties->Set(QStringLiteral("Provider Friendly Name"), _variant_t(tv::ado::kProviderSource));
     m_properties->Set(QStringLiteral("OLE DB Version"), _variant_t("02.70"));
 }
 
@@ -303,16 +303,12 @@ namespace {
 struct Registry {
     QMutex mutex;
     QHash<QString, StoredProcedure> procedures;
+    QHash<QString, QString> spellings;  // each procedure's name as registered, by the same key
 };
 Registry& TheRegistry()
 {
     static Registry r;
     return r;
-}
-QHash<QString, QString>& Spellings()
-{
-    static QHash<QString, QString> spellings;  // by key; guarded by the registry's mutex
-    return spellings;
 }
 QString ProcedureKey(QString name)
 {
@@ -329,15 +325,16 @@ void RegisterProcedure(const QString& name, StoredProcedure procedure)
 {
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
-    r.procedures.insert(ProcedureKey(name), std::move(procedure));
-    Spellings().insert(ProcedureKey(name), name.trimmed());
+    const QString key = ProcedureKey(name);
+    r.procedures.insert(key, std::move(procedure));
+    r.spellings.insert(key, name.trimmed());
 }
 
 QStringList RegisteredProcedureNames()
 {
     Registry& r = TheRegistry();
     QMutexLocker lock(&r.mutex);
-    QStringList names = Spellings().values();
+    QStringList names = r.spellings.values();
     std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
     return names;
 }

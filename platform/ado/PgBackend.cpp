@@ -12,13 +12,13 @@
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RowStore.h"
 
-#include <QtCore/QSysInfo>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QHash>
 #include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStandardPaths>
+#include <QtCore/QSysInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlError>
 #include <QtSql/QSqlField>
@@ -33,7 +33,6 @@ namespace tv::ado {
 
 namespace {
 
-const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
 std::atomic<int> g_pgSerial{0};
 
 const char* const kSetupStatements[] = {
@@ -52,14 +51,20 @@ QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace
 QString IsolationClause(long level)
 {
     switch (level) {
-    case 256: return QStringLiteral("READ UNCOMMITTED");
-    case 65536: return QStringLiteral("REPEATABLE READ");
-    case 1048576: return QStringLiteral("SERIALIZABLE");
+    case adXactReadUncommitted: return QStringLiteral("READ UNCOMMITTED");
+    case adXactRepeatableRead: return QStringLiteral("REPEATABLE READ");
+    case adXactSerializable: return QStringLiteral("SERIALIZABLE");
     default: return QStringLiteral("READ COMMITTED");
     }
 }
 
 QString Key(const QString& table, const QString& column) { return table.toLower() + QChar(u'\n') + column.toLower(); }
+
+// Whether a Data Source names this machine's own server: nothing, "." or "(local)".
+bool IsLocalServer(const QString& name)
+{
+    return name.isEmpty() || name == u"." || name.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0;
+}
 
 // The server's host and port (0: the default) from Data Source and Port.
 void HostAndPort(const ConnectionString& cs, QString& host, int& port)
@@ -72,7 +77,7 @@ void HostAndPort(const ConnectionString& cs, QString& host, int& port)
             port = host.mid(sep + 1).toInt();
         host = host.left(sep);
     }
-    if (host.isEmpty() || host == u"." || host.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
+    if (IsLocalServer(host))
         host = QStringLiteral("127.0.0.1");
 }
 
@@ -80,9 +85,7 @@ void HostAndPort(const ConnectionString& cs, QString& host, int& port)
 QString LocalOr(const QString& dataSource)
 {
     const QString ds = dataSource.section(u',', 0, 0).trimmed();
-    if (ds.isEmpty() || ds == u"." || ds.compare(QLatin1String("(local)"), Qt::CaseInsensitive) == 0)
-        return QSysInfo::machineHostName();
-    return ds;
+    return IsLocalServer(ds) ? QSysInfo::machineHostName() : ds;
 }
 
 void Configure(QSqlDatabase& db, const ConnectionString& cs, const QString& database, long timeoutSeconds)
@@ -140,7 +143,7 @@ QString ConstraintName(const QString& text)
         const QRegularExpressionMatch m = re.match(text);
         Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(m.hasMatch() ? m.captured(1) : QString()), kProviderSource);
     }
-    Raise(AdoHr::ErrorsInCommand, text, kProviderSource);
+    CommandError(text);
 }
 
 QVariant ToQt(const _variant_t& v)
@@ -356,10 +359,8 @@ private:
     {
         if (!m_kinds.isEmpty() || m_dictionary.isEmpty())
             return m_kinds;
-        static const QStringList kTextTypes{QStringLiteral("char"), QStringLiteral("nchar"), QStringLiteral("varchar"), QStringLiteral("nvarchar"),
-                                            QStringLiteral("text"), QStringLiteral("ntext"), QStringLiteral("sysname")};
         for (const DeclaredColumn& c : std::as_const(m_dictionary)) {
-            const int kind = kTextTypes.contains(c.sqlType) ? 1 : 0;
+            const int kind = IsTextSqlType(c.sqlType) ? 1 : 0;
             auto it = m_kinds.find(c.column.toLower());
             if (it == m_kinds.end())
                 m_kinds.insert(c.column.toLower(), kind);
@@ -599,8 +600,6 @@ void CreatePgDatabase(const ConnectionString& cs)
 
 namespace {
 
-[[noreturn]] void ServerFailure(const QString& text) { Raise(AdoHr::ErrorsInCommand, text, kProviderSource); }
-
 // Runs a PostgreSQL client program (pg_dump, pg_restore) with the login of `cs`: an argument
 // list, never a shell; the password reaches the child through its environment only. False with
 // the program's complaint in `error`.
@@ -643,8 +642,6 @@ bool RunClientTool(const QString& program, QStringList arguments, const Connecti
     return false;
 }
 
-void RemoveFile(const QString& file) { QFile::remove(file); }
-
 } // namespace
 
 bool PgDatabaseExists(const ConnectionString& cs)
@@ -656,15 +653,15 @@ bool PgDatabaseExists(const ConnectionString& cs)
 void PgBackupDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
 {
     const QString part = nativeFile + QStringLiteral(".part");
-    RemoveFile(part);
+    QFile::remove(part);
     QString error;
     const bool ok = RunClientTool(QStringLiteral("pg_dump"),
                                   {QStringLiteral("--format=custom"), QStringLiteral("--file=") + part, QStringLiteral("--dbname=") + cs.Catalog().trimmed()},
                                   cs, timeoutSeconds, error);
     if (!ok || std::rename(QFile::encodeName(part).constData(), QFile::encodeName(nativeFile).constData()) != 0) {
-        RemoveFile(part);
-        ServerFailure(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
-                          .arg(QDir::toNativeSeparators(nativeFile), ok ? QStringLiteral("cannot rename the file") : error));
+        QFile::remove(part);
+        CommandError(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
+                         .arg(QDir::toNativeSeparators(nativeFile), ok ? QStringLiteral("cannot rename the file") : error));
     }
 }
 
@@ -673,9 +670,7 @@ void PgRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, lo
     const QString name = cs.Catalog().trimmed();
     QString error;
     if (!RunClientTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), nativeFile}, cs, timeoutSeconds, error))
-        ServerFailure(QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.\n"
-                                     "RESTORE DATABASE is terminating abnormally.")
-                          .arg(QDir::toNativeSeparators(nativeFile)));
+        MalformedBackup(QDir::toNativeSeparators(nativeFile));
     // the restore goes into a database of its own, which takes the name only when it is whole
     const QString staging = name.left(50) + QStringLiteral("_restoring");
     ConnectionString stagingCs = cs;
@@ -692,7 +687,7 @@ void PgRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, lo
     Maintenance admin(cs);
     if (!ok) {
         admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging)), QStringLiteral("RESTORE"));
-        ServerFailure(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.").arg(name, error));
+        CommandError(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.").arg(name, error));
     }
     admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(name)), QStringLiteral("RESTORE"));
     admin.Exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(Quoted(staging), Quoted(name)), QStringLiteral("RESTORE"));

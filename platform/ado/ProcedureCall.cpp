@@ -9,8 +9,7 @@ namespace {
 
 [[noreturn]] void BadCall(const QString& name)
 {
-    Raise(AdoHr::ErrorsInCommand, QStringLiteral("Incorrect syntax in the call of procedure '%1'.").arg(name),
-          QStringLiteral("Microsoft OLE DB Provider for SQL Server"));
+    CommandError(QStringLiteral("Incorrect syntax in the call of procedure '%1'.").arg(name));
 }
 
 class CallReader {

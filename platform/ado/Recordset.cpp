@@ -8,10 +8,17 @@ namespace {
 const QString kRsSource = QStringLiteral("ADODB.Recordset");
 const QString kFieldSource = QStringLiteral("ADODB.Field");
 
-// The length of a chunk of at most `length` units (a negative length: all) of `rest` left.
-qsizetype ChunkLength(long length, qsizetype rest)
+// The chunk of `whole` from `offset` of at most `length` units (a negative length: the rest), with
+// `offset` moved past it; false, nothing moved, when nothing is left.
+template <class View>
+bool NextChunk(View whole, long length, long& offset, View& part)
 {
-    return length < 0 ? rest : std::min<qsizetype>(length, rest);
+    if (offset >= whole.size())
+        return false;
+    const qsizetype rest = whole.size() - offset;
+    part = whole.sliced(offset, length < 0 ? rest : std::min<qsizetype>(length, rest));
+    offset += static_cast<long>(part.size());
+    return true;
 }
 
 [[noreturn]] void NotFound()
@@ -130,11 +137,8 @@ _variant_t Field::GetChunk(long length)
     const tv::ado::RowStore& store = m_owner->Store();
     QByteArrayView bytes;
     if (store.BytesView(row, m_index, bytes)) {
-        if (m_chunkOffset >= bytes.size())
-            return _variant_t::Null();
-        const QByteArrayView part = bytes.sliced(m_chunkOffset, ChunkLength(length, bytes.size() - m_chunkOffset));
-        m_chunkOffset += static_cast<long>(part.size());
-        return _variant_t::FromBytes(part.toByteArray());
+        QByteArrayView part;
+        return NextChunk(bytes, length, m_chunkOffset, part) ? _variant_t::FromBytes(part.toByteArray()) : _variant_t::Null();
     }
     QStringView text;
     _variant_t converted;
@@ -145,11 +149,8 @@ _variant_t Field::GetChunk(long length)
         converted.ChangeType(VT_BSTR, &v);
         text = converted.BstrText();
     }
-    if (m_chunkOffset >= text.size())
-        return _variant_t::Null();
-    const QStringView part = text.sliced(m_chunkOffset, ChunkLength(length, text.size() - m_chunkOffset));
-    m_chunkOffset += static_cast<long>(part.size());
-    return _variant_t(part.toString());
+    QStringView part;
+    return NextChunk(text, length, m_chunkOffset, part) ? _variant_t(part.toString()) : _variant_t::Null();
 }
 
 // ---- Recordset ----
@@ -224,7 +225,7 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connect
         static const QRegularExpression name(QStringLiteral("^\\s*(\\[?dbo\\]?\\.)?(\\[[^\\]]+\\]|[\\p{L}_#][\\p{L}\\p{N}_$]*)\\s*$"),
                                              QRegularExpression::CaseInsensitiveOption);
         if (!name.match(text).hasMatch())
-            tv::ado::Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(text.trimmed()), QStringLiteral("Microsoft OLE DB Provider for SQL Server"));
+            tv::ado::Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(text.trimmed()), tv::ado::kProviderSource);
         sql = QStringLiteral("SELECT * FROM ") + text.trimmed();
     }
     if (cursor == adOpenUnspecified)

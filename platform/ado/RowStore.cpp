@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 namespace tv::ado {
 
@@ -266,7 +267,7 @@ QByteArrayView RowStore::BytesOf(const StoredCell& cell) const
 
 const char* RowStore::Place(const StoredCell& cell) const { return m_arena[ChunkOf(cell.bits)].data.get() + OffsetOf(cell.bits); }
 
-char* RowStore::Place(const StoredCell& cell) { return m_arena[ChunkOf(cell.bits)].data.get() + OffsetOf(cell.bits); }
+char* RowStore::Place(const StoredCell& cell) { return const_cast<char*>(std::as_const(*this).Place(cell)); }
 
 char* RowStore::Reserve(StoredCell& cell, size_t bytes)
 {
@@ -296,26 +297,25 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
     return at;
 }
 
-void RowStore::PutText(StoredCell& cell, QStringView text, bool isNull)
+void RowStore::PutArena(StoredCell& cell, VARTYPE vt, const void* data, size_t bytes, std::uint32_t size, bool isNull)
 {
-    char* at = Reserve(cell, static_cast<size_t>(text.size()) * 2);
+    char* at = Reserve(cell, bytes);
     if (at)
-        std::memcpy(at, text.data(), static_cast<size_t>(text.size()) * 2);
-    cell.vt = VT_BSTR;
+        std::memcpy(at, data, bytes);
+    cell.vt = vt;
     cell.scale = isNull ? kNullValue : 0;
     cell.sign = 0;
-    cell.size = static_cast<std::uint32_t>(text.size());
+    cell.size = size;
+}
+
+void RowStore::PutText(StoredCell& cell, QStringView text, bool isNull)
+{
+    PutArena(cell, VT_BSTR, text.data(), static_cast<size_t>(text.size()) * 2, static_cast<std::uint32_t>(text.size()), isNull);
 }
 
 void RowStore::PutBytes(StoredCell& cell, QByteArrayView bytes, bool isNull)
 {
-    char* at = Reserve(cell, static_cast<size_t>(bytes.size()));
-    if (at)
-        std::memcpy(at, bytes.data(), static_cast<size_t>(bytes.size()));
-    cell.vt = VT_ARRAY | VT_UI1;
-    cell.scale = isNull ? kNullValue : 0;
-    cell.sign = 0;
-    cell.size = static_cast<std::uint32_t>(bytes.size());
+    PutArena(cell, VT_ARRAY | VT_UI1, bytes.data(), static_cast<size_t>(bytes.size()), static_cast<std::uint32_t>(bytes.size()), isNull);
 }
 
 void RowStore::PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long padTo)

@@ -27,6 +27,7 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace tv::ado {
@@ -122,10 +123,7 @@ private:
     {
         return m_blocks[static_cast<size_t>(row / m_blockRows)][static_cast<size_t>((row % m_blockRows) * Width() + col)];
     }
-    StoredCell& CellAt(long row, long col)
-    {
-        return m_blocks[static_cast<size_t>(row / m_blockRows)][static_cast<size_t>((row % m_blockRows) * Width() + col)];
-    }
+    StoredCell& CellAt(long row, long col) { return const_cast<StoredCell&>(std::as_const(*this).CellAt(row, col)); }
     StoredCell* RowCells(long row);
     _variant_t Load(const StoredCell& cell) const;
     void Store(StoredCell& cell, const _variant_t& value);
@@ -134,6 +132,9 @@ private:
     // Room for `bytes` bytes (2-aligned) in the arena, reusing the cell's old place when it is
     // large enough; sets cell.bits to the place.
     char* Reserve(StoredCell& cell, size_t bytes);
+    // A text's units or an array's bytes (`bytes` long, `size` as the cell counts them) into
+    // the arena, as a cell of type `vt`.
+    void PutArena(StoredCell& cell, VARTYPE vt, const void* data, size_t bytes, std::uint32_t size, bool isNull);
     const char* Place(const StoredCell& cell) const;
     // The text / bytes of an arena cell (null and empty told apart).
     QStringView TextOf(const StoredCell& cell) const;

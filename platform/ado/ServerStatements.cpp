@@ -16,19 +16,15 @@ bool SqliteDatabaseExists(const ConnectionString& cs);
 void PgBackupDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds);
 void PgRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds);
 bool PgDatabaseExists(const ConnectionString& cs);
-void CheckBackupFile(BackendKind kind, const QString& nativeFile, const QString& disk);
 
 namespace {
 
-const QString kSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
 const QString kIdentifier = QStringLiteral("(\\[[^\\]]+\\]|\"[^\"]+\"|[\\p{L}_][\\p{L}\\p{N}_@#$]*)");
 const QString kLiteral = QStringLiteral("N?'((?:[^']|'')*)'");
 
-[[noreturn]] void Fail(const QString& text) { Raise(AdoHr::ErrorsInCommand, text, kSource); }
-
 [[noreturn]] void SyntaxError(const QString& near)
 {
-    Fail(QStringLiteral("Incorrect syntax near '%1'.").arg(near.left(40)));
+    CommandError(QStringLiteral("Incorrect syntax near '%1'.").arg(near.left(40)));
 }
 
 QRegularExpression Pattern(const QString& text)
@@ -74,9 +70,9 @@ QString BackupFilePath(const ServerStatement& s, bool mustExist)
     const ResolvedPath p = ResolvePath(s.disk);
     const QString ending = QStringLiteral("\n%1 DATABASE is terminating abnormally.").arg(Verb(s.kind));
     if (!p.ok() || !p.port.isEmpty() || p.discard || !QFileInfo(QFileInfo(p.native).absolutePath()).isDir())
-        Fail(QStringLiteral("Cannot open backup device '%1'. Operating system error 3(The system cannot find the path specified.).").arg(s.disk) + ending);
+        CommandError(QStringLiteral("Cannot open backup device '%1'. Operating system error 3(The system cannot find the path specified.).").arg(s.disk) + ending);
     if (mustExist && !QFileInfo(p.native).isFile())
-        Fail(QStringLiteral("Cannot open backup device '%1'. Operating system error 2(The system cannot find the file specified.).").arg(s.disk) + ending);
+        CommandError(QStringLiteral("Cannot open backup device '%1'. Operating system error 2(The system cannot find the file specified.).").arg(s.disk) + ending);
     return p.native;
 }
 
@@ -89,19 +85,19 @@ void CheckMoves(const ServerStatement& s, const QString& nativeFile)
     const QStringList logical{name + QStringLiteral("_Data"), name + QStringLiteral("_Log")};
     for (size_t i = 0; i < s.moves.size(); ++i) {
         if (!logical.contains(s.moves[i].first, Qt::CaseInsensitive))
-            Fail(QStringLiteral("Logical file '%1' is not part of database '%2'. Use RESTORE FILELISTONLY to list the logical file names.\n"
-                                "RESTORE DATABASE is terminating abnormally.")
-                     .arg(s.moves[i].first, s.database));
+            CommandError(QStringLiteral("Logical file '%1' is not part of database '%2'. Use RESTORE FILELISTONLY to list the logical file names.\n"
+                                        "RESTORE DATABASE is terminating abnormally.")
+                             .arg(s.moves[i].first, s.database));
         for (size_t j = 0; j < i; ++j)
             if (s.moves[j].second.compare(s.moves[i].second, Qt::CaseInsensitive) == 0)
-                Fail(QStringLiteral("File '%1' is claimed by '%2' and '%3'. The WITH MOVE clause can be used to relocate one or more files.\n"
-                                    "RESTORE DATABASE is terminating abnormally.")
-                         .arg(s.moves[i].second, s.moves[j].first, s.moves[i].first));
+                CommandError(QStringLiteral("File '%1' is claimed by '%2' and '%3'. The WITH MOVE clause can be used to relocate one or more files.\n"
+                                            "RESTORE DATABASE is terminating abnormally.")
+                                 .arg(s.moves[i].second, s.moves[j].first, s.moves[i].first));
     }
 }
 
 // Rows computed here: the columns of RESTORE FILELISTONLY.
-class FileRows final : public RowSource {
+class FileRows final : public BufferedRows {
 public:
     FileRows(const QString& name, const QString& nativeFile)
     {
@@ -115,27 +111,14 @@ public:
             info.precision = number ? 20 : 255;
             info.scale = number ? 0 : 255;
             info.attributes = adFldIsNullable | adFldMayBeNull;
-            m_columns.push_back(info);
+            AddColumn(info);
         }
         const double size = static_cast<double>(QFileInfo(nativeFile).size());
-        m_rows.push_back({_variant_t(name + QStringLiteral("_Data")), _variant_t(name + QStringLiteral(".mdf")), _variant_t("D"),
-                          _variant_t("PRIMARY"), _variant_t(size), _variant_t(35184372080640.0)});
-        m_rows.push_back({_variant_t(name + QStringLiteral("_Log")), _variant_t(name + QStringLiteral("_log.ldf")), _variant_t("L"),
-                          _variant_t::Null(), _variant_t(0.0), _variant_t(2199023255552.0)});
+        AddRow({_variant_t(name + QStringLiteral("_Data")), _variant_t(name + QStringLiteral(".mdf")), _variant_t("D"), _variant_t("PRIMARY"),
+                _variant_t(size), _variant_t(35184372080640.0)});
+        AddRow({_variant_t(name + QStringLiteral("_Log")), _variant_t(name + QStringLiteral("_log.ldf")), _variant_t("L"), _variant_t::Null(),
+                _variant_t(0.0), _variant_t(2199023255552.0)});
     }
-    bool Next(_variant_t* out) override
-    {
-        if (m_next >= m_rows.size())
-            return false;
-        for (size_t i = 0; i < m_rows[m_next].size(); ++i)
-            out[i] = m_rows[m_next][i];
-        ++m_next;
-        return true;
-    }
-
-private:
-    std::vector<std::vector<_variant_t>> m_rows;
-    size_t m_next = 0;
 };
 
 ConnectionString WithCatalog(const ConnectionString& login, const QString& database)
@@ -147,9 +130,9 @@ ConnectionString WithCatalog(const ConnectionString& login, const QString& datab
 
 [[noreturn]] void NoSuchDatabase(const QString& database, const QString& verb)
 {
-    Fail(QStringLiteral("Could not locate entry in sysdatabases for database '%1'. No entry found with that name. Make sure that the name "
-                            "is entered correctly.\n%2 DATABASE is terminating abnormally.")
-             .arg(database, verb));
+    CommandError(QStringLiteral("Could not locate entry in sysdatabases for database '%1'. No entry found with that name. Make sure that the name "
+                                    "is entered correctly.\n%2 DATABASE is terminating abnormally.")
+                     .arg(database, verb));
 }
 
 void RunBackup(const ServerStatement& s, const ConnectionString& login, long timeout)
@@ -164,20 +147,30 @@ void RunBackup(const ServerStatement& s, const ConnectionString& login, long tim
         SqliteBackupDatabase(cs, file, timeout);
 }
 
+// Refuses a file that is not a backup of `kind`'s back-end as SQL Server refuses a foreign file.
+void CheckBackupFile(BackendKind kind, const QString& nativeFile, const QString& disk)
+{
+    QFile f(nativeFile);
+    const QByteArray magic = kind == BackendKind::PostgreSQL ? QByteArray("PGDMP") : QByteArray("SQLite format 3", 16);
+    if (f.open(QIODevice::ReadOnly) && f.read(magic.size()) == magic)
+        return;
+    MalformedBackup(disk);
+}
+
 void RunRestore(const ServerStatement& s, const ConnectionString& login, const QString& current, long timeout)
 {
     if (!IsSafeDatabaseName(s.database))
-        Fail(QStringLiteral("Invalid database name '%1'.\nRESTORE DATABASE is terminating abnormally.").arg(s.database));
+        CommandError(QStringLiteral("Invalid database name '%1'.\nRESTORE DATABASE is terminating abnormally.").arg(s.database));
     if (s.database.compare(current, Qt::CaseInsensitive) == 0)
-        Fail(QStringLiteral("Exclusive access could not be obtained because the database is in use.\nRESTORE DATABASE is terminating abnormally."));
+        CommandError(QStringLiteral("Exclusive access could not be obtained because the database is in use.\nRESTORE DATABASE is terminating abnormally."));
     const QString file = BackupFilePath(s, true);
     const ConnectionString cs = WithCatalog(login, s.database);
     CheckBackupFile(cs.Backend(), file, s.disk);
     CheckMoves(s, file);
     if (!s.replace && DatabaseExists(cs) && BackupName(file).compare(s.database, Qt::CaseInsensitive) != 0)
-        Fail(QStringLiteral("The backup set holds a backup of a database other than the existing '%1' database.\n"
-                            "RESTORE DATABASE is terminating abnormally.")
-                 .arg(s.database));
+        CommandError(QStringLiteral("The backup set holds a backup of a database other than the existing '%1' database.\n"
+                                    "RESTORE DATABASE is terminating abnormally.")
+                         .arg(s.database));
     if (cs.Backend() == BackendKind::PostgreSQL)
         PgRestoreDatabase(cs, file, timeout);
     else
@@ -188,23 +181,19 @@ void RunDrop(const ServerStatement& s, const ConnectionString& login, const QStr
 {
     const ConnectionString cs = WithCatalog(login, s.database);
     if (!IsSafeDatabaseName(s.database) || !DatabaseExists(cs))
-        Fail(QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.").arg(s.database));
+        CommandError(QStringLiteral("Cannot drop the database '%1', because it does not exist or you do not have permission.").arg(s.database));
     if (s.database.compare(current, Qt::CaseInsensitive) == 0)
-        Fail(QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(s.database));
+        CommandError(QStringLiteral("Cannot drop database \"%1\" because it is currently in use.").arg(s.database));
     DropDatabase(cs);
 }
 
 } // namespace
 
-void CheckBackupFile(BackendKind kind, const QString& nativeFile, const QString& disk)
+void MalformedBackup(const QString& device)
 {
-    QFile f(nativeFile);
-    const QByteArray magic = kind == BackendKind::PostgreSQL ? QByteArray("PGDMP") : QByteArray("SQLite format 3", 16);
-    if (f.open(QIODevice::ReadOnly) && f.read(magic.size()) == magic)
-        return;
-    Fail(QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.\n"
-                        "RESTORE DATABASE is terminating abnormally.")
-             .arg(disk));
+    CommandError(QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.\n"
+                                "RESTORE DATABASE is terminating abnormally.")
+                     .arg(device));
 }
 
 ServerStatement ParseServerStatement(const QString& tsql)

@@ -12,11 +12,11 @@
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RowStore.h"
 
-#include <QtCore/QSysInfo>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSysInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
 #include <QtSql/QSqlError>
@@ -31,7 +31,6 @@ namespace tv::ado {
 
 namespace {
 
-const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
 std::atomic<long> g_nextSpid{51};
 std::atomic<int> g_connectionSerial{0};
 
@@ -215,7 +214,6 @@ public:
             Raise(E_FAIL, QStringLiteral("The SQLite driver gave no database handle."), kProviderSource);
         }
         m_catalog = cs.Catalog();
-        m_server = QSysInfo::machineHostName();
         m_folder = cs.SqliteFolder();
         m_spid = g_nextSpid++;
         sqlite3_create_collation(m_db, "TVCI", SQLITE_UTF16, nullptr, &CollateText);
@@ -239,7 +237,7 @@ public:
     bool IsOpen() const override { return m_db != nullptr; }
     QString DatabaseName() const override { return m_catalog; }
     long SessionId() const override { return m_spid; }
-    QString ServerName() const override { return m_server; }
+    QString ServerName() const override { return QSysInfo::machineHostName(); }
 
     void Begin() override
     {
@@ -247,7 +245,7 @@ public:
             Raise(E_FAIL, QStringLiteral("Only one transaction can be active on this session."), kProviderSource);
         // SQLite's transactions are serializable; the stricter levels take the write lock at
         // once, so that two of them cannot both read and then fail on their first write.
-        ExecSimple(m_isolation >= 65536 ? "BEGIN IMMEDIATE" : "BEGIN", QStringLiteral("BEGIN"));
+        ExecSimple(m_isolation >= adXactRepeatableRead ? "BEGIN IMMEDIATE" : "BEGIN", QStringLiteral("BEGIN"));
         m_tranCount = 1;
     }
     void Commit() override
@@ -288,7 +286,7 @@ public:
             Raise(AdoHr::Timeout, QStringLiteral("Lock request time out period exceeded."), kProviderSource);
         if (msg.startsWith(QLatin1String("no such table: ")))
             Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(msg.mid(15)), kProviderSource);
-        Raise(AdoHr::ErrorsInCommand, msg, kProviderSource);
+        CommandError(msg);
     }
 
     void StartDeadline(long seconds)
@@ -407,9 +405,9 @@ private:
         bool hadDefault = false;
         const QString changed = WithColumnDefault(create, column, expression, hadDefault);
         if (hadDefault)
-            Raise(AdoHr::ErrorsInCommand, QStringLiteral("Column already has a DEFAULT bound to it."), kProviderSource);
+            CommandError(QStringLiteral("Column already has a DEFAULT bound to it."));
         if (changed.isEmpty())
-            Raise(AdoHr::ErrorsInCommand, QStringLiteral("Invalid column name '%1'.").arg(column), kProviderSource);
+            CommandError(QStringLiteral("Invalid column name '%1'.").arg(column));
         // the new definition must compile (a default SQLite refuses would leave a schema that
         // does not read back): try it on a scratch table first
         Single(QStringLiteral("CREATE TEMP TABLE tv_default_probe ") + changed.mid(changed.indexOf(u'(')));
@@ -487,7 +485,6 @@ private:
     QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
-    QString m_server;
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
 };
@@ -700,8 +697,6 @@ void CreateSqliteDatabase(const ConnectionString& cs)
 
 namespace {
 
-[[noreturn]] void ServerFailure(const QString& text) { Raise(AdoHr::ErrorsInCommand, text, kProviderSource); }
-
 // Copies every page of `from` into `to` in one step (a consistent picture of the source), waiting
 // while either side is locked by another connection, up to the time-out (0: without end).
 int CopyPages(sqlite3* from, sqlite3* to, long timeoutSeconds)
@@ -771,21 +766,21 @@ void SqliteBackupDatabase(const ConnectionString& cs, const QString& nativeFile,
 {
     sqlite3* source = OpenFile(SqliteFile(cs), false);
     if (!source)
-        ServerFailure(QStringLiteral("Could not open database '%1'.\nBACKUP DATABASE is terminating abnormally.").arg(cs.Catalog()));
+        CommandError(QStringLiteral("Could not open database '%1'.\nBACKUP DATABASE is terminating abnormally.").arg(cs.Catalog()));
     const int rc = CopyToNewFile(source, nativeFile, "DELETE", timeoutSeconds);
     sqlite3_close(source);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        ServerFailure(QStringLiteral("Lock request time out period exceeded.\nBACKUP DATABASE is terminating abnormally."));
+        CommandError(QStringLiteral("Lock request time out period exceeded.\nBACKUP DATABASE is terminating abnormally."));
     if (rc != SQLITE_OK)
-        ServerFailure(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
-                          .arg(QDir::toNativeSeparators(nativeFile), QString::fromUtf8(sqlite3_errstr(rc))));
+        CommandError(QStringLiteral("Write on \"%1\" failed: %2\nBACKUP DATABASE is terminating abnormally.")
+                         .arg(QDir::toNativeSeparators(nativeFile), QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void SqliteRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
 {
     sqlite3* source = OpenFile(nativeFile, false);
     if (!source)
-        ServerFailure(QStringLiteral("Cannot open backup device '%1'.\nRESTORE DATABASE is terminating abnormally.").arg(QDir::toNativeSeparators(nativeFile)));
+        CommandError(QStringLiteral("Cannot open backup device '%1'.\nRESTORE DATABASE is terminating abnormally.").arg(QDir::toNativeSeparators(nativeFile)));
     const QString target = SqliteFile(cs);
     int rc;
     if (QFileInfo::exists(target)) {
@@ -798,14 +793,12 @@ void SqliteRestoreDatabase(const ConnectionString& cs, const QString& nativeFile
     }
     sqlite3_close(source);
     if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED)
-        ServerFailure(QStringLiteral("Exclusive access could not be obtained because the database is in use.\nRESTORE DATABASE is terminating abnormally."));
+        CommandError(QStringLiteral("Exclusive access could not be obtained because the database is in use.\nRESTORE DATABASE is terminating abnormally."));
     if (rc == SQLITE_NOTADB || rc == SQLITE_CORRUPT)
-        ServerFailure(QStringLiteral("The media family on device '%1' is incorrectly formed. SQL Server cannot process this media family.\n"
-                                     "RESTORE DATABASE is terminating abnormally.")
-                          .arg(QDir::toNativeSeparators(nativeFile)));
+        MalformedBackup(QDir::toNativeSeparators(nativeFile));
     if (rc != SQLITE_OK)
-        ServerFailure(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.")
-                          .arg(cs.Catalog(), QString::fromUtf8(sqlite3_errstr(rc))));
+        CommandError(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.")
+                         .arg(cs.Catalog(), QString::fromUtf8(sqlite3_errstr(rc))));
 }
 
 void DropSqliteDatabase(const ConnectionString& cs)

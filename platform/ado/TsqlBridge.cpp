@@ -4,6 +4,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
+#include <initializer_list>
+
 namespace tv::ado {
 
 namespace {
@@ -113,18 +115,36 @@ int Prev(const std::vector<Token>& t, int i)
     return -1;
 }
 
+// The index of the ')' closing the '(' at `open`, or `end` when none does before it.
+int Closing(const std::vector<Token>& t, int open, int end)
+{
+    int depth = 0;
+    for (int i = open; i < end; ++i) {
+        if (IsP(t[i], u'('))
+            ++depth;
+        else if (IsP(t[i], u')') && --depth == 0)
+            return i;
+    }
+    return end;
+}
+
 bool IsNameToken(const Token& t)
 {
     return t.kind == Tok::Word || t.kind == Tok::Bracket || t.kind == Tok::Quoted;
 }
 
-bool IsKeyword(const Token& t)
+// Whether `t` is one of the words (any case).
+bool IsAnyOf(const Token& t, std::initializer_list<const char*> words)
 {
-    static const char* const kWords[] = {"AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "CASE", "IN", "EXISTS"};
-    for (const char* w : kWords)
+    for (const char* w : words)
         if (Is(t, w))
             return true;
     return false;
+}
+
+bool IsKeyword(const Token& t)
+{
+    return IsAnyOf(t, {"AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "CASE", "IN", "EXISTS"});
 }
 
 bool IsPlainName(const QString& s)
@@ -170,7 +190,7 @@ QString SqliteType(const TypeSpec& t)
             return QString();
         return t.b < 0 ? QStringLiteral("(%1)").arg(t.a) : QStringLiteral("(%1,%2)").arg(t.a).arg(t.b);
     };
-    if (n == u"char" || n == u"nchar" || n == u"varchar" || n == u"nvarchar" || n == u"text" || n == u"ntext" || n == u"sysname")
+    if (IsTextSqlType(n))
         return n + args() + QStringLiteral(" COLLATE TVCI");
     if (n == u"datetime" || n == u"smalldatetime" || n == u"date")
         return n + QStringLiteral(" COLLATE TVDATE");
@@ -210,7 +230,6 @@ QString PgType(const TypeSpec& t, const QString&)
         return QStringLiteral("numeric(%1,%2)").arg(t.a).arg(t.b < 0 ? 0 : t.b);
     return n;
 }
-
 
 // ---- catalogue views ----
 
@@ -338,12 +357,8 @@ const char* CatalogAlias(Catalog c)
 // Words after a table reference that begin the next clause (so no alias follows).
 bool IsClauseWord(const Token& t)
 {
-    static const char* const kWords[] = {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "ORDER", "GROUP", "HAVING",
-                                         "UNION", "EXCEPT", "INTERSECT", "WITH", "FOR", "OPTION", "DROP", "SELECT", "INSERT", "UPDATE", "DELETE"};
-    for (const char* w : kWords)
-        if (Is(t, w))
-            return true;
-    return false;
+    return IsAnyOf(t, {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "ORDER", "GROUP", "HAVING",
+                       "UNION", "EXCEPT", "INTERSECT", "WITH", "FOR", "OPTION", "DROP", "SELECT", "INSERT", "UPDATE", "DELETE"});
 }
 
 class Rewriter {
@@ -361,9 +376,7 @@ public:
         BridgeResult r;
         if (IsCreateTable())
             r.sql = RewriteCreateTable(r.declared);
-        else if (RewriteAddDefault(r.sql))
-            ;
-        else
+        else if (!RewriteAddDefault(r.sql))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
         return r;
     }
@@ -491,13 +504,13 @@ private:
     {
         const int end = static_cast<int>(m_t.size());
         if (IsP(m_t[j], u'('))
-            return Closing(j, end);
+            return Closing(m_t, j, end);
         if (IsNameToken(m_t[j])) {
             int last = j;
             for (;;) {
                 const int nx = Next(m_t, last);
                 if (nx >= 0 && IsP(m_t[nx], u'(') && m_t[last].kind == Tok::Word)
-                    return Closing(nx, end);
+                    return Closing(m_t, nx, end);
                 if (nx < 0 || !IsP(m_t[nx], u'.'))
                     return last;
                 const int name = Next(m_t, nx);
@@ -542,18 +555,6 @@ private:
         return i >= 0 && Is(m_t[i], "TABLE");
     }
 
-    // The index of the ')' closing the '(' at `open`, or the end.
-    int Closing(int open, int end) const
-    {
-        int depth = 0;
-        for (int i = open; i < end; ++i) {
-            if (IsP(m_t[i], u'('))
-                ++depth;
-            else if (IsP(m_t[i], u')') && --depth == 0)
-                return i;
-        }
-        return end;
-    }
 
     QString RewriteRange(int begin, int end)
     {
@@ -617,22 +618,15 @@ private:
                 out += QStringLiteral("COALESCE");
                 continue;
             }
-            if (Is(t, "GETDATE") && nextInRange && IsP(m_t[nx], u'(')) {
-                const int c = Next(m_t, nx);
-                if (c >= 0 && c < end && IsP(m_t[c], u')')) {
+            const int call = Is(t, "GETDATE") || Is(t, "DB_NAME") ? EmptyCallEnd(i, end) : -1;
+            if (call >= 0) {
+                if (Is(t, "DB_NAME"))
+                    out += Literal(m_ctx.database);
+                else
                     out += m_kind == BackendKind::SQLite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')")
                                                          : QStringLiteral("LOCALTIMESTAMP(3)");
-                    i = c;
-                    continue;
-                }
-            }
-            if (Is(t, "DB_NAME") && nextInRange && IsP(m_t[nx], u'(')) {
-                const int c = Next(m_t, nx);
-                if (c >= 0 && c < end && IsP(m_t[c], u')')) {
-                    out += Literal(m_ctx.database);
-                    i = c;
-                    continue;
-                }
+                i = call;
+                continue;
             }
             if (IsP(t, u'+') && IsTextConcatenation(i, end)) {
                 out += QStringLiteral("||");
@@ -757,6 +751,17 @@ private:
         return end;
     }
 
+    // The ')' of "name()" when the name at token i is called without arguments before `end`; -1
+    // otherwise.
+    int EmptyCallEnd(int i, int end) const
+    {
+        const int open = Next(m_t, i);
+        if (open < 0 || open >= end || !IsP(m_t[open], u'('))
+            return -1;
+        const int close = Next(m_t, open);
+        return close >= 0 && close < end && IsP(m_t[close], u')') ? close : -1;
+    }
+
     // Whether the operand ending at token j is text the statement itself shows: a string
     // literal, @@SERVERNAME or DB_NAME().
     bool EndsKnownText(int j) const
@@ -775,9 +780,7 @@ private:
     {
         if (m_t[j].kind == Tok::String || IsServerName(m_t[j]))
             return true;
-        const int open = Next(m_t, j);
-        const int close = open >= 0 ? Next(m_t, open) : -1;
-        return close >= 0 && Is(m_t[j], "DB_NAME") && IsP(m_t[open], u'(') && IsP(m_t[close], u')');
+        return Is(m_t[j], "DB_NAME") && EmptyCallEnd(j, static_cast<int>(m_t.size())) >= 0;
     }
 
     // A binary '+' at token i that joins text: one operand is known text and neither is a number
@@ -836,7 +839,7 @@ private:
         if (forAt <= exprFirst || !Is(m_t[w[forAt]], "FOR") || !IsNameToken(m_t[w.back()]))
             return false;
         QString expression = RewriteRange(w[exprFirst], w[forAt]).trimmed();
-        if (!expression.startsWith(u'(') || Closing(w[exprFirst], w[forAt]) != w[forAt - 1])
+        if (!expression.startsWith(u'(') || Closing(m_t, w[exprFirst], w[forAt]) != w[forAt - 1])
             expression = QChar(u'(') + expression + QChar(u')');
         out = QStringLiteral("ALTER TABLE ") + RewriteRange(nameBegin, nameEnd).trimmed() + QStringLiteral(" ALTER COLUMN ") +
               NameFor(NameOf(m_t[w.back()]), m_kind) + QStringLiteral(" SET DEFAULT ") + expression;
@@ -862,7 +865,7 @@ private:
         }
         if (afterName < 0 || !IsP(m_t[afterName], u'('))
             return RewriteRange(0, static_cast<int>(m_t.size()));
-        const int close = Closing(afterName, static_cast<int>(m_t.size()));
+        const int close = Closing(m_t, afterName, static_cast<int>(m_t.size()));
         const bool temp = table.startsWith(u'#');
         QString out = QStringLiteral("CREATE ") + (temp ? QStringLiteral("TEMP ") : QString()) + QStringLiteral("TABLE ");
         if (!temp && m_kind == BackendKind::PostgreSQL)
@@ -906,7 +909,7 @@ private:
         spec.name = NameOf(m_t[typeTok]).toLower();
         int after = Next(m_t, typeTok);
         if (after >= 0 && after < end && IsP(m_t[after], u'(')) {
-            const int c = Closing(after, end);
+            const int c = Closing(m_t, after, end);
             QStringList args;
             for (int j = after + 1; j < c; ++j)
                 if (m_t[j].kind == Tok::Number || Is(m_t[j], "MAX"))
@@ -930,7 +933,7 @@ private:
         int restFrom = after;
         for (int j = after; j >= 0 && j < end; j = Next(m_t, j)) {
             if (IsP(m_t[j], u'(')) {  // DEFAULT (...), CHECK (...): nothing to find inside
-                j = Closing(j, end);
+                j = Closing(m_t, j, end);
                 continue;
             }
             if (Is(m_t[j], "IDENTITY")) {
@@ -939,7 +942,7 @@ private:
                 int last = j;
                 const int p = Next(m_t, j);
                 if (p >= 0 && p < end && IsP(m_t[p], u'(')) {
-                    const int c = Closing(p, end);
+                    const int c = Closing(m_t, p, end);
                     QStringList nums;
                     for (int k = p + 1; k < c; ++k)
                         if (m_t[k].kind == Tok::Number)
@@ -988,6 +991,12 @@ private:
 
 } // namespace
 
+bool IsTextSqlType(const QString& name)
+{
+    return name == u"char" || name == u"nchar" || name == u"varchar" || name == u"nvarchar" || name == u"text" || name == u"ntext" ||
+           name == u"sysname";
+}
+
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)
 {
     return Rewriter(sql, kind, context).Run();
@@ -1023,7 +1032,7 @@ QStringList ResultIdentifiers(const QString& sql)
             ++depth;
         else if (IsP(t[i], u')'))
             --depth;
-        else if (depth == 0 && (Is(t[i], "FROM") || Is(t[i], "INTO") || Is(t[i], "UNION") || IsP(t[i], u';')))
+        else if (depth == 0 && (IsAnyOf(t[i], {"FROM", "INTO", "UNION"}) || IsP(t[i], u';')))
             break;
         else if (t[i].kind == Tok::Word && !t[i].text.startsWith(u'#'))
             out << t[i].text;
@@ -1045,13 +1054,11 @@ bool EndsBefore(const QString& text, const std::vector<Token>& t, int i)
     if (first < 0)
         return false;
     const int second = Next(own, first);
-    const bool definition = Is(own[first], "ALTER") || Is(own[first], "DROP") ||
-                            (Is(own[first], "CREATE") && second >= 0 &&
-                             (Is(own[second], "TABLE") || Is(own[second], "INDEX") || Is(own[second], "VIEW") || Is(own[second], "UNIQUE")));
+    const bool definition = IsAnyOf(own[first], {"ALTER", "DROP"}) ||
+                            (Is(own[first], "CREATE") && second >= 0 && IsAnyOf(own[second], {"TABLE", "INDEX", "VIEW", "UNIQUE"}));
     if (definition)
         return true;
-    const bool data = Is(own[first], "INSERT") || Is(own[first], "UPDATE") || Is(own[first], "DELETE") || Is(own[first], "SELECT");
-    return data && (Is(t[i], "ALTER") || Is(t[i], "CREATE") || Is(t[i], "DROP"));
+    return IsAnyOf(own[first], {"INSERT", "UPDATE", "DELETE", "SELECT"}) && IsAnyOf(t[i], {"ALTER", "CREATE", "DROP"});
 }
 
 // Whether token i starts a line with a statement that cannot continue a definition: ALTER TABLE,
@@ -1063,15 +1070,14 @@ bool StartsStatementOnNewLine(const std::vector<Token>& t, int i)
     if (before < 0 || t[before].kind != Tok::Space || !t[before].text.contains(u'\n'))
         return false;
     const int next = Next(t, i);
-    const bool tableNext = next >= 0 && Is(t[next], "TABLE");
-    if (Is(t[i], "ALTER") || Is(t[i], "DROP"))
-        return tableNext;
+    if (IsAnyOf(t[i], {"ALTER", "DROP"}))
+        return next >= 0 && Is(t[next], "TABLE");
     if (Is(t[i], "CREATE"))
-        return tableNext || (next >= 0 && (Is(t[next], "INDEX") || Is(t[next], "VIEW") || Is(t[next], "UNIQUE")));
-    if (!Is(t[i], "INSERT") && !Is(t[i], "UPDATE") && !Is(t[i], "DELETE"))
+        return next >= 0 && IsAnyOf(t[next], {"TABLE", "INDEX", "VIEW", "UNIQUE"});
+    if (!IsAnyOf(t[i], {"INSERT", "UPDATE", "DELETE"}))
         return false;
     const int p = Prev(t, i);
-    return p < 0 || !(Is(t[p], "ON") || Is(t[p], "FOR") || Is(t[p], "OF") || Is(t[p], "AFTER") || IsP(t[p], u','));
+    return p < 0 || !(IsAnyOf(t[p], {"ON", "FOR", "OF", "AFTER"}) || IsP(t[p], u','));
 }
 
 } // namespace
@@ -1126,15 +1132,8 @@ bool SplitConditional(const QString& sql, QString& query, bool& negated, QString
     const int open = Next(t, i);
     if (open < 0 || !IsP(t[open], u'('))
         return false;
-    int depth = 0;
-    int close = -1;
-    for (int j = open; j < static_cast<int>(t.size()) && close < 0; ++j) {
-        if (IsP(t[j], u'('))
-            ++depth;
-        else if (IsP(t[j], u')') && --depth == 0)
-            close = j;
-    }
-    if (close < 0 || Next(t, close) < 0)
+    const int close = Closing(t, open, static_cast<int>(t.size()));
+    if (close >= static_cast<int>(t.size()) || Next(t, close) < 0)
         return false;
     QString inner;
     for (int j = open + 1; j < close; ++j)
@@ -1200,8 +1199,8 @@ QString WithColumnDefault(const QString& createSql, const QString& column, const
         if (!(closes || (depth == 1 && IsP(t[i], u','))))
             continue;
         // the definition from defFirst to i (exclusive)
-        if (defFirst >= 0 && defFirst < i && NameOf(t[defFirst]).compare(column, Qt::CaseInsensitive) == 0 && !Is(t[defFirst], "CONSTRAINT") &&
-            !Is(t[defFirst], "PRIMARY") && !Is(t[defFirst], "UNIQUE") && !Is(t[defFirst], "FOREIGN") && !Is(t[defFirst], "CHECK")) {
+        if (defFirst >= 0 && defFirst < i && NameOf(t[defFirst]).compare(column, Qt::CaseInsensitive) == 0 &&
+            !IsAnyOf(t[defFirst], {"CONSTRAINT", "PRIMARY", "UNIQUE", "FOREIGN", "CHECK"})) {
             for (int j = defFirst; j < i; ++j)
                 hadDefault = hadDefault || Is(t[j], "DEFAULT");
             if (hadDefault)

@@ -83,6 +83,10 @@ struct BridgeResult {
     std::vector<DeclaredColumn> declared;
 };
 
+// Whether a lower-case SQL Server type name is a text type (char, nchar, varchar, nvarchar, text,
+// ntext, sysname).
+bool IsTextSqlType(const QString& name);
+
 // Rewrites one statement for `kind`. Never fails: text it does not know passes unchanged.
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context);
 

@@ -24,6 +24,21 @@ QString AdoConnectionString(tv::ado::BackendKind kind, const QString& name, cons
              qEnvironmentVariable("TV_PG_USER"), qEnvironmentVariable("TV_PG_PASSWORD"));
 }
 
+_RecordsetPtr AdoBackendTest::OpenQuery(_ConnectionPtr c, const QString& sql, CursorTypeEnum cursor, LockTypeEnum lock)
+{
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    if (cursor == adOpenForwardOnly)
+        rs->PutCursorLocation(adUseServer);
+    rs->Open(_variant_t(sql), c, cursor, lock, adCmdText);
+    return rs;
+}
+
+QString AdoBackendTest::ValueText(const _variant_t& v)
+{
+    return v.IsNullOrEmpty() ? QStringLiteral("<null>") : static_cast<_bstr_t>(v).qt();
+}
+
 std::string BackendName(const ::testing::TestParamInfo<tv::ado::BackendKind>& info)
 {
     return info.param == tv::ado::BackendKind::SQLite ? "SQLite" : "PostgreSQL";

@@ -37,6 +37,11 @@ protected:
     _ConnectionPtr Connection();
     // Runs T-SQL on a connection of the fixture; fails the test on an error.
     void Exec(const QString& tsql);
+    // `sql` opened on `c` as a recordset of `cursor` and `lock` (a forward-only one with a
+    // server cursor, any other with the connection's location); raises as Open.
+    static _RecordsetPtr OpenQuery(_ConnectionPtr c, const QString& sql, CursorTypeEnum cursor, LockTypeEnum lock);
+    // A value as text; "<null>" for NULL and empty.
+    static QString ValueText(const _variant_t& v);
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;

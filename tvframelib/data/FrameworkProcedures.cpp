@@ -17,29 +17,15 @@ using tv::ado::ColumnInfo;
 using tv::ado::ExecResult;
 
 // A result computed in memory: columns described as SQL Server types, rows of variants.
-class MemoryRows : public tv::ado::RowSource {
+class MemoryRows : public tv::ado::BufferedRows {
 public:
     void AddColumn(const QString& name, const QString& sqlType, int size = 0)
     {
         ColumnInfo c;
         c.name = name;
         tv::ado::DescribeSqlType(c, sqlType, size, size, 0, true, false);
-        m_columns.push_back(c);
+        BufferedRows::AddColumn(c);
     }
-    void AddRow(std::vector<_variant_t> row) { m_rows.push_back(std::move(row)); }
-    bool Next(_variant_t* out) override
-    {
-        if (m_next >= m_rows.size())
-            return false;
-        const std::vector<_variant_t>& row = m_rows[m_next++];
-        for (size_t i = 0; i < row.size(); ++i)
-            out[i] = row[i];
-        return true;
-    }
-
-private:
-    std::vector<std::vector<_variant_t>> m_rows;
-    size_t m_next = 0;
 };
 
 ExecResult Result(std::unique_ptr<MemoryRows> rows)
@@ -47,11 +33,6 @@ ExecResult Result(std::unique_ptr<MemoryRows> rows)
     ExecResult r;
     r.rows = std::move(rows);
     return r;
-}
-
-[[noreturn]] void ProcedureError(const QString& text)
-{
-    tv::ado::Raise(AdoHr::ErrorsInCommand, text, QStringLiteral("Microsoft OLE DB Provider for SQL Server"));
 }
 
 // Argument `i` as text with the blanks of a char(n) parameter removed; "" when absent or NULL.
@@ -109,7 +90,7 @@ ExecResult TblToStringList(_Connection& connection, const std::vector<_variant_t
     const QString delimiter = args.size() > 2 && args[2].vt == VT_BSTR ? args[2].BstrText().left(1) : QString();
     const QString condition = TextArg(args, 3);
     if (!IsIdentifier(table) || !IsIdentifier(column))
-        ProcedureError(QStringLiteral("TV_TblToStringList: invalid table or column name."));
+        tv::ado::CommandError(QStringLiteral("TV_TblToStringList: invalid table or column name."));
     QString sql = QStringLiteral("SELECT %1 FROM %2").arg(column, table);
     if (!condition.isEmpty())
         sql += QStringLiteral(" WHERE ") + condition;
@@ -143,7 +124,7 @@ ExecResult UserLogin(_Connection& connection, const std::vector<_variant_t>& arg
         return ExecResult();
     }
     if (status != 1 && status != 2)
-        ProcedureError(QStringLiteral("TV_UserLogin: invalid status %1.").arg(status));
+        tv::ado::CommandError(QStringLiteral("TV_UserLogin: invalid status %1.").arg(status));
     const QDateTime now = QDateTime::currentDateTime();
     QDateTime loginTime = now;
     double oleTime = 0;

@@ -19,18 +19,18 @@ using tv::ado::BackendKind;
 
 class AdoServer : public tv::test::AdoBackendTest {
 protected:
-    static _RecordsetPtr Query(_ConnectionPtr c, const QString& sql)
+    static _RecordsetPtr Query(_ConnectionPtr c, const QString& sql) { return OpenQuery(c, sql, adOpenStatic, adLockReadOnly); }
+    // A command of `sql` (text) on `c`.
+    static _CommandPtr TextCommand(_ConnectionPtr c, const char* sql)
     {
-        _RecordsetPtr rs;
-        rs.CreateInstance();
-        rs->Open(_variant_t(_bstr_t(sql)), c, adOpenStatic, adLockReadOnly, adCmdText);
-        return rs;
+        _CommandPtr cmd;
+        cmd.CreateInstance();
+        cmd->PutRefActiveConnection(c);
+        cmd->PutCommandType(adCmdText);
+        cmd->PutCommandText(_bstr_t(sql));
+        return cmd;
     }
-    static QString Text(const _RecordsetPtr& rs, long column)
-    {
-        const _variant_t v = rs->GetFields()->ItemAt(column)->GetValue();
-        return v.IsNullOrEmpty() ? QStringLiteral("<null>") : static_cast<_bstr_t>(v).qt();
-    }
+    static QString Text(const _RecordsetPtr& rs, long column) { return ValueText(rs->GetFields()->ItemAt(column)->GetValue()); }
     // The error a statement raises: its code and description; S_OK when it runs.
     static std::pair<HRESULT, QString> ErrorOf(_ConnectionPtr c, const QString& sql)
     {
@@ -115,11 +115,7 @@ TEST_P(AdoServer, TrailingBlanksAreIgnoredWhenTextIsCompared)
     for (const auto& k : cases)
         EXPECT_EQ(k.rows, Query(c, QStringLiteral("SELECT * FROM CODES WHERE ") + QString::fromLatin1(k.where))->GetRecordCount()) << k.where;
 
-    _CommandPtr cmd;
-    cmd.CreateInstance();
-    cmd->PutRefActiveConnection(c);
-    cmd->PutCommandText(_bstr_t("UPDATE CODES SET K = ? WHERE K = ?"));
-    cmd->PutCommandType(adCmdText);
+    _CommandPtr cmd = TextCommand(c, "UPDATE CODES SET K = ? WHERE K = ?");
     cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("a"), adVarChar, adParamInput, 10, _variant_t("EF ")));
     cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("b"), adVarChar, adParamInput, 10, _variant_t("cd  ")));
     _variant_t affected;
@@ -273,12 +269,8 @@ TEST_P(AdoServer, BatchesRunWholeAndHandOnTheirResultSets)
     Exec("CREATE TABLE T (A int NOT NULL, B varchar(10) NULL)");
     _ConnectionPtr c = Connection();
     c->PutCursorLocation(adUseClient);
-    _CommandPtr cmd;
-    cmd.CreateInstance();
-    cmd->PutRefActiveConnection(c);
-    cmd->PutCommandType(adCmdText);
-    cmd->PutCommandText(_bstr_t("INSERT INTO T VALUES (?, 'a;b'); INSERT INTO T VALUES (2, ?);\n"
-                                "SELECT A, B FROM T WHERE A >= ? ORDER BY A; UPDATE T SET A = A * 10; SELECT COUNT(*) AS N FROM T;"));
+    _CommandPtr cmd = TextCommand(c, "INSERT INTO T VALUES (?, 'a;b'); INSERT INTO T VALUES (2, ?);\n"
+                                     "SELECT A, B FROM T WHERE A >= ? ORDER BY A; UPDATE T SET A = A * 10; SELECT COUNT(*) AS N FROM T;");
     for (const _variant_t& v : {_variant_t(1L), _variant_t("x"), _variant_t(2L)})
         cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("p"), v.vt == VT_BSTR ? adVarChar : adInteger, adParamInput, 10, v));
     _RecordsetPtr first = cmd->Execute(nullptr, nullptr, adCmdText);
@@ -302,11 +294,7 @@ TEST_P(AdoServer, ConditionalStatementsRunOnTheirQuery)
     EXPECT_EQ(S_OK, ErrorOf(c, dropImport).first);  // nothing to drop: nothing runs
 
     Exec("CREATE TABLE T (A int NOT NULL)");
-    _CommandPtr cmd;
-    cmd.CreateInstance();
-    cmd->PutRefActiveConnection(c);
-    cmd->PutCommandType(adCmdText);
-    cmd->PutCommandText(_bstr_t("IF NOT EXISTS (SELECT * FROM T WHERE A = ?) INSERT INTO T VALUES (?)"));
+    _CommandPtr cmd = TextCommand(c, "IF NOT EXISTS (SELECT * FROM T WHERE A = ?) INSERT INTO T VALUES (?)");
     cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("a"), adInteger, adParamInput, 4, _variant_t(7L)));
     cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("b"), adInteger, adParamInput, 4, _variant_t(7L)));
     cmd->Execute(nullptr, nullptr, adExecuteNoRecords);

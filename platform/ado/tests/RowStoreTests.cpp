@@ -151,9 +151,7 @@ TEST_P(AdoRowStoreValues, EdgeValuesReadAlikeThroughBothCursors)
         {_variant_t(longText), null, null, null},
     };
     for (CursorTypeEnum cursor : {adOpenStatic, adOpenForwardOnly}) {
-        _RecordsetPtr rs;
-        rs.CreateInstance();
-        rs->Open(Text("SELECT T, F, B, D FROM V ORDER BY ID"), conn, cursor, adLockReadOnly, adCmdText);
+        _RecordsetPtr rs = OpenQuery(conn, QStringLiteral("SELECT T, F, B, D FROM V ORDER BY ID"), cursor, adLockReadOnly);
         for (const Row& w : want) {
             ASSERT_FALSE(rs->GetEOF());
             const FieldsPtr f = rs->GetFields();
@@ -169,20 +167,12 @@ TEST_P(AdoRowStoreValues, EdgeValuesReadAlikeThroughBothCursors)
         }
         EXPECT_TRUE(rs->GetEOF());
     }
-    _RecordsetPtr rs;
-    rs.CreateInstance();
-    rs->Open(Text("SELECT T FROM V WHERE ID = 4"), conn, adOpenStatic, adLockReadOnly, adCmdText);
+    _RecordsetPtr rs = OpenQuery(conn, QStringLiteral("SELECT T FROM V WHERE ID = 4"), adOpenStatic, adLockReadOnly);
     QString chunks;
     for (_variant_t part = rs->GetFields()->ItemAt(0)->GetChunk(65536); part.vt != VT_NULL; part = rs->GetFields()->ItemAt(0)->GetChunk(65536))
         chunks += part.BstrText();
     EXPECT_EQ(chunks, longText);
 }
-
-TV_INSTANTIATE_BACKENDS(AdoRowStoreValues);
-
-} // namespace
-
-namespace {
 
 // A forward-only recordset whose next row fails to read keeps the row it stood on.
 TEST_P(AdoRowStoreValues, AFailedReadOfTheNextStreamedRowKeepsTheCurrentRow)
@@ -195,13 +185,13 @@ TEST_P(AdoRowStoreValues, AFailedReadOfTheNextStreamedRowKeepsTheCurrentRow)
     Exec("INSERT INTO N VALUES (1, 5, 'πρώτη')");
     Exec("INSERT INTO N VALUES (2, -9223372036854775807 - 1, 'δεύτερη')");
     _ConnectionPtr conn = Connection();
-    _RecordsetPtr rs;
-    rs.CreateInstance();
-    rs->Open(Text("SELECT ID, ABS(X) AS A, T FROM N ORDER BY ID"), conn, adOpenForwardOnly, adLockReadOnly, adCmdText);
+    _RecordsetPtr rs = OpenQuery(conn, QStringLiteral("SELECT ID, ABS(X) AS A, T FROM N ORDER BY ID"), adOpenForwardOnly, adLockReadOnly);
     ASSERT_FALSE(rs->GetEOF());
     EXPECT_NE(tv::test::ErrorOf([&] { rs->MoveNext(); }), S_OK);  // ABS overflows on the second row
     EXPECT_EQ(rs->GetFields()->ItemAt(2)->GetValue().BstrText(), QStringLiteral("πρώτη"));
     EXPECT_EQ(static_cast<long>(rs->GetFields()->ItemAt(0)->GetValue()), 1);
 }
+
+TV_INSTANTIATE_BACKENDS(AdoRowStoreValues);
 
 } // namespace

@@ -18,20 +18,11 @@ protected:
         for (int i = 1; i <= 25; ++i)
             Exec(QStringLiteral("INSERT INTO [dbo].[NUMBERS] (N, NAME, AMOUNT) VALUES (%1, 'Όνομα %2', %3)").arg(i).arg(i).arg(i * 1.5));
     }
-    _RecordsetPtr Query(_ConnectionPtr c, const QString& sql, CursorTypeEnum cursor = adOpenStatic)
+    static _RecordsetPtr Query(_ConnectionPtr c, const QString& sql, CursorTypeEnum cursor = adOpenStatic)
     {
-        _RecordsetPtr rs;
-        rs.CreateInstance();
-        if (cursor == adOpenForwardOnly)
-            rs->PutCursorLocation(adUseServer);
-        rs->Open(_variant_t(sql), c, cursor, adLockOptimistic, adCmdText);
-        return rs;
+        return OpenQuery(c, sql, cursor, adLockOptimistic);
     }
-    static QString Text(const _RecordsetPtr& rs, const char* field)
-    {
-        const _variant_t v = rs->GetFields()->GetItem(_variant_t(field))->GetValue();
-        return v.IsNullOrEmpty() ? QStringLiteral("<null>") : static_cast<_bstr_t>(v).qt();
-    }
+    static QString Text(const _RecordsetPtr& rs, const char* field) { return ValueText(rs->GetFields()->GetItem(_variant_t(field))->GetValue()); }
     static long Long(const _RecordsetPtr& rs, const char* field) { return static_cast<long>(rs->GetFields()->GetItem(_variant_t(field))->GetValue()); }
     static HRESULT ErrorOf(const std::function<void()>& f)
     {
