@@ -115,6 +115,8 @@ void CIniFile::Reset()
 {
     m_keys.clear();
     m_names.clear();
+    m_keyIndex.clear();
+    m_valueIndex.clear();
 }
 
 int CIniFile::GetNumKeys() const { return static_cast<int>(m_names.size()); }
@@ -160,17 +162,20 @@ BOOL CIniFile::SetValue(CString keyname, CString valuename, CString value, int c
     if (k < 0) {
         if (!create)
             return FALSE;
+        k = static_cast<int>(m_keys.size());
         m_names.push_back(keyname);
         m_keys.emplace_back();
-        k = static_cast<int>(m_keys.size()) - 1;
+        m_valueIndex.emplace_back();
+        m_keyIndex.insert(keyname.qt(), k);
     }
     int v = FindValue(k, valuename);
     if (v < 0) {
         if (!create)
             return FALSE;
+        v = static_cast<int>(m_keys[k].names.size());
         m_keys[k].names.push_back(valuename);
         m_keys[k].values.emplace_back();
-        v = static_cast<int>(m_keys[k].names.size()) - 1;
+        m_valueIndex[k].insert(valuename.qt(), v);
     }
     m_keys[k].values[v] = value;
     return TRUE;
@@ -196,8 +201,11 @@ BOOL CIniFile::DeleteValue(CString keyname, CString valuename)
     const int v = FindValue(k, valuename);
     if (v < 0)
         return FALSE;
-    m_keys[k].names.erase(m_keys[k].names.begin() + v);
-    m_keys[k].values.erase(m_keys[k].values.begin() + v);
+    key& section = m_keys[k];
+    m_valueIndex[k].remove(section.names[v].qt());
+    section.names.erase(section.names.begin() + v);
+    section.values.erase(section.values.begin() + v);
+    Renumber(m_valueIndex[k], section.names, static_cast<size_t>(v));
     return TRUE;
 }
 
@@ -206,28 +214,28 @@ BOOL CIniFile::DeleteKey(CString keyname)
     const int k = FindKey(keyname);
     if (k < 0)
         return FALSE;
+    m_keyIndex.remove(m_names[k].qt());
     m_names.erase(m_names.begin() + k);
     m_keys.erase(m_keys.begin() + k);
+    m_valueIndex.erase(m_valueIndex.begin() + k);
+    Renumber(m_keyIndex, m_names, static_cast<size_t>(k));
     return TRUE;
 }
 
 int CIniFile::FindKey(const CString& keyname) const
 {
-    for (size_t k = 0; k < m_names.size(); ++k) {
-        if (m_names[k] == keyname)
-            return static_cast<int>(k);
-    }
-    return -1;
+    return m_keyIndex.value(keyname.qt(), -1);
 }
 
 int CIniFile::FindValue(int keynum, const CString& valuename) const
 {
     if (keynum < 0)
         return -1;
-    const key& section = m_keys[keynum];
-    for (size_t v = 0; v < section.names.size(); ++v) {
-        if (section.names[v] == valuename)
-            return static_cast<int>(v);
-    }
-    return -1;
+    return m_valueIndex[static_cast<size_t>(keynum)].value(valuename.qt(), -1);
+}
+
+void CIniFile::Renumber(QHash<QString, int>& index, const std::vector<CString>& names, size_t from)
+{
+    for (size_t i = from; i < names.size(); ++i)
+        index.insert(names[i].qt(), static_cast<int>(i));
 }

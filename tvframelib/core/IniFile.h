@@ -9,11 +9,16 @@
 //  4. The file's bytes are Windows-1253 text with CR LF line ends; they are decoded so that a read
 //     followed by a write gives back the same bytes for every line the format holds.
 //  5. Nothing reaches the disk before WriteFile; WriteFile replaces the file atomically.
+//  6. m_keyIndex maps every key name to its index in m_keys, and m_valueIndex[k] every value
+//     name of key k to its index, so look-ups cost the same for the first entry and the last;
+//     an erase renumbers the entries behind it.
 #pragma once
 
 #include "platform/mfc/String.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QHash>
+#include <QtCore/QString>
 #include <vector>
 
 class CIniFile {
@@ -73,8 +78,12 @@ private:
     int MergeBytes(const QByteArray& bytes);
     int FindKey(const CString& keyname) const;
     int FindValue(int keynum, const CString& valuename) const;
+    // Renumbers the index entries of `names` from position `from` on (after an erase).
+    static void Renumber(QHash<QString, int>& index, const std::vector<CString>& names, size_t from);
 
     CString m_path;
     std::vector<key> m_keys;
     std::vector<CString> m_names;
+    QHash<QString, int> m_keyIndex;
+    std::vector<QHash<QString, int>> m_valueIndex;
 };

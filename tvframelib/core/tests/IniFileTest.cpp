@@ -126,6 +126,30 @@ TEST_F(IniFileTest, SetAndDeleteWithoutCreateChangeNothing)
     EXPECT_EQ(ini.GetPath(), CString(Path("new.ini")));
 }
 
+TEST_F(IniFileTest, EntriesBehindAnErasedOneAreStillFound)
+{
+    CIniFile ini{CString(Path("erase.ini"))};
+    for (const char* k : {"K1", "K2", "K3"})
+        for (const char* v : {"a", "b", "c", "d"})
+            ASSERT_TRUE(ini.SetValue(k, v, CString(k) + v));
+    ASSERT_TRUE(ini.DeleteValue("K2", "b"));
+    ASSERT_TRUE(ini.DeleteKey("K1"));
+    EXPECT_EQ(ini.GetValue("K2", "a"), CString("K2a"));
+    EXPECT_EQ(ini.GetValue("K2", "c"), CString("K2c"));
+    EXPECT_EQ(ini.GetValue("K2", "d"), CString("K2d"));
+    EXPECT_EQ(ini.GetValue("K2", "b", "gone"), CString("gone"));
+    EXPECT_EQ(ini.GetValue("K3", "d"), CString("K3d"));
+    EXPECT_EQ(ini.GetValue("K1", "a", "gone"), CString("gone"));
+    // Set after erase changes the right entry and re-adding appends at the end.
+    ASSERT_TRUE(ini.SetValue("K2", "d", "new", 0));
+    ASSERT_TRUE(ini.SetValue("K2", "b", "back"));
+    ASSERT_TRUE(ini.SetValue("K1", "z", "again"));
+    ini.WriteFile();
+    EXPECT_EQ(ReadBytes(Path("erase.ini")),
+              QByteArray("[K2]\r\na=K2a\r\nc=K2c\r\nd=new\r\nb=back\r\n\r\n"
+                         "[K3]\r\na=K3a\r\nb=K3b\r\nc=K3c\r\nd=K3d\r\n\r\n[K1]\r\nz=again\r\n\r\n"));
+}
+
 TEST_F(IniFileTest, KeyLinesAndMerging)
 {
     WriteBytes(Path("a.ini"), "[[Twice]]\r\nv=1\r\n[Open\r\n[Open=2\r\n[]\r\nw=3\r\n");
