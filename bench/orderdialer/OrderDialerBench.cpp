@@ -5,8 +5,11 @@
 // that stays open and then the "801" reply). "801" tells the server that the line is in the
 // client's file, so both sides put every line into the file (one write, no buffering in the
 // process) before they answer; only the engine opens and closes the file for each line. Both
-// answer the same script; the server side costs the same for both. Prints lines per second of
-// each and the ratio engine / bare.
+// answer the same script; the server side costs the same for both. Each pair runs twice: with
+// the threads free to use every CPU, then with the whole process pinned to one CPU (the server,
+// the engine's threads and the GUI thread then share it). A run ends when the server has played
+// its script to the end, so the bench watches nothing of the engine's own output. Prints lines
+// per second of each and the ratio engine / bare, unpinned and pinned.
 //
 // Usage: orderdialer_bench [--lines=N] [benchmark options]
 #include "orderdialer/SocketServer.h"
@@ -24,12 +27,14 @@
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
+#include <QtCore/QDirIterator>
+
 #include <arpa/inet.h>
+#include <sched.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <map>
 
@@ -61,16 +66,28 @@ bool Passed(const OrderGatePeer& gate, const char* run)
     return gate.passed();
 }
 
-class CountingSink : public CSocketServerEventSink {
-public:
-    std::atomic<bool> ended{false};
-    void OnServerLog(const CString& text) override
-    {
-        static const CString disconnected("Αποσυνδεθήκατε");
-        if (text.Find(disconnected) >= 0)
-            ended = true;
+// Pins every thread of the process to the first CPU it may use (threads made later inherit
+// it), or gives them back the CPUs they had at start.
+void PinToOneCpu(bool pin)
+{
+    static cpu_set_t original;
+    static const bool saved = sched_getaffinity(0, sizeof original, &original) == 0;
+    if (!saved)
+        return;
+    cpu_set_t wanted = original;
+    if (pin) {
+        CPU_ZERO(&wanted);
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu) {
+            if (CPU_ISSET(cpu, &original)) {
+                CPU_SET(cpu, &wanted);
+                break;
+            }
+        }
     }
-};
+    QDirIterator tasks(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (tasks.hasNext())
+        sched_setaffinity(tasks.next().section(QLatin1Char('/'), -1).toInt(), sizeof wanted, &wanted);
+}
 
 // ---- the engine -----------------------------------------------------------------------------
 
@@ -80,7 +97,7 @@ bool RunEngine()
     gate.setDeadline(600000);
     if (!gate.start())
         return false;
-    CountingSink sink;
+    CSocketServerEventSink sink;
     CSocketServer server;
     server.SetEventSink(&sink);
     server.SetUserPassword(CString("FARM01"), CString("secret"));
@@ -95,8 +112,7 @@ bool RunEngine()
     server.SetPort(gate.port());
     if (!server.Start())
         return false;
-    tv::WaitWithMessageLoop([&] { return sink.ended.load(); }, 600000);
-    gate.waitForFinished(10000);
+    tv::WaitWithMessageLoop([&] { return gate.isFinished(); }, 600000);
     server.Stop();
     return Passed(gate, "engine");
 }
@@ -185,8 +201,9 @@ bool RunBare()
     return Passed(gate, "bare") && ok;
 }
 
-void Measure(benchmark::State& state, const char* name, bool (*run)())
+void Measure(benchmark::State& state, const char* name, bool (*run)(), bool pinned)
 {
+    PinToOneCpu(pinned);
     for (auto _ : state) {
         QElapsedTimer timer;
         timer.start();
@@ -197,10 +214,13 @@ void Measure(benchmark::State& state, const char* name, bool (*run)())
         g_linesPerSecond[name] = g_lines / seconds;
         state.counters["lines_per_s"] = g_linesPerSecond[name];
     }
+    PinToOneCpu(false);
 }
 
-void BM_Engine(benchmark::State& state) { Measure(state, "engine", RunEngine); }
-void BM_Bare(benchmark::State& state) { Measure(state, "bare", RunBare); }
+void BM_Engine(benchmark::State& state) { Measure(state, "engine", RunEngine, false); }
+void BM_Bare(benchmark::State& state) { Measure(state, "bare", RunBare, false); }
+void BM_EnginePinned(benchmark::State& state) { Measure(state, "engine pinned", RunEngine, true); }
+void BM_BarePinned(benchmark::State& state) { Measure(state, "bare pinned", RunBare, true); }
 
 } // namespace
 
@@ -231,14 +251,19 @@ int main(int argc, char** argv)
     ProductFileScript();
     benchmark::RegisterBenchmark("CSocketServer exchange", BM_Engine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bare lock-step loop", BM_Bare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("CSocketServer exchange, one CPU", BM_EnginePinned)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("bare lock-step loop, one CPU", BM_BarePinned)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
-    const double engine = g_linesPerSecond.count("engine") ? g_linesPerSecond["engine"] : 0;
-    const double bare = g_linesPerSecond.count("bare") ? g_linesPerSecond["bare"] : 0;
-    std::printf("lines per second: engine %.0f, bare loop %.0f\n", engine, bare);
-    std::printf("ratio (engine / bare loop): %.2f\n", bare > 0 ? engine / bare : -1.0);
+    for (const char* suffix : {"", " pinned"}) {
+        const double engine = g_linesPerSecond[std::string("engine") + suffix];
+        const double bare = g_linesPerSecond[std::string("bare") + suffix];
+        const char* where = *suffix ? "one CPU" : "all CPUs";
+        std::printf("%s: lines per second: engine %.0f, bare loop %.0f; ratio (engine / bare loop): %.2f (goal >= 0.8)\n", where,
+                    engine, bare, bare > 0 ? engine / bare : -1.0);
+    }
     return 0;
 }
