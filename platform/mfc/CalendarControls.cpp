@@ -1,6 +1,7 @@
 #include "platform/mfc/CalendarControls.h"
 
 #include "platform/mfc/String.h"
+#include "platform/win32/Locale.h"
 
 #include <QtCore/QDate>
 #include <QtWidgets/QCalendarWidget>
@@ -58,7 +59,10 @@ BOOL CMonthCalCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     layout->setContentsMargins(0, 0, 0, 0);
     auto* calendar = new QCalendarWidget(host);
     calendar->setVerticalHeaderFormat(QCalendarWidget::NoVerticalHeader);
-    calendar->setFirstDayOfWeek(Qt::Monday);
+    // Month and day names in the user's language, as the common control shows them.
+    const bool greek = (tv::UserLocale().lcid & 0x3FF) == 0x08;
+    calendar->setLocale(greek ? QLocale(QLocale::Greek, QLocale::Greece) : QLocale(QLocale::English, QLocale::UnitedStates));
+    calendar->setFirstDayOfWeek(greek ? Qt::Monday : Qt::Sunday);
     layout->addWidget(calendar);
     const HWND h = m_hWnd;
     QObject::connect(calendar, &QCalendarWidget::selectionChanged, calendar, [h, calendar] {

@@ -215,6 +215,7 @@ void CXEdit::OnSetFocus(CWnd*)
             e->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     }
     GetWindowText(m_strFocusText);
+    m_bHasFocus = TRUE;
     Default();
     SetCustomCaret();
     ShowSpecial(TRUE);
@@ -241,6 +242,7 @@ void CXEdit::OnKillFocus(CWnd*)
     }
     ShowSpecial(FALSE);
     SetRedraw(TRUE);
+    m_bHasFocus = FALSE;
     Default();
     ApplyColors();
     CString text;
@@ -726,7 +728,7 @@ void CXEdit::OnEnable(BOOL enable)
 
 void CXEdit::OnPaint()
 {
-    const bool focused = CWnd::GetFocus() == this;
+    const bool focused = m_bHasFocus != FALSE;
     if (!m_bNoLabelPaint)
         ShowSpecial(focused ? TRUE : FALSE);
     Default();
@@ -741,14 +743,14 @@ void CXEdit::OnPaint()
 
 COLORREF CXEdit::GetCurrentTextColor() const
 {
-    if (GetSafeHwnd() && CWnd::GetFocus() == this)
+    if (m_bHasFocus)
         return m_crFocusText;
     return IsWindowEnabled() ? m_crText : m_crDisabledText;
 }
 
 COLORREF CXEdit::GetCurrentBackColor() const
 {
-    if (GetSafeHwnd() && CWnd::GetFocus() == this)
+    if (m_bHasFocus)
         return m_crFocusBack;
     return IsWindowEnabled() ? m_crBack : m_crDisabledBack;
 }

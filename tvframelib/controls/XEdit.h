@@ -200,6 +200,7 @@ protected:
     int m_nSelStart = 0;
     int m_nSelEnd = 0;
     CTVMonthCalWnd* m_pCalendar = nullptr;
+    BOOL m_bHasFocus = FALSE;        // between WM_SETFOCUS and WM_KILLFOCUS
 
     // Browse state.
     BOOL m_bBrowseFolder = FALSE;

@@ -247,6 +247,7 @@ BOOL CXEdit::CreateCalendar()
         m_pCalendar = nullptr;
         return FALSE;
     }
+    tv::ShowWithoutActivating(m_pCalendar);
     CRect popup;
     m_pCalendar->GetWindowRect(&popup);
     int x = client.left;

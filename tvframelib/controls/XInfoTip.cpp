@@ -2,6 +2,7 @@
 
 #include <QtGui/QFontInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +19,20 @@ namespace {
 constexpr UINT TIP_CLASS_STYLE = 0x0800 | 0x0040;   // CS_SAVEBITS | CS_CLASSDC
 constexpr UINT SWP_NOCOPYBITS = 0x0100;
 }
+
+namespace tv {
+
+void ShowWithoutActivating(CWnd* popup)
+{
+    QWidget* w = popup ? popup->GetWidget() : nullptr;
+    if (!w)
+        return;
+    w->setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint);
+    w->setAttribute(Qt::WA_ShowWithoutActivating);
+    w->setFocusPolicy(Qt::NoFocus);
+}
+
+} // namespace tv
 
 CXInfoTip::CXInfoTip(CWnd* owner)
 {
@@ -37,6 +52,7 @@ BOOL CXInfoTip::Create(CWnd* owner)
     LPCTSTR cls = AfxRegisterWndClass(TIP_CLASS_STYLE);
     if (!CreateEx(0, cls, nullptr, WS_POPUP, 0, 0, 10, 10, owner ? owner->GetSafeHwnd() : nullptr, nullptr))
         return FALSE;
+    tv::ShowWithoutActivating(this);
     SetLogFont(GetSystemToolTipFont(), FALSE);
     return TRUE;
 }

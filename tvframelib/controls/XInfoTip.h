@@ -67,3 +67,9 @@ private:
     COLORREF m_crBack = RGB(128, 0, 128);
     COLORREF m_crText = RGB(255, 255, 100);
 };
+
+namespace tv {
+// Makes a pop-up window (tip, drop-down) a frameless tool window that never takes the activation
+// or the keyboard focus from the control that opened it.
+void ShowWithoutActivating(CWnd* popup);
+} // namespace tv

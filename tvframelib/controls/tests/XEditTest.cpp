@@ -195,10 +195,19 @@ TEST_F(XEditTest, LabelsLightUpWhileTheFieldHasTheFocus)
     CStatic label;
     ASSERT_TRUE(label.Create(u"Πελάτης", WS_CHILD | WS_VISIBLE, CRect(210, 40, 280, 60), &owner, 150));
     second.SetLabelID(150);
+    second.m_strTipText = "Ο πελάτης της παραγγελίας";
     second.SetFocus();
+    tv::test::PumpFor(20);   // the tip shows without taking the focus away
+    EXPECT_EQ(CWnd::GetFocus(), &second);
+    EXPECT_TRUE(second.m_InfoTip.IsWindowVisible());
     EXPECT_TRUE(tv::IsLabelHighlighted(&label));
+    EXPECT_EQ(second.GetCurrentBackColor(), GetSysColor(COLOR_INFOBK));
     first.SetFocus();
     EXPECT_FALSE(tv::IsLabelHighlighted(&label));
+    EXPECT_FALSE(second.m_InfoTip.IsWindowVisible());
+    EXPECT_EQ(second.GetCurrentBackColor(), GetSysColor(COLOR_WINDOW));
+    second.EnableWindow(FALSE);
+    EXPECT_EQ(second.GetCurrentBackColor(), GetSysColor(COLOR_BTNFACE));
 }
 
 TEST_F(XEditTest, WantsAllKeys)
