@@ -22,11 +22,18 @@ void CXEdit::SetMask(const CString& mask)
 {
     const CString kept = GetInputData();
     const bool hadInput = m_mask.HasMask() ? !m_mask.IsInputEmpty() : !kept.IsEmpty();
+    // A number shown through the old picture is read through it (its input characters alone
+    // have lost the decimal point).
+    const bool wasNumber = m_mask.HasMask() && m_mask.IsNumeric();
+    const double keptNumber = wasNumber ? m_mask.GetNumber(m_mask.ShowMask()) : 0;
     if (!m_mask.Compile(mask))
         return;
     if (const DWORD browse = m_mask.GetBrowseValue())
         SetFlags(browse);
     m_bSelectOnFocus = (m_mask.m_dwMask & XMF_SELECT) ? TRUE : FALSE;
+    // A range set before the mask reads its numbers through the new picture.
+    if (m_pValidator && m_pValidator->GetValidatorType() == XVT_RANGE && m_mask.IsNumeric())
+        static_cast<CRangeValidator*>(m_pValidator)->SetNumberPicture(m_mask.NumberPicture());
     if (!hadInput) {
         if (m_mask.IsDate() || m_mask.IsTime())
             SetDateTime(COleDateTime::GetCurrentTime());
@@ -36,7 +43,7 @@ void CXEdit::SetMask(const CString& mask)
         return;
     }
     if (m_mask.IsNumeric())
-        SetNumber(CStringEx::UnTransform(kept, mask, TRUE, TRUE));
+        SetNumber(wasNumber ? keptNumber : CStringEx::UnTransform(kept, mask, TRUE, TRUE));
     else
         m_mask.SetInputData(kept, 0, TRUE);
     Update(0);

@@ -11,6 +11,8 @@
 
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
 using tv::test::RecordingOwner;
@@ -385,6 +387,70 @@ TEST_F(XEditTest, RangeFieldsCanBeTypedAndAreCheckedOnLeaving)
     EXPECT_EQ(boxes.Shown()[0].text, CString("Ο αριθμός δεν ανήκει στο εύρος 10.00000 - 99.00000"));
 }
 
+TEST_F(XEditTest, ARangeSetBeforeTheMaskReadsThroughThePicture)
+{
+    tv::test::MessageBoxAnswers boxes;
+    first.SetRange(1000, 2000, 1, "");
+    first.SetMask("@E9,999.99");
+    first.SetNumber(1500);
+    second.SetFocus();
+    EXPECT_EQ(boxes.Count(), 0u);   // "1.500,00" is 1500, not 1.5
+}
+
+TEST_F(XEditTest, APictureFillsInItsLiteralsWhileTyping)
+{
+    tv::test::MessageBoxAnswers boxes;
+    first.SetPictureEx("##/##/####", 1, 1, "");
+    Type(u"12");
+    EXPECT_EQ(Text(first), "12/");
+    Type(u"0a");
+    EXPECT_EQ(Text(first), "12/0");   // the letter is refused and reported
+    EXPECT_EQ(boxes.Count(), 0u);     // appending at the end: no message
+    first.SetSel(1, 1);
+    Type(u"x");                       // a change inside the text is checked with a message
+    EXPECT_EQ(Text(first), "12/0");
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
+TEST_F(XEditTest, MultiLineEditsKeepTheArrowsAndCtrlEnter)
+{
+    CXEdit memo;
+    ASSERT_TRUE(memo.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, CRect(10, 70, 200, 130), &owner, 104));
+    memo.SetFocus();
+    owner.Clear();
+    Key(VK_DOWN);
+    Key(VK_RETURN, MK_CONTROL);
+    EXPECT_EQ(CWnd::GetFocus(), &memo);
+    EXPECT_EQ(owner.Only("lost"), Log{});
+    EXPECT_EQ(owner.Only("enter"), Log{});
+    Key(VK_TAB);
+    EXPECT_EQ(owner.Only("lost"), (Log{"lost(1)"}));
+}
+
+TEST_F(XEditTest, AClickInAnEmptyFieldPutsTheCaretOnTheFirstInput)
+{
+    second.SetMask("(999)");
+    second.SetSel(5, 5);
+    second.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(CWnd::GetFocus(), &second);
+    int start = 0, end = 0;
+    second.GetSel(start, end);
+    EXPECT_EQ(start, 1);
+}
+
+TEST_F(XEditTest, ChangingTheMaskKeepsTheValue)
+{
+    first.SetMask("@N999.99");
+    first.SetNumber(12.5);
+    first.SetMask("@N99,999.999");
+    EXPECT_DOUBLE_EQ(first.GetNumber(), 12.5);
+    EXPECT_EQ(Text(first), "  , 12.500");
+    second.SetMask("AAAA");
+    second.SetWindowText(u"ΑΒΓΔ");
+    second.SetMask("AA-AA");
+    EXPECT_EQ(Text(second), "ΑΒ-ΓΔ");
+}
+
 // ---- browse modes ----------------------------------------------------------------------------------
 
 int g_customCalls = 0;
@@ -527,6 +593,21 @@ TEST_F(XEditTest, TheBrowseButtonTogglesTheCalendarAndEscClosesIt)
     EXPECT_EQ(owner.Only("close"), Log{});
     EXPECT_EQ(owner.Only("modified"), Log{});
     tv::test::PumpFor(20);
+}
+
+TEST_F(XEditTest, AClickOutsideTheCalendarClosesIt)
+{
+    first.m_bCalendar = TRUE;
+    first.SetMask("@D");
+    first.ButtonClicked();
+    ASSERT_NE(first.GetCalendar(), nullptr);
+    QWidget* elsewhere = second.GetWidget();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), elsewhere->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(elsewhere, &press);
+    tv::test::PumpFor(20);
+    EXPECT_EQ(first.GetCalendar(), nullptr);
+    EXPECT_EQ(CWnd::GetFocus(), &first);   // the click went no further
 }
 
 TEST_F(XEditTest, NearTheBottomOfTheScreenTheCalendarOpensAbove)
