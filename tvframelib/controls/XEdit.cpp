@@ -515,7 +515,7 @@ void CXEdit::OnChar(UINT ch, UINT, UINT)
         GetSel(caret, end);
         full = m_bAutoEnter && caret == m_mask.GetLength();
     }
-    if (!IsMultiLine() && c >= 0x20 && GetSafeHwnd()) {
+    if (!IsMultiLine() && (c >= 0x20 || c == 8) && GetSafeHwnd()) {
         int caret = 0;
         if (CheckValid(1, caret)) {
             CheckValid(0, caret);

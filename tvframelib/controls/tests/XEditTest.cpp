@@ -1,5 +1,6 @@
 // The masked edit in a window: the focus protocol with a recording owner, keys, typing,
 // the clipboard, numbers and dates, browse modes, the calendar and the spin button.
+#include "tvframelib/controls/InitValidate.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/controls/XEditCalendar.h"
 #include "tvframelib/controls/tests/RecordingOwner.h"
@@ -654,6 +655,32 @@ TEST_F(XEditTest, ASpinButtonReplacedOnTheEditLosesItsWindow)
     EXPECT_NE(b.GetSafeHwnd(), nullptr);
     first.SetSpinCtrl(nullptr);
     EXPECT_EQ(b.GetSafeHwnd(), nullptr);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(XEditTest, DateFieldsOfAFromToPair)
+{
+    tv::test::MessageBoxAnswers boxes;
+    CInitValidate binder;
+    ASSERT_TRUE(binder.InitDateCtrl(&first, "APO_DATE", 150, FALSE));
+    ASSERT_TRUE(binder.InitDateCtrl(&second, &first, "EOS_DATE", 151, TRUE));
+    EXPECT_EQ(first.GetOriginalMask(), CString("@D"));
+    EXPECT_EQ(first.m_strFieldName, CString("APO_DATE"));
+    EXPECT_EQ(first.GetLabelID(0), 150u);
+    ASSERT_NE(second.GetValidator(), nullptr);
+    EXPECT_EQ(second.GetValidator()->GetValidatorType(), XVT_DATE);
+
+    first.SetDateTime(COleDateTime(2024, 3, 20, 0, 0, 0));
+    second.SetDateTime(COleDateTime(2024, 3, 10, 0, 0, 0));
+    EXPECT_FALSE(second.OnValidate());
+    EXPECT_EQ(second.GetValidator()->GetErrorMessage(),
+              CString("Η ημερομηνία ΑΠΟ πρέπει να είναι μικρότερη από την ημερομηνία ΕΩΣ."));
+    second.SetDateTime(COleDateTime(2024, 3, 20, 0, 0, 0));
+    EXPECT_TRUE(second.OnValidate());
+    EXPECT_EQ(boxes.Count(), 0u);   // error flags 0: the message is kept, not shown
 }
 
 } // namespace
