@@ -13,6 +13,7 @@
 #include <QtGui/QClipboard>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 
@@ -594,6 +595,25 @@ TEST_F(XEditTest, TheBrowseButtonTogglesTheCalendarAndEscClosesIt)
     EXPECT_EQ(owner.Only("close"), Log{});
     EXPECT_EQ(owner.Only("modified"), Log{});
     tv::test::PumpFor(20);
+}
+
+TEST_F(XEditTest, ScrollingTheMonthsMovesTheDateWithoutClosing)
+{
+    first.m_bCalendar = TRUE;
+    first.SetMask("@D");
+    first.SetDateTime(COleDateTime(2024, 1, 31, 0, 0, 0));
+    first.ButtonClicked();
+    ASSERT_NE(first.GetCalendar(), nullptr);
+    auto* calendar = first.GetCalendar()->GetCalendar()->GetWidget()->findChild<QCalendarWidget*>();
+    ASSERT_NE(calendar, nullptr);
+    owner.Clear();
+    calendar->showNextMonth();
+    EXPECT_EQ(Text(first), "29/02/24");
+    EXPECT_NE(first.GetCalendar(), nullptr);
+    EXPECT_EQ(owner.Only("notify"), (Log{"notify(-759)"}));
+    first.GetCalendar()->SendMessage(WM_ACTIVATEAPP, 0, 0);   // the application loses activation
+    tv::test::PumpFor(20);
+    EXPECT_EQ(first.GetCalendar(), nullptr);
 }
 
 TEST_F(XEditTest, AClickOutsideTheCalendarClosesIt)
