@@ -6,6 +6,8 @@
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/TVSession.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QEvent>
 #include <QtGui/QFontMetrics>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -179,11 +181,30 @@ CString CXEdit::GetTextTrimmed() const
     return text;
 }
 
+namespace {
+
+// Makes the edit's widget take the caret width again.
+void RefreshCaret(QWidget* w)
+{
+    QEvent changed(QEvent::StyleChange);
+    QCoreApplication::sendEvent(w, &changed);
+    w->update();
+}
+
+} // namespace
+
 void CXEdit::SetCustomCaret()
 {
-    if (QWidget* w = GetWidget()) {
-        w->style()->unpolish(w);
-        w->update();
+    if (QWidget* w = GetWidget())
+        RefreshCaret(w);
+}
+
+void CXEdit::RefreshAllCarets()
+{
+    CaretStyle* style = SharedCaretStyle();
+    for (QWidget* w : QApplication::allWidgets()) {
+        if (w->style() == style)
+            RefreshCaret(w);
     }
 }
 
@@ -398,7 +419,7 @@ void CXEdit::OnKeyDown(UINT vk, UINT, UINT)
     }
     case VK_INSERT:
         CTVSession::m_bCursorIns = !CTVSession::m_bCursorIns;
-        SetCustomCaret();
+        RefreshAllCarets();   // the mode belongs to every edit of the process
         break;
     case VK_DELETE:
         if (masked)

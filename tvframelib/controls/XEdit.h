@@ -136,6 +136,8 @@ public:
 
     // The overwrite caret: one width for every edit of the process (2 pixels in insert mode).
     static int CaretWidth();
+    // Every edit of the process takes the caret of the current mode.
+    static void RefreshAllCarets();
 
 protected:
     virtual BOOL Create(DWORD browse, DWORD exStyle, LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
