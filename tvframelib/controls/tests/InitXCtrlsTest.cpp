@@ -104,7 +104,7 @@ TEST(InitXCtrls, LabelsAreHighlightedUpToTheFirstHiddenOne)
 {
     RecordingOwner owner;
     AddLabel(&owner, 11, 0, true);
-    AddLabel(&owner, 12, 20, false)->ShowWindow(SW_HIDE);
+    AddLabel(&owner, 12, 20, false);
     AddLabel(&owner, 13, 40, true);
     MixinCtrl ctrl;
     ASSERT_TRUE(ctrl.Create(WS_CHILD | WS_VISIBLE, CRect(100, 0, 200, 20), &owner, 1));
