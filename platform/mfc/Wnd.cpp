@@ -251,6 +251,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     }
     if (m_hWnd && (style & WS_VISIBLE))
         ShowWindow(SW_SHOW);
+    else if (QWidget* w = GetWidget(); w && (style & WS_CHILD))
+        w->hide();   // stays hidden when its parent is shown, as a child without WS_VISIBLE does
     return m_hWnd != nullptr;
 }
 
