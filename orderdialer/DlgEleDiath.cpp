@@ -128,6 +128,9 @@ void CDlgEleDiath::AddRow(const std::array<CString, 9>& fields, int image)
     const int index = m_list.InsertItem(m_list.GetItemCount(), u"", image);
     for (int column = 1; column <= 9; ++column)
         m_list.SetItemText(index, column, fields[static_cast<size_t>(column - 1)]);
+    // The list follows the reading: the new last row is the focused one.
+    if (index > 0)
+        m_list.SetItemState(index - 1, 0, LVIS_FOCUSED | LVIS_SELECTED);
     m_list.SetItemState(index, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
     m_list.EnsureVisible(index, FALSE);
 }

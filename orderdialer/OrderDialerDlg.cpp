@@ -171,7 +171,7 @@ void COrderDialerDlg::FillSelector()
     CRect r;
     m_selector.GetClientRect(&r);
     m_selector.SetIconSpacing(r.Width(), 64);
-    m_selector.SetColumnWidth(0, r.Width());
+    m_selector.SetColumnWidth(0, r.Width() - GetSystemMetrics(SM_CXBORDER) * 2);
 }
 
 void COrderDialerDlg::CreateBars()
@@ -250,8 +250,8 @@ void COrderDialerDlg::ShowPage(int page)
         return;
     m_bSwitching = TRUE;
     m_nPage = page;
-    if (m_selector.GetSafeHwnd())
-        m_selector.SetItemState(page, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    for (int i = 0; m_selector.GetSafeHwnd() && i < 4; ++i)
+        m_selector.SetItemState(i, i == page ? LVIS_SELECTED | LVIS_FOCUSED : 0, LVIS_SELECTED | LVIS_FOCUSED);
     PlacePages();
     CDialog* pages[] = {&m_tracePage, &m_configPage, &m_statisticsPage, &m_historyPage};
     for (int i = 0; i < 4; ++i)
