@@ -19,6 +19,9 @@
 
 #include "platform/mfc/Controls.h"
 
+#include <utility>
+#include <vector>
+
 class CConfigurationPage : public CDialogResize {
 public:
     enum { IDD = IDD_CONFIGURATION_PAGE };
@@ -35,6 +38,14 @@ public:
     BOOL IsModified() const { return m_bModified; }
     // "0.0.0.0" for a blank address text, else the text.
     static CString AddressText(const CString& text);
+    // Sets the fifteen keys in the section "ORDER_DIALER" of the file's bytes (Windows-1253,
+    // CR LF): a key's line keeps its place and only its value changes, missing keys follow the
+    // section's last key, a missing section is added at the end; every other byte stays.
+    static QByteArray SetSettingsInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys);
+    // Writes the settings into the file that way, the passwords protected, the file replaced
+    // atomically. FALSE (with *error) when a password cannot be protected or the file cannot
+    // be written; the file then stays as it was.
+    static BOOL WriteSettings(const CString& iniPath, const COrderDialerSettings& settings, QString* error = nullptr);
 
     COrderDialerSettings m_settings;
     CString m_strIniPath;

@@ -337,3 +337,31 @@ TEST_F(SettingsPageTest, AnEntryNoLongerListedKeepsItsName)
 }
 
 } // namespace
+
+namespace {
+
+TEST(SettingsWriteBack, OnlyTheSectionsKeysChangeAndEveryOtherByteStays)
+{
+    const std::vector<std::pair<CString, CString>> keys = {{CString("CONNECT_ADSL"), CString("1")},
+                                                           {CString("USERNAME"), CString("ΦΑΡΜ")},
+                                                           {CString("PWD"), CString("ENC1:x")}};
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"keys replaced in place, missing ones after the last key",
+         "; σχόλιο\r\n[ΑΛΛΟ]\r\nUSERNAME=όχι αυτό\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=παλιό\r\nusername=άλλο\r\n; κράτα\r\nX=1\r\n\r\n[ΤΕΛΟΣ]\r\nY=2",
+         "; σχόλιο\r\n[ΑΛΛΟ]\r\nUSERNAME=όχι αυτό\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=ΦΑΡΜ\r\nusername=άλλο\r\n; κράτα\r\nX=1\r\n"
+         "CONNECT_ADSL=1\r\nPWD=ENC1:x\r\n\r\n[ΤΕΛΟΣ]\r\nY=2"},
+        {"a missing section at the end", "[ΑΛΛΟ]\r\nK=v",
+         "[ΑΛΛΟ]\r\nK=v\r\n[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
+        {"an empty file", "", "[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(CConfigurationPage::SetSettingsInFile(ToAnsi(CString(c.before)), keys), ToAnsi(CString(c.after)))
+            << c.name;
+}
+
+} // namespace
