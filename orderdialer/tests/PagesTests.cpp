@@ -7,6 +7,7 @@
 #include "orderdialer/InfoPages.h"
 #include "orderdialer/OrderDialerMenu.h"
 #include "orderdialer/TracePage.h"
+#include "platform/mfc/Menu.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
@@ -362,6 +363,50 @@ TEST(SettingsWriteBack, OnlyTheSectionsKeysChangeAndEveryOtherByteStays)
     for (const Case& c : cases)
         EXPECT_EQ(CConfigurationPage::SetSettingsInFile(ToAnsi(CString(c.before)), keys), ToAnsi(CString(c.after)))
             << c.name;
+}
+
+} // namespace
+
+namespace {
+
+// ---- caption bar ---------------------------------------------------------------------------
+
+TEST(CaptionBar, TheTitleButtonOpensThePageMenuOnlyWhenReleasedOnIt)
+{
+    CDialog dialog(IDD_ORDERDIALER_DIALOG); // the main dialog's template holds the bar's static
+    ASSERT_TRUE(dialog.Create(IDD_ORDERDIALER_DIALOG));
+    CInfobarCtrl bar;
+    ASSERT_TRUE(bar.Attach(IDC_CAPTION_BAR, &dialog));
+    CRect client;
+    bar.GetClientRect(&client);
+    // A text set before any title becomes the title too.
+    bar.SetText(CString("Ρυθμίσεις"));
+    EXPECT_EQ(bar.GetTitle(), CString("Ρυθμίσεις"));
+    bar.SetTitle(CString("Καταγραφή"));
+    const CRect title = bar.TitleRect();
+    EXPECT_EQ(title.left, 1);
+    EXPECT_EQ(title.top, 1);
+    EXPECT_EQ(title.bottom, client.Height() - 1);
+    EXPECT_GT(title.right, 23);
+
+    int menus = 0;
+    tv::SetPopupMenuResponder([&menus](CMenu*) {
+        ++menus;
+        return 0u;
+    });
+    const auto at = [](int x, int y) { return static_cast<LPARAM>(MAKELONG(static_cast<unsigned>(x), static_cast<unsigned>(y))); };
+    bar.SendMessage(WM_MOUSEMOVE, 0, at(5, 5));
+    EXPECT_TRUE(bar.IsHot());
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
+    bar.SendMessage(WM_LBUTTONUP, 0, at(title.right + 50, 5)); // released beside the button
+    EXPECT_EQ(menus, 0);
+    EXPECT_FALSE(bar.IsHot());
+    bar.SendMessage(WM_MOUSEMOVE, 0, at(5, 5));
+    bar.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at(5, 5));
+    bar.SendMessage(WM_LBUTTONUP, 0, at(6, 6));
+    EXPECT_EQ(menus, 1);
+    tv::SetPopupMenuResponder({});
+    dialog.DestroyWindow();
 }
 
 } // namespace
