@@ -5,6 +5,7 @@
 #include "orderdialer/DialUp.h"
 #include "orderdialer/DialUpSetupDlg.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/WinThread.h"
 #include "platform/ras/Ras.h"
 #include "tests/support/TempDrives.h"
 
@@ -200,6 +201,108 @@ TEST_F(DialUpTest, TheWizardWritesThePeersFileTheChatScriptAndProtectedDialParam
     DWORD count = 0;
     RasEnumEntries(nullptr, nullptr, nullptr, &bytes, &count);
     EXPECT_EQ(count, 1u);
+}
+
+} // namespace
+
+namespace {
+
+// pppd played by a script: it records its arguments and whether the options file was private,
+// then either brings the link up and waits to be ended, or fails with an exit code.
+class PppdTest : public DialUpTest {
+protected:
+    void SetUp() override
+    {
+        DialUpTest::SetUp();
+        tv::ras::SetScript({}, false);
+        QDir().mkpath(peers);
+        QFile entry(peers + QStringLiteral("/SUPPLIER"));
+        ASSERT_TRUE(entry.open(QIODevice::WriteOnly));
+        entry.close();
+        fake = drives.Root() + QStringLiteral("/pppd");
+        qputenv("TV_RAS_PPPD", fake.toUtf8());
+    }
+    void TearDown() override
+    {
+        qunsetenv("TV_RAS_PPPD");
+        DialUpTest::TearDown();
+    }
+    void WriteFake(const QByteArray& body)
+    {
+        QFile script(fake);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\n"
+                     "log=\"$(dirname \"$0\")/pppd.log\"\n"
+                     "echo \"$@\" > \"$log\"\n"
+                     "eval options=\\${7}\n"
+                     "stat -c %a \"$options\" >> \"$log\"\n"
+                     "cat \"$options\" >> \"$log\"\n" + body);
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    }
+    QByteArray Log() const
+    {
+        QFile f(drives.Root() + QStringLiteral("/pppd.log"));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    // Polls the state every 50 ms until the dial has an outcome (at most 10 s).
+    static int Watch(CRasDialUp& dialUp, BOOL* connected)
+    {
+        for (int i = 0; i < 200; ++i) {
+            if (dialUp.GetState(nullptr, connected))
+                return 1;
+            tv::WaitWithMessageLoop([] { return false; }, 50);
+        }
+        return 0;
+    }
+
+    QString fake;
+};
+
+TEST_F(PppdTest, TheLinkComesUpFromPppdsOwnReportAndHangingUpEndsIt)
+{
+    WriteFake("echo 'Using interface ppp0'\n"
+              "echo 'Connect: ppp0 <--> /dev/ttyUSB0'\n"
+              "echo 'local  IP address 10.1.1.2'\n"
+              "echo 'remote IP address 10.1.1.1'\n"
+              "exec sleep 30\n");
+    CRasDialUp dialUp;
+    CRasDialUp::ClearDialError();
+    ASSERT_EQ(dialUp.Dial(CString("SUPPLIER"), &CRasDialUp::RecordDialError, CString("farm01"), CString("μυστικό \"1\"")), 0u);
+    BOOL connected = FALSE;
+    ASSERT_EQ(Watch(dialUp, &connected), 1);
+    EXPECT_TRUE(connected);
+    EXPECT_EQ(dialUp.Address(0, CString("SUPPLIER")), CString("10.1.1.2"));
+    EXPECT_EQ(dialUp.Address(1, CString("SUPPLIER")), CString("10.1.1.1"));
+    // The arguments, the options file readable by the user alone, the password only in it.
+    const QList<QByteArray> log = Log().split('\n');
+    ASSERT_GE(log.size(), 4);
+    EXPECT_TRUE(log.at(0).startsWith("call SUPPLIER linkname SUPPLIER nodetach file /")) << log.at(0).constData();
+    EXPECT_EQ(log.at(1), QByteArray("600"));
+    EXPECT_EQ(log.at(2), QByteArray("user \"farm01\""));
+    EXPECT_EQ(log.at(3), QStringLiteral("password \"μυστικό \\\"1\\\"\"").toUtf8());
+    // The options file exists only while pppd starts.
+    const QByteArray options = log.at(0).mid(log.at(0).indexOf(" file ") + 6);
+    EXPECT_FALSE(QFile::exists(QString::fromUtf8(options))) << options.constData();
+    EXPECT_TRUE(dialUp.HangUp(CString("SUPPLIER")));
+    EXPECT_FALSE(dialUp.FindConnection(CString("SUPPLIER"), nullptr));
+}
+
+TEST_F(PppdTest, PppdsExitCodeBecomesTheDialsError)
+{
+    WriteFake("exit 8\n");
+    CRasDialUp dialUp;
+    CRasDialUp::ClearDialError();
+    ASSERT_EQ(dialUp.Dial(CString("SUPPLIER"), &CRasDialUp::RecordDialError, CString(), CString()), 0u);
+    BOOL connected = TRUE;
+    ASSERT_EQ(Watch(dialUp, &connected), 1);
+    EXPECT_FALSE(connected);
+    EXPECT_EQ(CRasDialUp::DialError(), ERROR_NO_ANSWER);
+    dialUp.HangUp(CString("SUPPLIER"));
+    // An entry that is not in the phonebook is refused before pppd runs.
+    CRasDialUp other;
+    EXPECT_EQ(other.Dial(CString("OTHER"), &CRasDialUp::RecordDialError, CString(), CString()),
+              ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
 }
 
 } // namespace

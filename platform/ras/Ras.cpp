@@ -192,9 +192,12 @@ void AdvancePppd(Connection& c)
 
 DWORD StartPppd(Connection& c, const RASDIALPARAMS& params)
 {
-    const QString pppd = QStandardPaths::findExecutable(QStringLiteral("pppd"),
-                                                        {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
-                                                         QStringLiteral("/usr/bin")});
+    const QString configured = qEnvironmentVariable("TV_RAS_PPPD");
+    const QString pppd = !configured.isEmpty()
+                             ? configured
+                             : QStandardPaths::findExecutable(QStringLiteral("pppd"),
+                                                              {QStringLiteral("/usr/sbin"), QStringLiteral("/sbin"),
+                                                               QStringLiteral("/usr/bin")});
     if (pppd.isEmpty())
         return ERROR_PORT_NOT_AVAILABLE;
     if (!QFile::exists(EntryFile(c.entry, "")))

@@ -10,7 +10,8 @@
 // argument list, no shell), the password handed over in a private options file that exists
 // only while pppd starts. The state is read from the process and from its ppp interface:
 // connected once the interface has an IPv4 address, disconnected once pppd has ended (its
-// exit code turned into the RAS error), dialling otherwise. Hanging up ends that pppd.
+// exit code turned into the RAS error), dialling otherwise. Hanging up ends that pppd. The
+// program is "pppd" from the system folders, or TV_RAS_PPPD.
 //
 // The scripted back-end (TV_RAS_SCRIPT, or tv::ras::SetScript) plays dial-ups without a modem:
 // a comma-separated list of outcomes used in order, one per dial:
