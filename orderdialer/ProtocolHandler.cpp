@@ -530,12 +530,25 @@ BOOL CProtocolHandler::WriteErrorFile(const CString& text)
 BOOL CProtocolHandler::AppendHistoryRecord(const CString& historyFile, const CString& date,
                                            const CString& entryNumber, const CString& text)
 {
+    return AppendTextLine(historyFile, date + CString("\t") + entryNumber + CString("\t") + text);
+}
+
+BOOL CProtocolHandler::AppendTextLine(const CString& path, const CString& line)
+{
+    return WriteTextLines(path, {line}, TRUE);
+}
+
+BOOL CProtocolHandler::WriteTextLines(const CString& path, const std::vector<CString>& lines, BOOL append)
+{
     CStdioFile file;
-    if (!file.Open(historyFile, CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite | CFile::typeText))
+    const UINT mode = CFile::modeCreate | CFile::modeWrite | CFile::typeText | (append ? static_cast<UINT>(CFile::modeNoTruncate) : 0u);
+    if (!file.Open(path, mode))
         return FALSE;
     try {
-        file.SeekToEnd();
-        file.WriteString(date + CString("\t") + entryNumber + CString("\t") + text + CString("\n"));
+        if (append)
+            file.SeekToEnd();
+        for (const CString& line : lines)
+            file.WriteString(line + CString("\n"));
         file.Close();
     } catch (CFileException* e) {
         e->Delete();

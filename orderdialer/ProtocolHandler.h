@@ -33,6 +33,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <vector>
 
 class CStdioFile;
 
@@ -120,6 +121,12 @@ public:
     // history file, creating it when missing. FALSE when it cannot be opened or written.
     static BOOL AppendHistoryRecord(const CString& historyFile, const CString& date, const CString& entryNumber,
                                     const CString& text);
+    // Appends the line and a line end to a text file (Windows-1253, CR LF), creating it when
+    // missing. FALSE when it cannot be opened or written.
+    static BOOL AppendTextLine(const CString& path, const CString& line);
+    // Writes the lines, each with a line end, to a text file: appended to it (created when
+    // missing) or replacing it. FALSE when it cannot be opened or written.
+    static BOOL WriteTextLines(const CString& path, const std::vector<CString>& lines, BOOL append);
     // Today as yyyymmdd (the history record's date).
     static CString Today();
     // The program file's last-modification time as "yyyymmdd hh:mm:ss" read back through the

@@ -1,5 +1,6 @@
-// The program OrderDialer: its one application object and the entry point.
+// The program OrderDialer: its one application object, its main dialog and the entry point.
 #include "orderdialer/OrderDialerApp.h"
+#include "orderdialer/OrderDialerDlg.h"
 
 namespace {
 COrderDialerApp theApp;
@@ -7,5 +8,6 @@ COrderDialerApp theApp;
 
 int main(int argc, char** argv)
 {
+    COrderDialerApp::SetMainDialogFactory([] { return std::make_unique<COrderDialerDlg>(); });
     return AfxWinMain(argc, argv);
 }

@@ -486,14 +486,15 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
         std::lock_guard<std::mutex> lock(g_menuMutex);
         responder = g_popupResponder;
     }
-    UINT chosen = 0;
-    if (responder) {
-        chosen = responder(this);
-    } else if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
-        QMenu* menu = BuildQMenu(owner ? owner->GetWidget() : nullptr);
-        QAction* a = menu->exec(QPoint(x, y));
-        chosen = a ? a->data().toUInt() : 0;
-        delete menu;
+    UINT chosen = responder ? responder(this) : kMenuNotAnswered;
+    if (chosen == kMenuNotAnswered) {
+        chosen = 0;
+        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+            QMenu* menu = BuildQMenu(owner ? owner->GetWidget() : nullptr);
+            QAction* a = menu->exec(QPoint(x, y));
+            chosen = a ? a->data().toUInt() : 0;
+            delete menu;
+        }
     }
     if (chosen && (flags & TPM_RETURNCMD))
         return static_cast<BOOL>(chosen);

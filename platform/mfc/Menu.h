@@ -125,7 +125,10 @@ BOOL IsMenu(HMENU menu);
 HMENU GetSubMenu(HMENU menu, int position);
 
 namespace tv {
-// Answers TrackPopupMenu: gets the menu and returns the chosen id (0: nothing).
+// What a responder answers for a menu it leaves to the user.
+constexpr UINT kMenuNotAnswered = 0xFFFFFFFFu;
+// Answers TrackPopupMenu: gets the menu and returns the chosen id (0: nothing), or
+// kMenuNotAnswered.
 using PopupMenuResponder = std::function<UINT(CMenu*)>;
 void SetPopupMenuResponder(PopupMenuResponder responder);
 // Runs update-UI on every command item of `popup` against `target`.

@@ -90,8 +90,11 @@ int answer(const MessageBoxRequest& req)
         std::lock_guard<std::mutex> lock(g_mutex);
         responder = g_responder;
     }
-    if (responder)
-        return responder(req);
+    if (responder) {
+        const int chosen = responder(req);
+        if (chosen != kNotAnswered)
+            return chosen;
+    }
     if (QGuiApplication::platformName() == QLatin1String("offscreen") || !QCoreApplication::instance()) {
         std::fprintf(stderr, "message box without a responder answered with its default: %s\n",
                      req.text.toUtf8().constData());

@@ -65,7 +65,9 @@ struct MessageBoxRequest {
     std::vector<std::pair<int, CString>> buttons;
 };
 
-// Answers a box with a button id. Runs on the GUI thread.
+// What a responder answers for a box it leaves to the user (or, offscreen, to its default).
+constexpr int kNotAnswered = -1;
+// Answers a box with a button id, or kNotAnswered. Runs on the GUI thread.
 using MessageBoxResponder = std::function<int(const MessageBoxRequest&)>;
 // Installs (or, with an empty function, removes) the responder.
 void SetMessageBoxResponder(MessageBoxResponder responder);

@@ -2,6 +2,7 @@
 #include "platform/mfc/WinApp.h"
 
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/TestAnswers.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/rc/Resources.h"
 #include "platform/win32/CodePage.h"
@@ -367,6 +368,8 @@ int AfxWinMain(int argc, char** argv)
         app->m_pszAppName = app->m_pszExeName;
     }
     tv::GuiQueue();
+    if (!tv::InstallTestAnswersFromEnvironment())
+        return -1;
     int code = 0;
     if (!app->InitInstance()) {
         code = app->ExitInstance();
