@@ -209,8 +209,17 @@ void Insert(_Connection& conn, RowStore& store, const Target& t, long row, const
     }
     QString sql = QStringLiteral("INSERT INTO ") + Quoted(t.table);
     sql += names.isEmpty() ? QStringLiteral(" DEFAULT VALUES") : QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
-    ExecResult r = conn.Run(sql, params, conn.GetCommandTimeout());
+    ExecResult r;
+    if (conn.Engine().Kind() == BackendKind::SQLite) {
+        // read the row back after its triggers have run: an identity that is not the key gets
+        // its number there, which RETURNING would not show
+        conn.Run(sql, params, conn.GetCommandTimeout());
+        r = conn.Run(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()").arg(all.join(QStringLiteral(", ")), Quoted(t.table)), {},
+                     conn.GetCommandTimeout());
+    } else {
+        sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+        r = conn.Run(sql, params, conn.GetCommandTimeout());
+    }
     if (!r.rows)
         return;
     std::vector<_variant_t> back(r.rows->Columns().size());

@@ -104,6 +104,16 @@ TEST_P(AdoTsql, IdentitiesThatAreNotTheKeyAreNumbered)
         for (const char* descr : {"α", "β", "γ"})
             ASSERT_EQ(QString(), ErrorText(c, QStringLiteral("INSERT INTO %1 (DESCR) VALUES ('%2')").arg(table, QString::fromUtf8(descr))));
         EXPECT_EQ(QString::fromLatin1(numbers[k]), Column(c, QStringLiteral("SELECT RN FROM %1 ORDER BY DESCR").arg(table)));
+        if (k == 0) {
+            // a row added through a recordset reads its number back
+            _RecordsetPtr rs;
+            rs.CreateInstance();
+            rs->Open(tv::test::Text("SELECT DESCR, RN FROM UD_Tbl"), c, adOpenStatic, adLockOptimistic, adCmdText);
+            rs->AddNew();
+            rs->GetFields()->GetItem(tv::test::Text("DESCR"))->PutValue(tv::test::Text("δ"));
+            rs->Update();
+            EXPECT_EQ(QStringLiteral("4"), ValueText(rs->GetFields()->GetItem(tv::test::Text("RN"))->GetValue()));
+        }
         EXPECT_EQ(QString(), ErrorText(c, QStringLiteral("DROP TABLE %1").arg(table)));
     }
 }
