@@ -17,6 +17,12 @@ void CommandError(const QString& text)
     Raise(AdoHr::ErrorsInCommand, text, kProviderSource);
 }
 
+void TransactionLost()
+{
+    CommandError(QStringLiteral("The current transaction cannot be committed and cannot support operations that write to the log file. "
+                                "Roll back the transaction."));
+}
+
 BufferedRows::BufferedRows(RowSource& source)
 {
     m_columns = source.Columns();
@@ -79,7 +85,7 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     if (Kind() == BackendKind::PostgreSQL)
         ctx.columnKind = [this](const QString& column) { return ColumnKind(column); };
     QStringList identifiers = ResultIdentifiers(tsql);
-    if (MentionsCatalog(tsql, "sysobjects"))
+    if (MentionsCatalog(tsql, "sysobjects") || MentionsCatalog(tsql, "OBJECT_ID"))
         ctx.procedures = RegisteredProcedureNames();
     if (MentionsCatalog(tsql, "sysdatabases"))
         ctx.databases = CatalogDatabases();
@@ -88,6 +94,8 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
                     << QStringLiteral("COLUMN_NAME") << QStringLiteral("ORDINAL_POSITION") << QStringLiteral("COLUMN_DEFAULT")
                     << QStringLiteral("IS_NULLABLE") << QStringLiteral("DATA_TYPE") << QStringLiteral("CHARACTER_MAXIMUM_LENGTH");
     BridgeResult bridged = RewriteTsql(tsql, Kind(), ctx);
+    if (!bridged.error.isEmpty())
+        CommandError(bridged.error);
     ExecResult r = Run(bridged.sql, StatementVerb(tsql), params, timeoutSeconds);
     if (r.rows)
         r.rows->SpellAsStatement(identifiers);

@@ -138,6 +138,9 @@ protected:
 inline const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider for SQL Server");
 // Raises a statement error (0x80040E14) with SQL Server's `text`, as the provider's.
 [[noreturn]] void CommandError(const QString& text);
+// Raises SQL Server's error for a commit of a transaction that the engine has already rolled
+// back (a statement error that spoiled it, a lost lock): the work is gone, nothing committed.
+[[noreturn]] void TransactionLost();
 // Raises SQL Server's error for a restore from a file that holds no backup it can read;
 // `device` is the file as the error names it.
 [[noreturn]] void MalformedBackup(const QString& device);

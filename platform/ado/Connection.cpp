@@ -211,6 +211,9 @@ tv::ado::ExecResult _Connection::Run(const QString& tsql, const std::vector<_var
         std::vector<_variant_t> arguments;
         if (tv::ado::MatchProcedureCall(tsql, params, procedure, arguments))
             return (*procedure)(*this, arguments);
+        const QString unknown = tv::ado::UnregisteredProcedure(tsql);
+        if (!unknown.isEmpty())
+            tv::ado::CommandError(QStringLiteral("Could not find stored procedure '%1'.").arg(unknown));
         if (tv::ado::IsNeutralSessionSetting(tsql))
             return tv::ado::ExecResult();
         // whole-database statements work beside the connection, on its server and login

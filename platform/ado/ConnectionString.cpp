@@ -10,10 +10,18 @@ namespace tv::ado {
 
 namespace {
 
-// Splits "k=v;k2='v;2'" into items; a quoted value may hold ';'.
-QList<QPair<QString, QString>> Split(const QString& text)
+struct Item {
+    QString key;
+    QString value;
+    int valueBegin = 0;  // the value's text in the string, quotes and blanks included
+    int valueEnd = 0;
+};
+
+// Splits "k=v;k2='v;2'" into items; a quoted value may hold ';' and its own quote doubled. A
+// quote that is never closed takes the rest of the text.
+QList<Item> Split(const QString& text)
 {
-    QList<QPair<QString, QString>> items;
+    QList<Item> items;
     int i = 0;
     const int n = static_cast<int>(text.size());
     while (i < n) {
@@ -21,8 +29,9 @@ QList<QPair<QString, QString>> Split(const QString& text)
         int semi = static_cast<int>(text.indexOf(u';', i));
         if (eq < 0 || (semi >= 0 && semi < eq)) {
             const QString key = text.mid(i, (semi < 0 ? n : semi) - i).trimmed();
+            const int at = semi < 0 ? n : semi;
             if (!key.isEmpty())
-                items.append({key, QString()});
+                items.append({key, QString(), at, at});
             i = semi < 0 ? n : semi + 1;
             continue;
         }
@@ -44,20 +53,29 @@ QList<QPair<QString, QString>> Split(const QString& text)
                     break;
                 value += text[end++];
             }
-            semi = static_cast<int>(text.indexOf(u';', end));
+            semi = end >= n ? -1 : static_cast<int>(text.indexOf(u';', end));
         } else {
             semi = static_cast<int>(text.indexOf(u';', v));
             value = text.mid(v, (semi < 0 ? n : semi) - v).trimmed();
         }
-        items.append({key, value});
+        items.append({key, value, eq + 1, semi < 0 ? n : semi});
         i = semi < 0 ? n : semi + 1;
     }
     return items;
 }
 
+bool IsPasswordKey(const QString& key)
+{
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0 || key.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0;
+}
+
 } // namespace
 
-ConnectionString::ConnectionString(const QString& text) : m_items(Split(text)) {}
+ConnectionString::ConnectionString(const QString& text)
+{
+    for (const Item& it : Split(text))
+        m_items.append({it.key, it.value});
+}
 
 QString ConnectionString::Value(const QString& key, const QString& fallback) const
 {
@@ -89,10 +107,7 @@ QString ConnectionString::Text() const
 {
     QStringList parts;
     for (const auto& it : m_items) {
-        QString v = it.second;
-        if (v.contains(u';') || v.contains(u'"'))
-            v = QChar(u'\'') + v.replace(u'\'', QLatin1String("''")) + QChar(u'\'');
-        parts << it.first + QChar(u'=') + v;
+        parts << it.first + QChar(u'=') + Quoted(it.second);
     }
     return parts.join(u';');
 }
@@ -119,13 +134,23 @@ QString ConnectionString::SqliteFolder() const
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/TVSuite/data");
 }
 
+QString ConnectionString::Quoted(const QString& value)
+{
+    const bool plain = !value.contains(u';') && !value.contains(u'"') && !value.startsWith(u'\'') && value == value.trimmed();
+    if (plain)
+        return value;
+    return QChar(u'\'') + QString(value).replace(u'\'', QLatin1String("''")) + QChar(u'\'');
+}
+
 QString ConnectionString::Masked(const QString& text)
 {
-    // Works on the raw text so that a string which does not parse is still masked.
-    static const QRegularExpression re(QStringLiteral("((?:^|;)\\s*(?:Password|PWD)\\s*=)\\s*(\"[^\"]*\"|'[^']*'|[^;]*)"),
-                                       QRegularExpression::CaseInsensitiveOption);
+    // Each password's whole value as the reader takes it (up to the ';' that ends it, quotes
+    // and doubled quotes included) is replaced, last first so that earlier places stay put.
     QString out = text;
-    out.replace(re, QStringLiteral("\\1***"));
+    const QList<Item> items = Split(text);
+    for (auto it = items.crbegin(); it != items.crend(); ++it)
+        if (IsPasswordKey(it->key))
+            out.replace(it->valueBegin, it->valueEnd - it->valueBegin, QStringLiteral("***"));
     return out;
 }
 

@@ -3,7 +3,8 @@
 // Form: "Provider=SQLOLEDB;Backend=SQLite|PostgreSQL;Data Source=<server or folder>;
 //        Initial Catalog=<database>;User ID=<user>;Password=<password>[;Port=<port>]"
 //  - Keys are matched without regard to case and surrounding blanks; a value may be quoted with
-//    "..." or '...' when it holds ';'. Unknown keys are kept and ignored.
+//    "..." or '...' when it holds ';' (the quote itself doubled inside). Unknown keys are kept
+//    and ignored.
 //  - Backend picks the database engine; without it the setting TV_ADO_BACKEND (environment)
 //    decides, and without that SQLite, the embedded default.
 //  - SQLite: a database is the file <folder>/<Initial Catalog>.sqlite. The folder is Data Source
@@ -44,6 +45,9 @@ public:
     // The SQLite folder (rules above).
     QString SqliteFolder() const;
 
+    // `value` as it is written after "key=": quoted with '...' (its own ' doubled) when it holds
+    // ';' or '"', begins with ' or has blanks at either end, else as it stands.
+    static QString Quoted(const QString& value);
     // `text` with the value of every password key replaced by "***"; keys and other values as they
     // stand. Also safe on text that does not parse.
     static QString Masked(const QString& text);

@@ -8,6 +8,11 @@
 //  2. Result columns get back the spelling of the statement, else of the dictionary; values and
 //     metadata follow the declared SQL Server type (bit as VT_BOOL, char(n) padded, money as CY).
 //  3. Numerics travel as text, so decimals of 28 digits arrive whole.
+//  4. Inside a transaction each statement runs under a savepoint and a failing one is rolled back
+//     to it, so that the transaction goes on as on SQL Server; a commit that the server would
+//     turn into a rollback fails instead. Settings made inside a transaction (the statement
+//     time-out) are taken as unknown once it ends without a commit.
+//  5. The columns of this connection's #tables are known to it alone, as they were declared.
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RowStore.h"
@@ -225,6 +230,7 @@ public:
     void Close() override
     {
         m_tranCount = 0;
+        m_temporary.clear();
         if (m_name.isEmpty())
             return;
         QSqlDatabase::database(m_name, false).close();
@@ -248,19 +254,29 @@ public:
     {
         if (m_tranCount == 0)
             Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
-        Simple(QStringLiteral("COMMIT"));
-        m_tranCount = 0;
+        // PostgreSQL answers COMMIT of a transaction that an error has spoiled by rolling it
+        // back without a word; such a commit must fail, as SQL Server's does for a doomed one
+        QSqlQuery probe(Db());
+        if (!probe.exec(QStringLiteral("SELECT 1"))) {
+            EndTransaction(QStringLiteral("ROLLBACK"));
+            TransactionLost();
+        }
+        probe.finish();
+        EndTransaction(QStringLiteral("COMMIT"));
     }
     void Rollback() override
     {
         if (m_tranCount == 0)
             Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
-        Simple(QStringLiteral("ROLLBACK"));
-        m_tranCount = 0;
+        EndTransaction(QStringLiteral("ROLLBACK"));
     }
 
     const DeclaredColumn* Declared(const QString& table, const QString& column, bool reload = true)
     {
+        if (table.startsWith(u'#')) {
+            const auto temp = m_temporary.constFind(Key(table, column));
+            return temp == m_temporary.constEnd() ? nullptr : &temp.value();
+        }
         auto it = m_dictionary.constFind(Key(table, column));
         if (it == m_dictionary.constEnd() && reload && !m_reloaded && !table.isEmpty()) {
             m_reloaded = true;
@@ -295,6 +311,11 @@ protected:
         // the type dictionary is read while describing the columns.
         q.setForwardOnly(false);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        // inside a transaction a failing statement undoes only itself, as on SQL Server;
+        // PostgreSQL would otherwise spoil the whole transaction
+        const bool guarded = m_tranCount > 0;
+        if (guarded)
+            Simple(QStringLiteral("SAVEPOINT tv_statement"));
         bool ok;
         if (params.empty()) {
             ok = q.exec(sql);
@@ -304,6 +325,8 @@ protected:
                 q.addBindValue(ToQt(p));
             ok = ok && q.exec();
         }
+        if (guarded)
+            Simple(ok ? QStringLiteral("RELEASE SAVEPOINT tv_statement") : QStringLiteral("ROLLBACK TO SAVEPOINT tv_statement"));
         if (!ok)
             RaiseStatementError(q.lastError(), verb);
         ExecResult r;
@@ -324,8 +347,12 @@ protected:
                                  "sqltype = EXCLUDED.sqltype, size = EXCLUDED.size, prec = EXCLUDED.prec, scale = EXCLUDED.scale, "
                                  "not_null = EXCLUDED.not_null"));
         for (const DeclaredColumn& c : columns) {
-            if (c.table.startsWith(u'#'))
+            if (c.table.startsWith(u'#')) {
+                // a temporary table lives and dies with this connection: its columns are
+                // known here only
+                m_temporary.insert(Key(c.table, c.column), c);
                 continue;
+            }
             for (const QVariant& v : {QVariant(c.table), QVariant(c.column), QVariant(c.table), QVariant(c.column), QVariant(c.sqlType),
                                       QVariant(c.size), QVariant(c.precision), QVariant(c.scale), QVariant(c.notNull)})
                 q.addBindValue(v);
@@ -345,6 +372,20 @@ private:
             RaiseStatementError(q.lastError(), sql);
     }
 
+    // COMMIT or ROLLBACK. The transaction is over whatever the server answers; settings made
+    // inside it (the statement time-out) are undone by a rollback, so none is taken as known.
+    void EndTransaction(const QString& verb)
+    {
+        m_tranCount = 0;
+        if (verb != u"COMMIT")
+            m_statementTimeout = -1;
+        QSqlQuery q(Db());
+        if (!q.exec(verb)) {
+            m_statementTimeout = -1;
+            RaiseStatementError(q.lastError(), verb);
+        }
+    }
+
     void SetTimeout(long seconds)
     {
         if (seconds == m_statementTimeout)
@@ -357,9 +398,9 @@ private:
     // Column name (lower case) → 1 when every declaration of it is a text type, else 0.
     const QHash<QString, int>& KindsByName()
     {
-        if (!m_kinds.isEmpty() || m_dictionary.isEmpty())
+        if (!m_kinds.isEmpty() || (m_dictionary.isEmpty() && m_temporary.isEmpty()))
             return m_kinds;
-        for (const DeclaredColumn& c : std::as_const(m_dictionary)) {
+        for (const DeclaredColumn& c : m_dictionary.values() + m_temporary.values()) {
             const int kind = IsTextSqlType(c.sqlType) ? 1 : 0;
             auto it = m_kinds.find(c.column.toLower());
             if (it == m_kinds.end())
@@ -397,6 +438,7 @@ private:
     long m_statementTimeout = -1;
     bool m_reloaded = false;
     QHash<QString, DeclaredColumn> m_dictionary;
+    QHash<QString, DeclaredColumn> m_temporary;  // columns of this connection's #tables
     QHash<QString, int> m_kinds;
 };
 

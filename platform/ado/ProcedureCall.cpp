@@ -2,6 +2,7 @@
 #include "platform/ado/ProcedureCall.h"
 
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 
 namespace tv::ado {
 
@@ -178,6 +179,29 @@ bool MatchProcedureCall(const QString& tsql, const std::vector<_variant_t>& para
     procedure = found;
     arguments = std::move(args);
     return true;
+}
+
+QString UnregisteredProcedure(const QString& tsql)
+{
+    // the words that begin a statement; any other first word names a procedure, as on SQL Server
+    static const QSet<QString> kStatements = {
+        QStringLiteral("SELECT"),   QStringLiteral("INSERT"),    QStringLiteral("UPDATE"),     QStringLiteral("DELETE"),   QStringLiteral("CREATE"),
+        QStringLiteral("ALTER"),    QStringLiteral("DROP"),      QStringLiteral("TRUNCATE"),   QStringLiteral("WITH"),     QStringLiteral("IF"),
+        QStringLiteral("SET"),      QStringLiteral("DECLARE"),   QStringLiteral("BEGIN"),      QStringLiteral("COMMIT"),   QStringLiteral("ROLLBACK"),
+        QStringLiteral("SAVE"),     QStringLiteral("BACKUP"),    QStringLiteral("RESTORE"),    QStringLiteral("USE"),      QStringLiteral("PRINT"),
+        QStringLiteral("GRANT"),    QStringLiteral("REVOKE"),    QStringLiteral("DENY"),       QStringLiteral("WHILE"),    QStringLiteral("RETURN"),
+        QStringLiteral("DBCC"),     QStringLiteral("CHECKPOINT"), QStringLiteral("KILL"),      QStringLiteral("MERGE"),    QStringLiteral("OPEN"),
+        QStringLiteral("CLOSE"),    QStringLiteral("FETCH"),     QStringLiteral("DEALLOCATE"), QStringLiteral("RAISERROR"), QStringLiteral("GOTO"),
+        QStringLiteral("WAITFOR"),  QStringLiteral("BREAK"),     QStringLiteral("CONTINUE"),   QStringLiteral("BULK"),     QStringLiteral("VALUES"),
+        QStringLiteral("READTEXT"), QStringLiteral("WRITETEXT"), QStringLiteral("UPDATETEXT"), QStringLiteral("SHUTDOWN"), QStringLiteral("RECONFIGURE"),
+    };
+    CallReader r(tsql);
+    QString name = r.Name();
+    if (name.compare(QLatin1String("EXEC"), Qt::CaseInsensitive) == 0 || name.compare(QLatin1String("EXECUTE"), Qt::CaseInsensitive) == 0)
+        return r.Name();
+    if (name.isEmpty() || name.startsWith(u'@') || name.startsWith(u'#') || kStatements.contains(name.toUpper()))
+        return QString();
+    return name;
 }
 
 bool IsNeutralSessionSetting(const QString& tsql)

@@ -15,6 +15,11 @@ namespace tv::ado {
 bool MatchProcedureCall(const QString& tsql, const std::vector<_variant_t>& params, const StoredProcedure*& procedure,
                         std::vector<_variant_t>& arguments);
 
+// The procedure that statement text calls when it is not a call of a registered one: the name
+// after EXEC / EXECUTE, or a first word that begins no statement ("TV_Proc 'a'"); empty for
+// other text. SQL Server answers such a call "Could not find stored procedure '<name>'.".
+QString UnregisteredProcedure(const QString& tsql);
+
 // The names of the registered procedures, as registered, sorted without regard to case.
 QStringList RegisteredProcedureNames();
 

@@ -181,8 +181,18 @@ void RequireSingleMatch(_Connection& conn, const Target& t, const QString& where
         TooManyRows();
 }
 
+// A value set in a column of another table of a join would be lost: refused.
+void RequireTargetColumns(const RowStore& store, const Target& t, const RowEdit& e)
+{
+    for (long c = 0; c < store.Width(); ++c)
+        if (e.changed[static_cast<size_t>(c)] && std::find(t.columns.begin(), t.columns.end(), c) == t.columns.end() &&
+            !store.columns[static_cast<size_t>(c)].baseTable.isEmpty())
+            NoBaseTable();
+}
+
 void Insert(_Connection& conn, RowStore& store, const Target& t, long row, const RowEdit& e)
 {
+    RequireTargetColumns(store, t, e);
     QStringList names;
     QStringList marks;
     QStringList all;
@@ -199,8 +209,17 @@ void Insert(_Connection& conn, RowStore& store, const Target& t, long row, const
     }
     QString sql = QStringLiteral("INSERT INTO ") + Quoted(t.table);
     sql += names.isEmpty() ? QStringLiteral(" DEFAULT VALUES") : QStringLiteral(" (%1) VALUES (%2)").arg(names.join(QStringLiteral(", ")), marks.join(QStringLiteral(", ")));
-    sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
-    ExecResult r = conn.Run(sql, params, conn.GetCommandTimeout());
+    ExecResult r;
+    if (conn.Engine().Kind() == BackendKind::SQLite) {
+        // read the row back after its triggers have run: an identity that is not the key gets
+        // its number there, which RETURNING would not show
+        conn.Run(sql, params, conn.GetCommandTimeout());
+        r = conn.Run(QStringLiteral("SELECT %1 FROM %2 WHERE rowid = last_insert_rowid()").arg(all.join(QStringLiteral(", ")), Quoted(t.table)), {},
+                     conn.GetCommandTimeout());
+    } else {
+        sql += QStringLiteral(" RETURNING ") + all.join(QStringLiteral(", "));
+        r = conn.Run(sql, params, conn.GetCommandTimeout());
+    }
     if (!r.rows)
         return;
     std::vector<_variant_t> back(r.rows->Columns().size());
@@ -216,6 +235,7 @@ void Insert(_Connection& conn, RowStore& store, const Target& t, long row, const
 
 void Update(_Connection& conn, RowStore& store, const Target& t, long row, const RowEdit& e)
 {
+    RequireTargetColumns(store, t, e);
     QStringList sets;
     std::vector<_variant_t> params;
     for (long c : t.columns) {
@@ -268,36 +288,22 @@ QStringList PrimaryKeyNames(_Connection& conn, const QString& table)
 
 } // namespace
 
-QString RowWriter::BaseTable(const RowStore& store)
+namespace {
+
+// The base tables of the fields, each once, in the order of their first field.
+QStringList BaseTables(const RowStore& store)
 {
-    QString table;
-    for (const ColumnInfo& c : store.columns) {
-        if (c.baseTable.isEmpty())
-            continue;
-        if (table.isEmpty())
-            table = c.baseTable;
-        else if (table.compare(c.baseTable, Qt::CaseInsensitive) != 0)
-            return QString();
-    }
-    return table;
+    QStringList tables;
+    for (const ColumnInfo& c : store.columns)
+        if (!c.baseTable.isEmpty() && !tables.contains(c.baseTable, Qt::CaseInsensitive))
+            tables << c.baseTable;
+    return tables;
 }
 
-void RowWriter::LoadKeys(_Recordset& rs)
+// The key columns of `table` among the fields by its primary key's column names; empty when a
+// key column is not among them.
+std::vector<char> KeyColumnsOf(const RowStore& store, const QString& table, const QStringList& names)
 {
-    RowStore& store = *rs.m_store;
-    if (store.keysKnown)
-        return;
-    store.keyColumns.assign(static_cast<size_t>(store.Width()), 0);
-    const QString table = BaseTable(store);
-    if (table.isEmpty() || !rs.m_connection || rs.m_connection->GetState() != adStateOpen)
-        return;
-    store.keysKnown = true;
-    QStringList names;
-    try {
-        names = PrimaryKeyNames(*rs.m_connection, table);
-    } catch (const _com_error&) {
-        return;  // no key known: rows are matched on all their values
-    }
     std::vector<char> keys(static_cast<size_t>(store.Width()), 0);
     for (const QString& key : names) {
         bool found = false;
@@ -309,9 +315,56 @@ void RowWriter::LoadKeys(_Recordset& rs)
             }
         }
         if (!found)
-            return;  // a key column the result does not carry cannot key its rows
+            return {};
     }
-    store.keyColumns = keys;
+    return keys;
+}
+
+} // namespace
+
+QString RowWriter::BaseTable(const RowStore& store)
+{
+    const QStringList tables = BaseTables(store);
+    if (tables.size() <= 1)
+        return tables.value(0);
+    // fields of a join: the table whose key columns the fields carry
+    QString keyed;
+    for (long c = 0; c < store.Width() && static_cast<size_t>(c) < store.keyColumns.size(); ++c) {
+        if (!store.keyColumns[static_cast<size_t>(c)])
+            continue;
+        const QString& table = store.columns[static_cast<size_t>(c)].baseTable;
+        if (!keyed.isEmpty() && keyed.compare(table, Qt::CaseInsensitive) != 0)
+            return QString();
+        keyed = table;
+    }
+    return keyed;
+}
+
+void RowWriter::LoadKeys(_Recordset& rs)
+{
+    RowStore& store = *rs.m_store;
+    if (store.keysKnown)
+        return;
+    store.keyColumns.assign(static_cast<size_t>(store.Width()), 0);
+    const QStringList tables = BaseTables(store);
+    if (tables.isEmpty() || !rs.m_connection || rs.m_connection->GetState() != adStateOpen)
+        return;
+    store.keysKnown = true;
+    // one table: its key, else all its read values match a row; a join: the first table whose
+    // whole key the fields carry is the one written
+    for (const QString& table : tables) {
+        std::vector<char> keys;
+        try {
+            const QStringList names = PrimaryKeyNames(*rs.m_connection, table);
+            if (!names.isEmpty())
+                keys = KeyColumnsOf(store, table, names);
+        } catch (const _com_error&) {
+        }
+        if (!keys.empty()) {
+            store.keyColumns = keys;
+            return;
+        }
+    }
 }
 
 void RowWriter::Write(_Recordset& rs, long row)

@@ -14,10 +14,12 @@ struct RowWriter {
     // single base table or a keyless row matches more than once, the back-end's error otherwise.
     // Changes nothing of the row's edit state.
     static void Write(_Recordset& rs, long row);
-    // Fills the store's key columns from the base table's primary key when not yet known;
-    // leaves them empty when the fields have no single base table or the query fails.
+    // Fills the store's key columns from the base table's primary key when not yet known. For
+    // fields of several tables (a join) the base table is the first whose whole primary key is
+    // among the fields. Leaves them empty when no table qualifies or the query fails.
     static void LoadKeys(_Recordset& rs);
-    // The base table of the recordset's fields; empty when they have none or several.
+    // The base table of the recordset's fields: their only one, or for a join the table of the
+    // key columns; empty when there is none, or a join whose keys are not known.
     static QString BaseTable(const RowStore& store);
 };
 

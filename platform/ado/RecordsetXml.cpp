@@ -22,9 +22,10 @@
 //  1. A NULL value is an absent attribute; every other value is written in a culture-free form
 //     (numbers with ".", dates as yyyy-mm-ddThh:mm:ss[.fff], booleans True/False, bytes in hex)
 //     and read back to the same variant type, so a saved recordset reopens value for value.
-//  2. A field whose name is not an XML name is written as c<number> with rs:name holding its name.
+//  2. A field whose name is not an XML name, or is the attribute name of an earlier field, is
+//     written as c<number> with rs:name holding its name; rows are read by attribute name.
 //  3. The file is UTF-8; an existing file is never overwritten; a file that does not parse as a
-//     rowset opens nothing (the recordset stays closed).
+//     rowset (or holds a second schema) opens nothing (the recordset stays closed).
 #include "platform/ado/Ado.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RecordsetWrite.h"
@@ -32,8 +33,11 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
+
+#include <algorithm>
 
 namespace tv::ado {
 
@@ -149,6 +153,24 @@ _variant_t ValueFromText(const QString& text, const ColumnInfo& c)
     }
 }
 
+// The attribute name of each field in a row element: its own name where that is an XML name
+// not taken by an earlier field, else c<number> (the field's name then goes in rs:name). Two
+// fields of one name (A.NAME and B.NAME of a join) must not write one attribute twice.
+std::vector<QString> AttributeNames(const RowStore& store)
+{
+    std::vector<QString> names;
+    QSet<QString> used;
+    for (long i = 0; i < store.Width(); ++i) {
+        const QString& own = store.columns[static_cast<size_t>(i)].name;
+        QString name = IsXmlName(own) && !own.contains(u':') ? own : QString();
+        for (long n = i; name.isEmpty() || used.contains(name); ++n)
+            name = QStringLiteral("c%1").arg(n);
+        used.insert(name);
+        names.push_back(name);
+    }
+    return names;
+}
+
 } // namespace
 
 struct XmlRowset {
@@ -229,11 +251,7 @@ void XmlRowset::WriteRow(QXmlStreamWriter& w, const RowStore& store, const std::
 void XmlRowset::Save(_Recordset& rs, const QString& path)
 {
     const RowStore& store = *rs.m_store;
-    std::vector<QString> names(static_cast<size_t>(store.Width()));
-    for (long i = 0; i < store.Width(); ++i) {
-        const QString& n = store.columns[static_cast<size_t>(i)].name;
-        names[static_cast<size_t>(i)] = IsXmlName(n) && !n.contains(u':') ? n : QStringLiteral("c%1").arg(i);
-    }
+    const std::vector<QString> names = AttributeNames(store);
     QFile file(path);
     if (QFile::exists(path))
         Raise(AdoHr::FileExists, QStringLiteral("File already exists."), kRsSource);
@@ -317,7 +335,7 @@ void XmlRowset::ReadSchema(QXmlStreamReader& r, RowStore& store, std::vector<QSt
             const QXmlStreamAttributes a = r.attributes();
             ColumnInfo c;
             const QString xmlName = a.value(QStringLiteral("name")).toString();
-            if (xmlName.isEmpty())
+            if (xmlName.isEmpty() || std::find(names.begin(), names.end(), xmlName) != names.end())
                 BadFile();
             c.name = a.hasAttribute(kNsRs, QStringLiteral("name")) ? a.value(kNsRs, QStringLiteral("name")).toString() : xmlName;
             c.baseTable = a.value(kNsRs, QStringLiteral("basetable")).toString();
@@ -396,6 +414,8 @@ void XmlRowset::Load(_Recordset& rs, const QString& path, LockTypeEnum lock)
         BadFile();
     while (r.readNextStartElement()) {
         if (r.name() == u"Schema" && r.namespaceUri() == kNsS) {
+            if (haveSchema)
+                BadFile();  // the rows already read have the first schema's width
             ReadSchema(r, *store, names);
             haveSchema = true;
             continue;

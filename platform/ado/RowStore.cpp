@@ -271,14 +271,16 @@ char* RowStore::Place(const StoredCell& cell) { return const_cast<char*>(std::as
 
 char* RowStore::Reserve(StoredCell& cell, size_t bytes)
 {
+    // an empty value takes no place (and an empty cell has none to reuse)
+    if (bytes == 0) {
+        ReleaseSide(cell);
+        cell.bits = 0;
+        return nullptr;
+    }
     if (InArena(cell) && cell.scale != kNullValue && bytes <= PlaceCapacity(cell))
         return Place(cell);  // an edit that fits where the old value was
     ReleaseSide(cell);
     const size_t need = (bytes + 1) & ~size_t(1);
-    if (need == 0) {
-        cell.bits = 0;
-        return nullptr;
-    }
     if (m_arena.empty() || m_arena[m_current].size - m_arena[m_current].used < need) {
         if (need > kChunkBytes / 4) {
             // a long value gets a chunk of its own; the current chunk keeps taking short ones

@@ -252,6 +252,11 @@ public:
     {
         if (m_tranCount == 0)
             Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
+        // some errors (a full disk, a lost lock) make SQLite roll the whole transaction back
+        if (sqlite3_get_autocommit(m_db)) {
+            m_tranCount = 0;
+            TransactionLost();
+        }
         ExecSimple("COMMIT", QStringLiteral("COMMIT"));
         m_tranCount = 0;
     }
@@ -259,8 +264,9 @@ public:
     {
         if (m_tranCount == 0)
             Raise(E_FAIL, QStringLiteral("No transaction is active."), kProviderSource);
-        ExecSimple("ROLLBACK", QStringLiteral("ROLLBACK"));
         m_tranCount = 0;
+        if (!sqlite3_get_autocommit(m_db))
+            ExecSimple("ROLLBACK", QStringLiteral("ROLLBACK"));
     }
 
     [[noreturn]] void RaiseLast(int rc, const QString& verb)

@@ -231,9 +231,55 @@ QString PgType(const TypeSpec& t, const QString&)
     return n;
 }
 
+// SQL Server's LIKE pattern (% _ [set] [^set] [a-z]) as a PostgreSQL regular expression over
+// upper-cased text: letters upper-cased as the compared text is, everything else literal.
+QString LikeRegex(const QString& pattern)
+{
+    QString re = QStringLiteral("^");
+    const qsizetype n = pattern.size();
+    auto literal = [&re](QChar c, bool inSet) {
+        const QChar u = c.toUpper();
+        if (c == u'ς')
+            re += u'Σ';
+        else if (u.isLetterOrNumber())
+            re += u;
+        else if (inSet && c != u'\\' && c != u'[' && c != u']' && c != u'^')
+            re += c;  // '-' of a range stays a range
+        else
+            re += QStringLiteral("\\") + c;
+    };
+    for (qsizetype i = 0; i < n; ++i) {
+        const QChar c = pattern[i];
+        if (c == u'%') {
+            re += QStringLiteral(".*");
+        } else if (c == u'_') {
+            re += u'.';
+        } else if (c == u'[' && pattern.indexOf(u']', i + 1) > i + 1) {
+            const qsizetype close = pattern.indexOf(u']', i + 1);
+            qsizetype k = i + 1;
+            re += u'[';
+            if (pattern[k] == u'^') {
+                re += u'^';
+                ++k;
+            }
+            for (; k < close; ++k)
+                literal(pattern[k], true);
+            re += u']';
+            i = close;
+        } else {
+            literal(c, false);
+        }
+    }
+    return re + QChar(u'$');
+}
+
 // ---- catalogue views ----
 
-enum class Catalog { None, Objects, Databases, Tables, Columns };
+enum class Catalog { None, Objects, Databases, Tables, Columns, SysColumns, SysForeignKeys };
+
+// The number a foreign key of SQLite table `rowid` (its n-th, from 0) has in sysobjects and
+// sysforeignkeys; apart from tables (their rowid) and procedures (negative).
+const char* const kSqliteKeyId = "(1000000 + m.rowid * 1000 + f.id)";
 
 QString Literal(QString text) { return QChar(u'\'') + text.replace(u'\'', QLatin1String("''")) + QChar(u'\''); }
 
@@ -254,17 +300,22 @@ const char* const kPgRelations =
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace ";
 const char* const kPgUserRelations = "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'v', 'p') AND c.relname <> 'tv_columns'";
 const char* const kSqliteUserRelations = "FROM sqlite_master m WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
+const char* const kSqliteTableColumns =
+    "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
 
 QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
 {
     switch (c) {
     case Catalog::Objects: {
-        QString sql = QStringLiteral("SELECT o.name COLLATE TVCI AS name, o.id AS id, o.xtype AS xtype, o.xtype AS type, 1 AS uid, 0 AS parent_obj FROM ("
-                                     "SELECT m.name AS name, m.rowid AS id, CASE m.type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype ") +
-                      QLatin1String(kSqliteUserRelations);
+        QString sql = QStringLiteral("SELECT o.name COLLATE TVCI AS name, o.id AS id, o.xtype AS xtype, o.xtype AS type, 1 AS uid, o.parent_obj AS parent_obj FROM ("
+                                     "SELECT m.name AS name, m.rowid AS id, CASE m.type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype, 0 AS parent_obj ") +
+                      QLatin1String(kSqliteUserRelations) +
+                      QStringLiteral(" UNION ALL SELECT DISTINCT 'FK_' || m.name || '_' || (f.id + 1), %1, 'F', m.rowid FROM sqlite_master m "
+                                     "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table'")
+                          .arg(QLatin1String(kSqliteKeyId));
         const QString procedures = NameValues(ctx.procedures);
         if (!procedures.isEmpty())
-            sql += QStringLiteral(" UNION ALL SELECT column1, -column2, 'P' FROM ") + procedures;
+            sql += QStringLiteral(" UNION ALL SELECT column1, -column2, 'P', 0 FROM ") + procedures;
         return sql + QStringLiteral(") o");
     }
     case Catalog::Databases: {
@@ -287,8 +338,19 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                    "THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END)) END AS DATA_TYPE, "
                    "CASE WHEN lower(p.type) GLOB '*char*' AND instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) "
                    "END AS CHARACTER_MAXIMUM_LENGTH "
-                   "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'")
-            .arg(Literal(ctx.database));
+                   "%2")
+            .arg(Literal(ctx.database), QLatin1String(kSqliteTableColumns));
+    case Catalog::SysColumns:
+        return QStringLiteral("SELECT m.rowid AS id, p.cid + 1 AS colid, p.name COLLATE TVCI AS name ") + QLatin1String(kSqliteTableColumns);
+    case Catalog::SysForeignKeys:
+        // a key that names no parent column refers to the parent's primary key, column by column
+        return QStringLiteral("SELECT %1 AS constid, m.rowid AS fkeyid, r.rowid AS rkeyid, "
+                              "(SELECT c.cid + 1 FROM pragma_table_info(m.name) c WHERE c.name = f.\"from\" COLLATE TVCI) AS fkey, "
+                              "(SELECT c.cid + 1 FROM pragma_table_info(r.name) c WHERE (f.\"to\" IS NULL AND c.pk = f.seq + 1) "
+                              "OR c.name = f.\"to\" COLLATE TVCI) AS rkey, f.seq + 1 AS keyno "
+                              "FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f "
+                              "JOIN sqlite_master r ON r.type = 'table' AND r.name = f.\"table\" COLLATE TVCI WHERE m.type = 'table'")
+            .arg(QLatin1String(kSqliteKeyId));
     case Catalog::None: break;
     }
     return QString();
@@ -328,6 +390,19 @@ QString PgCatalog(Catalog c, const BridgeContext& ctx)
             "CASE WHEN d.size > 0 THEN d.size ELSE c.character_maximum_length::int END AS character_maximum_length "
             "FROM information_schema.columns c LEFT JOIN dbo.tv_columns d ON d.tbl = (c.table_name::text COLLATE dbo.tv_ci) "
             "AND d.col = (c.column_name::text COLLATE dbo.tv_ci) WHERE c.table_schema = 'dbo' AND c.table_name <> 'tv_columns'");
+    case Catalog::SysColumns:
+        return QStringLiteral("SELECT a.attrelid::int AS id, a.attnum::int AS colid, "
+                              "COALESCE(d.col_spelling, a.attname::text COLLATE \"default\") COLLATE dbo.tv_ci AS name "
+                              "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid ") +
+               QLatin1String("JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace ") +
+               QStringLiteral("LEFT JOIN dbo.tv_columns d ON d.tbl = (c.relname::text COLLATE dbo.tv_ci) AND d.col = (a.attname::text COLLATE dbo.tv_ci) "
+                              "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'v', 'p') AND c.relname <> 'tv_columns' AND a.attnum > 0 AND NOT a.attisdropped");
+    case Catalog::SysForeignKeys:
+        return QStringLiteral("SELECT k.oid::int AS constid, k.conrelid::int AS fkeyid, k.confrelid::int AS rkeyid, u.fkey::int AS fkey, "
+                              "u.rkey::int AS rkey, u.keyno::int AS keyno FROM pg_catalog.pg_constraint k "
+                              "JOIN pg_catalog.pg_namespace n ON n.oid = k.connamespace "
+                              "CROSS JOIN LATERAL unnest(k.conkey, k.confkey) WITH ORDINALITY AS u(fkey, rkey, keyno) "
+                              "WHERE k.contype = 'f' AND n.nspname = 'dbo'");
     case Catalog::None: break;
     }
     return QString();
@@ -339,6 +414,10 @@ Catalog CatalogNamed(const QString& name)
         return Catalog::Objects;
     if (name.compare(QLatin1String("sysdatabases"), Qt::CaseInsensitive) == 0)
         return Catalog::Databases;
+    if (name.compare(QLatin1String("syscolumns"), Qt::CaseInsensitive) == 0)
+        return Catalog::SysColumns;
+    if (name.compare(QLatin1String("sysforeignkeys"), Qt::CaseInsensitive) == 0)
+        return Catalog::SysForeignKeys;
     return Catalog::None;
 }
 
@@ -349,6 +428,8 @@ const char* CatalogAlias(Catalog c)
     case Catalog::Databases: return "sysdatabases";
     case Catalog::Tables: return "tables";
     case Catalog::Columns: return "columns";
+    case Catalog::SysColumns: return "syscolumns";
+    case Catalog::SysForeignKeys: return "sysforeignkeys";
     case Catalog::None: break;
     }
     return "";
@@ -368,6 +449,8 @@ public:
         if (m_kind == BackendKind::PostgreSQL) {
             FindLikes();
             FindAssignments();
+        } else {
+            FindOrderItems();
         }
     }
 
@@ -378,6 +461,7 @@ public:
             r.sql = RewriteCreateTable(r.declared);
         else if (!RewriteAddDefault(r.sql))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
+        r.error = m_error;
         return r;
     }
 
@@ -392,6 +476,14 @@ private:
     BackendKind m_kind;
     BridgeContext m_ctx;
     QHash<int, LikeSpan> m_likes;  // by the first token of the left operand
+    QHash<int, int> m_orderItems;  // SQLite: ORDER BY expressions to collate, first token → last
+    struct SqliteIdentity {
+        QString column;
+        int seed;
+        int step;
+    };
+    std::vector<SqliteIdentity> m_sqliteIdentities;  // CREATE TABLE: identities that are not the key
+    QString m_error;                                 // what SQL Server refuses in the statement
     std::vector<bool> m_assignment;  // '=' tokens that assign in a SET list
 
     // Marks the '=' of every SET list (UPDATE ... SET a = ?, b = ? up to WHERE or FROM).
@@ -434,40 +526,154 @@ private:
         return c == u'!' ? QString() : QString(c);
     }
 
-    // PostgreSQL: "text column <op> 'literal' or ?" with both sides right-trimmed. False when
-    // token i does not start one.
-    bool TrimmedComparison(int i, int end, QString& out, int& last)
+    // Whether token i can begin an operand of a condition: the statement's or a group's start,
+    // or after a keyword, '(' or ','.
+    bool BeginsOperand(int i) const
     {
-        if (!m_ctx.columnKind || m_assignment.empty() || !IsNameToken(m_t[i]) || IsKeyword(m_t[i]))
-            return false;
         const int before = Prev(m_t, i);
-        if (before >= 0 && IsP(m_t[before], u'.'))
-            return false;
-        int chainLast = i;
-        for (;;) {
-            const int dot = Next(m_t, chainLast);
-            if (dot < 0 || dot >= end || !IsP(m_t[dot], u'.'))
-                break;
-            const int name = Next(m_t, dot);
-            if (name < 0 || name >= end || !IsNameToken(m_t[name]))
-                return false;
-            chainLast = name;
+        return before < 0 || IsKeyword(m_t[before]) || IsAnyOf(m_t[before], {"BY", "WHERE", "HAVING"}) || IsP(m_t[before], u'(') ||
+               IsP(m_t[before], u',');
+    }
+
+    // The operand of a condition that starts at token i: a name chain, a call, a parenthesised
+    // group, a literal or '?', joined by '+' or '||' to more of them. Its last token (-1 when
+    // token i starts none), whether it is a single name chain, and whether it is text (a text
+    // column, a literal, ISNULL/COALESCE of one, a text join) as far as the bridge can tell.
+    int ConditionOperand(int i, int end, bool& plain, bool& text) const
+    {
+        plain = true;
+        text = false;
+        int last = -1;
+        for (int j = i;;) {
+            if (j < 0 || j >= end)
+                return -1;
+            int primaryLast;
+            if (m_t[j].kind == Tok::String || IsP(m_t[j], u'?') || m_t[j].kind == Tok::Number) {
+                primaryLast = j;
+                text = text || m_t[j].kind == Tok::String;
+                if (j != i)
+                    plain = false;
+            } else if (IsP(m_t[j], u'(') || (IsNameToken(m_t[j]) && !IsKeyword(m_t[j]))) {
+                primaryLast = OperandLast(j);
+                if (primaryLast >= end)
+                    return -1;
+                const bool call = IsP(m_t[primaryLast], u')');
+                if (call || j != i)
+                    plain = false;
+                if (!call)
+                    text = text || (m_ctx.columnKind && m_ctx.columnKind(NameOf(m_t[primaryLast])) == 1);
+                else if (Is(m_t[j], "ISNULL") || Is(m_t[j], "COALESCE")) {
+                    bool innerPlain = false;
+                    bool innerText = false;
+                    const int open = Next(m_t, j);
+                    const int first = open >= 0 ? Next(m_t, open) : -1;
+                    text = text || (first >= 0 && ConditionOperand(first, primaryLast, innerPlain, innerText) >= 0 && innerText);
+                }
+            } else {
+                return -1;
+            }
+            last = primaryLast;
+            const int op = Next(m_t, last);
+            if (op < 0 || op >= end)
+                return last;
+            int next = -1;
+            if (IsP(m_t[op], u'+'))
+                next = Next(m_t, op);
+            else if (IsP(m_t[op], u'|') && op + 1 < end && IsP(m_t[op + 1], u'|'))
+                next = Next(m_t, op + 1);
+            if (next < 0)
+                return last;
+            plain = false;
+            j = next;
         }
-        int opLast = -1;
-        const int op = Next(m_t, chainLast);
+    }
+
+    // The condition that follows an operand ending at token j: a comparison operator (its text
+    // and last token), "[NOT] IN", "[NOT] BETWEEN" or "[NOT] LIKE" (the word, upper-cased, and
+    // its last token); empty when none follows.
+    QString ConditionAfter(int j, int end, int& last) const
+    {
+        const int op = Next(m_t, j);
         if (op < 0 || op >= end)
+            return QString();
+        const QString comparison = ComparisonAt(op, last);
+        if (!comparison.isEmpty())
+            return comparison;
+        int word = op;
+        if (Is(m_t[op], "NOT"))
+            word = Next(m_t, op);
+        if (word < 0 || word >= end || !IsAnyOf(m_t[word], {"IN", "BETWEEN", "LIKE"}))
+            return QString();
+        last = word;
+        return (word == op ? QString() : QStringLiteral("NOT ")) + m_t[word].text.toUpper();
+    }
+
+    // Text comparisons as SQL Server makes them, for the operand that starts at token i:
+    //  - SQLite: an operand that is an expression (ISNULL(col, ''), a join of texts) has no
+    //    collation of its own and would compare byte by byte; it is given TVCI.
+    //  - PostgreSQL: a text operand compared with a literal or '?', or with a list of them in
+    //    [NOT] IN, is right-trimmed on both sides (the collation already ignores case); '=' of
+    //    a SET list assigns and stays.
+    // False when nothing is rewritten at token i.
+    bool CollatedComparison(int i, int end, QString& out, int& last)
+    {
+        if (!BeginsOperand(i))
             return false;
-        const QString comparison = ComparisonAt(op, opLast);
-        if (comparison.isEmpty() || (comparison == u"=" && m_assignment[static_cast<size_t>(op)]))
+        bool plain = false;
+        bool text = false;
+        const int operandLast = ConditionOperand(i, end, plain, text);
+        if (operandLast < 0)
             return false;
-        const int right = Next(m_t, opLast);
-        if (right < 0 || right >= end || !(m_t[right].kind == Tok::String || IsP(m_t[right], u'?')))
+        int conditionLast = -1;
+        const QString condition = ConditionAfter(operandLast, end, conditionLast);
+        if (condition.isEmpty() || condition.endsWith(QLatin1String("LIKE")))
             return false;
-        if (m_ctx.columnKind(NameOf(m_t[chainLast])) != 1)
+        if (m_kind == BackendKind::SQLite) {
+            if (plain || m_t[i].kind == Tok::String || IsP(m_t[i], u'?') || m_t[i].kind == Tok::Number)
+                return false;
+            out = QChar(u'(') + RewriteRange(i, operandLast + 1) + QStringLiteral(") COLLATE TVCI");
+            last = operandLast;
+            return true;
+        }
+        if (!text || m_assignment.empty() || (condition == u"=" && m_assignment[static_cast<size_t>(Next(m_t, operandLast))]) ||
+            condition.endsWith(QLatin1String("BETWEEN")))
             return false;
-        out = QStringLiteral("rtrim(") + RewriteRange(i, chainLast + 1) + QStringLiteral(") ") + comparison + QStringLiteral(" rtrim(") + m_t[right].text +
-              QChar(u')');
-        last = right;
+        const QString left = QStringLiteral("rtrim(") + RewriteRange(i, operandLast + 1).trimmed() + QStringLiteral(") ");
+        const int right = Next(m_t, conditionLast);
+        if (right < 0 || right >= end)
+            return false;
+        if (!condition.endsWith(QLatin1String("IN"))) {
+            // a literal, a marker, or another text operand (a column of a join, ISNULL(...))
+            bool rightPlain = false;
+            bool rightText = false;
+            const int rightLast = ConditionOperand(right, end, rightPlain, rightText);
+            if (rightLast < 0 || !(rightText || (right == rightLast && IsP(m_t[right], u'?'))))
+                return false;
+            out = left + condition + QStringLiteral(" rtrim(") + RewriteRange(right, rightLast + 1).trimmed() + QChar(u')');
+            last = rightLast;
+            return true;
+        }
+        // IN (a, b, ...) of literals and markers only
+        if (!IsP(m_t[right], u'('))
+            return false;
+        const int close = Closing(m_t, right, end);
+        if (close >= end)
+            return false;
+        QStringList items;
+        for (int j = Next(m_t, right); j >= 0 && j < close; j = Next(m_t, j)) {
+            if (!(m_t[j].kind == Tok::String || IsP(m_t[j], u'?')))
+                return false;
+            items << QStringLiteral("rtrim(") + m_t[j].text + QChar(u')');
+            j = Next(m_t, j);
+            if (j == close)
+                break;
+            if (j < 0 || !IsP(m_t[j], u','))
+                return false;
+        }
+        if (items.isEmpty())
+            return false;
+        out = left + condition + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + QChar(u')');
+        last = close;
         return true;
     }
 
@@ -522,6 +728,46 @@ private:
         return j;
     }
 
+    // SQLite: the ORDER BY items that are expressions (not a column, an alias or a position),
+    // which would otherwise sort byte by byte.
+    void FindOrderItems()
+    {
+        const int n = static_cast<int>(m_t.size());
+        for (int k = 0; k < n; ++k) {
+            if (!Is(m_t[k], "ORDER"))
+                continue;
+            const int by = Next(m_t, k);
+            if (by < 0 || !Is(m_t[by], "BY"))
+                continue;
+            for (int first = Next(m_t, by); first >= 0;) {
+                // the item runs to ',' , ')' or the end at its own depth, less ASC / DESC
+                int depth = 0;
+                int last = -1;
+                int j = first;
+                for (; j < n; ++j) {
+                    if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
+                        continue;
+                    if (IsP(m_t[j], u'('))
+                        ++depth;
+                    else if (IsP(m_t[j], u')') && --depth < 0)
+                        break;
+                    if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"ASC", "DESC", "COLLATE", "FOR", "OPTION", "UNION"})))
+                        break;
+                    last = j;
+                }
+                bool plain = false;
+                bool text = false;
+                if (last >= 0 && m_t[first].kind != Tok::Number && ConditionOperand(first, last + 1, plain, text) == last && !plain)
+                    m_orderItems.insert(first, last);
+                while (j < n && !(IsP(m_t[j], u',') || IsP(m_t[j], u')') || IsP(m_t[j], u';')))
+                    ++j;
+                if (j >= n || !IsP(m_t[j], u','))
+                    break;
+                first = Next(m_t, j);
+            }
+        }
+    }
+
     void FindLikes()
     {
         for (int k = 0; k < static_cast<int>(m_t.size()); ++k) {
@@ -539,6 +785,12 @@ private:
             const int l = OperandStart(j);
             m_likes.insert(l, LikeSpan{j + 1, r, OperandLast(r), negated});
         }
+    }
+
+    bool FollowedByEscape(int j) const
+    {
+        const int nx = Next(m_t, j);
+        return nx >= 0 && Is(m_t[nx], "ESCAPE");
     }
 
     QString UpperIcu(const QString& operand) const
@@ -566,15 +818,32 @@ private:
                 if (like != m_likes.constEnd() && like->rightLast < end) {
                     const LikeSpan span = like.value();
                     m_likes.remove(i);
-                    out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
-                           UpperIcu(RewriteRange(span.rightBegin, span.rightLast + 1));
+                    const Token& pattern = m_t[span.rightBegin];
+                    if (span.rightBegin == span.rightLast && pattern.kind == Tok::String && pattern.text.contains(u'[') && !FollowedByEscape(span.rightLast)) {
+                        // PostgreSQL's LIKE has no [set]: the pattern becomes a regular expression
+                        out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ")) +
+                               Literal(LikeRegex(pattern.text.mid(1, pattern.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))));
+                    } else {
+                        out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+                               UpperIcu(RewriteRange(span.rightBegin, span.rightLast + 1));
+                    }
                     i = span.rightLast;
                     continue;
                 }
             }
             int comparisonLast = -1;
             QString comparison;
-            if (TrimmedComparison(i, end, comparison, comparisonLast)) {
+            if (!m_orderItems.isEmpty()) {
+                const auto item = m_orderItems.constFind(i);
+                if (item != m_orderItems.constEnd() && item.value() < end) {
+                    const int itemLast = item.value();
+                    m_orderItems.remove(i);
+                    out += QChar(u'(') + RewriteRange(i, itemLast + 1) + QStringLiteral(") COLLATE TVCI");
+                    i = itemLast;
+                    continue;
+                }
+            }
+            if (CollatedComparison(i, end, comparison, comparisonLast)) {
                 out += comparison;
                 i = comparisonLast;
                 continue;
@@ -584,6 +853,18 @@ private:
             if (catalog != Catalog::None) {
                 out += CatalogSource(catalog, catalogLast, end);
                 i = catalogLast;
+                continue;
+            }
+            int objectLast = -1;
+            const QString object = ObjectFunction(i, end, objectLast);
+            if (!object.isEmpty()) {
+                out += object;
+                i = objectLast;
+                continue;
+            }
+            const int ownName = OwnDatabasePrefix(i, end);
+            if (ownName >= 0) {
+                i = ownName - 1;  // on with "dbo.name" or "name"
                 continue;
             }
             const int nx = Next(m_t, i);
@@ -661,6 +942,96 @@ private:
             out += t.text;
         }
         return out;
+    }
+
+    // The objects of sysobjects as a derived table of the back-end.
+    QString ObjectsSource() const
+    {
+        return QChar(u'(') + (m_kind == BackendKind::SQLite ? SqliteCatalog(Catalog::Objects, m_ctx) : PgCatalog(Catalog::Objects, m_ctx)) +
+               QStringLiteral(") AS tv_o");
+    }
+
+    // OBJECT_ID('[owner.]name') and OBJECTPROPERTY(id, 'property') at token i, answered from
+    // sysobjects (NULL for an object or property that is not there): the rewritten text, with
+    // `last` the closing ')'; empty for anything else.
+    QString ObjectFunction(int i, int end, int& last)
+    {
+        const bool objectId = Is(m_t[i], "OBJECT_ID");
+        if (!objectId && !Is(m_t[i], "OBJECTPROPERTY"))
+            return QString();
+        const int open = Next(m_t, i);
+        if (open < 0 || open >= end || !IsP(m_t[open], u'('))
+            return QString();
+        const int close = Closing(m_t, open, end);
+        if (close >= end)
+            return QString();
+        // the last argument: one text literal
+        int literal = Prev(m_t, close);
+        if (literal <= open || m_t[literal].kind != Tok::String)
+            return QString();
+        QString value = m_t[literal].text.mid(1, m_t[literal].text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"));
+        last = close;
+        if (objectId) {
+            if (Next(m_t, open) != literal)
+                return QString();
+            QString name = value.section(u'.', -1).trimmed();
+            if (name.startsWith(u'[') && name.endsWith(u']'))
+                name = name.mid(1, name.size() - 2);
+            return QStringLiteral("(SELECT tv_o.id FROM ") + ObjectsSource() + QStringLiteral(" WHERE tv_o.name = ") + Literal(name) + QChar(u')');
+        }
+        const int comma = Prev(m_t, literal);
+        if (comma <= open || !IsP(m_t[comma], u','))
+            return QString();
+        static const QHash<QString, QString> kTypes = {{QStringLiteral("isusertable"), QStringLiteral("U")}, {QStringLiteral("istable"), QStringLiteral("U")},
+                                                        {QStringLiteral("isview"), QStringLiteral("V")}, {QStringLiteral("isprocedure"), QStringLiteral("P")},
+                                                        {QStringLiteral("isforeignkey"), QStringLiteral("F")}};
+        const auto type = kTypes.constFind(value.trimmed().toLower());
+        if (type == kTypes.constEnd())
+            return QStringLiteral("NULL");
+        // the argument stays outside the subqueries, where its names belong
+        const QString id = QChar(u'(') + RewriteRange(open + 1, comma).trimmed() + QChar(u')');
+        return QStringLiteral("(CASE WHEN %1 IN (SELECT tv_o.id FROM %2 WHERE tv_o.xtype = '%3') THEN 1 WHEN %1 IN (SELECT tv_o.id FROM %2) THEN 0 END)")
+            .arg(id, ObjectsSource(), type.value());
+    }
+
+    // "server.database.owner.name", "database.owner.name" or "database..name" at token i where
+    // the server and database are the connection's own: the token of the owner (or of the name
+    // when none is written), from which the reference is rewritten as usual; -1 otherwise.
+    int OwnDatabasePrefix(int i, int end) const
+    {
+        if (!IsNameToken(m_t[i]) || IsKeyword(m_t[i]) || m_ctx.database.isEmpty())
+            return -1;
+        const int before = Prev(m_t, i);
+        if (before >= 0 && IsP(m_t[before], u'.'))
+            return -1;
+        // the parts, -1 for an empty one ("db..name")
+        std::vector<int> parts{i};
+        for (int j = i; parts.size() <= 4;) {
+            const int dot = Next(m_t, j);
+            if (dot < 0 || dot >= end || !IsP(m_t[dot], u'.'))
+                break;
+            int name = Next(m_t, dot);
+            if (name >= 0 && name < end && IsP(m_t[name], u'.')) {
+                parts.push_back(-1);
+                j = dot;
+                continue;
+            }
+            if (name < 0 || name >= end || !IsNameToken(m_t[name]))
+                return -1;
+            parts.push_back(name);
+            j = name;
+        }
+        if (parts.size() != 3 && parts.size() != 4)
+            return -1;
+        const size_t db = parts.size() - 3;
+        if (parts[db] < 0 || NameOf(m_t[parts[db]]).compare(m_ctx.database, Qt::CaseInsensitive) != 0)
+            return -1;
+        if (db == 1 && (parts[0] < 0 || NameOf(m_t[parts[0]]).compare(m_ctx.serverName, Qt::CaseInsensitive) != 0))
+            return -1;
+        const int owner = parts[db + 1];
+        if (owner >= 0 && NameOf(m_t[owner]).compare(QLatin1String("dbo"), Qt::CaseInsensitive) != 0)
+            return -1;
+        return owner >= 0 ? owner : parts[db + 2];
     }
 
     // A catalogue view named from token i (after FROM, JOIN or ','; not a column reference):
@@ -886,7 +1257,23 @@ private:
             }
         }
         out += defs.join(QStringLiteral(", ")) + QChar(u')');
-        out += RewriteRange(close + 1, static_cast<int>(m_t.size()));
+        QString tail = RewriteRange(close + 1, static_cast<int>(m_t.size()));
+        while (tail.endsWith(u';') || (!tail.isEmpty() && tail.back().isSpace()))
+            tail.chop(1);
+        out += tail;
+        // SQLite numbers only a rowid key by itself: any other identity column is filled right
+        // after its row is inserted, from the highest number so far
+        for (const SqliteIdentity& id : m_sqliteIdentities) {
+            const QString tableName = NameFor(table, m_kind);
+            const QString column = NameFor(id.column, m_kind);
+            out += QStringLiteral("; CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = "
+                                  "(SELECT COALESCE(MAX(%3) + %4, %5) FROM %2) WHERE rowid = NEW.rowid; END")
+                       .arg(QChar(u'"') + QStringLiteral("tv_identity_%1_%2").arg(table.toLower(), id.column.toLower()).replace(u'"', QLatin1String("\"\"")) +
+                                QChar(u'"'),
+                            tableName, column)
+                       .arg(id.step)
+                       .arg(id.seed);
+        }
         return out;
     }
 
@@ -919,6 +1306,14 @@ private:
             if (args.size() > 1)
                 spec.b = args[1].toInt();
             after = Next(m_t, c);
+        }
+        const bool sized = IsTextSqlType(spec.name) || spec.name == u"binary" || spec.name == u"varbinary" || spec.name == u"decimal" ||
+                           spec.name == u"numeric" || spec.name == u"float";
+        if (sized && spec.a == 0 && m_error.isEmpty()) {
+            int line = 1;
+            for (int k = 0; k < typeTok; ++k)
+                line += static_cast<int>(m_t[k].text.count(u'\n'));
+            m_error = QStringLiteral("Line %1: Length or precision specification 0 is invalid.").arg(line);
         }
         col.sqlType = spec.name;
         col.size = spec.a > 0 && (spec.name.contains(QLatin1String("char")) || spec.name.contains(QLatin1String("binary"))) ? spec.a : 0;
@@ -978,9 +1373,15 @@ private:
             if (col.identity && primaryKey) {
                 rest.replace(QRegularExpression(QStringLiteral("PRIMARY\\s+KEY(\\s+(CLUSTERED|NONCLUSTERED))?"), QRegularExpression::CaseInsensitiveOption),
                              QStringLiteral("PRIMARY KEY AUTOINCREMENT"));
+            } else if (col.identity) {
+                // the row goes in without its number, which the trigger then gives it
+                rest.replace(QRegularExpression(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption), QString());
+                m_sqliteIdentities.push_back({col.column, identityStart, identityStep});
             }
         } else {
-            type = PgType(spec, name);
+            // PostgreSQL numbers only integer columns; decimal(p,0) IDENTITY holds whole numbers
+            const bool wholeDecimal = (spec.name == u"decimal" || spec.name == u"numeric") && spec.b <= 0;
+            type = col.identity && wholeDecimal ? QStringLiteral("bigint") : PgType(spec, name);
             if (col.identity)
                 type += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY (START WITH %1 INCREMENT BY %2)").arg(identityStart).arg(identityStep);
         }

@@ -13,12 +13,19 @@
 //   text + text           → text || text where one operand is a string literal, @@SERVERNAME or
 //                           DB_NAME() and neither is a number literal (NULL joins to NULL on all three)
 //   WITH (NOLOCK), WITH(NOLOCK) → removed
-//   col = 'text', col <op> ?  → rtrim(col) <op> rtrim('text') on PostgreSQL when col is a text
-//                           column (context.columnKind), so that trailing blanks are ignored as
-//                           SQL Server ignores them; assignments in SET lists stay as they are
+//   text comparisons      → as SQL Server's collation compares: case ignored, trailing blanks
+//                           ignored, for every operand, not only a column against a value.
+//                           SQLite: an operand that is an expression (ISNULL(col, ''), a join of
+//                           texts) before =, <>, <, >, IN or BETWEEN, and such an ORDER BY item,
+//                           get COLLATE TVCI. PostgreSQL: a text operand (a text column per
+//                           context.columnKind, a literal, ISNULL/COALESCE of one, a join) compared
+//                           with a literal, ? or another text operand, or [NOT] IN a list of
+//                           literals and ?, is rtrim()med on both sides; assignments in SET lists
+//                           stay as they are
 //   a LIKE b, a NOT LIKE b  → unchanged (SQLite: the layer's LIKE folds case) / both operands
 //                           upper-cased under an ICU collation (PostgreSQL), since LIKE is not
-//                           served by the case-insensitive collation there
+//                           served by the case-insensitive collation there; a literal pattern with
+//                           [set] becomes a regular expression (~, !~) over the upper-cased text
 //   #name                 → "#name" (TEMP table in CREATE TABLE)
 //   catalogue views after FROM, JOIN or ',' (with or without dbo., master.dbo., master..):
 //     sysobjects          → name, id, xtype, type ('U' table, 'V' view, 'F' foreign key (PostgreSQL),
@@ -36,7 +43,9 @@
 //   CREATE TABLE types    → SQL Server types to the back-end's (see the .cpp table); text
 //                           columns get the case-insensitive collation (SQLite TVCI, PostgreSQL dbo.tv_ci)
 //                           ; IDENTITY(s,i) on a primary key (SQLite) or any column becomes the
-//                           back-end's identity; the declared types are recorded (DeclaredColumn)
+//                           back-end's identity (SQLite: another column is numbered by a trigger
+//                           after each insert; PostgreSQL: decimal(p,0) is numbered as bigint);
+//                           a size or precision of 0 is refused; the declared types are recorded
 // String literals, quoted identifiers and comments are never rewritten.
 #pragma once
 
@@ -81,13 +90,17 @@ struct BridgeResult {
     QString sql;
     // Filled for CREATE TABLE: the declared columns, for the back-end's type dictionary.
     std::vector<DeclaredColumn> declared;
+    // SQL Server's error text for a statement it refuses (a column of size 0); empty otherwise.
+    // The statement must not run when it is set.
+    QString error;
 };
 
 // Whether a lower-case SQL Server type name is a text type (char, nchar, varchar, nvarchar, text,
 // ntext, sysname).
 bool IsTextSqlType(const QString& name);
 
-// Rewrites one statement for `kind`. Never fails: text it does not know passes unchanged.
+// Rewrites one statement for `kind`. Never raises: text it does not know passes unchanged, and
+// what SQL Server would refuse comes back in `error`.
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context);
 
 // Every identifier-like word of `sql` outside literals and comments, in order of appearance

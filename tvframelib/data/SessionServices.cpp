@@ -1,6 +1,7 @@
 // The start-up services and the built-in account's password setting (see SessionServices.h).
 #include "tvframelib/data/SessionServices.h"
 
+#include "platform/ado/ConnectionString.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/SessionIds.h"
 
@@ -44,7 +45,7 @@ CString WithBuiltInAccountPassword(const CString& connectionString)
     CGenData data;
     if (data.GetUserID(connectionString).CompareNoCase(CString(TV_BUILTIN_ACCOUNT)) != 0)
         return connectionString;
-    return connectionString + CString(";Password=") + BuiltInAccountPassword();
+    return connectionString + CString(";Password=") + CString(tv::ado::ConnectionString::Quoted(BuiltInAccountPassword().qt()));
 }
 
 } // namespace tv::session

@@ -396,7 +396,9 @@ TEST(AdoBridge, TrimsTextComparisonsButNotAssignments)
     } cases[] = {
         {"UPDATE T SET K = ?, C = 'x' WHERE K = ? AND N = ?", "UPDATE T SET K = ?, C = 'x' WHERE rtrim(K) = rtrim(?) AND N = ?"},
         {"SELECT * FROM dbo.T t WHERE t.K<>'a ' OR t.K >= ?", "SELECT * FROM dbo.T t WHERE rtrim(t.K) <> rtrim('a ') OR rtrim(t.K) >= rtrim(?)"},
-        {"SELECT * FROM T WHERE K = C AND K = 5", "SELECT * FROM T WHERE K = C AND K = 5"},
+        {"SELECT * FROM T WHERE K = C AND K = 5", "SELECT * FROM T WHERE rtrim(K) = rtrim(C) AND K = 5"},
+        {"SELECT * FROM T WHERE ISNULL(K, '') IN ('a ', ?) AND N IN (1, 2)",
+         "SELECT * FROM T WHERE rtrim(COALESCE(K, '')) IN (rtrim('a '), rtrim(?)) AND N IN (1, 2)"},
     };
     for (const auto& k : cases)
         EXPECT_EQ(QString::fromLatin1(k.pg), tv::ado::RewriteTsql(QString::fromLatin1(k.tsql), BackendKind::PostgreSQL, ctx).sql) << k.tsql;

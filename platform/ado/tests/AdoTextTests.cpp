@@ -92,9 +92,21 @@ TEST(AdoConnectionString, KeysBackendsAndMasking)
         {"PWD = 'se;cret'", "PWD =***"},
         {"password=abc", "password=***"},
         {"Data Source=x", "Data Source=x"},
+        {"Password='a''b;c';User ID=x", "Password=***;User ID=x"},
+        {"Password=\"a\"\"b;c\";User ID=x", "Password=***;User ID=x"},
+        {"Password='never closed;User ID=x", "Password=***"},
+        {"User ID=x;Pwd='a'tail;Data Source=y", "User ID=x;Pwd=***;Data Source=y"},
     };
     for (const auto& k : masks)
         EXPECT_EQ(QString::fromLatin1(k.out), tv::ado::ConnectionString::Masked(QString::fromLatin1(k.in))) << k.in;
+    // any password, quoted as a value is written, reads back whole and masks whole
+    for (const char* password : {"plain", "a'b;TAIL", "a\"b;TAIL", "'TAIL", " TAIL ", "x\";'TAIL", ""}) {
+        const QString text = QStringLiteral("User ID=x;Password=") + tv::ado::ConnectionString::Quoted(QString::fromLatin1(password)) +
+                             QStringLiteral(";Initial Catalog=y");
+        EXPECT_EQ(QString::fromLatin1(password), tv::ado::ConnectionString(text).Password()) << password;
+        EXPECT_EQ(QStringLiteral("y"), tv::ado::ConnectionString(text).Catalog()) << password;
+        EXPECT_EQ(QStringLiteral("User ID=x;Password=***;Initial Catalog=y"), tv::ado::ConnectionString::Masked(text)) << password;
+    }
     for (const char* bad : {"../x", "a/b", "", "..", "x\\y"})
         EXPECT_FALSE(tv::ado::IsSafeDatabaseName(QString::fromLatin1(bad))) << bad;
     EXPECT_TRUE(tv::ado::IsSafeDatabaseName(QStringLiteral("Εταιρεία 2009")));

@@ -248,6 +248,51 @@ TEST_P(AdoRecordsetEdit, BatchModeWritesOnlyOnUpdateBatchAndCancelBatchRestores)
     EXPECT_EQ(6, static_cast<long>(F(rs, "QTY")->GetValue()));
 }
 
+// A row of a join is written to the table whose key the fields carry; a value set in another
+// table's column would be lost and is refused. A row whose texts are all empty is added.
+TEST_P(AdoRecordsetEdit, RowsOfAJoinGoToTheTableOfTheirKey)
+{
+    Exec("CREATE TABLE H (RN int NOT NULL PRIMARY KEY, DESCR varchar(20))");
+    Exec("CREATE TABLE L (RN int NOT NULL, AA int NOT NULL, VAL varchar(20), CONSTRAINT PK_L PRIMARY KEY (RN, AA))");
+    Exec("INSERT INTO H VALUES (1, 'Κεφαλή')");
+    Exec("INSERT INTO L VALUES (1, 1, 'α')");
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT H.DESCR, L.RN, L.AA, L.VAL FROM L JOIN H ON H.RN = L.RN ORDER BY L.AA"), m_conn, adOpenStatic, adLockOptimistic, adCmdText);
+    ASSERT_EQ(1, rs->GetRecordCount());
+    F(rs, "VAL")->PutValue(Text("γ"));
+    EXPECT_EQ(S_OK, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(QStringLiteral("γ"), Other("SELECT VAL FROM L WHERE RN = 1 AND AA = 1"));
+    EXPECT_EQ(QStringLiteral("Κεφαλή"), Other("SELECT DESCR FROM H WHERE RN = 1"));
+
+    rs->AddNew();
+    F(rs, "RN")->PutValue(_variant_t(1L));
+    F(rs, "AA")->PutValue(_variant_t(2L));
+    F(rs, "VAL")->PutValue(Text(""));
+    EXPECT_EQ(S_OK, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(QString(), Other("SELECT VAL FROM L WHERE RN = 1 AND AA = 2"));
+
+    F(rs, "DESCR")->PutValue(Text("άλλη"));
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { rs->Update(); }));
+    rs->CancelUpdate();
+    EXPECT_EQ(QStringLiteral("Κεφαλή"), Other("SELECT DESCR FROM H WHERE RN = 1"));
+}
+
+// An added row whose texts are all empty (nothing yet in the store's text arena) is written.
+TEST_P(AdoRecordsetEdit, ARowOfEmptyTextsIsAdded)
+{
+    Exec("CREATE TABLE E (A varchar(5) NOT NULL, B varchar(5) NOT NULL)");
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT A, B FROM E"), m_conn, adOpenStatic, adLockOptimistic, adCmdText);
+    rs->AddNew();
+    F(rs, "A")->PutValue(Text(""));
+    F(rs, "B")->PutValue(Text(""));
+    F(rs, "A")->PutValue(Text(""));
+    EXPECT_EQ(S_OK, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(QStringLiteral("1"), Other("SELECT COUNT(*) FROM E WHERE A = '' AND B = ''"));
+}
+
 TV_INSTANTIATE_BACKENDS(AdoRecordsetEdit);
 
 } // namespace

@@ -178,6 +178,52 @@ TEST_P(AdoRecordsetXml, MissingOrBrokenFilesOpenNothing)
     }
 }
 
+// Fields of one name (a join selecting A.NAME and B.NAME), or named like the attribute another
+// field is given, each keep their own attribute: the file is XML and opens value for value.
+TEST_P(AdoRecordsetXml, FieldsOfOneNameKeepTheirOwnValues)
+{
+    Exec("CREATE TABLE A (ID int PRIMARY KEY, NAME varchar(20))");
+    Exec("CREATE TABLE B (ID int PRIMARY KEY, NAME varchar(20))");
+    Exec("INSERT INTO A VALUES (1, 'Άλφα')");
+    Exec("INSERT INTO B VALUES (1, 'Βήτα')");
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT A.NAME, B.NAME, 'x' AS [c 0], 'y' AS c1, 'z' AS c2 FROM A JOIN B ON B.ID = A.ID"), m_conn, adOpenStatic, adLockReadOnly,
+             adCmdText);
+    rs->Save(_variant_t(m_path), adPersistXML);
+
+    _RecordsetPtr copy = OpenFile();
+    ASSERT_EQ(1, copy->GetRecordCount());
+    const char* const names[] = {"NAME", "NAME", "c 0", "c1", "c2"};
+    const char* const values[] = {"Άλφα", "Βήτα", "x", "y", "z"};
+    ASSERT_EQ(5, copy->GetFields()->GetCount());
+    for (long i = 0; i < 5; ++i) {
+        EXPECT_EQ(QString::fromUtf8(names[i]), copy->GetFields()->ItemAt(i)->GetName().qt()) << i;
+        EXPECT_EQ(QString::fromUtf8(values[i]), copy->GetFields()->ItemAt(i)->GetValue().BstrText()) << i;
+    }
+}
+
+// A second schema after rows would give the rows read a width they do not have.
+TEST_P(AdoRecordsetXml, AFileWithASecondSchemaIsRefused)
+{
+    OpenKinds()->Save(_variant_t(m_path), adPersistXML);
+    QFile f(m_path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    QByteArray xml = f.readAll();
+    f.close();
+    const qsizetype from = xml.indexOf("<s:Schema");
+    const qsizetype to = xml.indexOf("</s:Schema>") + qsizetype(sizeof("</s:Schema>") - 1);
+    ASSERT_TRUE(from > 0 && to > from);
+    xml.insert(xml.indexOf("</xml>"), xml.mid(from, to - from));  // after rs:data
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(xml);
+    f.close();
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { rs->Open(_variant_t(m_path), Text("Provider=MSPersist;"), adOpenForwardOnly, adLockOptimistic, adCmdFile); }));
+    EXPECT_EQ(adStateClosed, rs->GetState());
+}
+
 TV_INSTANTIATE_BACKENDS(AdoRecordsetXml);
 
 } // namespace

@@ -93,6 +93,25 @@ TEST(AdoRowStore, EveryKindOfValueReadsBackThroughEditsOfItsNeighbours)
     ExpectSame(store.At(0, 0), kinds[15], "after truncation");
 }
 
+// A new row whose texts are all empty holds nothing in the arena yet; writing empty texts or
+// bytes over them again (an AddNew then Update) must not look for a place that does not exist.
+TEST(AdoRowStore, EmptyValuesOverEmptyValuesBeforeAnyTextIsStored)
+{
+    tv::ado::RowStore store;
+    store.columns.resize(2);
+    const long row = store.AppendRow();
+    for (int round = 0; round < 2; ++round) {
+        store.Set(row, 0, _variant_t(QStringLiteral("")));
+        store.Set(row, 1, _variant_t::FromBytes(QByteArray("", 0)));
+    }
+    ExpectSame(store.At(row, 0), _variant_t(QStringLiteral("")), "empty text");
+    ExpectSame(store.At(row, 1), _variant_t::FromBytes(QByteArray("", 0)), "empty bytes");
+    store.Set(row, 0, Text("Ασπιρίνη"));
+    store.Set(row, 0, _variant_t(QStringLiteral("")));
+    store.Set(row, 0, Text("ΑΒ"));
+    ExpectSame(store.At(row, 0), Text("ΑΒ"), "a text after an emptied one");
+}
+
 TEST(AdoRowStore, RowsSpreadOverBlocksKeepTheirValues)
 {
     tv::ado::RowStore store;

@@ -1,5 +1,6 @@
 // The session's start-up on a root and a company database, with the login dialog, the company
 // selection, the progress window and the printer definitions answered by test doubles.
+#include "platform/ado/ConnectionString.h"
 #include "tests/support/DbFixture.h"
 #include "tvframelib/core/Generic.h"
 #include "tvframelib/data/ADOTypes.h"
@@ -340,6 +341,20 @@ TEST_P(SessionStartup, ConnectionErrorsAreShownWithoutThePassword)
     EXPECT_EQ(boxes.Last().type & MB_ICONERROR, static_cast<UINT>(MB_ICONERROR));
     EXPECT_FALSE(boxes.Last().text.qt().contains(QStringLiteral("1234567")));
     EXPECT_TRUE(m_log.logins.empty());
+}
+
+// The setting's password goes into the root connection as a quoted value: one holding ';' or
+// quotes reaches the server whole and is masked whole.
+TEST(SessionStartupFile, TheBuiltInAccountsPasswordIsQuotedAsAValue)
+{
+    const CString kept = tv::session::BuiltInAccountPassword();
+    for (const char* password : {"p;w'd TAIL", "a\";TAIL", "'TAIL"}) {
+        tv::session::SetBuiltInAccountPassword(CString(password));
+        const QString cs = tv::session::WithBuiltInAccountPassword(CString("Provider=SQLOLEDB;User ID=tarvo")).qt();
+        EXPECT_EQ(tv::ado::ConnectionString(cs).Password(), QString::fromUtf8(password)) << password;
+        EXPECT_EQ(tv::ado::ConnectionString::Masked(cs), QStringLiteral("Provider=SQLOLEDB;User ID=tarvo;Password=***")) << password;
+    }
+    tv::session::SetBuiltInAccountPassword(kept);
 }
 
 TEST(SessionStartupFile, MissingKeysAreWrittenWithTheirDefaults)

@@ -1,0 +1,202 @@
+// T-SQL that must answer on both back-ends as SQL Server answers it: text comparisons of any
+// operand under the case-insensitive, blank-padded collation, identities that are not the key,
+// refused column sizes, temporary tables, unknown procedures, object functions and catalogue
+// views, and names that spell out the connection's own server and database.
+#include "platform/ado/Ado.h"
+#include "platform/ado/tests/RecordsetTestSupport.h"
+#include "tests/support/AdoTestDb.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class AdoTsql : public tv::test::AdoBackendTest {
+protected:
+    static _RecordsetPtr Query(_ConnectionPtr c, const QString& sql) { return OpenQuery(c, sql, adOpenStatic, adLockReadOnly); }
+    // The first column of every row, as text, joined by '|'.
+    static QString Column(_ConnectionPtr c, const QString& sql)
+    {
+        _RecordsetPtr rs = Query(c, sql);
+        QStringList values;
+        for (; !rs->GetEOF(); rs->MoveNext())
+            values << ValueText(rs->GetFields()->ItemAt(0)->GetValue());
+        return values.join(u'|');
+    }
+    // Checks that `sql` answers `answer` (as Column gives it); a raised error fails the check.
+    static void ExpectAnswer(_ConnectionPtr c, const QString& sql, const QString& answer)
+    {
+        SCOPED_TRACE(sql.toStdString());
+        try {
+            EXPECT_EQ(answer, Column(c, sql));
+        } catch (const _com_error& e) {
+            ADD_FAILURE() << e.Description().qt().toStdString();
+        }
+    }
+    // The description of the error a statement raises; empty when it runs.
+    static QString ErrorText(_ConnectionPtr c, const QString& sql)
+    {
+        try {
+            c->Execute(_bstr_t(sql), nullptr, adExecuteNoRecords);
+        } catch (const _com_error& e) {
+            return e.Description().qt();
+        }
+        return QString();
+    }
+};
+
+TEST_P(AdoTsql, TextComparesAsSqlServerWhateverTheOperand)
+{
+    Exec("CREATE TABLE USERS (USERNAME varchar(25) NULL, NAME varchar(20) NULL, N int NULL)");
+    Exec("INSERT INTO USERS VALUES ('Μαρία', 'Άννα ', 1)");
+    Exec("INSERT INTO USERS VALUES ('admin', 'bob', 2)");
+    Exec("INSERT INTO USERS VALUES (NULL, 'Carl', 3)");
+    _ConnectionPtr c = Connection();
+    const struct {
+        const char* where;
+        const char* found;  // N of the rows found, in order
+    } cases[] = {
+        {"ISNULL(USERNAME,'') = 'μαρία'", "1"},
+        {"ISNULL(USERNAME, '') = 'ADMIN  '", "2"},
+        {"ISNULL(USERNAME, '') = ''", "3"},
+        {"USERNAME + '-' + NAME = 'ΜΑΡΊΑ-άννα'", "1"},
+        {"NAME IN ('άννα', 'x')", "1"},
+        {"NAME NOT IN ('ΆΝΝΑ ', 'BOB')", "3"},
+        {"ISNULL(NAME, '') = 'ΑΝΝΑ'", ""},  // accents count
+        {"ISNULL(NAME, '') IN ('BOB  ')", "2"},
+        {"ISNULL(USERNAME, '') BETWEEN 'A' AND 'B'", "2"},
+        {"ISNULL(USERNAME, '') > 'ZZZ'", "1"},
+        {"EXISTS (SELECT * FROM USERS U2 WHERE U2.NAME + '  ' = USERS.NAME AND U2.N = USERS.N)", "1|2|3"},
+        {"USERNAME LIKE '[mμ]%'", "1"},
+        {"USERNAME LIKE '[^a]%'", "1"},
+        {"USERNAME NOT LIKE '[a-c]%'", "1"},
+        {"NAME LIKE '[a-c]_[b]'", "2"},
+        {"NAME LIKE '[.]%'", ""},
+    };
+    for (const auto& k : cases)
+        ExpectAnswer(c, QStringLiteral("SELECT N FROM USERS WHERE %1 ORDER BY N").arg(QString::fromUtf8(k.where)), QString::fromUtf8(k.found));
+    // the login's question with the name typed in other letters, through a bound value
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(c);
+    cmd->PutCommandText(_bstr_t("SELECT N FROM USERS WHERE ISNULL(USERNAME,'') = ?"));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("u"), adVarChar, adParamInput, 25, _variant_t("ADMIN")));
+    _RecordsetPtr found = cmd->Execute(nullptr, nullptr, adCmdText);
+    ASSERT_FALSE(found->GetEOF());
+    EXPECT_EQ(2, found->GetFields()->ItemAt(0)->GetValue().lVal);
+    // an expression sorts as its texts compare, not by their codes
+    EXPECT_EQ(QStringLiteral("bob|Carl|Άννα "), Column(c, "SELECT NAME FROM USERS ORDER BY ISNULL(NAME, '')"));
+    EXPECT_EQ(QStringLiteral("Άννα |Carl|bob"), Column(c, "SELECT TOP 3 NAME FROM USERS ORDER BY ISNULL(NAME, '') + '' DESC, N"));
+}
+
+TEST_P(AdoTsql, IdentitiesThatAreNotTheKeyAreNumbered)
+{
+    _ConnectionPtr c = Connection();
+    const char* const tables[] = {
+        "CREATE TABLE UD_Tbl (DESCR varchar(200) DEFAULT ' ', LEVEL int DEFAULT 0, RN int IDENTITY(1,1))",
+        "CREATE TABLE UD_Tbl (RN decimal(18,0) IDENTITY (1, 1) NOT NULL, DESCR varchar(200) NULL, CONSTRAINT PK_UD PRIMARY KEY (RN))",
+        "CREATE TABLE #UD_Tbl (DESCR varchar(200) NULL, RN decimal(18,0) IDENTITY(10,5) NOT NULL)",
+    };
+    const char* const numbers[] = {"1|2|3", "1|2|3", "10|15|20"};
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(tables[k]);
+        const QString table = k == 2 ? QStringLiteral("#UD_Tbl") : QStringLiteral("UD_Tbl");
+        ASSERT_EQ(QString(), ErrorText(c, QString::fromUtf8(tables[k])));
+        for (const char* descr : {"α", "β", "γ"})
+            ASSERT_EQ(QString(), ErrorText(c, QStringLiteral("INSERT INTO %1 (DESCR) VALUES ('%2')").arg(table, QString::fromUtf8(descr))));
+        EXPECT_EQ(QString::fromLatin1(numbers[k]), Column(c, QStringLiteral("SELECT RN FROM %1 ORDER BY DESCR").arg(table)));
+        if (k == 0) {
+            // a row added through a recordset reads its number back
+            _RecordsetPtr rs;
+            rs.CreateInstance();
+            rs->Open(tv::test::Text("SELECT DESCR, RN FROM UD_Tbl"), c, adOpenStatic, adLockOptimistic, adCmdText);
+            rs->AddNew();
+            rs->GetFields()->GetItem(tv::test::Text("DESCR"))->PutValue(tv::test::Text("δ"));
+            rs->Update();
+            EXPECT_EQ(QStringLiteral("4"), ValueText(rs->GetFields()->GetItem(tv::test::Text("RN"))->GetValue()));
+        }
+        EXPECT_EQ(QString(), ErrorText(c, QStringLiteral("DROP TABLE %1").arg(table)));
+    }
+}
+
+TEST_P(AdoTsql, ColumnsOfSizeZeroAreRefused)
+{
+    _ConnectionPtr c = Connection();
+    for (const char* sql : {"CREATE TABLE Z (A int, B varchar(0))", "CREATE TABLE Z (A int,\nB char (0) NULL)", "CREATE TABLE Z (A decimal(0, 0))"}) {
+        const QString error = ErrorText(c, QString::fromLatin1(sql));
+        EXPECT_TRUE(error.endsWith(QLatin1String("Length or precision specification 0 is invalid."))) << sql << ": " << error.toStdString();
+        EXPECT_EQ(QStringLiteral("0"), Column(c, "SELECT COUNT(*) FROM sysobjects WHERE name = 'Z'")) << sql;
+    }
+    EXPECT_EQ(QStringLiteral("Line 2: Length or precision specification 0 is invalid."), ErrorText(c, "CREATE TABLE Z (A int,\nB char (0) NULL)"));
+}
+
+TEST_P(AdoTsql, TemporaryTablesAnswerWithTheirDeclaredNames)
+{
+    _ConnectionPtr c = Connection();
+    ASSERT_EQ(QString(), ErrorText(c, "CREATE TABLE #Work (Kodikos varchar(10) NOT NULL, PoSo int NULL)"));
+    ASSERT_EQ(QString(), ErrorText(c, "INSERT INTO #Work VALUES ('α  ', 3)"));
+    _RecordsetPtr rs = Query(c, "SELECT * FROM #Work WHERE Kodikos = 'Α'");
+    ASSERT_EQ(1, rs->GetRecordCount());
+    EXPECT_EQ(QStringLiteral("Kodikos"), rs->GetFields()->ItemAt(0)->GetName().qt());
+    EXPECT_EQ(QStringLiteral("PoSo"), rs->GetFields()->ItemAt(1)->GetName().qt());
+}
+
+TEST_P(AdoTsql, AnUnknownProcedureIsNotFound)
+{
+    _ConnectionPtr c = Connection();
+    const struct {
+        const char* sql;
+        const char* name;
+    } cases[] = {
+        {"EXEC TV_Nope 'a', 1", "TV_Nope"},
+        {"execute dbo.TV_Nope", "TV_Nope"},
+        {"TV_Nope 'a'", "TV_Nope"},
+        {"[dbo].[TV_Nope] (1)", "TV_Nope"},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(QStringLiteral("Could not find stored procedure '%1'.").arg(QString::fromLatin1(k.name)), ErrorText(c, QString::fromLatin1(k.sql)))
+            << k.sql;
+    EXPECT_EQ(QString(), ErrorText(c, "  select 1"));
+    EXPECT_EQ(QString(), ErrorText(c, "-- a note\nSELECT 1"));
+}
+
+TEST_P(AdoTsql, ObjectFunctionsAndCatalogueViewsOfColumnsAndKeys)
+{
+    Exec("CREATE TABLE PARENT (ID int NOT NULL PRIMARY KEY, NAME varchar(10) NULL)");
+    Exec("CREATE TABLE CHILD (CID int NOT NULL PRIMARY KEY, PID int NULL, CONSTRAINT FK_CHILD_PARENT FOREIGN KEY (PID) REFERENCES PARENT (ID))");
+    Exec("CREATE VIEW V_PARENT AS SELECT ID FROM PARENT");
+    _ConnectionPtr c = Connection();
+    const struct {
+        const char* sql;
+        const char* answer;
+    } cases[] = {
+        {"SELECT COUNT(*) FROM dbo.sysobjects WHERE id = object_id(N'[dbo].[parent]') AND OBJECTPROPERTY(id, N'IsUserTable') = 1", "1"},
+        {"SELECT COUNT(*) FROM dbo.sysobjects WHERE id = object_id(N'dbo.NOPE')", "0"},
+        {"SELECT OBJECTPROPERTY(OBJECT_ID('PARENT'), 'IsView')", "0"},
+        {"SELECT OBJECTPROPERTY(OBJECT_ID('v_parent'), 'IsView')", "1"},
+        {"SELECT c.name FROM syscolumns c WHERE c.id = OBJECT_ID('CHILD') ORDER BY c.colid", "CID|PID"},
+        {"SELECT COUNT(*) FROM sysforeignkeys f JOIN syscolumns c ON c.id = f.fkeyid AND c.colid = f.fkey "
+         "WHERE f.rkeyid = OBJECT_ID('PARENT') AND c.name = 'pid' AND f.keyno = 1",
+         "1"},
+        {"SELECT r.name FROM sysforeignkeys f JOIN syscolumns r ON r.id = f.rkeyid AND r.colid = f.rkey", "ID"},
+        {"SELECT o.xtype FROM sysforeignkeys f JOIN sysobjects o ON o.id = f.constid AND o.parent_obj = f.fkeyid", "F"},
+    };
+    for (const auto& k : cases)
+        ExpectAnswer(c, QString::fromUtf8(k.sql), QString::fromUtf8(k.answer));
+}
+
+TEST_P(AdoTsql, NamesOfTheOwnServerAndDatabaseAreOwnObjects)
+{
+    Exec("CREATE TABLE PARENT (ID int NOT NULL PRIMARY KEY)");
+    Exec("INSERT INTO PARENT VALUES (4)");
+    _ConnectionPtr c = Connection();
+    const QString db = c->GetDefaultDatabase().qt();
+    const QString server = Column(c, "SELECT @@SERVERNAME");
+    for (const QString& name : {QStringLiteral("%1.dbo.PARENT").arg(db), QStringLiteral("[%1]..[PARENT]").arg(db.toUpper()),
+                                QStringLiteral("[%1].[%2].[dbo].PARENT").arg(server, db)})
+        ExpectAnswer(c, QStringLiteral("SELECT ID FROM %1").arg(name), QStringLiteral("4"));
+    EXPECT_FALSE(ErrorText(c, QStringLiteral("SELECT * FROM %1_other.dbo.PARENT").arg(db)).isEmpty());
+}
+
+TV_INSTANTIATE_BACKENDS(AdoTsql);
+
+} // namespace
