@@ -282,8 +282,10 @@ QWidget* makeCombo(WindowData& data, QWidget* parent, const QString&)
     c->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(c, &QComboBox::activated, c, [h] { notifyParent(h, CBN_SELCHANGE); });
     QObject::connect(c, &QComboBox::editTextChanged, c, [h, c] {
-        if (c->lineEdit() && c->lineEdit()->isModified())
+        if (c->lineEdit() && c->lineEdit()->isModified()) {
+            notifyParent(h, CBN_EDITUPDATE);
             notifyParent(h, CBN_EDITCHANGE);
+        }
     });
     return c;
 }

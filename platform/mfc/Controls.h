@@ -8,7 +8,8 @@
 //     "SysTabControl32" a QTabBar; "msctls_progress32" a QProgressBar; "SysDateTimePick32"
 //     a QDateTimeEdit).
 //  2. Controls notify their parent as Windows controls do: WM_COMMAND with BN_CLICKED,
-//     EN_CHANGE, EN_SETFOCUS/EN_KILLFOCUS, CBN_SELCHANGE (user changes only), CBN_EDITCHANGE,
+//     EN_CHANGE, EN_SETFOCUS/EN_KILLFOCUS, CBN_SELCHANGE (user changes only), CBN_EDITUPDATE then
+//     CBN_EDITCHANGE (typed changes),
 //     LBN_SELCHANGE/LBN_DBLCLK (with LBS_NOTIFY); WM_NOTIFY with LVN_ITEMCHANGED, NM_CLICK,
 //     NM_DBLCLK, TCN_SELCHANGE, DTN_DATETIMECHANGE. Changes made by the program through the
 //     class's functions (SetCurSel, SetCheck) do not notify, as on Windows; SetWindowText of

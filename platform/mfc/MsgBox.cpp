@@ -232,6 +232,19 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
     return static_cast<int>(RunOnGuiThread([&req] { return static_cast<LRESULT>(answer(req)); }));
 }
 
+bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer)
+{
+    MessageBoxResponder responder;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        responder = g_responder;
+    }
+    if (!responder)
+        return false;
+    answer = static_cast<int>(RunOnGuiThread([&] { return static_cast<LRESULT>(responder(req)); }));
+    return true;
+}
+
 } // namespace tv
 
 int AfxMessageBox(LPCTSTR text, UINT type, UINT helpId)

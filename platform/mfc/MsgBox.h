@@ -84,6 +84,11 @@ void SetMessageBoxButtonText(int id, const CString& text);
 // default (as Windows answers Esc/close).
 int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT type);
 
+// A box that its caller draws itself (a library box with its own buttons and ids): the
+// installed responder answers it from `req` (on the GUI thread) and `answer` receives the
+// button id. False when no responder is installed, so that the caller shows its own window.
+bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer);
+
 } // namespace tv
 
 // The application's box (CWinApp::DoMessageBox), caption the program's name.
