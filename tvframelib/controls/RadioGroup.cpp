@@ -10,6 +10,24 @@ DWORD StyleOf(CWnd* wnd)
 }
 } // namespace
 
+BOOL CRadioHelpers::IsRadioStyle(DWORD style)
+{
+    const WORD low = static_cast<WORD>(style & 0xFFFF);
+    return low == BS_AUTORADIOBUTTON || low == BS_RADIOBUTTON;
+}
+
+BOOL CRadioHelpers::Is3StateStyle(DWORD style)
+{
+    const WORD low = static_cast<WORD>(style & 0xFFFF);
+    return low == BS_3STATE || low == BS_AUTO3STATE;
+}
+
+BOOL CRadioHelpers::IsAutoStyle(DWORD style)
+{
+    const WORD low = static_cast<WORD>(style & 0xFFFF);
+    return low == BS_AUTOCHECKBOX || low == BS_AUTO3STATE || low == BS_AUTORADIOBUTTON;
+}
+
 BOOL CRadioHelpers::IsRadio(CWnd* wnd)
 {
     return wnd && (wnd->SendMessage(WM_GETDLGCODE) & DLGC_RADIOBUTTON) != 0;

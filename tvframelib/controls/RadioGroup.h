@@ -10,6 +10,12 @@ constexpr UINT BM_SETSTYLE = 0x00F4;
 
 class CRadioHelpers {
 public:
+    // Tests of a button style's low word as a whole: radio (4, 9), three-state (5, 6),
+    // automatic (3, 6, 9).
+    static BOOL IsRadioStyle(DWORD style);
+    static BOOL Is3StateStyle(DWORD style);
+    static BOOL IsAutoStyle(DWORD style);
+
     // The window's dialog code has the radio-button bit.
     static BOOL IsRadio(CWnd* wnd);
     // The button type is BS_AUTORADIOBUTTON.
