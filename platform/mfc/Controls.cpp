@@ -824,7 +824,14 @@ void CEdit::SetPasswordChar(TCHAR ch)
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    return CWnd::Create(u"ComboBox", nullptr, style, rect, parent, id);
+    if (!CWnd::Create(u"ComboBox", nullptr, style, rect, parent, id))
+        return FALSE;
+    // The rectangle's height is the dropped list's; the box itself is as high as its field.
+    if ((style & 0x3) != CBS_SIMPLE) {
+        if (QWidget* w = GetWidget())
+            w->resize(w->width(), w->sizeHint().height());
+    }
+    return TRUE;
 }
 
 int CComboBox::AddString(LPCTSTR text)

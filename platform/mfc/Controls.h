@@ -90,6 +90,8 @@ class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 
 public:
+    // The rectangle's height is that of the dropped list, as on Windows; the box is made as
+    // high as its edit field.
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The new item's index; CB_ERR on failure.
     int AddString(LPCTSTR text);

@@ -355,9 +355,11 @@ void CXIconButton::Draw(CDC* dc, const CRect& rect, const CXButtonData& data)
 {
     if (m_imageList.GetImageCount() != 1)
         return;
+    // The size LoadIconA kept, else the list's own (images added by hand).
+    const CSize size = m_nImageWidth > 0 ? CSize(m_nImageWidth, m_nImageHeight) : m_imageList.GetImageSize();
     const CPoint centre = rect.CenterPoint();
-    const CRect image(centre.x - m_nImageWidth / 2, centre.y - m_nImageHeight / 2,
-                      centre.x - m_nImageWidth / 2 + m_nImageWidth, centre.y - m_nImageHeight / 2 + m_nImageHeight);
+    const CRect image(centre.x - size.cx / 2, centre.y - size.cy / 2, centre.x - size.cx / 2 + size.cx,
+                      centre.y - size.cy / 2 + size.cy);
     const CRect edge = GetBorderRect(image, CSize(8, 8));
     const COLORREF light = GetSysColor(COLOR_BTNHIGHLIGHT);
     const COLORREF shadow = GetSysColor(COLOR_BTNSHADOW);
@@ -374,7 +376,7 @@ void CXIconButton::Draw(CDC* dc, const CRect& rect, const CXButtonData& data)
         m_imageList.Draw(dc, 0, image.TopLeft(), ILD_TRANSPARENT);
     } else {
         const QIcon icon(m_imageList.Image(0));
-        const HICON disabled = tv::MakeIcon(QIcon(icon.pixmap(QSize(m_nImageWidth, m_nImageHeight), QIcon::Disabled)));
+        const HICON disabled = tv::MakeIcon(QIcon(icon.pixmap(QSize(size.cx, size.cy), QIcon::Disabled)));
         dc->DrawState(image.TopLeft(), image.Size(), disabled, 0);
         DestroyIcon(disabled);
     }

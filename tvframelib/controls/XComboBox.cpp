@@ -30,7 +30,8 @@ CXComboBox::~CXComboBox() = default;
 void CXComboBox::OnAttach()
 {
     // The box completes typed text itself.
-    if (auto* combo = qobject_cast<QComboBox*>(GetWidget()))
+    auto* combo = qobject_cast<QComboBox*>(GetWidget());
+    if (combo && combo->isEditable())
         combo->setCompleter(nullptr);
 }
 
