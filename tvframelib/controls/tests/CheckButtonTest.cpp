@@ -1,5 +1,6 @@
 // The data-entry check box and the buttons: changed notices, keys, and the custom button's own
 // state, clicks and mouse tracking.
+#include "tests/support/GuiHelpers.h"
 #include "tvframelib/controls/RadioGroup.h"
 #include "tvframelib/controls/XButton.h"
 #include "tvframelib/controls/XCheck.h"
@@ -227,6 +228,26 @@ TEST_F(ButtonTest, IconButtonDrawsOnlyWithExactlyOneImage)
     button.Update();
     EXPECT_EQ(button.LastDrawing(), empty);   // two images: nothing but the background
     EXPECT_EQ(CXIconButton::GetBorderRect(CRect(10, 10, 20, 20), CSize(3, 3)), CRect(7, 7, 23, 23));
+}
+
+TEST_F(ButtonTest, IconButtonKeepsTheChosenImageOfItsStrip)
+{
+    QString error;
+    ASSERT_TRUE(tv::test::LoadResourceScript(qEnvironmentVariable("TV_TEST_DATA") + "/IconStrip.rc", &error))
+        << error.toStdString();
+    CXIconButton button;
+    ASSERT_TRUE(button.Create(u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 60, 60), &m_owner, 61));
+    EXPECT_EQ(button.LoadIconA(23500, 3, CSize(16, 16)), 0);
+    EXPECT_EQ(button.GetImageList().GetImageCount(), 1);
+    button.Update();
+    EXPECT_EQ(button.LastDrawing().pixelColor(25, 25), QColor(0, 0, 255));   // the third image, centred
+
+    CXIconButton whole;
+    ASSERT_TRUE(whole.Create(u"", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(70, 10, 120, 60), &m_owner, 62));
+    whole.LoadIconA(23500, 5, CSize(16, 16));   // beyond the strip: every image stays
+    EXPECT_EQ(whole.GetImageList().GetImageCount(), 4);
+    whole.Update();
+    EXPECT_EQ(whole.LastDrawing().pixelColor(25, 25), tv::ToQColor(GetSysColor(COLOR_MENU)));   // draws nothing
 }
 
 } // namespace
