@@ -1,6 +1,7 @@
 // CXMsgBox2 (see XMsgBox2.h).
 #include "tvframelib/controls/XMsgBox2.h"
 
+#include "platform/mfc/Controls.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/System.h"
 #include "tvframelib/controls/XMsgBox.h"
@@ -8,6 +9,8 @@
 #include <mutex>
 
 namespace {
+
+constexpr int kIconControl = 20;   // the system box's icon
 
 struct BoxState {
     std::mutex mutex;
@@ -123,6 +126,10 @@ void CXMsgBox2::RemoveHook()
 
 void CXMsgBox2::Relabel(HWND box)
 {
+    if (HICON icon = GetMsgIcon()) {
+        if (HWND image = ::GetDlgItem(box, kIconControl))
+            ::SendMessage(image, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0);
+    }
     for (UINT id = 1; id <= 7; ++id) {
         const CString caption = GetCaption(id);
         if (caption.IsEmpty())

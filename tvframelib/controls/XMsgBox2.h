@@ -2,8 +2,9 @@
 //
 //  1. One box at a time per process: owner, text, title, style, icon and the eight captions
 //     (indexed by button id 0-7) are shared by every CXMsgBox2 object.
-//  2. The constructor hooks the thread; when the box window is about to be shown, every button
-//     whose id has a caption gets it (by its own id, so a Cancel button keeps a Cancel label).
+//  2. The constructor hooks the thread; when the box window is about to be shown, the icon set
+//     here replaces the style's, and every button whose id has a caption gets it (by its own
+//     id, so a Cancel button keeps a Cancel label).
 //     The hook is removed when the box has been answered.
 #pragma once
 

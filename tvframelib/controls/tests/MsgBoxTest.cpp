@@ -329,6 +329,22 @@ TEST(XMsgBox2Test, RelabelsEachButtonByItsOwnId)
     EXPECT_EQ(answers.Shown()[0].buttons[1].second, tv::MessageBoxButtonText(IDCANCEL));
 }
 
+TEST(XMsgBox2Test, ItsIconReplacesTheStyles)
+{
+    {
+        tv::test::MessageBoxAnswers answers;
+        CXMsgBox2 box(nullptr, "Προσοχή", "Αποθήκη", MB_OK | MB_ICONWARNING);
+        box.SetStandardIcon(IDI_ERROR);
+        ASSERT_NE(CXMsgBox2::GetMsgIcon(), nullptr);
+        box.MsgBoxEx();
+        EXPECT_EQ(answers.Shown()[0].icon, CXMsgBox2::GetMsgIcon());
+    }
+    tv::test::MessageBoxAnswers answers;
+    CXMsgBox2 plain(nullptr, "x", "y", MB_OK);   // a new box starts without one
+    plain.MsgBoxEx();
+    EXPECT_EQ(answers.Shown()[0].icon, nullptr);
+}
+
 TEST(XMsgBox2Test, CaptionsBeyondSevenAndHighStylesAreIgnored)
 {
     CXMsgBox2 box(nullptr, "x", "y", 0x00100001);   // a bit above 0xFFFF: no default captions
