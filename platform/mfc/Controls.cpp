@@ -282,8 +282,10 @@ QWidget* makeCombo(WindowData& data, QWidget* parent, const QString&)
     c->setInsertPolicy(QComboBox::NoInsert);
     QObject::connect(c, &QComboBox::activated, c, [h] { notifyParent(h, CBN_SELCHANGE); });
     QObject::connect(c, &QComboBox::editTextChanged, c, [h, c] {
-        if (c->lineEdit() && c->lineEdit()->isModified())
+        if (c->lineEdit() && c->lineEdit()->isModified()) {
+            notifyParent(h, CBN_EDITUPDATE);
             notifyParent(h, CBN_EDITCHANGE);
+        }
     });
     return c;
 }
@@ -822,7 +824,14 @@ void CEdit::SetPasswordChar(TCHAR ch)
 
 BOOL CComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    return CWnd::Create(u"ComboBox", nullptr, style, rect, parent, id);
+    if (!CWnd::Create(u"ComboBox", nullptr, style, rect, parent, id))
+        return FALSE;
+    // The rectangle's height is the dropped list's; the box itself is as high as its field.
+    if ((style & 0x3) != CBS_SIMPLE) {
+        if (QWidget* w = GetWidget())
+            w->resize(w->width(), w->sizeHint().height());
+    }
+    return TRUE;
 }
 
 int CComboBox::AddString(LPCTSTR text)

@@ -8,7 +8,8 @@
 //     "SysTabControl32" a QTabBar; "msctls_progress32" a QProgressBar; "SysDateTimePick32"
 //     a QDateTimeEdit).
 //  2. Controls notify their parent as Windows controls do: WM_COMMAND with BN_CLICKED,
-//     EN_CHANGE, EN_SETFOCUS/EN_KILLFOCUS, CBN_SELCHANGE (user changes only), CBN_EDITCHANGE,
+//     EN_CHANGE, EN_SETFOCUS/EN_KILLFOCUS, CBN_SELCHANGE (user changes only), CBN_EDITUPDATE then
+//     CBN_EDITCHANGE (typed changes),
 //     LBN_SELCHANGE/LBN_DBLCLK (with LBS_NOTIFY); WM_NOTIFY with LVN_ITEMCHANGED, NM_CLICK,
 //     NM_DBLCLK, TCN_SELCHANGE, DTN_DATETIMECHANGE. Changes made by the program through the
 //     class's functions (SetCurSel, SetCheck) do not notify, as on Windows; SetWindowText of
@@ -32,6 +33,8 @@ constexpr int BST_INDETERMINATE = 2;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_CLICK = 0x00F5;
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT EM_SETSEL = 0x00B1;
 constexpr UINT EM_LIMITTEXT = 0x00C5;
 constexpr UINT EM_SETREADONLY = 0x00CF;
@@ -89,6 +92,8 @@ class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 
 public:
+    // The rectangle's height is that of the dropped list, as on Windows; the box is made as
+    // high as its edit field.
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The new item's index; CB_ERR on failure.
     int AddString(LPCTSTR text);

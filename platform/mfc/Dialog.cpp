@@ -157,6 +157,8 @@ CDialog::~CDialog()
 
 const rc::DialogTemplate* CDialog::FindTemplate() const
 {
+    if (m_indirect)
+        return m_indirect;
     if (!m_lpszTemplateName)
         return nullptr;
     return rc::FindDialog(rc::KeyOf(m_lpszTemplateName));
@@ -178,6 +180,15 @@ BOOL CDialog::Create(LPCTSTR templateName, CWnd* parent)
     m_lpszTemplateName = m_templateName.GetString();
     m_pParentWnd = parent;
     return CreateIndirect(FindTemplate(), parent);
+}
+
+BOOL CDialog::InitModalIndirect(const rc::DialogTemplate* t, CWnd* parent)
+{
+    if (!t)
+        return FALSE;
+    m_indirect = t;
+    m_pParentWnd = parent;
+    return TRUE;
 }
 
 BOOL CDialog::CreateIndirect(const rc::DialogTemplate* t, CWnd* parent)

@@ -55,6 +55,9 @@ public:
     BOOL Create(UINT templateId, CWnd* parent = nullptr);
     BOOL Create(LPCTSTR templateName, CWnd* parent = nullptr);
     BOOL CreateIndirect(const tv::rc::DialogTemplate* dialogTemplate, CWnd* parent = nullptr);
+    // Makes DoModal run from a template held in memory (kept by the caller while the dialog
+    // runs) instead of a resource. FALSE for a null template.
+    BOOL InitModalIndirect(const tv::rc::DialogTemplate* dialogTemplate, CWnd* parent = nullptr);
     // Runs the dialog modally: the EndDialog result; -1 when the template does not exist.
     virtual INT_PTR DoModal();
     void EndDialog(int result);
@@ -98,6 +101,7 @@ private:
     const tv::rc::DialogTemplate* FindTemplate() const;
 
     CString m_templateName;
+    const tv::rc::DialogTemplate* m_indirect = nullptr;
     int m_nModalResult = -1;
     bool m_inModal = false;
     bool m_endModal = false;

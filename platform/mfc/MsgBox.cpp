@@ -1,6 +1,8 @@
 // Message boxes (see MsgBox.h).
 #include "platform/mfc/MsgBox.h"
 
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/Gdi.h"
 #include "platform/mfc/Hooks.h"
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/WinApp.h"
@@ -62,6 +64,8 @@ int showReal(const MessageBoxRequest& req)
     case MB_ICONINFORMATION: box.setIcon(QMessageBox::Information); break;
     default: break;
     }
+    if (req.icon)
+        box.setIconPixmap(IconFromHandle(req.icon).pixmap(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
     const int def = MessageBoxDefault(req.type);
     QAbstractButton* escape = nullptr;
     std::vector<std::pair<QAbstractButton*, int>> buttons;
@@ -105,11 +109,14 @@ int answer(const MessageBoxRequest& req)
 
 // The box as a window of the asking thread, made only while its hooks look at it.
 class HookedBoxWindow {
+    static constexpr int kIconId = 20;
+
 public:
     explicit HookedBoxWindow(const MessageBoxRequest& req)
     {
         m_box = makeWindow(nullptr, 0, QStringLiteral("#32770"), req.caption, WS_POPUP | WS_CAPTION);
         makeWindow(m_box, 0xFFFF, QStringLiteral("Static"), req.text, WS_CHILD | WS_VISIBLE);
+        makeWindow(m_box, kIconId, QStringLiteral("Static"), QString(), WS_CHILD | WS_VISIBLE | SS_ICON);
         for (const auto& [id, text] : req.buttons)
             makeWindow(m_box, id, QStringLiteral("Button"), text.qt(), WS_CHILD | WS_VISIBLE);
     }
@@ -142,6 +149,8 @@ public:
         if (!IsWindow(m_box))
             return;
         req.caption = textOf(m_box);
+        if (HWND icon = ::GetDlgItem(m_box, kIconId))
+            req.icon = reinterpret_cast<HICON>(::SendMessage(icon, STM_GETICON, 0, 0));
         for (auto& [id, text] : req.buttons) {
             if (HWND button = ::GetDlgItem(m_box, id))
                 text = textOf(button);
@@ -233,6 +242,19 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
         window->ReadBack(req);
     }
     return static_cast<int>(RunOnGuiThread([&req] { return static_cast<LRESULT>(answer(req)); }));
+}
+
+bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer)
+{
+    MessageBoxResponder responder;
+    {
+        std::lock_guard<std::mutex> lock(g_mutex);
+        responder = g_responder;
+    }
+    if (!responder)
+        return false;
+    answer = static_cast<int>(RunOnGuiThread([&] { return static_cast<LRESULT>(responder(req)); }));
+    return true;
 }
 
 } // namespace tv

@@ -12,9 +12,9 @@
 //     ones a Greek Windows shows.
 //  5. When the asking thread has a WH_CBT hook (Hooks.h), the box is first made as a window of
 //     that thread: a "#32770" window captioned with the title, holding the prompt (static
-//     0xFFFF) and one "Button" child per button id. Its hooks get HCBT_CREATEWND for the box
-//     and then HCBT_ACTIVATE (wParam the box); the caption and button texts they leave are the
-//     ones shown (and given to the responder). The window is destroyed when the box is answered.
+//     0xFFFF), its icon (static 20) and one "Button" child per button id. Its hooks get
+//     HCBT_CREATEWND for the box and then HCBT_ACTIVATE (wParam the box); the caption, button
+//     texts and icon they leave are the ones shown (and given to the responder). The window is destroyed when the box is answered.
 #pragma once
 
 #include "platform/mfc/String.h"
@@ -63,6 +63,9 @@ struct MessageBoxRequest {
     DWORD threadId = 0;   // the thread that asked
     // The buttons in display order with the texts they show.
     std::vector<std::pair<int, CString>> buttons;
+    // An icon set in place of the style's (by a hook, on the box's icon control 20); null when
+    // the style's own icon is shown.
+    HICON icon = nullptr;
 };
 
 // What a responder answers for a box it leaves to the user (or, offscreen, to its default).
@@ -85,6 +88,11 @@ void SetMessageBoxButtonText(int id, const CString& text);
 // A box closed without a choice answers IDCANCEL when it has a Cancel button, else its
 // default (as Windows answers Esc/close).
 int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT type);
+
+// A box that its caller draws itself (a library box with its own buttons and ids): the
+// installed responder answers it from `req` (on the GUI thread) and `answer` receives the
+// button id. False when no responder is installed, so that the caller shows its own window.
+bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer);
 
 } // namespace tv
 

@@ -12,6 +12,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QWidget>
 
 using namespace tv;
@@ -677,6 +678,15 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETICON:
         return reinterpret_cast<LRESULT>(data->icons[wParam ? 1 : 0]);
+    case 0x0170: {   // STM_SETICON: the icon of a static control
+        HICON old = data->icons[1];
+        data->icons[1] = reinterpret_cast<HICON>(wParam);
+        if (auto* label = qobject_cast<QLabel*>(w))
+            label->setPixmap(IconFromHandle(data->icons[1]).pixmap(GetSystemMetrics(SM_CXICON), GetSystemMetrics(SM_CYICON)));
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case 0x0171:   // STM_GETICON
+        return reinterpret_cast<LRESULT>(data->icons[1]);
     case WM_CONTEXTMENU:
         if (data->IsChild() && data->parent)
             return ::SendMessage(data->parent, WM_CONTEXTMENU, wParam, lParam);
