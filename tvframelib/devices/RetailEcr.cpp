@@ -85,10 +85,15 @@ CString CRetailEcr::ConvertGr2En(const CString& text)
     return tv::devices::MapText(text, Gr2EnTable());
 }
 
-CString CRetailEcr::ConvertEn2Gr(const CString& text)
+const ByteTable& CRetailEcr::En2GrTable()
 {
     static const ByteTable table = MakeEn2Gr();
-    return tv::devices::MapText(text, table);
+    return table;
+}
+
+CString CRetailEcr::ConvertEn2Gr(const CString& text)
+{
+    return tv::devices::MapText(text, En2GrTable());
 }
 
 CString CRetailEcr::SubZeroDec(const CString& text)

@@ -47,9 +47,12 @@ public:
     BOOL m_bNewReceipt;
     DEVICE_DEADLINES m_Deadlines;
 
+    // The letter tables of the two conversions (also used by devices without a register driver).
+    static const tv::devices::ByteTable& Gr2EnTable();
+    static const tv::devices::ByteTable& En2GrTable();
+
 protected:
     // Opens the port with the given settings (no flow control, not overlapped) after asking
     // Windows for its default configuration; the settings the caller leaves at -1 come from it.
     BOOL OpenPort(int port, int timeout, long baudRate);
-    static const tv::devices::ByteTable& Gr2EnTable();
 };

@@ -27,13 +27,20 @@ void EnquiryScript::Enquiries(std::initializer_list<int> replies)
     m_replies.insert(m_replies.end(), replies.begin(), replies.end());
 }
 
+void EnquiryScript::OtherwiseEnquiries(int reply)
+{
+    std::lock_guard guard(m_lock);
+    m_otherwise = reply;
+}
+
 QByteArray EnquiryScript::NextEnquiryReply()
 {
     std::lock_guard guard(m_lock);
-    if (m_replies.empty())
-        return QByteArray(1, ACK);
-    const int reply = m_replies.front();
-    m_replies.pop_front();
+    int reply = m_otherwise;
+    if (!m_replies.empty()) {
+        reply = m_replies.front();
+        m_replies.pop_front();
+    }
     return reply < 0 ? QByteArray() : QByteArray(1, static_cast<char>(reply));
 }
 
@@ -146,7 +153,8 @@ QByteArray EuroSmartFamily::Respond(const QByteArray& request, DevicePeer& peer)
         return {};
     const DeviceAction action = peer.NextAction();
     auto frame = [](char kind, int error) {
-        QByteArray body = QByteArray("\x01\x00\x00\x00", 4) + 'A' + kind + '\0' + static_cast<char>(error) + "\0\0";
+        QByteArray body = QByteArray("\x01\x00\x00\x00", 4) + 'A' + kind + '\0' + static_cast<char>(error) +
+                          QByteArray(2, '\0');
         char check = ETX;
         for (char c : body)
             check = static_cast<char>(check ^ c);

@@ -26,11 +26,14 @@ namespace tv::peers {
 class EnquiryScript {
 public:
     void Enquiries(std::initializer_list<int> replies);
+    // The answer once the queue is spent (ACK unless set).
+    void OtherwiseEnquiries(int reply);
     QByteArray NextEnquiryReply();
 
 private:
     std::mutex m_lock;
     std::deque<int> m_replies;
+    int m_otherwise = 0x06;
 };
 
 class EpsonFamily : public DeviceFamily, public EnquiryScript {
