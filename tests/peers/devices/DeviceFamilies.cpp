@@ -172,6 +172,72 @@ QByteArray EuroSmartFamily::Respond(const QByteArray& request, DevicePeer& peer)
     return {};
 }
 
+// ---- SP300 ------------------------------------------------------------------------------------
+
+namespace {
+
+int StarCommandLength(const QByteArray& pending)
+{
+    switch (static_cast<unsigned char>(pending[3])) {
+    case 0x60: return 3;
+    case 0x90:
+    case 0x91:
+    case 0x99: return 2;
+    case 0x80: return 9;
+    case '8': return 121;
+    case 'd': return 37;
+    case 'i':
+    case 'k': return 5;
+    case 'q': return 33;
+    case 'o': return pending.size() > 8 && pending[8] == 11 ? 31 : 6;
+    default: return 1;
+    }
+}
+
+QByteArray Le32(int value)
+{
+    QByteArray out;
+    for (int i = 0; i < 4; ++i)
+        out += static_cast<char>((static_cast<unsigned>(value) >> (8 * i)) & 0xFF);
+    return out;
+}
+
+} // namespace
+
+int StarFamily::RequestLength(const QByteArray& pending) const
+{
+    if (pending.size() < 4 || !pending.startsWith("\xE5\xF1\xFE"))
+        return 0;
+    const int length = 3 + StarCommandLength(pending) + 2;
+    return pending.size() >= length ? length : 0;
+}
+
+QByteArray StarFamily::Respond(const QByteArray& request, DevicePeer& peer)
+{
+    const char code = request[3];
+    const DeviceAction action = peer.NextAction();
+    const int length = code == '0' ? 8 : code == '1' ? 48 : code == '6' ? 8 : 2;
+    QByteArray reply(length, '\0');
+    reply[0] = ACK;
+    reply[1] = static_cast<char>(action.error);
+    if (code == '0')
+        reply[4] = static_cast<char>(action.status);
+    if (code == '1')
+        reply.replace(42, 4, Le32(action.status));
+    if (code == '6')
+        reply.replace(2, 4, Le32(action.status));
+    switch (action.kind) {
+    case DeviceAction::Answer:
+    case DeviceAction::Busy: return action.data.isEmpty() ? reply : action.data;
+    case DeviceAction::Nak: return QByteArray(1, NAK) + '\x01';
+    case DeviceAction::Cut:
+    case DeviceAction::Garbled: return reply.left(1);
+    case DeviceAction::Hangup: peer.HangUp(); return {};
+    case DeviceAction::Silent: return {};
+    }
+    return {};
+}
+
 // ---- Line devices ------------------------------------------------------------------------------
 
 int LineFamily::RequestLength(const QByteArray& pending) const

@@ -63,6 +63,16 @@ public:
     QByteArray Respond(const QByteArray& request, DevicePeer& peer) override;
 };
 
+// The SP300 printer: requests are the prefix, a command of the code's length and two check
+// bytes. Answer: `data` as it stands, or when empty a reply of the code's length whose fields
+// carry `status` (command '0': the sale-state byte 4; '1': the amount due in hundredths at
+// byte 42; '6': the receipt number at byte 2). Nak: NAK and a status byte.
+class StarFamily : public DeviceFamily {
+public:
+    int RequestLength(const QByteArray& pending) const override;
+    QByteArray Respond(const QByteArray& request, DevicePeer& peer) override;
+};
+
 // Devices that speak in lines: the receipt printer (requests end at CR, no answers), the
 // barcode collector (a request is what arrives at once; answers end with CR LF) and the scale
 // (sends by itself).

@@ -39,6 +39,18 @@ struct SimulatedDevice {
 
 void ForgetTestPort();
 
+// A register driver opened on a simulated device, with short deadlines.
+template <class Family, class Driver>
+struct DriverOnLine : SimulatedDevice<Family> {
+    template <class... Args>
+    explicit DriverOnLine(Args&&... args) : SimulatedDevice<Family>(std::forward<Args>(args)...)
+    {
+        driver.SetDeadlines(ShortDeadlines());
+        EXPECT_TRUE(driver.Initial(TestPort, 1));
+    }
+    Driver driver;
+};
+
 template <class Family>
 SimulatedDevice<Family>::~SimulatedDevice()
 {

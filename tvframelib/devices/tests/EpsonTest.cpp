@@ -8,19 +8,8 @@ using namespace devtest;
 using tv::peers::DeviceAction;
 using tv::peers::EpsonFamily;
 
-namespace {
-
 template <class Driver>
-struct EpsonLine : SimulatedDevice<EpsonFamily> {
-    explicit EpsonLine(bool verifying = false) : SimulatedDevice<EpsonFamily>(verifying)
-    {
-        driver.SetDeadlines(ShortDeadlines());
-        EXPECT_TRUE(driver.Initial(TestPort, 1));
-    }
-    Driver driver;
-};
-
-} // namespace
+using EpsonLine = DriverOnLine<EpsonFamily, Driver>;
 
 TEST(EpsonProtocol, ChecksumIsTheByteSumModulo256ThenModulo100)
 {

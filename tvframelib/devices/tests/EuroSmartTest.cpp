@@ -8,14 +8,7 @@ using tv::peers::EuroSmartFamily;
 
 namespace {
 
-struct EuroSmartLine : SimulatedDevice<EuroSmartFamily> {
-    EuroSmartLine()
-    {
-        driver.SetDeadlines(ShortDeadlines());
-        EXPECT_TRUE(driver.Initial(TestPort, 1));
-    }
-    CEuroSmart driver;
-};
+using EuroSmartLine = DriverOnLine<EuroSmartFamily, CEuroSmart>;
 
 QByteArray Codes(CEuroSmart& ecr, double value, int decimals, BOOL trim)
 {

@@ -6,19 +6,8 @@ using namespace devtest;
 using tv::peers::DeviceAction;
 using tv::peers::IcsFamily;
 
-namespace {
-
 template <class Driver>
-struct IcsLine : SimulatedDevice<IcsFamily> {
-    IcsLine()
-    {
-        driver.SetDeadlines(ShortDeadlines());
-        EXPECT_TRUE(driver.Initial(TestPort, 1));
-    }
-    Driver driver;
-};
-
-} // namespace
+using IcsLine = DriverOnLine<IcsFamily, Driver>;
 
 TEST(IcsMicro, ReceiptTranscript)
 {
