@@ -72,8 +72,13 @@ BOOL CEuroSmart::ReadData(int)
             m_nError = ErrorNoAnswer;
             return FALSE;
         }
-        reply.Store(byte);
+        // Bytes ahead of the opening DLE STX (a late answer to an enquiry) are no part of it.
         const QByteArray& got = reply.Bytes();
+        if (got.size() == 1 && (static_cast<BYTE>(got[0]) != DLE || byte != STX))
+            reply.Forget();
+        if (got.isEmpty() && byte != DLE)
+            continue;
+        reply.Store(byte);
         const qsizetype n = got.size();
         if (n > 3 && static_cast<BYTE>(got[n - 3]) == DLE && static_cast<BYTE>(got[n - 2]) == ETX)
             break;

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <stdexcept>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -141,6 +142,7 @@ void DevicePeer::Run()
     QByteArray pending;
     while (!m_stop) {
         if (m_hungUp) {
+            m_pendingBytes = 0;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
             continue;
         }
@@ -170,12 +172,17 @@ void DevicePeer::Run()
             if (m_hungUp)
                 break;
         }
+        m_pendingBytes = static_cast<int>(pending.size());
     }
 }
 
 void DevicePeer::Settle(int quietMs)
 {
-    while (NowMs() - m_lastActivityMs < quietMs)
+    const auto unread = [this] {
+        int n = 0;
+        return !m_hungUp && ::ioctl(m_master, FIONREAD, &n) == 0 && n > 0;
+    };
+    while (unread() || m_pendingBytes > 0 || NowMs() - m_lastActivityMs < quietMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

@@ -74,7 +74,8 @@ public:
     void Send(const QByteArray& bytes);
     // Closes the line from the device's side: the driver's next read fails.
     void HangUp();
-    // Waits until the line has been quiet for `quietMs` and every request is answered.
+    // Waits until every byte the driver sent has been read and answered and the line has been
+    // quiet for `quietMs`.
     void Settle(int quietMs = 150);
 
     // The transcript so far (see 2 above); Clear forgets it.
@@ -98,6 +99,7 @@ private:
     std::atomic<bool> m_stop {false};
     std::atomic<bool> m_hungUp {false};
     std::atomic<long long> m_lastActivityMs {0};
+    std::atomic<int> m_pendingBytes {0}; // read from the line, not yet a whole request
     mutable std::mutex m_lock;
     std::deque<DeviceAction> m_script;
     DeviceAction m_otherwise = DeviceAction::Reply();

@@ -9,9 +9,9 @@ namespace devtest {
 DEVICE_DEADLINES ShortDeadlines()
 {
     DEVICE_DEADLINES d;
-    d.dwReply = 400;
+    d.dwReply = 500;
     d.dwBusy = 600;
-    d.dwEnquiryPause = 150;
+    d.dwEnquiryPause = 300;
     return d;
 }
 

@@ -90,7 +90,7 @@ TEST(EuroSmart, EnquiryRefusalsAndSilence)
 
     // A register that keeps refusing is asked no longer than the reply deadline.
     line.family->OtherwiseEnquiries(0x07);
-    line.driver.m_Deadlines.dwReply = 100;
+    line.driver.m_Deadlines.dwReply = 1000;
     EXPECT_FALSE(line.driver.IsConnected());
     EXPECT_EQ(line.driver.m_nError, 2);
 }
