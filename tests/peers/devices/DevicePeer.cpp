@@ -3,6 +3,7 @@
 
 #include "platform/win32/Path.h"
 
+#include <algorithm>
 #include <chrono>
 #include <fcntl.h>
 #include <poll.h>
@@ -182,7 +183,10 @@ void DevicePeer::Settle(int quietMs)
         int n = 0;
         return !m_hungUp && ::ioctl(m_master, FIONREAD, &n) == 0 && n > 0;
     };
-    while (unread() || m_pendingBytes > 0 || NowMs() - m_lastActivityMs < quietMs)
+    // The terminal hands the driver's bytes to this side a little later than the driver wrote
+    // them: the quiet time counts from this call at the earliest.
+    const long long start = NowMs();
+    while (unread() || m_pendingBytes > 0 || NowMs() - std::max<long long>(m_lastActivityMs, start) < quietMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 

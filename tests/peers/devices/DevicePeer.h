@@ -75,7 +75,7 @@ public:
     // Closes the line from the device's side: the driver's next read fails.
     void HangUp();
     // Waits until every byte the driver sent has been read and answered and the line has been
-    // quiet for `quietMs`.
+    // quiet for `quietMs`, counted from this call at the earliest.
     void Settle(int quietMs = 150);
 
     // The transcript so far (see 2 above); Clear forgets it.

@@ -42,7 +42,7 @@ TEST(SerialPrinter, LinesAndFileBlocks)
     EXPECT_TRUE(printer.ReadWriteData());
     const QByteArray transcript = device.Transcript();
     EXPECT_TRUE(transcript.startsWith("> {E4}YNO{CB}O 12,50<LF><CR>\n> <LF><CR>\n")) << transcript.constData();
-    EXPECT_EQ(transcript.count('x'), 600);
+    EXPECT_EQ(transcript.count('x'), 600) << transcript.constData();
     printer.Close();
     EXPECT_FALSE(printer.m_bFileOpen);
 }
