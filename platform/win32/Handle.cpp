@@ -102,18 +102,38 @@ std::shared_ptr<tv::KernelObject> TransferObject(HANDLE file, LPDWORD done)
     return object;
 }
 
-} // namespace
-
-BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPVOID)
+// Transfers finish before they return; an OVERLAPPED given with one gets its status and byte
+// count in its first two members (Internal, InternalHigh), where GetOverlappedResult finds them.
+BOOL StoreOverlappedResult(LPVOID overlapped, BOOL ok, DWORD done)
 {
-    const auto object = TransferObject(file, done);
-    return object ? object->Read(buffer, count, done) : FALSE;
+    if (overlapped) {
+        auto* result = static_cast<ULONG_PTR*>(overlapped);
+        result[0] = ok ? 0 : ::GetLastError();
+        result[1] = done;
+    }
+    return ok;
 }
 
-BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LPVOID)
+} // namespace
+
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPVOID overlapped)
 {
+    DWORD got = 0;
     const auto object = TransferObject(file, done);
-    return object ? object->Write(buffer, count, done) : FALSE;
+    const BOOL ok = object ? object->Read(buffer, count, &got) : FALSE;
+    if (done)
+        *done = got;
+    return StoreOverlappedResult(overlapped, ok, got);
+}
+
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD count, LPDWORD done, LPVOID overlapped)
+{
+    DWORD put = 0;
+    const auto object = TransferObject(file, done);
+    const BOOL ok = object ? object->Write(buffer, count, &put) : FALSE;
+    if (done)
+        *done = put;
+    return StoreOverlappedResult(overlapped, ok, put);
 }
 
 BOOL FlushFileBuffers(HANDLE file)

@@ -225,6 +225,13 @@ public:
     // The value written by the picture; stars in place of the 9s when it does not fit;
     // empty for a picture with no positions.
     static CString Transform(double value, const CString& picture, int noThousands, int european);
+
+    // ---- Tax signature (tvframelib/devices/TaxSignature.cpp) -----------------------------------
+    // Has `source` signed through the exchange folder's command and answer files (variant 1, 2
+    // or 3); TRUE with the signature, FALSE when the user cancels the printing. Another variant
+    // gives TRUE at once; an empty name gives FALSE.
+    BOOL GetTaxSignFrom(const CString& source, const CString& name, const CString& folder, CString& signature,
+                        int variant);
     // The number a picture-formatted text holds; 0 when none leads it.
     static double UnTransform(const CString& text, const CString& picture, int noThousands, int european);
     // The picture upper-cased, with the session codes replaced by generated pictures.
