@@ -1,6 +1,6 @@
 // The report list (CGLListCtrl) against a plain QTableView over a trivial model, both with a
 // million rows, measured in the same run: the first paint, the jump to the last row (and its
-// paint) and the sort by a column. The list serves its rows as owner data for paint and jump
+// paint); and the sort by a column of 20,000 stored rows. The list serves its rows as owner data for paint and jump
 // and keeps them stored for the sort, as the data-bound list does in each case. Prints the
 // ratios list/plain at the end; the goal is at most 1.5 for paint and jump.
 #include "tvframelib/lists/GLListCtrl.h"
@@ -21,6 +21,8 @@ namespace {
 
 constexpr int kRows = 1000000;
 constexpr int kColumns = 4;
+// The sort compares stored rows, which both sides fill row by row first.
+constexpr int kSortRows = 20000;
 
 QString Cell(int row, int column)
 {
@@ -144,7 +146,7 @@ void BM_ListSort(benchmark::State& state)
     list.OnInit(TRUE, FALSE, FALSE);
     for (int c = 0; c < kColumns; ++c)
         list.InsertColumnEx(c, CString("Στήλη"), LVCFMT_LEFT, 150);
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r < kSortRows; ++r)
         list.AddRow(CString(Cell(r, 0)), CString(Cell(r, 1)));
     for (auto _ : state) {
         QElapsedTimer t;
@@ -181,7 +183,7 @@ void BM_PlainSort(benchmark::State& state)
             emit layoutChanged();
         }
     } model;
-    for (int r = 0; r < kRows; ++r)
+    for (int r = 0; r < kSortRows; ++r)
         model.rows.emplace_back(Cell(r, 0), Cell(r, 1));
     QTableView view;
     view.resize(800, 600);
