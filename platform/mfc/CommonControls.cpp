@@ -3,6 +3,7 @@
 #include "platform/mfc/Controls.h"
 
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/ListView.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/win32/Clock.h"
 
@@ -13,7 +14,7 @@
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QTabBar>
 #include <QtWidgets/QToolBar>
-#include <QtWidgets/QTreeWidget>
+#include <set>
 
 namespace tv {
 
@@ -24,19 +25,71 @@ namespace {
 
 constexpr const char* kSilent = "tvSilent";
 
-void listViewNotify(HWND h, QTreeWidget* t, UINT code, int item)
+void listViewNotify(HWND h, ListView* v, UINT code, int item, int subItem)
 {
-    if (t->property(kSilent).toBool())
+    if (v->Silent())
         return;
     NMITEMACTIVATE nm{};
     nm.hdr.code = code;
     nm.iItem = item;
-    nm.iSubItem = 0;
-    if (code == LVN_ITEMCHANGED) {
-        nm.uChanged = LVIF_STATE;
-        nm.uNewState = item >= 0 && t->topLevelItem(item) && t->topLevelItem(item)->isSelected() ? LVIS_SELECTED | LVIS_FOCUSED : 0;
-    }
+    nm.iSubItem = subItem;
     NotifyParentNm(h, &nm.hdr);
+}
+
+void itemChanged(HWND h, int row, UINT newState, UINT oldState)
+{
+    NMLISTVIEW nm{};
+    nm.hdr.code = LVN_ITEMCHANGED;
+    nm.iItem = row;
+    nm.uChanged = LVIF_STATE;
+    nm.uNewState = newState;
+    nm.uOldState = oldState;
+    NotifyParentNm(h, &nm.hdr);
+}
+
+void listViewSelectionNotify(HWND h, ListView* v, const QItemSelection& selected, const QItemSelection& deselected)
+{
+    // One notice per row whose selection changed; a change of many rows (select all) is one
+    // notice for item -1, as a list view reports it.
+    auto rowsOf = [](const QItemSelection& s) {
+        std::set<int> rows;
+        for (const QItemSelectionRange& r : s) {
+            if (rows.size() > 256)
+                break;
+            for (int i = r.top(); i <= r.bottom() && rows.size() <= 256; ++i)
+                rows.insert(i);
+        }
+        return rows;
+    };
+    const std::set<int> on = rowsOf(selected);
+    const std::set<int> off = rowsOf(deselected);
+    if (on.size() > 256 || off.size() > 256) {
+        itemChanged(h, -1, 0, 0);
+        return;
+    }
+    const QPointer<ListView> alive(v);
+    for (int row : off) {
+        if (!alive)
+            return;
+        const UINT focus = v->FocusRow() == row ? LVIS_FOCUSED : 0;
+        itemChanged(h, row, focus, LVIS_SELECTED | focus);
+    }
+    for (int row : on) {
+        if (!alive)
+            return;
+        const UINT focus = v->FocusRow() == row ? LVIS_FOCUSED : 0;
+        itemChanged(h, row, LVIS_SELECTED | focus, focus);
+    }
+}
+
+void listViewFocusNotify(HWND h, ListView* v, int current, int previous)
+{
+    if (previous >= 0 && previous != current)
+        itemChanged(h, previous, v->RowSelected(previous) ? LVIS_SELECTED : 0,
+                    LVIS_FOCUSED | (v->RowSelected(previous) ? LVIS_SELECTED : 0));
+    if (current >= 0 && current != previous)
+        itemChanged(h, current, LVIS_FOCUSED | (v->RowSelected(current) ? LVIS_SELECTED : 0),
+                    v->RowSelected(current) ? LVIS_SELECTED : 0);
 }
 
 } // namespace
@@ -61,25 +114,31 @@ QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString&)
         return s;
     }
     if (k == QLatin1String("listview")) {
-        auto* t = new QTreeWidget(parent);
-        t->setRootIsDecorated(false);
-        t->setUniformRowHeights(true);
-        t->setColumnCount(0);
-        t->setHeaderHidden((data.style & LVS_NOCOLUMNHEADER) || (data.style & LVS_TYPEMASK) != LVS_REPORT);
-        t->setSelectionMode((data.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
+        auto* v = new ListView(h, parent);
+        v->Model()->SetOwnerData(data.style & LVS_OWNERDATA);
+        v->horizontalHeader()->setVisible(!(data.style & LVS_NOCOLUMNHEADER) && (data.style & LVS_TYPEMASK) == LVS_REPORT);
+        v->setSelectionMode((data.style & LVS_SINGLESEL) ? QAbstractItemView::SingleSelection
                                                         : QAbstractItemView::ExtendedSelection);
-        t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        t->header()->setStretchLastSection(false);
-        QObject::connect(t, &QTreeWidget::itemSelectionChanged, t, [h, t] {
-            listViewNotify(h, t, LVN_ITEMCHANGED, t->indexOfTopLevelItem(t->currentItem()));
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::selectionChanged, v,
+                         [h, v](const QItemSelection& selected, const QItemSelection& deselected) {
+                             if (!v->Silent())
+                                 listViewSelectionNotify(h, v, selected, deselected);
+                         });
+        QObject::connect(v->selectionModel(), &QItemSelectionModel::currentRowChanged, v,
+                         [h, v](const QModelIndex& current, const QModelIndex& previous) {
+                             if (!v->Silent())
+                                 listViewFocusNotify(h, v, current.row(), previous.row());
+                         });
+        QObject::connect(v, &QAbstractItemView::clicked, v, [h, v](const QModelIndex& index) {
+            listViewNotify(h, v, NM_CLICK, index.row(), index.column());
         });
-        QObject::connect(t, &QTreeWidget::itemClicked, t, [h, t](QTreeWidgetItem* item) {
-            listViewNotify(h, t, NM_CLICK, t->indexOfTopLevelItem(item));
+        QObject::connect(v, &QAbstractItemView::doubleClicked, v, [h, v](const QModelIndex& index) {
+            listViewNotify(h, v, NM_DBLCLK, index.row(), index.column());
         });
-        QObject::connect(t, &QTreeWidget::itemDoubleClicked, t, [h, t](QTreeWidgetItem* item) {
-            listViewNotify(h, t, NM_DBLCLK, t->indexOfTopLevelItem(item));
+        QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, v, [h, v](int logical) {
+            listViewNotify(h, v, LVN_COLUMNCLICK, -1, logical);
         });
-        return t;
+        return v;
     }
     if (k == QLatin1String("tab")) {
         auto* container = new QTabBar(parent);
@@ -465,35 +524,41 @@ BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
     return CWnd::Create(u"SysListView32", nullptr, style, rect, parent, id);
 }
 
+namespace {
+
+ListView* listView(const CWnd* wnd)
+{
+    return qobject_cast<ListView*>(wnd->GetWidget());
+}
+
+struct Quiet {
+    explicit Quiet(ListView* v) : view(v)
+    {
+        if (view)
+            view->BeginSilent();
+    }
+    ~Quiet()
+    {
+        if (view)
+            view->EndSilent();
+    }
+    ListView* view;
+};
+
+RECT toRect(const QRect& r)
+{
+    return RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+} // namespace
+
 int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width, int)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || column < 0)
+    ListView* v = listView(this);
+    if (!v || column < 0)
         return -1;
-    const int count = t->columnCount();
-    const int at = std::min(column, count);
-    QTreeWidgetItem* header = t->headerItem();
-    t->setColumnCount(count + 1);
-    // Shift the existing columns' texts to make room.
-    for (int c = count; c > at; --c) {
-        header->setText(c, header->text(c - 1));
-        header->setTextAlignment(c, Qt::Alignment(header->textAlignment(c - 1)));
-        t->setColumnWidth(c, t->columnWidth(c - 1));
-        for (int i = 0; i < t->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* item = t->topLevelItem(i);
-            item->setText(c, item->text(c - 1));
-            item->setTextAlignment(c, Qt::Alignment(item->textAlignment(c - 1)));
-        }
-    }
-    header->setText(at, heading ? QString::fromUtf16(heading) : QString());
-    const Qt::Alignment align = format == LVCFMT_RIGHT ? Qt::AlignRight : format == LVCFMT_CENTER ? Qt::AlignHCenter : Qt::AlignLeft;
-    header->setTextAlignment(at, align | Qt::AlignVCenter);
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        t->topLevelItem(i)->setText(at, QString());
-        t->topLevelItem(i)->setTextAlignment(at, align | Qt::AlignVCenter);
-    }
-    if (width >= 0)
-        t->setColumnWidth(at, width);
+    const int at = v->Model()->InsertColumn(column, heading ? QString::fromUtf16(heading) : QString(), format);
+    v->setColumnWidth(at, width >= 0 ? width : 100);
     return at;
 }
 
@@ -507,71 +572,109 @@ int CListCtrl::InsertColumn(int column, const LVCOLUMN* info)
 
 BOOL CListCtrl::DeleteColumn(int column)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || column < 0 || column >= t->columnCount())
-        return FALSE;
-    const int count = t->columnCount();
-    QTreeWidgetItem* header = t->headerItem();
-    for (int c = column; c + 1 < count; ++c) {
-        header->setText(c, header->text(c + 1));
-        t->setColumnWidth(c, t->columnWidth(c + 1));
-        for (int i = 0; i < t->topLevelItemCount(); ++i)
-            t->topLevelItem(i)->setText(c, t->topLevelItem(i)->text(c + 1));
-    }
-    t->setColumnCount(count - 1);
-    return TRUE;
+    ListView* v = listView(this);
+    return v && v->Model()->RemoveColumn(column);
 }
 
 int CListCtrl::GetColumnCount() const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    return t ? t->columnCount() : 0;
+    ListView* v = listView(this);
+    return v ? v->Model()->Columns() : 0;
+}
+
+BOOL CListCtrl::GetColumn(int column, LVCOLUMN* info) const
+{
+    ListView* v = listView(this);
+    if (!v || !info || column < 0 || column >= v->Model()->Columns())
+        return FALSE;
+    if (info->mask & LVCF_FMT)
+        info->fmt = v->Model()->Format(column);
+    if (info->mask & LVCF_WIDTH)
+        info->cx = v->columnWidth(column);
+    if ((info->mask & LVCF_TEXT) && info->pszText && info->cchTextMax > 0) {
+        const QString text = v->Model()->Caption(column);
+        const int n = std::min<int>(info->cchTextMax - 1, static_cast<int>(text.size()));
+        std::copy_n(reinterpret_cast<const char16_t*>(text.utf16()), n, info->pszText);
+        info->pszText[n] = 0;
+    }
+    if (info->mask & LVCF_SUBITEM)
+        info->iSubItem = column;
+    return TRUE;
+}
+
+BOOL CListCtrl::SetColumn(int column, const LVCOLUMN* info)
+{
+    ListView* v = listView(this);
+    if (!v || !info || column < 0 || column >= v->Model()->Columns())
+        return FALSE;
+    if (info->mask & LVCF_FMT)
+        v->Model()->SetFormat(column, info->fmt);
+    if (info->mask & LVCF_WIDTH)
+        v->setColumnWidth(column, std::max(0, info->cx));
+    if ((info->mask & LVCF_TEXT) && info->pszText)
+        v->Model()->SetCaption(column, QString::fromUtf16(info->pszText));
+    return TRUE;
 }
 
 int CListCtrl::GetColumnWidth(int column) const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    return t && column >= 0 && column < t->columnCount() ? t->columnWidth(column) : 0;
+    ListView* v = listView(this);
+    return v && column >= 0 && column < v->Model()->Columns() ? v->columnWidth(column) : 0;
 }
 
 BOOL CListCtrl::SetColumnWidth(int column, int width)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || column < 0 || column >= std::max(1, t->columnCount()))
+    ListView* v = listView(this);
+    if (!v || column < 0 || column >= std::max(1, v->Model()->Columns()))
         return FALSE;
+    if (v->Model()->Columns() == 0)
+        v->Model()->InsertColumn(0, QString(), LVCFMT_LEFT);
     if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
-        t->resizeColumnToContents(column);
+        v->resizeColumnToContents(column);
     else
-        t->setColumnWidth(column, width);
+        v->setColumnWidth(column, std::max(0, width));
+    return TRUE;
+}
+
+BOOL CListCtrl::GetColumnOrderArray(LPINT order, int count) const
+{
+    ListView* v = listView(this);
+    if (!v || !order)
+        return FALSE;
+    const int n = count < 0 ? v->Model()->Columns() : std::min(count, v->Model()->Columns());
+    for (int i = 0; i < n; ++i)
+        order[i] = v->horizontalHeader()->logicalIndex(i);
+    return TRUE;
+}
+
+BOOL CListCtrl::SetColumnOrderArray(int count, LPINT order)
+{
+    ListView* v = listView(this);
+    if (!v || !order || count != v->Model()->Columns())
+        return FALSE;
+    QHeaderView* h = v->horizontalHeader();
+    for (int i = 0; i < count; ++i) {
+        if (order[i] < 0 || order[i] >= count)
+            return FALSE;
+        h->moveSection(h->visualIndex(order[i]), i);
+    }
     return TRUE;
 }
 
 int CListCtrl::InsertItem(int index, LPCTSTR text)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0)
-        return -1;
-    if (t->columnCount() == 0)
-        t->setColumnCount(1);
-    Silent s(t);
-    auto* item = new QTreeWidgetItem;
-    item->setText(0, text ? QString::fromUtf16(text) : QString());
-    for (int c = 0; c < t->columnCount(); ++c)
-        item->setTextAlignment(c, Qt::Alignment(t->headerItem()->textAlignment(c)));
-    const int at = std::min(index, t->topLevelItemCount());
-    t->insertTopLevelItem(at, item);
-    return at;
+    return InsertItem(index, text, -1);
 }
 
 int CListCtrl::InsertItem(int index, LPCTSTR text, int image)
 {
-    const int at = InsertItem(index, text);
-    CImageList* list = m_images[LVSIL_SMALL] ? m_images[LVSIL_SMALL] : m_images[LVSIL_NORMAL];
-    if (at >= 0 && list && image >= 0) {
-        if (auto* t = widgetAs<QTreeWidget>(this))
-            t->topLevelItem(at)->setIcon(0, QIcon(list->Image(image)));
-    }
-    return at;
+    ListView* v = listView(this);
+    if (!v || index < 0)
+        return -1;
+    if (v->Model()->Columns() == 0)
+        v->Model()->InsertColumn(0, QString(), LVCFMT_LEFT);
+    Quiet q(v);
+    return v->Model()->InsertRow(index, text ? QString::fromUtf16(text) : QString(), image);
 }
 
 int CListCtrl::InsertItem(const LVITEM* item)
@@ -582,114 +685,133 @@ int CListCtrl::InsertItem(const LVITEM* item)
                               (item->mask & LVIF_IMAGE) ? item->iImage : -1);
     if (at >= 0 && (item->mask & LVIF_PARAM))
         SetItemData(at, static_cast<DWORD_PTR>(item->lParam));
+    if (at >= 0 && (item->mask & LVIF_STATE))
+        SetItemState(at, item->state, item->stateMask);
     return at;
 }
 
 BOOL CListCtrl::DeleteItem(int index)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount())
+    ListView* v = listView(this);
+    if (!v)
         return FALSE;
-    Silent s(t);
-    delete t->takeTopLevelItem(index);
-    return TRUE;
+    Quiet q(v);
+    // A deleted row takes its focus with it; no other row is focused or selected instead.
+    if (v->FocusRow() == index)
+        v->SetFocusRow(-1);
+    if (m_selectionMark == index)
+        m_selectionMark = -1;
+    else if (m_selectionMark > index)
+        --m_selectionMark;
+    return v->Model()->RemoveRow(index);
 }
 
 BOOL CListCtrl::DeleteAllItems()
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t)
+    ListView* v = listView(this);
+    if (!v)
         return FALSE;
-    Silent s(t);
-    t->clear();
+    Quiet q(v);
+    m_selectionMark = -1;
+    v->Model()->Clear();
     return TRUE;
 }
 
 int CListCtrl::GetItemCount() const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    return t ? t->topLevelItemCount() : 0;
+    ListView* v = listView(this);
+    return v ? v->Model()->Rows() : 0;
 }
 
 void CListCtrl::SetItemCount(int count)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || count < 0 || !(GetStyle() & LVS_OWNERDATA))
+    ListView* v = listView(this);
+    if (!v || count < 0 || !v->Model()->OwnerData())
         return;
-    Silent s(t);
-    while (t->topLevelItemCount() > count)
-        delete t->takeTopLevelItem(t->topLevelItemCount() - 1);
-    while (t->topLevelItemCount() < count)
-        t->addTopLevelItem(new QTreeWidgetItem);
+    Quiet q(v);
+    if (v->Model()->Columns() == 0)
+        v->Model()->InsertColumn(0, QString(), LVCFMT_LEFT);
+    v->Model()->SetOwnerCount(count);
 }
 
 BOOL CListCtrl::SetItemText(int index, int subItem, LPCTSTR text)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount() || subItem < 0 || subItem >= std::max(1, t->columnCount()))
-        return FALSE;
-    t->topLevelItem(index)->setText(subItem, text ? QString::fromUtf16(text) : QString());
-    return TRUE;
+    ListView* v = listView(this);
+    return v && v->Model()->SetText(index, subItem, text ? QString::fromUtf16(text) : QString());
 }
 
 CString CListCtrl::GetItemText(int index, int subItem) const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount() || subItem < 0)
+    ListView* v = listView(this);
+    if (!v || v->Model()->OwnerData())
         return CString();
-    return CString(t->topLevelItem(index)->text(subItem));
+    return CString(v->Model()->Text(index, subItem));
 }
 
 BOOL CListCtrl::SetItemData(int index, DWORD_PTR data)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount())
-        return FALSE;
-    t->topLevelItem(index)->setData(0, Qt::UserRole, QVariant::fromValue(static_cast<quintptr>(data)));
-    return TRUE;
+    ListView* v = listView(this);
+    return v && v->Model()->SetItemData(index, static_cast<LPARAM>(data));
 }
 
 DWORD_PTR CListCtrl::GetItemData(int index) const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount())
-        return 0;
-    return t->topLevelItem(index)->data(0, Qt::UserRole).value<quintptr>();
+    ListView* v = listView(this);
+    return v ? static_cast<DWORD_PTR>(v->Model()->ItemData(index)) : 0;
 }
 
 BOOL CListCtrl::SetItemState(int index, UINT state, UINT mask)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index >= t->topLevelItemCount())
+    ListView* v = listView(this);
+    if (!v || index >= v->Model()->Rows())
         return FALSE;
-    Silent s(t);
-    auto apply = [&](int i) {
-        QTreeWidgetItem* item = t->topLevelItem(i);
-        if (mask & LVIS_SELECTED)
-            item->setSelected(state & LVIS_SELECTED);
-        if ((mask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
-            t->setCurrentItem(item, 0, QItemSelectionModel::NoUpdate);
-    };
-    if (index < 0) {
-        for (int i = 0; i < t->topLevelItemCount(); ++i)
-            apply(i);
-    } else {
-        apply(index);
+    const int rows = v->Model()->Rows();
+    if (mask & LVIS_STATEIMAGEMASK) {
+        const bool checked = ((state & LVIS_STATEIMAGEMASK) >> 12) == 2;
+        if (index < 0) {
+            for (int i = 0; i < rows; ++i)
+                v->Model()->SetChecked(i, checked);
+        } else {
+            v->Model()->SetChecked(index, checked);
+        }
     }
+    Quiet q(v);
+    if (mask & LVIS_SELECTED) {
+        const bool select = state & LVIS_SELECTED;
+        if (index < 0) {
+            if (!select)
+                v->selectionModel()->clearSelection();
+            else if (rows > 0)
+                v->selectionModel()->select(QItemSelection(v->Model()->index(0, 0), v->Model()->index(rows - 1, 0)),
+                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
+        } else {
+            if (select && (GetStyle() & LVS_SINGLESEL))
+                v->selectionModel()->clearSelection();
+            v->SelectRow(index, select);
+        }
+    }
+    if (mask & LVIS_FOCUSED) {
+        if (state & LVIS_FOCUSED)
+            v->SetFocusRow(index);
+        else if (index < 0 || v->FocusRow() == index)
+            v->SetFocusRow(-1);
+    }
+    v->viewport()->update();
     return TRUE;
 }
 
 UINT CListCtrl::GetItemState(int index, UINT mask) const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount())
+    ListView* v = listView(this);
+    if (!v || index < 0 || index >= v->Model()->Rows())
         return 0;
-    QTreeWidgetItem* item = t->topLevelItem(index);
     UINT state = 0;
-    if (item->isSelected())
+    if ((mask & LVIS_SELECTED) && v->RowSelected(index))
         state |= LVIS_SELECTED;
-    if (t->currentItem() == item)
+    if ((mask & LVIS_FOCUSED) && v->FocusRow() == index)
         state |= LVIS_FOCUSED;
+    if ((mask & LVIS_STATEIMAGEMASK) && v->Model()->CheckBoxes())
+        state |= INDEXTOSTATEIMAGEMASK(v->Model()->Checked(index) ? 2 : 1);
     return state & mask;
 }
 
@@ -707,6 +829,10 @@ BOOL CListCtrl::GetItem(LVITEM* item) const
         item->lParam = static_cast<LPARAM>(GetItemData(item->iItem));
     if (item->mask & LVIF_STATE)
         item->state = GetItemState(item->iItem, item->stateMask);
+    if (item->mask & LVIF_IMAGE) {
+        ListView* v = listView(this);
+        item->iImage = v ? v->Model()->Image(item->iItem) : -1;
+    }
     return TRUE;
 }
 
@@ -720,27 +846,36 @@ BOOL CListCtrl::SetItem(const LVITEM* item)
         SetItemData(item->iItem, static_cast<DWORD_PTR>(item->lParam));
     if (item->mask & LVIF_STATE)
         SetItemState(item->iItem, item->state, item->stateMask);
+    if (item->mask & LVIF_IMAGE) {
+        if (ListView* v = listView(this)) {
+            v->Model()->SetImage(item->iItem, item->iImage);
+            v->viewport()->update();
+        }
+    }
     return TRUE;
 }
 
 int CListCtrl::GetNextItem(int start, int flags) const
 {
-    const int count = GetItemCount();
-    for (int i = start + 1; i < count; ++i) {
-        const UINT state = GetItemState(i, LVIS_SELECTED | LVIS_FOCUSED);
-        if ((flags & LVNI_SELECTED) && !(state & LVIS_SELECTED))
-            continue;
-        if ((flags & LVNI_FOCUSED) && !(state & LVIS_FOCUSED))
-            continue;
-        return i;
+    ListView* v = listView(this);
+    if (!v)
+        return -1;
+    const int count = v->Model()->Rows();
+    if (flags & LVNI_FOCUSED) {
+        const int focus = v->FocusRow();
+        if (focus <= start || ((flags & LVNI_SELECTED) && !v->RowSelected(focus)))
+            return -1;
+        return focus;
     }
-    return -1;
+    if (flags & LVNI_SELECTED)
+        return v->NextSelected(start);
+    return start + 1 < count ? start + 1 : -1;
 }
 
 int CListCtrl::GetSelectedCount() const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    return t ? static_cast<int>(t->selectedItems().size()) : 0;
+    ListView* v = listView(this);
+    return v ? v->SelectedCount() : 0;
 }
 
 POSITION CListCtrl::GetFirstSelectedItemPosition() const
@@ -759,10 +894,13 @@ int CListCtrl::GetNextSelectedItem(POSITION& pos) const
 
 BOOL CListCtrl::EnsureVisible(int index, BOOL)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount())
+    ListView* v = listView(this);
+    if (!v || index < 0 || index >= v->Model()->Rows())
         return FALSE;
-    t->scrollToItem(t->topLevelItem(index));
+    const int column = v->Model()->Columns() > 0 ? v->horizontalHeader()->logicalIndexAt(0) : 0;
+    const int keepX = v->horizontalScrollBar()->value();
+    v->scrollTo(v->Model()->index(index, std::max(0, column)), QAbstractItemView::EnsureVisible);
+    v->horizontalScrollBar()->setValue(keepX);
     return TRUE;
 }
 
@@ -770,10 +908,10 @@ DWORD CListCtrl::SetExtendedStyle(DWORD style)
 {
     const DWORD old = m_exStyle;
     m_exStyle = style;
-    if (auto* t = widgetAs<QTreeWidget>(this)) {
-        t->setSelectionBehavior(QAbstractItemView::SelectRows);
-        if (style & LVS_EX_GRIDLINES)
-            t->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid #d0d0d0; border-bottom: 1px solid #d0d0d0; }"));
+    if (ListView* v = listView(this)) {
+        v->setShowGrid(style & LVS_EX_GRIDLINES);
+        v->Model()->SetCheckBoxes(style & LVS_EX_CHECKBOXES);
+        v->horizontalHeader()->setSectionsMovable(style & LVS_EX_HEADERDRAGDROP);
     }
     return old;
 }
@@ -784,8 +922,12 @@ CImageList* CListCtrl::SetImageList(CImageList* list, int which)
         return nullptr;
     CImageList* old = m_images[which];
     m_images[which] = list;
-    if (auto* t = widgetAs<QTreeWidget>(this); t && list)
-        t->setIconSize(QSize(list->GetImageSize().cx, list->GetImageSize().cy));
+    if (ListView* v = listView(this)) {
+        CImageList* shown = m_images[LVSIL_SMALL] ? m_images[LVSIL_SMALL] : m_images[LVSIL_NORMAL];
+        v->Model()->SetImages(shown);
+        if (shown)
+            v->setIconSize(QSize(shown->GetImageSize().cx, shown->GetImageSize().cy));
+    }
     return old;
 }
 
@@ -796,23 +938,32 @@ CImageList* CListCtrl::GetImageList(int which) const
 
 BOOL CListCtrl::SetBkColor(COLORREF color)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t)
+    ListView* v = listView(this);
+    if (!v)
         return FALSE;
-    QPalette p = t->palette();
+    QPalette p = v->palette();
     p.setColor(QPalette::Base, ToQColor(color));
-    t->setPalette(p);
+    v->setPalette(p);
     return TRUE;
+}
+
+COLORREF CListCtrl::GetBkColor() const
+{
+    ListView* v = listView(this);
+    if (!v)
+        return CLR_NONE;
+    const QColor c = v->palette().color(QPalette::Base);
+    return RGB(static_cast<unsigned>(c.red()), static_cast<unsigned>(c.green()), static_cast<unsigned>(c.blue()));
 }
 
 BOOL CListCtrl::SetTextColor(COLORREF color)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t)
+    ListView* v = listView(this);
+    if (!v)
         return FALSE;
-    QPalette p = t->palette();
+    QPalette p = v->palette();
     p.setColor(QPalette::Text, ToQColor(color));
-    t->setPalette(p);
+    v->setPalette(p);
     return TRUE;
 }
 
@@ -828,46 +979,86 @@ BOOL CListCtrl::SetIconSpacing(int, int)
 
 int CListCtrl::GetTopIndex() const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t)
+    ListView* v = listView(this);
+    if (!v || v->Model()->Rows() == 0)
         return 0;
-    QTreeWidgetItem* item = t->itemAt(0, 0);
-    return item ? t->indexOfTopLevelItem(item) : 0;
+    const int row = v->rowAt(0);
+    return row < 0 ? 0 : row;
 }
 
 int CListCtrl::GetCountPerPage() const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t)
+    ListView* v = listView(this);
+    if (!v)
         return 0;
-    const int row = t->topLevelItemCount() > 0 ? t->visualItemRect(t->topLevelItem(0)).height() : t->fontMetrics().height() + 4;
-    return row > 0 ? t->viewport()->height() / row : 0;
+    const int row = v->verticalHeader()->defaultSectionSize();
+    return row > 0 ? v->viewport()->height() / row : 0;
 }
 
 BOOL CListCtrl::GetItemRect(int index, LPRECT rect, UINT) const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || !rect || index < 0 || index >= t->topLevelItemCount())
+    ListView* v = listView(this);
+    if (!v || !rect || index < 0 || index >= v->Model()->Rows())
         return FALSE;
-    QRect r = t->visualItemRect(t->topLevelItem(index));
-    r.translate(t->viewport()->pos());
-    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    *rect = toRect(v->RowRect(index));
     return TRUE;
+}
+
+BOOL CListCtrl::GetSubItemRect(int index, int subItem, int, LPRECT rect) const
+{
+    ListView* v = listView(this);
+    if (!v || !rect || index < 0 || index >= v->Model()->Rows() || subItem < 0 || subItem >= v->Model()->Columns())
+        return FALSE;
+    *rect = toRect(v->CellRect(index, subItem));
+    return TRUE;
+}
+
+BOOL CListCtrl::Scroll(CSize size)
+{
+    ListView* v = listView(this);
+    if (!v)
+        return FALSE;
+    if (size.cx)
+        v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->value() + size.cx);
+    const int row = std::max(1, v->verticalHeader()->defaultSectionSize());
+    if (size.cy)
+        v->verticalScrollBar()->setValue(v->verticalScrollBar()->value() + size.cy / row);
+    return TRUE;
+}
+
+int CListCtrl::GetScrollPos(int bar) const
+{
+    ListView* v = listView(this);
+    if (!v)
+        return 0;
+    return bar == SB_VERT ? v->verticalScrollBar()->value() : v->horizontalScrollBar()->value();
+}
+
+BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data)
+{
+    ListView* v = listView(this);
+    if (!v || !compare)
+        return FALSE;
+    Quiet q(v);
+    v->Model()->SortRows([&](LPARAM a, LPARAM b) { return compare(a, b, static_cast<LPARAM>(data)) < 0; });
+    return TRUE;
+}
+
+int CListCtrl::SetSelectionMark(int index)
+{
+    const int old = m_selectionMark;
+    m_selectionMark = index;
+    return old;
 }
 
 BOOL CListCtrl::GetCheck(int index) const
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount())
-        return FALSE;
-    return t->topLevelItem(index)->checkState(0) == Qt::Checked;
+    ListView* v = listView(this);
+    return v && v->Model()->Checked(index);
 }
 
 BOOL CListCtrl::SetCheck(int index, BOOL check)
 {
-    auto* t = widgetAs<QTreeWidget>(this);
-    if (!t || index < 0 || index >= t->topLevelItemCount())
-        return FALSE;
-    t->topLevelItem(index)->setCheckState(0, check ? Qt::Checked : Qt::Unchecked);
-    return TRUE;
+    ListView* v = listView(this);
+    return v && v->Model()->SetChecked(index, check);
 }

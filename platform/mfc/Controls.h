@@ -261,6 +261,53 @@ constexpr int LVSCW_AUTOSIZE = -1;
 constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;
 constexpr int LVSIL_NORMAL = 0;
 constexpr int LVSIL_SMALL = 1;
+constexpr DWORD LVS_EDITLABELS = 0x200;
+constexpr DWORD LVS_EX_HEADERDRAGDROP = 0x10;
+constexpr DWORD LVS_EX_ONECLICKACTIVATE = 0x40;
+constexpr DWORD LVS_EX_INFOTIP = 0x400;
+constexpr DWORD LVS_EX_UNDERLINEHOT = 0x800;
+constexpr UINT LVIS_DROPHILITED = 0x8;
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
+constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+constexpr UINT LVN_ENDLABELEDIT = LVN_FIRST - 6;
+constexpr UINT HDS_BUTTONS = 0x2;
+
+// Custom draw (NM_CUSTOMDRAW): drawing stages, answers and item states.
+constexpr DWORD CDDS_PREPAINT = 0x1;
+constexpr DWORD CDDS_POSTPAINT = 0x2;
+constexpr DWORD CDDS_ITEM = 0x10000;
+constexpr DWORD CDDS_ITEMPREPAINT = CDDS_ITEM | CDDS_PREPAINT;
+constexpr DWORD CDDS_ITEMPOSTPAINT = CDDS_ITEM | CDDS_POSTPAINT;
+constexpr DWORD CDDS_SUBITEM = 0x20000;
+constexpr LRESULT CDRF_DODEFAULT = 0x0;
+constexpr LRESULT CDRF_NEWFONT = 0x2;
+constexpr LRESULT CDRF_SKIPDEFAULT = 0x4;
+constexpr LRESULT CDRF_NOTIFYPOSTPAINT = 0x10;
+constexpr LRESULT CDRF_NOTIFYITEMDRAW = 0x20;
+constexpr LRESULT CDRF_NOTIFYSUBITEMDRAW = 0x20;
+constexpr UINT CDIS_SELECTED = 0x1;
+constexpr UINT CDIS_FOCUS = 0x10;
+
+// Scroll codes of WM_HSCROLL and WM_VSCROLL.
+constexpr UINT SB_LINEUP = 0;
+constexpr UINT SB_LINELEFT = 0;
+constexpr UINT SB_LINEDOWN = 1;
+constexpr UINT SB_LINERIGHT = 1;
+constexpr UINT SB_PAGEUP = 2;
+constexpr UINT SB_PAGELEFT = 2;
+constexpr UINT SB_PAGEDOWN = 3;
+constexpr UINT SB_PAGERIGHT = 3;
+constexpr UINT SB_THUMBPOSITION = 4;
+constexpr UINT SB_THUMBTRACK = 5;
+constexpr UINT SB_TOP = 6;
+constexpr UINT SB_LEFT = 6;
+constexpr UINT SB_BOTTOM = 7;
+constexpr UINT SB_RIGHT = 7;
+constexpr UINT SB_ENDSCROLL = 8;
+constexpr int SB_HORZ = 0;
+constexpr int SB_VERT = 1;
+
+using PFNLVCOMPARE = int (*)(LPARAM, LPARAM, LPARAM);
 
 struct LVCOLUMN {
     UINT mask;
@@ -307,6 +354,36 @@ struct NMITEMACTIVATE {
     UINT uKeyFlags;
 };
 
+struct NMCUSTOMDRAW {
+    NMHDR hdr;
+    DWORD dwDrawStage;
+    HDC hdc;
+    RECT rc;
+    DWORD_PTR dwItemSpec;
+    UINT uItemState;
+    LPARAM lItemlParam;
+};
+
+struct NMLVCUSTOMDRAW {
+    NMCUSTOMDRAW nmcd;
+    COLORREF clrText;
+    COLORREF clrTextBk;
+    int iSubItem;
+};
+using LPNMLVCUSTOMDRAW = NMLVCUSTOMDRAW*;
+
+struct NMLVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+};
+using LPNMLVKEYDOWN = NMLVKEYDOWN*;
+
+struct NMLVDISPINFO {
+    NMHDR hdr;
+    LVITEM item;
+};
+
 struct NMDATETIMECHANGE {
     NMHDR nmhdr;
     DWORD dwFlags;
@@ -342,7 +419,6 @@ public:
     void SetItemCount(int count);
     BOOL SetItemText(int index, int subItem, LPCTSTR text);
     BOOL SetItemText(int index, int subItem, const CString& text) { return SetItemText(index, subItem, text.GetString()); }
-    CString GetItemText(int index, int subItem) const;
     BOOL SetItemData(int index, DWORD_PTR data);
     DWORD_PTR GetItemData(int index) const;
     BOOL SetItemState(int index, UINT state, UINT mask);
@@ -368,8 +444,28 @@ public:
     BOOL GetItemRect(int index, LPRECT rect, UINT code) const;
     BOOL GetCheck(int index) const;
     BOOL SetCheck(int index, BOOL check = TRUE);
+    // The rectangle of a cell (client coordinates); FALSE for a bad row or column.
+    BOOL GetSubItemRect(int index, int subItem, int code, LPRECT rect) const;
+    // Scrolls by `size` pixels (vertically rounded to whole rows, as a list view does).
+    BOOL Scroll(CSize size);
+    // The horizontal and vertical scroll positions (pixels and rows).
+    int GetScrollPos(int bar) const;
+    // Sorts stored rows by `compare` of their item data; states move with the rows.
+    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
+    // The columns' display order: order[i] is the column shown at position i.
+    BOOL GetColumnOrderArray(LPINT order, int count = -1) const;
+    BOOL SetColumnOrderArray(int count, LPINT order);
+    BOOL GetColumn(int column, LVCOLUMN* info) const;
+    BOOL SetColumn(int column, const LVCOLUMN* info);
+    COLORREF GetBkColor() const;
+    int GetSelectionMark() const { return m_selectionMark; }
+    int SetSelectionMark(int index);
+    // A cell's text; with LVS_OWNERDATA a derived class serves the texts by overriding this
+    // (the view asks only for the cells it paints).
+    virtual CString GetItemText(int index, int subItem) const;
 
 private:
+    int m_selectionMark = -1;
     DWORD m_exStyle = 0;
     CImageList* m_images[3] = {nullptr, nullptr, nullptr};
 };

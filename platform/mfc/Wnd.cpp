@@ -555,6 +555,17 @@ BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
     return OnCmdMsg(static_cast<UINT>(nm->idFrom), static_cast<int>(MAKELONG(nm->code, WM_NOTIFY)), &notify, nullptr);
 }
 
+const MSG* CWnd::GetCurrentMessage()
+{
+    thread_local MSG msg{};
+    const CurrentMsg& m = LastMessage();
+    msg.hwnd = m.hwnd;
+    msg.message = m.message;
+    msg.wParam = m.wParam;
+    msg.lParam = m.lParam;
+    return &msg;
+}
+
 BOOL CWnd::ReflectLastMsg(HWND child, LRESULT* result)
 {
     auto data = FindWindowData(child);

@@ -245,6 +245,8 @@ public:
 
     // The default processing of the message being handled.
     LRESULT Default();
+    // The message being handled on the calling thread (window, message, wParam, lParam).
+    static const MSG* GetCurrentMessage();
 
     // The window data behind the handle; null when there is no window. For the layer.
     tv::WindowData* Data() const;

@@ -460,3 +460,12 @@ SHORT GetAsyncKeyState(int vk)
 {
     return GetKeyState(vk);
 }
+
+namespace tv {
+
+UINT VirtualKeyOf(const QKeyEvent* event)
+{
+    return event ? vkFromQt(event) : 0;
+}
+
+} // namespace tv

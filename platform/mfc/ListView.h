@@ -1,0 +1,156 @@
+// The widget behind the list view window class ("SysListView32"): one table view over one model
+// that serves stored rows and owner-data rows alike.
+//
+//  1. Stored rows keep their cell texts, item data, image and check mark in the model; owner-data
+//     rows (LVS_OWNERDATA) keep nothing but their count: a cell's text is asked from the window's
+//     CListCtrl (its virtual GetItemText) when the cell is painted, so only rows on screen cost
+//     anything, whatever their number.
+//  2. Rows are addressed by their index; selection and focus live in the view's selection model
+//     (whole rows), so a selection of a million rows is one range.
+//  3. The view paints every cell through the custom-draw protocol of the list view: NM_CUSTOMDRAW
+//     goes to the parent (which reflects it to the control) for the paint, each row and each
+//     cell on screen, as the answers ask for; colours and the font the answer left in the record
+//     and its device context are used for the cell.
+//  4. Notifications to the parent: LVN_ITEMCHANGED (selection, focus and check changes made by the
+//     user), LVN_KEYDOWN (before the view handles a key; a nonzero answer keeps the view from
+//     handling it too), LVN_COLUMNCLICK, NM_CLICK, NM_DBLCLK.
+//     Changes made through the control's functions do not notify, as for the other controls,
+//     except check marks, which a list view reports whoever sets them.
+#pragma once
+
+#include "platform/mfc/Controls.h"
+
+#include <QtCore/QAbstractTableModel>
+#include <QtWidgets/QHeaderView>
+#include <QtWidgets/QTableView>
+#include <functional>
+#include <set>
+#include <vector>
+
+namespace tv {
+
+struct ListRow {
+    std::vector<QString> texts;
+    LPARAM data = 0;
+    int image = -1;
+    bool checked = false;
+};
+
+class ListModel : public QAbstractTableModel {
+public:
+    explicit ListModel(HWND hwnd, QObject* parent) : QAbstractTableModel(parent), m_hwnd(hwnd) {}
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    bool setData(const QModelIndex& index, const QVariant& value, int role) override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    Qt::ItemFlags flags(const QModelIndex& index) const override;
+
+    // Columns.
+    int InsertColumn(int at, const QString& caption, int format);
+    bool RemoveColumn(int column);
+    int Columns() const { return static_cast<int>(m_captions.size()); }
+    QString Caption(int column) const;
+    void SetCaption(int column, const QString& caption);
+    int Format(int column) const;
+    void SetFormat(int column, int format);
+
+    // Rows.
+    bool OwnerData() const { return m_ownerData; }
+    void SetOwnerData(bool on) { m_ownerData = on; }
+    int Rows() const { return m_ownerData ? m_ownerCount : static_cast<int>(m_rows.size()); }
+    void SetOwnerCount(int count);
+    int InsertRow(int at, const QString& text, int image);
+    bool RemoveRow(int row);
+    void Clear();
+    // A stored row's text; for owner data the control's own GetItemText.
+    QString Text(int row, int column) const;
+    bool SetText(int row, int column, const QString& text);
+    LPARAM ItemData(int row) const;
+    bool SetItemData(int row, LPARAM data);
+    int Image(int row) const;
+    bool SetImage(int row, int image);
+    bool Checked(int row) const;
+    bool SetChecked(int row, bool checked);
+    void SetCheckBoxes(bool on);
+    bool CheckBoxes() const { return m_checkBoxes; }
+    // Sorts the stored rows by `less` of their item data (stable); selection and focus move
+    // with their rows.
+    void SortRows(const std::function<bool(LPARAM, LPARAM)>& less);
+    void SetImages(CImageList* images) { m_images = images; }
+
+private:
+    HWND m_hwnd;
+    std::vector<QString> m_captions;
+    std::vector<int> m_formats;
+    std::vector<ListRow> m_rows;
+    bool m_ownerData = false;
+    int m_ownerCount = 0;
+    std::set<int> m_ownerChecked;
+    bool m_checkBoxes = false;
+    CImageList* m_images = nullptr;
+};
+
+// The header: paints through the painter a control gives it (the report list's own header),
+// else as Qt does; its height follows the number of caption lines it is told.
+class ListHeader : public QHeaderView {
+public:
+    using SectionPainter = std::function<void(QPainter*, const QRect&, int logical)>;
+    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    void SetSectionPainter(SectionPainter painter);
+    void SetLines(int lines, int lineHeight);
+    void SetFixedSection(int logical, bool fixed);
+    bool FixedSection(int logical) const;
+    QSize sizeHint() const override;
+
+protected:
+    void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    SectionPainter m_painter;
+    int m_lines = 1;
+    int m_lineHeight = 0;
+};
+
+class ListView : public QTableView {
+    Q_OBJECT
+
+public:
+    ListView(HWND hwnd, QWidget* parent);
+    ListModel* Model() const { return m_model; }
+    ListHeader* Header() const { return m_header; }
+    HWND Handle() const { return m_hwnd; }
+    // Lays the header and the viewport out again (after the header's height changed).
+    void RefreshGeometry();
+    // Selection helpers over whole rows; silent (no notification).
+    void SelectRow(int row, bool select);
+    bool RowSelected(int row) const;
+    int NextSelected(int after) const;
+    int SelectedCount() const;
+    void SetFocusRow(int row);
+    int FocusRow() const;
+    bool Silent() const { return m_silent > 0; }
+    void BeginSilent() { ++m_silent; }
+    void EndSilent() { --m_silent; }
+    // The rectangle of a row (whole width) or a cell in the widget's coordinates.
+    QRect RowRect(int row) const;
+    QRect CellRect(int row, int column) const;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    HWND m_hwnd;
+    ListModel* m_model;
+    ListHeader* m_header;
+    int m_silent = 0;
+    friend class ListDelegate;
+};
+
+// The virtual key of a key event, as WM_KEYDOWN carries it.
+UINT VirtualKeyOf(const QKeyEvent* event);
+
+} // namespace tv

@@ -1,0 +1,90 @@
+// The lists: the report list with its painted header and the print dialogs.
+#include "tools/gallery/Gallery.h"
+
+#include "tvframelib/lists/GLListCtrl.h"
+#include "tvframelib/lists/GLPrintDialog.h"
+
+namespace {
+
+// A parent that colours the rows of items out of stock.
+class StockParent : public CWnd {
+public:
+    CGLListCtrl* list = nullptr;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_GLL_ROWCOLOR && list) {
+            const bool out = list->GetItemText(static_cast<int>(wParam), 3) == CString("0");
+            list->m_clrRowText = RGB(200, 0, 0);
+            return out ? 1 : 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+bool RenderDialog(CDialog& dialog, UINT id, const QString& pngPath, QString* error)
+{
+    if (!dialog.Create(id)) {
+        *error = QStringLiteral("dialog %1 cannot be created").arg(id);
+        return false;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    const bool ok = tv::gallery::Render(&dialog, pngPath);
+    dialog.DestroyWindow();
+    return ok;
+}
+
+} // namespace
+
+TV_GALLERY_PAGE("lists-report")
+{
+    StockParent parent;
+    if (!parent.CreateEx(0, u"", u"Διαθεσιμότητα ειδών", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 300, nullptr, nullptr)) {
+        *error = QStringLiteral("the parent window cannot be created");
+        return false;
+    }
+    CGLListCtrl list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(8, 8, 552, 292), &parent, 1001);
+    list.OnInit(TRUE, FALSE, FALSE);
+    parent.list = &list;
+    list.m_bAskRowColor = 1;
+    list.m_bUseRowTextColor = 1;
+    const struct {
+        const char* title;
+        int width;
+        int align;
+        int bold;
+    } columns[] = {{"Κωδικός\nΕΟΦ", 90, 0, 1}, {"Περιγραφή είδους", 220, 0, 0}, {"Τιμή\nλιανικής", 80, 2, 0}, {"Διαθέσιμα", 80, 2, 0}};
+    for (const auto& c : columns)
+        list.m_Columns.AddColumn(CString(c.title), c.width, 20, c.align, CString(), 0, 0, 0, CString());
+    list.m_Columns.SetColBold(1, 0);
+    list.DrawCols(FALSE);
+    list.AddRow("2804501", "ΑΣΠΙΡΙΝΗ TAB 500MG/TAB BTx20", "2,85", "12");
+    list.AddRow("2807702", "ΠΑΝΑΔΟΛ TAB 500MG/TAB BTx16", "2,42", "0");
+    list.AddRow("2810013", "ΝΟΥΡΟΦΕΝ ΓΙΑ ΠΑΙΔΙΑ ΠΟΣΙΜΟ ΕΝΑΙΩΡΗΜΑ 100MG/5ML", "4,90", "7");
+    list.AddRow("2812205", "DEPON TAB 500MG/TAB BTx20", "1,96", "31");
+    list.AddRow("2815518", "ΒΙΤΑΜΙΝΗ C ΑΝΑΒΡΑΖΟΝΤΑ 1000MG", "5,10", "0");
+    list.SetSortImage(1, 1);
+    list.SetFocusedItem(2);
+    const bool ok = tv::gallery::Render(&parent, pngPath);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    return ok;
+}
+
+TV_GALLERY_PAGE("lists-print")
+{
+    CGLPrintDialog dialog(FALSE);
+    return RenderDialog(dialog, IDD_GLPRINT, pngPath, error);
+}
+
+TV_GALLERY_PAGE("lists-printsetup")
+{
+    CGLPrintDialog dialog(TRUE);
+    return RenderDialog(dialog, IDD_GLPRINTSETUP, pngPath, error);
+}
+
+TV_GALLERY_PAGE("lists-pagesetup")
+{
+    CGLPageSetupDialog dialog;
+    return RenderDialog(dialog, IDD_GLPAGESETUP, pngPath, error);
+}

@@ -1,0 +1,204 @@
+// The list print dialogs (see GLPrintDialog.h).
+#include "tvframelib/lists/GLPrintDialog.h"
+
+#include "tvframelib/lists/ListsResource.h"
+
+#include "platform/mfc/Controls.h"
+#include "platform/win32/Path.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QPdfWriter>
+#include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
+
+IMPLEMENT_DYNAMIC(CGLPrintDialog, CDialog)
+IMPLEMENT_DYNAMIC(CGLPageSetupDialog, CDialog)
+
+BEGIN_MESSAGE_MAP(CGLPrintDialog, CDialog)
+    ON_CBN_SELCHANGE(IDC_PRN_NAME, OnPrinterChange)
+    ON_CBN_SELCHANGE(IDC_PRN_SETUP_NAME, OnPrinterChange)
+END_MESSAGE_MAP()
+
+namespace {
+
+const char16_t* const kPdfEntry = u"PDF";
+
+CString DefaultPdfFile()
+{
+    return CString(QDir(QDir::tempPath()).filePath(QStringLiteral("Εκτύπωση.pdf")));
+}
+
+} // namespace
+
+CGLPrintDialog::CGLPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
+    : CDialog(printSetupOnly ? IDD_GLPRINTSETUP_DLG : IDD_GLPRINT_DLG, parent), m_strOutputFile(DefaultPdfFile())
+{
+    m_pd.Flags = flags | (printSetupOnly ? PD_ENABLESETUPTEMPLATE : PD_ENABLEPRINTTEMPLATE);
+    m_pd.nTemplateId = printSetupOnly ? IDD_GLPRINTSETUP_DLG : IDD_GLPRINT_DLG;
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (!def.isNull())
+        m_strPrinter = CString(def.printerName());
+}
+
+QStringList CGLPrintDialog::PrinterNames()
+{
+    return QPrinterInfo::availablePrinterNames();
+}
+
+BOOL CGLPrintDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    auto* names = static_cast<CComboBox*>(GetDlgItem(m_pd.nTemplateId == IDD_GLPRINT_DLG ? IDC_PRN_NAME : IDC_PRN_SETUP_NAME));
+    if (names) {
+        for (const QString& name : PrinterNames())
+            names->AddString(CString(name));
+        if (names->GetCount() == 0)
+            names->AddString(kPdfEntry);
+        const int at = m_strPrinter.IsEmpty() ? 0 : names->FindStringExact(-1, m_strPrinter.GetString());
+        names->SetCurSel(at < 0 ? 0 : at);
+    }
+    CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO3, IDC_PRN_RADIO1);
+    SetDlgItemInt(IDC_PRN_FROM, m_pd.nFromPage, FALSE);
+    SetDlgItemInt(IDC_PRN_TO, m_pd.nToPage, FALSE);
+    SetDlgItemInt(IDC_PRN_COPIES, m_pd.nCopies, FALSE);
+    if (auto* sizes = static_cast<CComboBox*>(GetDlgItem(IDC_PRN_PAPER_SIZE))) {
+        sizes->AddString(u"A4");
+        sizes->AddString(u"A3");
+        sizes->AddString(u"Letter");
+        sizes->SetCurSel(0);
+    }
+    if (auto* sources = static_cast<CComboBox*>(GetDlgItem(IDC_PRN_PAPER_SOURCE))) {
+        sources->AddString(u"Αυτόματη επιλογή");
+        sources->SetCurSel(0);
+    }
+    ShowPrinter();
+    return TRUE;
+}
+
+void CGLPrintDialog::OnPrinterChange()
+{
+    ShowPrinter();
+}
+
+void CGLPrintDialog::ShowPrinter()
+{
+    auto* names = static_cast<CComboBox*>(GetDlgItem(m_pd.nTemplateId == IDD_GLPRINT_DLG ? IDC_PRN_NAME : IDC_PRN_SETUP_NAME));
+    CString name;
+    if (names && names->GetCurSel() >= 0)
+        names->GetLBText(names->GetCurSel(), name);
+    const QPrinterInfo info = QPrinterInfo::printerInfo(name.qt());
+    if (info.isNull()) {
+        SetDlgItemText(IDC_PRN_STATUS, u"Έτοιμος");
+        SetDlgItemText(IDC_PRN_TYPE, u"Αρχείο PDF");
+        SetDlgItemText(IDC_PRN_WHERE, m_strOutputFile);
+        SetDlgItemText(IDC_PRN_COMMENT, u"");
+        return;
+    }
+    SetDlgItemText(IDC_PRN_STATUS, info.state() == QPrinter::Idle ? CString("Έτοιμος") : CString("Απασχολημένος"));
+    SetDlgItemText(IDC_PRN_TYPE, CString(info.makeAndModel()));
+    SetDlgItemText(IDC_PRN_WHERE, CString(info.location()));
+    SetDlgItemText(IDC_PRN_COMMENT, CString(info.description()));
+}
+
+void CGLPrintDialog::OnOK()
+{
+    auto* names = static_cast<CComboBox*>(GetDlgItem(m_pd.nTemplateId == IDD_GLPRINT_DLG ? IDC_PRN_NAME : IDC_PRN_SETUP_NAME));
+    CString name;
+    if (names && names->GetCurSel() >= 0)
+        names->GetLBText(names->GetCurSel(), name);
+    m_strPrinter = name == CString(kPdfEntry) ? CString() : name;
+    m_bPrintToFile = IsDlgButtonChecked(IDC_PRN_TOFILE) == BST_CHECKED;
+    m_bCollate = IsDlgButtonChecked(IDC_PRN_COLLATE) == BST_CHECKED;
+    BOOL ok = FALSE;
+    const UINT copies = GetDlgItemInt(IDC_PRN_COPIES, &ok, FALSE);
+    m_pd.nCopies = ok && copies > 0 ? copies : 1;
+    m_pd.nFromPage = GetDlgItemInt(IDC_PRN_FROM, nullptr, FALSE);
+    m_pd.nToPage = GetDlgItemInt(IDC_PRN_TO, nullptr, FALSE);
+    if (IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED && m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG)
+        m_orientation = QPageLayout::Landscape;
+    CDialog::OnOK();
+}
+
+std::unique_ptr<QPagedPaintDevice> CGLPrintDialog::CreatePrinterDevice() const
+{
+    const QPrinterInfo info = QPrinterInfo::printerInfo(m_strPrinter.qt());
+    if (info.isNull() || m_bPrintToFile) {
+        auto pdf = std::make_unique<QPdfWriter>(tv::NativePath(m_strOutputFile.qt()));
+        pdf->setResolution(300);
+        pdf->setPageSize(QPageSize(QPageSize::A4));
+        pdf->setPageOrientation(m_orientation);
+        pdf->setTitle(QStringLiteral("Εκτύπωση"));
+        return pdf;
+    }
+    auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
+    printer->setCopyCount(static_cast<int>(m_pd.nCopies));
+    printer->setCollateCopies(m_bCollate);
+    printer->setPageOrientation(m_orientation);
+    if (!printer->isValid())
+        return nullptr;
+    return printer;
+}
+
+// ---- page set-up ------------------------------------------------------------------------------------------
+
+CGLPageSetupDialog::CGLPageSetupDialog(DWORD flags, CWnd* parent)
+    : CDialog(IDD_GLPAGESETUP_DLG, parent), m_dwFlags(flags | PSD_ENABLEPAGESETUPTEMPLATE)
+{
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    if (def.isNull())
+        return;
+    m_strPrinter = CString(def.printerName());
+    m_pLayout = std::make_unique<QPageLayout>(def.defaultPageSize(), QPageLayout::Portrait, QMarginsF(10, 10, 10, 10),
+                                              QPageLayout::Millimeter);
+}
+
+BOOL CGLPageSetupDialog::OnInitDialog()
+{
+    CDialog::OnInitDialog();
+    const QPageLayout layout = m_pLayout ? *m_pLayout
+                                         : QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    if (auto* sizes = static_cast<CComboBox*>(GetDlgItem(IDC_PRN_PAPER_SIZE))) {
+        for (const QPageSize& size : {QPageSize(QPageSize::A4), QPageSize(QPageSize::A3), QPageSize(QPageSize::Letter)})
+            sizes->AddString(CString(size.name()));
+        const int at = sizes->FindStringExact(-1, CString(layout.pageSize().name()).GetString());
+        sizes->SetCurSel(at < 0 ? 0 : at);
+    }
+    if (auto* sources = static_cast<CComboBox*>(GetDlgItem(IDC_PRN_PAPER_SOURCE))) {
+        sources->AddString(u"Αυτόματη επιλογή");
+        sources->SetCurSel(0);
+    }
+    CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2,
+                     layout.orientation() == QPageLayout::Landscape ? IDC_PRN_RADIO2 : IDC_PRN_RADIO1);
+    const QMarginsF m = layout.margins(QPageLayout::Millimeter);
+    auto show = [this](int id, double mm) {
+        CString text;
+        text.Format("%d", static_cast<int>(mm + 0.5));
+        SetDlgItemText(id, text);
+    };
+    show(IDC_PRN_MARGIN_LEFT, m.left());
+    show(IDC_PRN_MARGIN_RIGHT, m.right());
+    show(IDC_PRN_MARGIN_TOP, m.top());
+    show(IDC_PRN_MARGIN_BOTTOM, m.bottom());
+    return TRUE;
+}
+
+void CGLPageSetupDialog::OnOK()
+{
+    QPageSize size(QPageSize::A4);
+    if (auto* sizes = static_cast<CComboBox*>(GetDlgItem(IDC_PRN_PAPER_SIZE))) {
+        CString name;
+        if (sizes->GetCurSel() >= 0)
+            sizes->GetLBText(sizes->GetCurSel(), name);
+        for (const QPageSize& candidate : {QPageSize(QPageSize::A4), QPageSize(QPageSize::A3), QPageSize(QPageSize::Letter)}) {
+            if (candidate.name() == name.qt())
+                size = candidate;
+        }
+    }
+    const auto orientation = IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED ? QPageLayout::Landscape : QPageLayout::Portrait;
+    auto mm = [this](int id) { return static_cast<double>(GetDlgItemInt(id, nullptr, FALSE)); };
+    m_pLayout = std::make_unique<QPageLayout>(
+        size, orientation, QMarginsF(mm(IDC_PRN_MARGIN_LEFT), mm(IDC_PRN_MARGIN_TOP), mm(IDC_PRN_MARGIN_RIGHT), mm(IDC_PRN_MARGIN_BOTTOM)),
+        QPageLayout::Millimeter);
+    CDialog::OnOK();
+}

@@ -1,0 +1,75 @@
+// CGLPrintDialog and CGLPageSetupDialog: the print, print set-up and page set-up dialogs with
+// the library's Greek templates (1538, 1539, 1546), over the printers the system knows.
+//
+//  1. The printer list holds the installed printers; where none is installed, or "Σε αρχείο"
+//     is checked, the output is a PDF file (m_strOutputFile, by default a file "Εκτύπωση.pdf"
+//     in the temporary folder).
+//  2. The page set-up dialog starts from private copies of the application's printer defaults;
+//     it changes only its copies until the caller takes them over.
+//  3. The flags say which template serves: print set-up only shows 1539 (PD_ENABLESETUPTEMPLATE
+//     added), else 1538 (PD_ENABLEPRINTTEMPLATE added), whatever template flags the caller gave.
+#pragma once
+
+#include "platform/mfc/Dialog.h"
+
+#include <QtGui/QPageLayout>
+#include <memory>
+
+class QPagedPaintDevice;
+
+constexpr DWORD PD_ENABLEPRINTTEMPLATE = 0x4000;
+constexpr DWORD PD_ENABLESETUPTEMPLATE = 0x8000;
+constexpr DWORD PSD_ENABLEPAGESETUPTEMPLATE = 0x8000;
+
+// What a print dialog settles: the printer (empty: a PDF file), the file, copies and range.
+struct PRINTDLGDATA {
+    DWORD Flags = 0;
+    UINT nFromPage = 1;
+    UINT nToPage = 1;
+    UINT nMinPage = 1;
+    UINT nMaxPage = 0xFFFF;
+    UINT nCopies = 1;
+    UINT nTemplateId = 0;
+};
+
+class CGLPrintDialog : public CDialog {
+    DECLARE_DYNAMIC(CGLPrintDialog)
+
+public:
+    CGLPrintDialog(BOOL printSetupOnly, DWORD flags = 0, CWnd* parent = nullptr);
+
+    PRINTDLGDATA m_pd;
+    CString m_strPrinter;      // the chosen printer; empty: a PDF file
+    CString m_strOutputFile;   // the PDF file written without a printer or with "Σε αρχείο"
+    BOOL m_bPrintToFile = FALSE;
+    BOOL m_bCollate = FALSE;
+    QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+
+    // The installed printers, in the order the dialog lists them.
+    static QStringList PrinterNames();
+    // A device for the chosen printer, or a PDF writer; null when the printer cannot be opened.
+    std::unique_ptr<QPagedPaintDevice> CreatePrinterDevice() const;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+
+protected:
+    void ShowPrinter();
+    DECLARE_MESSAGE_MAP()
+    void OnPrinterChange();
+};
+
+class CGLPageSetupDialog : public CDialog {
+    DECLARE_DYNAMIC(CGLPageSetupDialog)
+
+public:
+    explicit CGLPageSetupDialog(DWORD flags = 0x800A, CWnd* parent = nullptr);
+
+    DWORD m_dwFlags;
+    // The dialog's own copy of the printer defaults (null when the application has none).
+    std::unique_ptr<QPageLayout> m_pLayout;
+    CString m_strPrinter;
+
+    BOOL OnInitDialog() override;
+    void OnOK() override;
+};

@@ -1,0 +1,112 @@
+// The header's sort state, the companion list and the print dialogs.
+#include "ListFixture.h"
+
+#include "tvframelib/lists/GLPrintDialog.h"
+
+#include "platform/mfc/ListView.h"
+#include "tests/support/GuiHelpers.h"
+
+#include <QtPrintSupport/QPrinterInfo>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QScrollBar>
+#include <gtest/gtest.h>
+
+using tv::test::ListOnParent;
+
+TEST(GLHeaderCtrl, SortStateBitsAndAssignment)
+{
+    CGLHeaderCtrl header;
+    header.SetSortOrder(3, TRUE);
+    header.SetSortImage(5, 1);
+    EXPECT_EQ(header.SetSortImage(3, 0), 5);
+    EXPECT_EQ(header.GetOrderColumn(), 3);
+    EXPECT_EQ(header.GetSortOrder(3), 0);
+    EXPECT_EQ(header.GetSortOrder(5), 1);
+    EXPECT_EQ(header.GetSortOrder(37), 1);   // 32 apart: the same bit
+    header.SetDontShowSortArrow(2, TRUE);
+    EXPECT_FALSE(header.SetShowSortArrowAlways(TRUE));
+    header.m_nHeaderLines = 3;
+    CGLHeaderCtrl copy;
+    copy = header;
+    EXPECT_EQ(copy.GetOrderColumn(), 3);
+    EXPECT_EQ(copy.GetDontShowSortArrow(2), 1);
+    EXPECT_EQ(copy.m_bArrowAlways, 1);
+    EXPECT_EQ(copy.m_nHeaderLines, 1);   // the lines are the list's own
+}
+
+TEST(GLHeaderCtrl, OrderedColumnIsPaintedInItsColourUnlessItHasNoArrow)
+{
+    ListOnParent f(2);
+    f.list.SetSortImage(0, 1);
+    tv::ListView* view = qobject_cast<tv::ListView*>(f.list.GetWidget());
+    ASSERT_NE(view, nullptr);
+    auto colourPixels = [view] {
+        QImage image(view->Header()->size(), QImage::Format_ARGB32);
+        view->Header()->render(&image);
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < 100 && x < image.width(); ++x)
+                count += image.pixelColor(x, y) == QColor(200, 0, 195);
+        return count;
+    };
+    EXPECT_GT(colourPixels(), 10);   // the caption and the arrow
+    f.list.SetDontShowSortArrow(0, TRUE);
+    EXPECT_EQ(colourPixels(), 0);
+}
+
+TEST(GLListCtrl, PairedListsScrollTogether)
+{
+    ListOnParent f(1);
+    CGLListCtrl companion;
+    ASSERT_TRUE(companion.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 120), &f.parent, 1002));
+    companion.InsertColumnEx(0, CString("Β"), LVCFMT_LEFT, 50);
+    for (int i = 0; i < 300; ++i) {
+        f.list.AddRow("α");
+        companion.AddRow("β");
+    }
+    f.list.SetSynchroCtrl(&companion);
+    companion.SetSynchroCtrl(&f.list);
+    QApplication::processEvents();   // the views lay their scroll ranges out
+    f.list.VertSynchro(SB_THUMBTRACK, 40, nullptr);   // a drag passed on to the companion
+    EXPECT_EQ(companion.GetScrollPos(SB_VERT), 40);
+    EXPECT_EQ(f.list.GetScrollPos(SB_VERT), 40);
+    // A drag of the companion's own bar moves this list too.
+    qobject_cast<tv::ListView*>(companion.GetWidget())->verticalScrollBar()->setValue(70);
+    EXPECT_EQ(f.list.GetScrollPos(SB_VERT), 70);
+    f.list.SetSynchroCtrl(nullptr);
+    companion.SetSynchroCtrl(nullptr);
+    companion.DestroyWindow();
+}
+
+TEST(GLPrintDialog, TemplateFollowsTheSetupFlagWhateverTheCallerAsked)
+{
+    CGLPrintDialog print(FALSE, PD_ENABLESETUPTEMPLATE);
+    EXPECT_EQ(print.m_pd.nTemplateId, static_cast<UINT>(IDD_GLPRINT));
+    EXPECT_TRUE(print.m_pd.Flags & PD_ENABLEPRINTTEMPLATE);
+    CGLPrintDialog setup(TRUE, PD_ENABLEPRINTTEMPLATE);
+    EXPECT_EQ(setup.m_pd.nTemplateId, static_cast<UINT>(IDD_GLPRINTSETUP));
+    EXPECT_TRUE(setup.m_pd.Flags & PD_ENABLESETUPTEMPLATE);
+    CGLPageSetupDialog page;
+    EXPECT_EQ(page.m_dwFlags, 0x800Au);
+    if (QPrinterInfo::defaultPrinter().isNull()) {
+        EXPECT_EQ(page.m_pLayout, nullptr);   // no printer: no defaults to copy
+    }
+}
+
+TEST(GLPrintDialog, WithoutAPrinterTheDialogOffersAPdfFile)
+{
+    if (!QPrinterInfo::availablePrinterNames().isEmpty())
+        GTEST_SKIP() << "a printer is installed";
+    CGLPrintDialog dialog(FALSE);
+    QString listed;
+    tv::test::ModalScript script([&listed](CDialog* d) {
+        CString text;
+        d->GetDlgItem(1139)->GetWindowText(text);
+        listed = text.qt();
+        d->EndDialog(IDOK);
+    });
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(listed, QStringLiteral("PDF"));
+    EXPECT_TRUE(dialog.m_strPrinter.IsEmpty());
+    EXPECT_NE(dialog.CreatePrinterDevice(), nullptr);
+}
