@@ -253,7 +253,10 @@ bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer)
     }
     if (!responder)
         return false;
-    answer = static_cast<int>(RunOnGuiThread([&] { return static_cast<LRESULT>(responder(req)); }));
+    const int chosen = static_cast<int>(RunOnGuiThread([&] { return static_cast<LRESULT>(responder(req)); }));
+    if (chosen == kNotAnswered)
+        return false;
+    answer = chosen;
     return true;
 }
 

@@ -91,7 +91,8 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
 
 // A box that its caller draws itself (a library box with its own buttons and ids): the
 // installed responder answers it from `req` (on the GUI thread) and `answer` receives the
-// button id. False when no responder is installed, so that the caller shows its own window.
+// button id. False when no responder is installed or it leaves the box to the user
+// (kNotAnswered), so that the caller shows its own window.
 bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer);
 
 } // namespace tv
