@@ -10,6 +10,8 @@
 
 #include <QtCore/QFileInfo>
 
+#include <utility>
+
 const CString COrderDialerSettings::kDefaultDialUpUser = CString("tarvo");
 const CString COrderDialerSettings::kDefaultDialUpPassword = CString("kolm");
 const CString COrderDialerSettings::kDefaultConnection = CString("TARVO RAS");
@@ -118,28 +120,38 @@ BOOL COrderDialerSettings::Write(const CString& iniPath)
         m_error = tv::Format("the passwords cannot be protected: %s", CString(why));
         return FALSE;
     }
+    // The fifteen keys in the order they are written.
+    const auto number = [](int value) { return tv::Format("%d", value); };
+    const std::pair<const char*, CString> values[] = {
+        {"CONNECT_ADSL", number(m_nConnectAdsl)},
+        {"DUPUSERNAME", m_strDupUserName},
+        {"DUPPWD", dupPassword},
+        {"CONNECTION", m_strConnection},
+        {"CONNECTIONID", number(m_nConnectionId)},
+        {"USERNAME", m_strUserName},
+        {"PWD", password},
+        {"SERVERIPADDRESS", m_strServerIpAddress},
+        {"SERVERPORT", m_strServerPort},
+        {"PATHPARAGGEL", m_strPathParaggel},
+        {"PATHAPANTISI", m_strPathApantisi},
+        {"PATHSITE", m_strPathSite},
+        {"ENERG_BTN1", number(m_nEnergBtn1)},
+        {"ENERG_BTN2", number(m_nEnergBtn2)},
+        {"ENERG_BTN3", number(m_nEnergBtn3)},
+    };
     CIniFile ini(iniPath);
     ini.ReadFile();
     const CString s = kSectionName;
-    ini.SetValueI(s, CString("CONNECT_ADSL"), m_nConnectAdsl, 1);
-    ini.SetValue(s, CString("DUPUSERNAME"), m_strDupUserName, 1);
-    ini.SetValue(s, CString("DUPPWD"), dupPassword, 1);
-    ini.SetValue(s, CString("CONNECTION"), m_strConnection, 1);
-    ini.SetValueI(s, CString("CONNECTIONID"), m_nConnectionId, 1);
-    ini.SetValue(s, CString("USERNAME"), m_strUserName, 1);
-    ini.SetValue(s, CString("PWD"), password, 1);
-    ini.SetValue(s, CString("SERVERIPADDRESS"), m_strServerIpAddress, 1);
-    ini.SetValue(s, CString("SERVERPORT"), m_strServerPort, 1);
-    ini.SetValue(s, CString("PATHPARAGGEL"), m_strPathParaggel, 1);
-    ini.SetValue(s, CString("PATHAPANTISI"), m_strPathApantisi, 1);
-    ini.SetValue(s, CString("PATHSITE"), m_strPathSite, 1);
-    ini.SetValueI(s, CString("ENERG_BTN1"), m_nEnergBtn1, 1);
-    ini.SetValueI(s, CString("ENERG_BTN2"), m_nEnergBtn2, 1);
-    ini.SetValueI(s, CString("ENERG_BTN3"), m_nEnergBtn3, 1);
+    for (const auto& [key, value] : values)
+        ini.SetValue(s, CString(key), value, 1);
     ini.WriteFile();
-    // WriteFile reports nothing: check that the file now holds what was set.
+    // WriteFile reports nothing: the file must now hold every value that was set. A protected
+    // password is new text on each write, so an old file that happens to match is told apart.
     CIniFile check(iniPath);
-    if (!check.ReadFile() || check.GetValue(s, CString("PATHSITE"), CString("\x01")) != m_strPathSite) {
+    bool written = check.ReadFile();
+    for (const auto& [key, value] : values)
+        written = written && check.GetValue(s, CString(key), CString("\x01")) == value;
+    if (!written) {
         m_error = tv::Format("settings file %s cannot be written", iniPath);
         return FALSE;
     }

@@ -2,21 +2,28 @@
 #include "orderdialer/SelfUpdate.h"
 
 #include "platform/inet/VersionInfo.h"
+#include "platform/kits/ZipArchive.h"
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <sodium.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
 constexpr DWORD kPiece = 4096;
 constexpr qint64 kSignatureBytes = crypto_sign_BYTES;
+// A package is a zipped program; a download larger than this is not one.
+constexpr qint64 kMaxPackageBytes = qint64(256) * 1024 * 1024;
 
 void CloseAddress(HINTERNET& handle)
 {
@@ -45,6 +52,43 @@ bool SplitVersion(const CString& text, std::vector<quint64>* parts)
     }
     parts->resize(4, 0);
     return true;
+}
+
+// Writes all of `bytes` to `fd`; false when a write failed.
+bool WriteAll(int fd, const char* bytes, qint64 length)
+{
+    while (length > 0) {
+        const ssize_t n = ::write(fd, bytes, static_cast<size_t>(length));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes += n;
+        length -= n;
+    }
+    return true;
+}
+
+// The file version of the program a package holds at its top: the entry named as the running
+// program (without regard to case), unpacked into `folder`. Empty when the package has no such
+// entry, it cannot be unpacked or it carries no version.
+CString PackagedProgramVersion(const QString& packagePath, const QString& folder, const CString& programName)
+{
+    CZipArchive zip;
+    if (!zip.Open(packagePath, CZipArchive::zipOpenReadOnly))
+        return CString();
+    for (int i = 0; i < zip.GetCount(); ++i) {
+        if (zip.GetFileName(i).CompareNoCase(programName) != 0)
+            continue;
+        try {
+            if (!zip.ExtractFile(i, folder, false, programName))
+                return CString();
+        } catch (const CZipException&) {
+            return CString();
+        }
+        return CAutoUpdater::GetFileVersion(CString(folder + QStringLiteral("/") + programName.qt()));
+    }
+    return CString();
 }
 
 } // namespace
@@ -107,15 +151,22 @@ CString CAutoUpdater::PackageName(const CString& fileName)
 
 BOOL CAutoUpdater::VerifyPackage(const CString& packagePath, const QByteArray& signature, const CString& base64Key)
 {
-    const auto key = QByteArray::fromBase64Encoding(base64Key.qt().trimmed().toLatin1(),
-                                                    QByteArray::AbortOnBase64DecodingErrors);
-    if (!key || key.decoded.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != kSignatureBytes)
-        return FALSE;
     QFile file(tv::NativePath(packagePath));
     if (!file.open(QIODevice::ReadOnly))
         return FALSE;
     const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError || sodium_init() < 0)
+    if (file.error() != QFileDevice::NoError)
+        return FALSE;
+    return VerifyBytes(data, signature, base64Key);
+}
+
+BOOL CAutoUpdater::VerifyBytes(const QByteArray& data, const QByteArray& signature, const CString& base64Key)
+{
+    const auto key = QByteArray::fromBase64Encoding(base64Key.qt().trimmed().toLatin1(),
+                                                    QByteArray::AbortOnBase64DecodingErrors);
+    if (!key || key.decoded.size() != crypto_sign_PUBLICKEYBYTES || signature.size() != kSignatureBytes)
+        return FALSE;
+    if (sodium_init() < 0)
         return FALSE;
     return crypto_sign_verify_detached(reinterpret_cast<const unsigned char*>(signature.constData()),
                                        reinterpret_cast<const unsigned char*>(data.constData()),
@@ -135,6 +186,32 @@ HINTERNET CAutoUpdater::OpenAddress(const CString& url)
                            INTERNET_FLAG_RELOAD | INTERNET_FLAG_RESYNCHRONIZE | INTERNET_FLAG_HYPERLINK |
                                INTERNET_FLAG_NEED_FILE,
                            0);
+}
+
+BOOL CAutoUpdater::Download(HINTERNET file, const QString& path, QByteArray* bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                          0600);
+    if (fd < 0)
+        return FALSE;
+    char buffer[kPiece];
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!InternetReadFile(file, buffer, kPiece, &got)) {
+            ok = false;
+            break;
+        }
+        if (got == 0)
+            break;
+        bytes->append(buffer, got);
+        if (bytes->size() > kMaxPackageBytes || !WriteAll(fd, buffer, got)) {
+            ok = false;
+            break;
+        }
+    }
+    ok = ::close(fd) == 0 && ok;
+    return ok ? TRUE : FALSE;
 }
 
 BOOL CAutoUpdater::ReadAll(HINTERNET file, QByteArray* bytes, qint64 limit)
@@ -176,8 +253,8 @@ int CAutoUpdater::CheckForUpdate(const CString& baseUrl)
     if (CompareVersions(published, own) != 1)
         return 6;
 
-    const CString package = PackageName(programFile.Mid(programFile.ReverseFind(u'\\') + 1));
-    const QString tempPath = tv::TempFolder() + QStringLiteral("/") + package.qt();
+    const CString programName = programFile.Mid(programFile.ReverseFind(u'\\') + 1);
+    const CString package = PackageName(programName);
     address = OpenAddress(baseUrl + package);
     if (!address)
         return 2;
@@ -188,24 +265,15 @@ int CAutoUpdater::CheckForUpdate(const CString& baseUrl)
         return 7;
     }
 
-    // Download into the temporary folder.
-    QFile download(tempPath);
-    bool ok = download.open(QIODevice::WriteOnly | QIODevice::Truncate);
-    char buffer[kPiece];
-    while (ok) {
-        DWORD got = 0;
-        if (!InternetReadFile(address, buffer, kPiece, &got)) {
-            ok = false;
-            break;
-        }
-        if (got == 0)
-            break;
-        ok = download.write(buffer, got) == static_cast<qint64>(got);
-    }
-    ok = ok && download.flush();
-    download.close();
+    // Download into a folder made for this run that only this user can enter, so nobody can
+    // plant a link there or swap the file between its check and its use. What is checked and
+    // placed are the bytes held in memory, the very bytes that were downloaded.
+    QTemporaryDir runFolder(tv::TempFolder() + QStringLiteral("/AutoUpdate-XXXXXX"));
+    QByteArray packageBytes;
+    const QString downloadPath = runFolder.path() + QStringLiteral("/") + package.qt();
+    const bool downloaded = runFolder.isValid() && Download(address, downloadPath, &packageBytes);
     CloseAddress(address);
-    if (!ok)
+    if (!downloaded)
         return 4;
 
     // The signature published beside the package.
@@ -213,17 +281,19 @@ int CAutoUpdater::CheckForUpdate(const CString& baseUrl)
     address = OpenAddress(baseUrl + package + CString(".sig"));
     const BOOL gotSignature = address && ReadAll(address, &signature, kPiece);
     CloseAddress(address);
-    if (!gotSignature || !VerifyPackage(CString(tempPath), signature, m_strPublicKey)) {
-        QFile::remove(tempPath);
+    if (!gotSignature || !VerifyBytes(packageBytes, signature, m_strPublicKey))
         return 4;
-    }
+    // "update.txt" is not signed: the signed package itself must bring a newer program, or an
+    // old signed package could be pushed again.
+    const CString packaged = PackagedProgramVersion(downloadPath, runFolder.path() + QStringLiteral("/program"),
+                                                    programName);
+    if (packaged.IsEmpty() || CompareVersions(packaged, own) != 1)
+        return 4;
 
     const CString destination = PackageName(programFile);
     if (destination == programFile)
         return 7;
-    if (GetFileAttributes(destination) != INVALID_FILE_ATTRIBUTES)
-        DeleteFile(destination);
-    if (!MoveFileEx(CString(tempPath), destination, MOVEFILE_COPY_ALLOWED | MOVEFILE_REPLACE_EXISTING))
+    if (!tv::AtomicWriteFile(destination.qt(), packageBytes))
         return 7;
     return 0;
 }

@@ -46,6 +46,9 @@ CSocketServer::CSocketServer() : m_strServerAddress(kDefaultServerAddress)
 CSocketServer::~CSocketServer()
 {
     Stop();
+    // A thread dropped by Stop may still reach this object through the link: cut it while the
+    // members it would use still exist, not later in the base class.
+    ReleaseThreads();
 }
 
 // ---------------------------------------------------------------------------------------------

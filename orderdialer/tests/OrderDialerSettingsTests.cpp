@@ -3,6 +3,7 @@
 
 #include "platform/dpapi/DataProtection.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/FileSystem.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
@@ -148,6 +149,22 @@ TEST_F(SettingsFileTest, PlainPasswordsAreReadAndWrittenBackProtected)
     EXPECT_FALSE(written.contains(ToAnsi(CString("μυστικό"))));
     EXPECT_EQ(MaskProtected(written, {QStringLiteral("dial pass"), QStringLiteral("μυστικό%s")}),
               Golden("settings_plain_written.ini"));
+}
+
+TEST_F(SettingsFileTest, WriteThatDoesNotReachTheFileFails)
+{
+    const CString path("C:\\TV\\OrderDialer.ini");
+    COrderDialerSettings settings;
+    ASSERT_TRUE(settings.Write(path));
+    const QByteArray before = drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini"));
+    // A read-only file is not replaced: every change, not only one of the site, is a failure.
+    ASSERT_TRUE(SetFileAttributes(path, FILE_ATTRIBUTE_READONLY));
+    settings.m_nEnergBtn2 = 1;
+    EXPECT_FALSE(settings.Write(path));
+    EXPECT_EQ(settings.LastError().qt(), QStringLiteral("settings file C:\\TV\\OrderDialer.ini cannot be written"));
+    settings.m_nEnergBtn2 = 0;
+    EXPECT_FALSE(settings.Write(path)) << "the protected password is new on each write";
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini")), before);
 }
 
 TEST_F(SettingsFileTest, ProtectedPasswordOfAnotherKeyIsNotTakenAsThePassword)

@@ -31,7 +31,7 @@ protected:
         siteFolder = drives.Root() + QStringLiteral("/site");
         QDir().mkpath(siteFolder);
         WriteSiteFile(QStringLiteral("update.txt"), "5.1");
-        MakePackage({{QStringLiteral("OrderDialer.exe"), QByteArray("new program")}});
+        MakePackage({{QStringLiteral("OrderDialer.exe"), Program(5, 1)}});
         tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& box) {
             boxes << box.text.qt();
             return answer;
@@ -45,6 +45,11 @@ protected:
         tv::SetInternetConnectedState(true);
     }
 
+    // A program file with its version block.
+    static QByteArray Program(WORD major, WORD minor, WORD build = 0)
+    {
+        return QByteArray("ELF!") + tv::FixedFileInfoBytes(major, minor, build, 0) + "new program";
+    }
     void SetOwnVersion(bool withBlock)
     {
         drives.Write(QStringLiteral("C:\\TV\\OrderDialer.exe"),
@@ -130,6 +135,44 @@ TEST_F(SelfUpdateTest, SignedNewerPackageIsPlacedNextToTheProgram)
     EXPECT_EQ(CAutoUpdater::GetFileVersion(CString("C:\\TV\\OrderDialer.exe")).qt(), QStringLiteral("5.0.3.0"));
 }
 
+TEST_F(SelfUpdateTest, SignedPackageMustBringANewerProgram)
+{
+    const struct {
+        const char* why;
+        QList<QPair<QString, QByteArray>> entries;
+    } cases[] = {
+        {"older program", {{QStringLiteral("OrderDialer.exe"), Program(4, 9)}}},
+        {"same program", {{QStringLiteral("OrderDialer.exe"), Program(5, 0, 3)}}},
+        {"program without a version", {{QStringLiteral("OrderDialer.exe"), QByteArray("no block")}}},
+        {"no program", {{QStringLiteral("readme.txt"), QByteArray("x")}}},
+        {"program only in a folder", {{QStringLiteral("sub/OrderDialer.exe"), Program(6, 0)}}},
+    };
+    for (const auto& c : cases) {
+        MakePackage(c.entries);
+        EXPECT_EQ(Check(), 4) << c.why;
+        EXPECT_EQ(Placed(), QByteArray("<missing>")) << c.why;
+    }
+    // The name is matched as Windows matches names.
+    MakePackage({{QStringLiteral("orderdialer.EXE"), Program(5, 0, 4)}});
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(Placed(), Package());
+}
+
+TEST_F(SelfUpdateTest, DownloadNeverFollowsWhatWasPlantedInTheTemporaryFolder)
+{
+    // Links at the names a shared download would use lead to a file of the user's.
+    const QString victim = drives.Root() + QStringLiteral("/victim.txt");
+    drives.Write(victim, "precious");
+    QDir().mkpath(tv::TempFolder());
+    ASSERT_TRUE(QFile::link(victim, tv::TempFolder() + QStringLiteral("/OrderDialer.zip")));
+    EXPECT_EQ(Check(), 0);
+    EXPECT_EQ(drives.Read(victim), QByteArray("precious"));
+    EXPECT_EQ(Placed(), Package());
+    // Nothing of the run is left behind.
+    EXPECT_EQ(QDir(tv::TempFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+              QStringList{QStringLiteral("OrderDialer.zip")});
+}
+
 TEST_F(SelfUpdateTest, EveryFailureHasItsResultCode)
 {
     EXPECT_EQ(Check(QString()), 4) << "no key";
@@ -186,7 +229,7 @@ TEST_F(SelfUpdateTest, NewVersionExchangeUnpacksThePackageIntoNewVersion)
         script.send(tvpeers::gate::NewVersionReady()).expect(QStringLiteral("BYE"));
         EXPECT_TRUE(odtest::Play(script, handler, link).isEmpty());
     }
-    EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\NewVersion\\OrderDialer.exe")), QByteArray("new program"));
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\NewVersion\\OrderDialer.exe")), Program(5, 1));
     EXPECT_EQ(boxes.last(), QStringLiteral("Η νέα έκδοση θα είναι διαθέσιμη την επόμενη φορά που θα εκτελέσετε την εφαρμογή."));
 
     // A signed package whose entry would land outside "NewVersion" is not unpacked.

@@ -71,11 +71,11 @@ bool IsSafeName(const QString& name)
 CString DecodeName(const QByteArray& raw, const unz_file_info64& info)
 {
     if (info.flag & kUtf8Flag)
-        return CString(QString::fromUtf8(raw));
+        return CString(tv::DecodeUtf8(raw));
     QStringDecoder utf8(QStringDecoder::Utf8);
-    const QString asUtf8 = utf8(raw);
+    [[maybe_unused]] const QString probe = utf8(raw);   // decoded to learn whether the bytes are UTF-8
     if (!utf8.hasError())
-        return CString(asUtf8);
+        return CString(tv::DecodeUtf8(raw));
     // Archives made on a Greek Windows store names in the OEM code page.
     return FromOem(raw);
 }

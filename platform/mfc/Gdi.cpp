@@ -328,8 +328,8 @@ CGdiObject::~CGdiObject()
 
 HGDIOBJ CGdiObject::GetSafeHandle() const
 {
-    const void* self = this;
-    return self ? m_hObject : nullptr;
+    const CGdiObject* self = tv::OpaquePointer(this);
+    return self ? self->m_hObject : nullptr;
 }
 
 tv::GdiData* CGdiObject::Data() const

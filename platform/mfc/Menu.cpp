@@ -203,8 +203,8 @@ CMenu::~CMenu()
 
 HMENU CMenu::GetSafeHmenu() const
 {
-    const void* self = this;
-    return self ? m_hMenu : nullptr;
+    const CMenu* self = tv::OpaquePointer(this);
+    return self ? self->m_hMenu : nullptr;
 }
 
 tv::MenuData* CMenu::Data() const

@@ -7,6 +7,7 @@
 // its pump object gets the wake event (GUI thread and CWinThread loops run Qt's dispatcher)
 // or when it waits in a send.
 #include "platform/mfc/WndPrivate.h"
+#include "platform/mfc/Exception.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/System.h"
@@ -145,17 +146,38 @@ thread_local Translation* t_translation = nullptr;
 thread_local CurrentMsg t_lastMessage{};
 thread_local const QEvent* t_passing = nullptr;
 
-void completeItem(const std::shared_ptr<SentItem>& item, LRESULT result)
+void completeItem(const std::shared_ptr<SentItem>& item, LRESULT result, std::exception_ptr error = nullptr)
 {
     if (!item->sender) {
         item->result = result;
+        item->error = std::move(error);
         item->done = true;
         return;
     }
     std::lock_guard<std::mutex> lock(item->sender->mutex);
     item->result = result;
+    item->error = std::move(error);
     item->done = true;
     item->sender->cv.notify_all();
+}
+
+// Stands for an exception that is not one of the framework's when a handler threw it.
+class ForeignException : public CException {
+public:
+    explicit ForeignException(const char* what) : CException(FALSE), m_text(what ? what : "") {}
+    CString GetErrorText() const override { return m_text; }
+
+private:
+    CString m_text;
+};
+
+// What a window procedure answers when its handler threw: the thread decides and reports
+// (CWinThread::ProcessWndProcException); a thread without a CWinThread reports as the base does.
+LRESULT handlerFailed(CException* e, const MSG& msg)
+{
+    if (CWinThread* thread = AfxGetThread())
+        return thread->ProcessWndProcException(e, &msg);
+    return CWinThread::ReportWndProcException(e, &msg);
 }
 
 // Waits until `item` is done, handling what is sent to this thread meanwhile.
@@ -164,8 +186,11 @@ LRESULT waitForItem(const std::shared_ptr<ThreadQueue>& self, const std::shared_
     for (;;) {
         std::unique_lock<std::mutex> lock(self->mutex);
         self->cv.wait(lock, [&] { return item->done || !self->sent.empty(); });
-        if (item->done)
+        if (item->done) {
+            if (item->error)
+                std::rethrow_exception(item->error);
             return item->result;
+        }
         lock.unlock();
         ProcessSent();
     }
@@ -319,12 +344,16 @@ void ProcessSent()
             item = self->sent.front();
             self->sent.pop_front();
         }
-        LRESULT result = 0;
-        if (item->call)
-            result = item->call();
-        else
-            result = CallWindowProc(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam);
-        completeItem(item, result);
+        if (!item->call) {
+            completeItem(item, CallWindowProc(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam));
+            continue;
+        }
+        // A call's exception belongs to the thread that asked for the call.
+        try {
+            completeItem(item, item->call());
+        } catch (...) {
+            completeItem(item, 0, std::current_exception());
+        }
     }
 }
 
@@ -488,9 +517,24 @@ LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto data = FindWindowData(hwnd);
     if (!data || !data->alive || !data->wnd)
         return 0;
-    CurrentMsg saved = t_lastMessage;
+    const CurrentMsg saved = t_lastMessage;
     t_lastMessage = {hwnd, message, wParam, lParam};
-    const LRESULT result = data->wnd->WindowProc(message, wParam, lParam);
+    // A handler's exception ends here, as in the framework's own window procedure: the sender
+    // gets an answer, the thread reports it and its loop goes on.
+    const MSG msg{hwnd, message, wParam, lParam, GetTickCount(), {0, 0}};
+    LRESULT result = 0;
+    try {
+        result = data->wnd->WindowProc(message, wParam, lParam);
+    } catch (CException* e) {
+        result = handlerFailed(e, msg);
+        e->Delete();
+    } catch (const std::exception& e) {
+        ForeignException wrapped(e.what());
+        result = handlerFailed(&wrapped, msg);
+    } catch (...) {
+        ForeignException wrapped(nullptr);
+        result = handlerFailed(&wrapped, msg);
+    }
     t_lastMessage = saved;
     return result;
 }

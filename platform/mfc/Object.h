@@ -44,6 +44,19 @@ namespace tv {
 struct RuntimeClassRegistrar {
     explicit RuntimeClassRegistrar(CRuntimeClass* cls);
 };
+
+// `p` unchanged, but hidden from the optimiser, so that a test of the `this` of a member
+// function for null is kept: the framework's "safe" accessors are called on null objects,
+// which the compiler would otherwise assume cannot happen. The library is also built with
+// -fno-delete-null-pointer-checks, so that callers keep their own tests after such a call.
+template <class T>
+inline const T* OpaquePointer(const T* p)
+{
+#if defined(__GNUC__)
+    asm("" : "+r"(p));
+#endif
+    return p;
+}
 } // namespace tv
 
 class CObject {

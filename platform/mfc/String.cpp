@@ -88,14 +88,25 @@ void SetLoadStringHook(LoadStringHook hook)
 }
 } // namespace tv
 
+namespace {
+
+// The code units as they are: Qt's UTF-16 decoding would take a leading U+FEFF for a
+// byte-order mark and drop it, where a Windows string keeps it as a character.
+QString Utf16Units(const char16_t* text, qsizetype length = -1)
+{
+    return text ? QString(reinterpret_cast<const QChar*>(text), length) : QString();
+}
+
+} // namespace
+
 CString::CString(const char* utf8) : m_s(utf8 ? QString::fromUtf8(utf8) : QString()) {}
 CString::CString(const char* utf8, int length)
     : m_s(utf8 && length > 0 ? QString::fromUtf8(utf8, length) : QString())
 {
 }
-CString::CString(const char16_t* text) : m_s(text ? QString::fromUtf16(text) : QString()) {}
+CString::CString(const char16_t* text) : m_s(Utf16Units(text)) {}
 CString::CString(const char16_t* text, int length)
-    : m_s(text && length > 0 ? QString::fromUtf16(text, length) : QString())
+    : m_s(text && length > 0 ? Utf16Units(text, length) : QString())
 {
 }
 CString::CString(const std::string& utf8) : m_s(QString::fromStdString(utf8)) {}
@@ -112,7 +123,7 @@ CString& CString::operator=(const char* utf8)
 }
 CString& CString::operator=(const char16_t* text)
 {
-    m_s = text ? QString::fromUtf16(text) : QString();
+    m_s = Utf16Units(text);
     return *this;
 }
 CString& CString::operator=(char16_t ch)
@@ -134,7 +145,7 @@ CString& CString::operator+=(const char* utf8)
 CString& CString::operator+=(const char16_t* text)
 {
     if (text)
-        m_s += QString::fromUtf16(text);
+        m_s += Utf16Units(text);
     return *this;
 }
 CString& CString::operator+=(char ch)
@@ -159,7 +170,7 @@ void CString::SetAt(int index, TCHAR ch)
 
 void CString::SetString(const char16_t* text, int length)
 {
-    m_s = (text && length > 0) ? QString::fromUtf16(text, length) : QString();
+    m_s = (text && length > 0) ? Utf16Units(text, length) : QString();
 }
 
 LPTSTR CString::GetBuffer(int minLength)

@@ -1,6 +1,8 @@
 // CWinThread over std::thread with a Qt event dispatcher per thread (see WinThread.h).
 #include "platform/mfc/WinThread.h"
 
+#include "platform/mfc/Exception.h"
+#include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/win32/Clock.h"
@@ -8,7 +10,6 @@
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QEventLoop>
-#include <QtCore/QHash>
 #include <QtCore/QThread>
 
 #include <sys/syscall.h>
@@ -24,6 +25,7 @@ struct ThreadControl {
     std::condition_variable cv;
     DWORD threadId = 0;
     bool started = false;     // the thread reported its id and has its queue
+    bool filledIn = false;    // the creator has set the object's id and handle
     DWORD suspendCount = 0;
     std::shared_ptr<ThreadObject> object;
 
@@ -33,14 +35,6 @@ struct ThreadControl {
 namespace {
 
 thread_local CWinThread* t_thread = nullptr;
-
-
-std::mutex g_priorityMutex;
-QHash<HANDLE, int>& priorities()
-{
-    static auto* h = new QHash<HANDLE, int>;
-    return *h;
-}
 
 } // namespace
 
@@ -53,7 +47,9 @@ void ThreadControl::Run(std::shared_ptr<ThreadControl> control, CWinThread* thre
         control->threadId = GetCurrentThreadId();
         control->started = true;
         control->cv.notify_all();
-        control->cv.wait(lock, [&] { return control->suspendCount == 0; });
+        // The object is not touched (and cannot delete itself) before its creator is done
+        // with it, even when it was not created suspended.
+        control->cv.wait(lock, [&] { return control->filledIn && control->suspendCount == 0; });
     }
     t_thread = thread;
     queue->winThread = thread;
@@ -138,6 +134,8 @@ CWinThread::~CWinThread()
 {
     if (t_thread == this)
         t_thread = nullptr;
+    if (m_hThread)
+        ::CloseHandle(m_hThread);
     delete m_control;
 }
 
@@ -157,10 +155,11 @@ BOOL CWinThread::CreateThread(DWORD flags, UINT, LPSECURITY_ATTRIBUTES)
     control->cv.wait(lock, [&] { return control->started; });
     m_nThreadID = control->threadId;
     control->object->SetThreadId(m_nThreadID);
-    lock.unlock();
     m_control = new std::shared_ptr<ThreadControl>(control);
     m_hThread = MakeHandle(control->object);
     SetThreadPriority(m_nPriority);
+    control->filledIn = true;
+    control->cv.notify_all();
     return TRUE;
 }
 
@@ -216,6 +215,22 @@ int CWinThread::ExitInstance()
 void CWinThread::OnQuitPosted()
 {
     m_quit = true;
+}
+
+LRESULT CWinThread::ProcessWndProcException(CException* e, const MSG* msg)
+{
+    return ReportWndProcException(e, msg);
+}
+
+LRESULT CWinThread::ReportWndProcException(CException* e, const MSG* msg)
+{
+    if (e && !e->IsKindOf(RUNTIME_CLASS(CUserException))) {
+        CString text = e->GetErrorText();
+        if (text.IsEmpty())
+            text = CString("Internal application error.");
+        AfxMessageBox(text, MB_ICONEXCLAMATION | MB_SYSTEMMODAL);
+    }
+    return msg && msg->message == WM_CREATE ? -1 : 0;
 }
 
 BOOL CWinThread::PumpMessage()
@@ -377,17 +392,15 @@ void AfxEndThread(UINT exitCode, BOOL)
 
 BOOL SetThreadPriority(HANDLE thread, int priority)
 {
-    if (!ObjectFromHandleAs<ThreadObject>(thread))
+    auto object = ObjectFromHandleAs<ThreadObject>(thread);
+    if (!object)
         return FALSE;
-    std::lock_guard<std::mutex> lock(g_priorityMutex);
-    priorities().insert(thread, priority);
+    object->SetPriority(priority);
     return TRUE;
 }
 
 int GetThreadPriority(HANDLE thread)
 {
-    if (!ObjectFromHandleAs<ThreadObject>(thread))
-        return 0x7FFFFFFF;   // THREAD_PRIORITY_ERROR_RETURN
-    std::lock_guard<std::mutex> lock(g_priorityMutex);
-    return priorities().value(thread, THREAD_PRIORITY_NORMAL);
+    auto object = ObjectFromHandleAs<ThreadObject>(thread);
+    return object ? object->Priority() : 0x7FFFFFFF;   // THREAD_PRIORITY_ERROR_RETURN
 }

@@ -9,9 +9,13 @@
 //     wParam of the WM_QUIT that ended the loop unless ExitInstance says otherwise.
 //     A worker-function thread's exit code is the function's result.
 //  3. With m_bAutoDelete (the default) the object deletes itself when the thread ends. The
-//     thread handle (a waitable handle of the handle table, Sync.h) outlives the object and
-//     is not closed with it: waiting on it or asking its exit code (GetExitCodeThread) after
-//     the end is always valid.
+//     thread handle (a waitable handle of the handle table, Sync.h) is closed with the object.
+//     To wait for an auto-deleting thread or ask its exit code after its end, duplicate the
+//     handle (DuplicateHandle) while the object surely lives (created suspended, before
+//     ResumeThread) and close the copy when done; or clear m_bAutoDelete and delete the
+//     object after the wait. A wait already in progress when the handle closes still ends.
+//     The object is not run, and so cannot delete itself, before CreateThread has filled in
+//     its id and handle.
 //  4. Priorities are recorded and reported back; Linux does not apply them to normal threads.
 #pragma once
 
@@ -21,6 +25,7 @@
 #include <functional>
 #include <memory>
 
+class CException;
 class CWnd;
 
 using AFX_THREADPROC = UINT (*)(LPVOID);
@@ -92,6 +97,13 @@ public:
     BOOL DispatchThreadMessageEx(MSG* msg);
     // Called by the queue when WM_QUIT was taken.
     void OnQuitPosted();
+    // What a window procedure of this thread returns when a handler threw `e` while handling
+    // `msg` (the caller frees `e`). The base is ReportWndProcException.
+    virtual LRESULT ProcessWndProcException(CException* e, const MSG* msg);
+    // -1 for WM_CREATE (the window is not made), else 0; every exception but a CUserException
+    // (already reported to the user) is shown in a message box with its text, or
+    // "Internal application error." when it has none.
+    static LRESULT ReportWndProcException(CException* e, const MSG* msg);
 
 protected:
     DECLARE_MESSAGE_MAP()

@@ -112,16 +112,16 @@ CWnd::~CWnd()
 
 HWND CWnd::GetSafeHwnd() const
 {
-    const void* self = this;
-    return self ? m_hWnd : nullptr;
+    const CWnd* self = tv::OpaquePointer(this);
+    return self ? self->m_hWnd : nullptr;
 }
 
 tv::WindowData* CWnd::Data() const
 {
-    const void* self = this;
-    if (!self || !m_hWnd)
+    const CWnd* self = tv::OpaquePointer(this);
+    if (!self || !self->m_hWnd)
         return nullptr;
-    auto data = FindWindowData(m_hWnd);
+    auto data = FindWindowData(self->m_hWnd);
     return data && data->alive ? data.get() : nullptr;
 }
 

@@ -16,6 +16,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -34,6 +35,7 @@ struct SentItem {
     MSG msg{};
     std::function<LRESULT()> call;         // set for calls (RunOnThread), else msg is sent
     LRESULT result = 0;
+    std::exception_ptr error;              // what a call threw; thrown again in the sender
     bool done = false;
     std::shared_ptr<ThreadQueue> sender;   // notified when done
 };

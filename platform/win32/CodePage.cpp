@@ -398,6 +398,24 @@ LPTSTR CharLower(LPTSTR text)
     return text;
 }
 
+QString tv::DecodeUtf8(const char* bytes, qsizetype length)
+{
+    if (!bytes || length <= 0)
+        return QString();
+    // Qt takes one leading mark (and only one) as a signature; the marks are counted here and
+    // the rest decoded from its first other byte.
+    static const char kMark[] = "\xEF\xBB\xBF";
+    qsizetype marks = 0;
+    while (length - 3 * marks >= 3 && std::memcmp(bytes + 3 * marks, kMark, 3) == 0)
+        ++marks;
+    return QString(marks, QChar(0xFEFF)) + QString::fromUtf8(bytes + 3 * marks, length - 3 * marks);
+}
+
+QString tv::DecodeUtf8(const QByteArray& bytes)
+{
+    return DecodeUtf8(bytes.constData(), bytes.size());
+}
+
 namespace {
 
 bool pageOf(UINT codePage, tv::CodePage& cp)
@@ -421,7 +439,7 @@ int MultiByteToWideChar(UINT codePage, DWORD, const char* bytes, int length, LPW
     QString text;
     tv::CodePage cp;
     if (codePage == CP_UTF8)
-        text = QString::fromUtf8(bytes, n);
+        text = tv::DecodeUtf8(bytes, n);
     else if (pageOf(codePage, cp))
         text = tv::Decode(cp, bytes, n);
     else

@@ -31,6 +31,10 @@ enum class CodePage : UINT { Ansi = 1253, Oem = 737 };
 
 QString Decode(CodePage cp, const char* bytes, qsizetype length);
 QString Decode(CodePage cp, const QByteArray& bytes);
+// UTF-8 bytes as Windows decodes them: a leading byte-order mark is kept as U+FEFF (Qt's own
+// decoding drops it), a malformed sequence becomes U+FFFD.
+QString DecodeUtf8(const char* bytes, qsizetype length);
+QString DecodeUtf8(const QByteArray& bytes);
 // Best fit, then '?'. `usedDefault` (optional) is set when any '?' was substituted.
 QByteArray Encode(CodePage cp, const QString& text, bool* usedDefault = nullptr);
 

@@ -3,6 +3,7 @@
 
 #include "platform/win32/Error.h"
 
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -88,6 +89,31 @@ BOOL CloseHandle(HANDLE handle)
         released = std::move(it->second);
         table.objects.erase(it);
     }
+    return TRUE;
+}
+
+HANDLE GetCurrentProcess()
+{
+    return reinterpret_cast<HANDLE>(static_cast<std::intptr_t>(-1));
+}
+
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD, BOOL,
+                     DWORD options)
+{
+    if (sourceProcess != GetCurrentProcess() || targetProcess != GetCurrentProcess()) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    if (!target) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    auto object = tv::ObjectFromHandle(source);
+    if (!object)
+        return FALSE;
+    *target = tv::MakeHandle(std::move(object));
+    if (options & DUPLICATE_CLOSE_SOURCE)
+        CloseHandle(source);
     return TRUE;
 }
 

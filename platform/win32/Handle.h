@@ -46,6 +46,17 @@ std::shared_ptr<T> ObjectFromHandleAs(HANDLE handle)
 
 // Closes a handle of any kind; FALSE with ERROR_INVALID_HANDLE for a closed or unknown one.
 BOOL CloseHandle(HANDLE handle);
+
+constexpr DWORD DUPLICATE_CLOSE_SOURCE = 0x00000001;
+constexpr DWORD DUPLICATE_SAME_ACCESS = 0x00000002;
+// The pseudo-handle of this process (the only process handles here know).
+HANDLE GetCurrentProcess();
+// A second handle to the object of `source`, which stays valid until that one is closed too.
+// Both processes must be GetCurrentProcess(); FALSE with ERROR_INVALID_HANDLE for a bad source
+// or process, ERROR_INVALID_PARAMETER for a null `target`. DUPLICATE_CLOSE_SOURCE closes
+// `source`; access and inheritance are not kept.
+BOOL DuplicateHandle(HANDLE sourceProcess, HANDLE source, HANDLE targetProcess, LPHANDLE target, DWORD access,
+                     BOOL inherit, DWORD options);
 // Reads/writes through a file or port handle; FALSE with the last error on failure
 // (ERROR_INVALID_HANDLE for a handle that is no file). `done` may be null.
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD count, LPDWORD done, LPVOID overlapped = nullptr);

@@ -283,6 +283,18 @@ DWORD ThreadObject::ExitCode() const
     return m_exitCode;
 }
 
+void ThreadObject::SetPriority(int priority)
+{
+    std::lock_guard guard(WaitLock());
+    m_priority = priority;
+}
+
+int ThreadObject::Priority() const
+{
+    std::lock_guard guard(WaitLock());
+    return m_priority;
+}
+
 bool ThreadObject::IsSignalledFor(DWORD) const { return m_exited; }
 bool ThreadObject::Acquire(DWORD) { return false; }
 

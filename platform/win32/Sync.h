@@ -96,6 +96,9 @@ public:
     void MarkExited(DWORD exitCode);
     // STILL_ACTIVE until MarkExited.
     DWORD ExitCode() const;
+    // The priority recorded for the thread (THREAD_PRIORITY_NORMAL, 0, until set).
+    void SetPriority(int priority);
+    int Priority() const;
     bool IsSignalledFor(DWORD threadId) const override;
     bool Acquire(DWORD threadId) override;
 
@@ -103,6 +106,7 @@ private:
     DWORD m_threadId;
     bool m_exited = false;
     DWORD m_exitCode = STILL_ACTIVE;
+    int m_priority = 0;
 };
 
 // Waits for any or all of `objects` (at most MAXIMUM_WAIT_OBJECTS; duplicates are refused in a

@@ -86,6 +86,7 @@ TV_DECLARE_HANDLE(HIMAGELIST);
 TV_DECLARE_HANDLE(HTREEITEM);
 typedef HINSTANCE HMODULE;
 typedef void* HANDLE;
+typedef HANDLE* LPHANDLE;
 #define INVALID_HANDLE_VALUE (reinterpret_cast<HANDLE>(static_cast<LONG_PTR>(-1)))
 
 // An iteration position of the MFC collections.

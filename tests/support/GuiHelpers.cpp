@@ -106,4 +106,15 @@ void PumpFor(int ms)
         WaitWithMessageLoop([] { return false; }, 5);
 }
 
+HANDLE ResumeKeepingHandle(CWinThread* suspended)
+{
+    if (!suspended)
+        return nullptr;
+    HANDLE kept = nullptr;
+    ::DuplicateHandle(GetCurrentProcess(), suspended->m_hThread, GetCurrentProcess(), &kept, 0, FALSE,
+                      DUPLICATE_SAME_ACCESS);
+    suspended->ResumeThread();
+    return kept;
+}
+
 } // namespace tv::test

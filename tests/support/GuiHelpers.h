@@ -5,6 +5,7 @@
 
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/WinThread.h"
 
 #include <QtCore/QString>
 #include <deque>
@@ -63,5 +64,9 @@ bool LoadResourceScript(const QString& path, QString* error = nullptr);
 
 // Handles the calling thread's messages and Qt events for `ms` milliseconds.
 void PumpFor(int ms);
+
+// Lets a thread created suspended run and returns a handle of the test's own to it, valid
+// after an auto-deleting thread object is gone; the caller closes it. Null for a null thread.
+HANDLE ResumeKeepingHandle(CWinThread* suspended);
 
 } // namespace tv::test

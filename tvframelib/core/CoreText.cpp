@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <limits>
 #include <locale.h>
+#include <string>
 
 namespace tv::core {
 namespace {
@@ -19,8 +20,37 @@ locale_t CLocale()
 
 double Atof(const QString& text)
 {
+    // Only the runtime's own grammar is taken: glibc would also read "inf", "nan" and hex.
     const QByteArray bytes = text.toLatin1();
-    return strtod_l(bytes.constData(), nullptr, CLocale());
+    const char* p = bytes.constData();
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    while (*p == ' ' || (*p >= '\t' && *p <= '\r'))
+        ++p;
+    std::string number;
+    if (*p == '+' || *p == '-')
+        number += *p++;
+    int digits = 0;
+    for (; isDigit(*p); ++p, ++digits)
+        number += *p;
+    if (*p == '.') {
+        number += *p++;
+        for (; isDigit(*p); ++p, ++digits)
+            number += *p;
+    }
+    if (digits == 0)
+        return 0.0;
+    if (*p == 'e' || *p == 'E' || *p == 'd' || *p == 'D') {
+        const char* q = p + 1;
+        std::string exponent = "e";
+        if (*q == '+' || *q == '-')
+            exponent += *q++;
+        if (isDigit(*q)) {
+            for (; isDigit(*q); ++q)
+                exponent += *q;
+            number += exponent;
+        }
+    }
+    return strtod_l(number.c_str(), nullptr, CLocale());
 }
 
 int Atoi(const QString& text)

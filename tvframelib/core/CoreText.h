@@ -6,8 +6,10 @@
 
 namespace tv::core {
 
-// The value of the text's leading number as atof reads it (white space skipped, sign, digits,
-// '.', exponent); 0 when nothing numeric leads the text.
+// The value of the text's leading number as the Windows C runtime's atof reads it, in the "C"
+// locale: white space skipped, a sign, digits with at most one '.', and an exponent brought by
+// e, E, d or D (taken only when digits follow it); 0 when no digit leads the text. "inf",
+// "nan" and hexadecimal forms are not numbers ("0x1A" is 0). Out of range: +-HUGE_VAL or 0.
 double Atof(const QString& text);
 // The text's leading decimal integer as atoi reads it; 0 when none; clamped to the int range.
 int Atoi(const QString& text);

@@ -1,5 +1,7 @@
 #include "tvframelib/core/StdioFileUTF8.h"
 
+#include "platform/win32/CodePage.h"
+
 #include <cstring>
 
 namespace {
@@ -73,6 +75,6 @@ BOOL CStdioFile_UTF8::ReadString(CString& text)
     }
     if (line.endsWith('\n'))
         line.chop(1);
-    text = CString(QString::fromUtf8(line));
+    text = CString(tv::DecodeUtf8(line));
     return any ? TRUE : FALSE;
 }

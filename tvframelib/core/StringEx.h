@@ -161,7 +161,8 @@ public:
     static BOOL FindExact(const CString& word, const CString& list, const CString& separator);
     // Appends `text` cut into pieces of `width`; FALSE for width <= 0.
     static BOOL StrWrap(const CString& text, int width, CStringList& lines);
-    // Word wrap into `lines` (emptied first); FALSE for width < 1 or an empty text.
+    // Word wrap into `lines` (emptied first); FALSE for width < 1 or a text that is empty or
+    // only blanks.
     static BOOL StrWrapSpace(const CString& text, int width, CStringList& lines);
     // Splits `text` into words and the delimiter runs after them (two lists of equal count);
     // FALSE for an empty text.

@@ -99,7 +99,7 @@ BOOL CStringEx::StrWrapSpace(const CString& text, int width, CStringList& lines)
     const CString reduced = RemoveDblSpaces(text);
     CStringList words;
     GetKoma(reduced, words, CString(" "));
-    if (width < 1 || text.IsEmpty())
+    if (width < 1 || reduced.IsEmpty())   // a text of blanks reduces to nothing
         return FALSE;
     CString line;
     for (POSITION pos = words.GetHeadPosition(); pos;) {

@@ -26,6 +26,7 @@ constexpr int TVSERVER_STATISTICS_INTERVAL = 5000;        // default statistics 
 constexpr UINT TVSERVER_IDLE_CHECK_INTERVAL = 1000;       // idle check of a worker thread, ms
 constexpr DWORD TVSERVER_THREAD_STOP_WAIT = 5000;         // longest wait for one thread at a stop, ms
 constexpr int TVSERVER_RECEIVE_SIZE = 4096;               // bytes read per receive notification
+constexpr int TVSERVER_MAX_COMMAND = 1 << 20;             // longest unfinished command kept, bytes
 
 // Command server defaults.
 constexpr int TVSERVER_DEFAULT_IDLE_MINUTES = 5;

@@ -139,7 +139,10 @@ void CTVServerWindow::CloseListedThreads(DWORD waitMs)
             if (m_threadList.IsEmpty())
                 return;
             thread = static_cast<CTVConnectionThread*>(m_threadList.GetHead());
-            handle = thread->m_hThread;
+            // A copy of our own: the thread closes its handle when it deletes itself.
+            if (!::DuplicateHandle(GetCurrentProcess(), thread->m_hThread, GetCurrentProcess(), &handle, 0, FALSE,
+                                   DUPLICATE_SAME_ACCESS))
+                handle = nullptr;
             threadId = thread->m_nThreadID;
             thread->SetThreadPriority(THREAD_PRIORITY_HIGHEST);
         }
@@ -147,6 +150,8 @@ void CTVServerWindow::CloseListedThreads(DWORD waitMs)
         ::PostThreadMessage(threadId, WM_QUIT, 0, 0);
         // A fixed deadline: messages of the other threads must not keep the wait going.
         const BOOL ended = tv::WaitWithMessageLoop(handle, waitMs, false) == WAIT_OBJECT_0;
+        if (handle)
+            ::CloseHandle(handle);
         if (!ended)
             RemoveFromList(thread);
         OnThreadShutDown(threadId, ended);

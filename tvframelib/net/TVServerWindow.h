@@ -11,7 +11,8 @@
 //  2. The byte counters change only on the main thread, in the handler of the posted byte
 //     message (WM_TVSERVER_THREADBYTES); worker threads never touch them.
 //  3. A worker thread reaches the server object only through the shared ServerLink: once
-//     the server has released its threads (its destructor), a thread that is still running
+//     the server has released its threads (the destructor of the most derived server calls
+//     ReleaseThreads before its own members go), a thread that is still running
 //     (one dropped after its stop wait ran out) calls nothing on it any more, and the
 //     critical section it shares stays valid. Messages go to the window handle the thread was
 //     given; a handle whose window is gone takes nothing.

@@ -57,12 +57,20 @@ void CTVThreadSocket::OnReceive(int errorCode)
 void CTVThreadSocket::GetCommandLineA()
 {
     QByteArray command;
-    while (tv::net::CutLine(m_receiveBuffer, QByteArrayLiteral("\r"), true, command)) {
+    while (tv::net::CutLine(m_receiveBuffer, QByteArrayLiteral("\r"), true, command, m_scanned)) {
         if (command.isEmpty())
             continue;
         m_commandList.append(command);
         ProcessCommand();
     }
+    if (m_receiveBuffer.size() <= TVSERVER_MAX_COMMAND)
+        return;
+    m_receiveBuffer.clear();
+    m_scanned = 0;
+    PostStatusMessage(CString(QString::asprintf("Received command longer than %d bytes, disconnected.",
+                                                TVSERVER_MAX_COMMAND)));
+    Close();
+    QuitWorkerThread(1);
 }
 
 void CTVThreadSocket::ProcessCommand()

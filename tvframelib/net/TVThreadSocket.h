@@ -10,6 +10,9 @@
 //     wParam 1 after a failed send).
 //  4. Bytes are counted on the worker thread (IncSentBytes, IncReceivedBytes), which also
 //     marks the connection as active for the idle check.
+//  5. The receive buffer holds at most one unfinished command of TVSERVER_MAX_COMMAND bytes:
+//     a longer one is traced, the connection closed and the worker thread ended (wParam 1);
+//     the commands before it were processed. Each received byte is searched for the CR once.
 #pragma once
 
 #include "platform/mfc/Socket.h"
@@ -62,6 +65,7 @@ protected:
     CWinThread* m_pWinThread = nullptr;
     QByteArray m_receiveBuffer;        // received bytes not yet cut into commands
     QList<QByteArray> m_commandList;   // commands cut but not yet processed (wire bytes)
+    qsizetype m_scanned = 0;           // leading bytes of m_receiveBuffer searched in vain
     int m_nConvertCharacter = 1;
     BOOL m_bConnected = FALSE;
 

@@ -12,5 +12,10 @@ namespace tv::net {
 // arrived yet or the terminator is empty. One line at a time, so that a handler that receives
 // again while it runs finds the rest of the buffer in order.
 bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeeds, QByteArray& line);
+// The same for a buffer that grows by receives: `scanned` counts the leading bytes already
+// searched in vain (0 for a new buffer), so each byte is looked at once however slowly a long
+// line arrives. It is kept up to date; the buffer may only be appended to between calls.
+bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeeds, QByteArray& line,
+             qsizetype& scanned);
 
 } // namespace tv::net

@@ -78,10 +78,10 @@ TEST(MessageBoxes, WorkerBoxIsAnsweredOnTheGuiThreadWhileItKeepsRunning)
     // The GUI thread keeps running timers while the worker waits for its answer.
     CWnd timerWnd;
     ASSERT_TRUE(timerWnd.CreateEx(0, u"", u"t", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
-    CWinThread* worker = AfxBeginThread(workerShowsBox, &done);
+    CWinThread* worker = AfxBeginThread(workerShowsBox, &done, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(worker, nullptr);
-    const HANDLE handle = worker->m_hThread;
     const DWORD workerId = worker->m_nThreadID;
+    const HANDLE handle = tv::test::ResumeKeepingHandle(worker);
     EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
     DWORD code = 0;
     ASSERT_TRUE(GetExitCodeThread(handle, &code));
@@ -91,6 +91,7 @@ TEST(MessageBoxes, WorkerBoxIsAnsweredOnTheGuiThreadWhileItKeepsRunning)
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_EQ(shown[0].text, CString("OnReceive error: 10054"));
     EXPECT_EQ(shown[0].threadId, workerId);
+    CloseHandle(handle);
     timerWnd.DestroyWindow();
 }
 

@@ -22,6 +22,17 @@ TEST(CStringBasics, OutOfRangeArgumentsAreClamped)
     EXPECT_EQ(d, "az");
 }
 
+TEST(CStringBasics, LeadingByteOrderMarkIsACharacter)
+{
+    CString s(u"\xFEFFx");
+    EXPECT_EQ(s.GetLength(), 2);
+    s = u"\xFEFF";
+    EXPECT_EQ(s.GetLength(), 1);
+    s += u"\xFEFF";
+    EXPECT_EQ(s.GetLength(), 2);
+    EXPECT_EQ(CString(u"\xFEFF" u"ab", 2).GetLength(), 2);
+}
+
 TEST(CStringBasics, GreekCaseAsWindows)
 {
     CString s("άδειος ΐ ς");

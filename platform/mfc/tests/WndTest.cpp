@@ -1,8 +1,12 @@
 // Windows, message maps, focus messages, cross-thread sends, timers and thread loops.
 #include "platform/mfc/Controls.h"
+#include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/Exception.h"
+#include "platform/mfc/MsgBox.h"
+#include "tests/support/GuiHelpers.h"
 
 #include <QtCore/QElapsedTimer>
 #include <QtWidgets/QApplication>
@@ -10,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <stdexcept>
 #include <thread>
 
 namespace {
@@ -190,20 +195,73 @@ TEST(WinThread, SuspendedThreadRunsItsLoopUntilWmQuitWithTheExitCode)
     t->seen = &seen;
     t->m_bAutoDelete = TRUE;
     ASSERT_TRUE(AfxBeginThread(t, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED));
-    const HANDLE handle = t->m_hThread;
-    ASSERT_NE(t->m_nThreadID, 0u);
+    const DWORD threadId = t->m_nThreadID;
+    ASSERT_NE(threadId, 0u);
     // Posted before it runs: kept in its queue.
-    EXPECT_TRUE(::PostThreadMessage(t->m_nThreadID, WM_USER + 5, 2, 0));
+    EXPECT_TRUE(::PostThreadMessage(threadId, WM_USER + 5, 2, 0));
     DWORD code = 0;
-    EXPECT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_TRUE(GetExitCodeThread(t->m_hThread, &code));
     EXPECT_EQ(code, STILL_ACTIVE);
-    EXPECT_EQ(t->ResumeThread(), 1u);
-    EXPECT_TRUE(::PostThreadMessage(t->m_nThreadID, WM_USER + 5, 3, 0));
-    EXPECT_TRUE(::PostThreadMessage(t->m_nThreadID, WM_QUIT, 1, 0));
+    EXPECT_EQ(t->SuspendThread(), 1u);
+    EXPECT_EQ(t->ResumeThread(), 2u);
+    const HANDLE handle = tv::test::ResumeKeepingHandle(t);
+    EXPECT_TRUE(::PostThreadMessage(threadId, WM_USER + 5, 3, 0));
+    EXPECT_TRUE(::PostThreadMessage(threadId, WM_QUIT, 1, 0));
     EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), 0u);
     EXPECT_TRUE(GetExitCodeThread(handle, &code));
     EXPECT_EQ(code, 1u);
     EXPECT_EQ(seen.load(), 105);
+    EXPECT_TRUE(CloseHandle(handle));
+}
+
+// A thread that deletes itself at once: its id and handle are set before it runs, and its
+// handle is closed with it.
+class QuickThread : public CWinThread {
+public:
+    std::atomic<DWORD>* idSeen = nullptr;
+    std::atomic<HANDLE>* handleSeen = nullptr;
+    BOOL InitInstance() override
+    {
+        *idSeen = m_nThreadID;
+        *handleSeen = m_hThread;
+        return FALSE;
+    }
+};
+
+TEST(WinThread, ObjectIsFilledInBeforeItRunsAndItsHandleClosesWithIt)
+{
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<DWORD> idSeen{0};
+        std::atomic<HANDLE> handleSeen{nullptr};
+        auto* t = new QuickThread;
+        t->idSeen = &idSeen;
+        t->handleSeen = &handleSeen;
+        ASSERT_TRUE(t->CreateThread());
+        ASSERT_TRUE(tv::WaitWithMessageLoop([&] { return handleSeen.load() != nullptr; }, 5000) == 0u);
+        EXPECT_NE(idSeen.load(), 0u);
+        const HANDLE handle = handleSeen.load();
+        // The object deletes itself and closes its handle.
+        EXPECT_EQ(tv::WaitWithMessageLoop([&] { return GetThreadPriority(handle) == 0x7FFFFFFF; }, 5000), 0u);
+        EXPECT_FALSE(CloseHandle(handle));
+    }
+}
+
+TEST(WinThread, ObjectThatIsNotAutoDeletedClosesItsHandleWhenDeleted)
+{
+    CWinThread* t = AfxBeginThread([](LPVOID) -> UINT { return 6; }, nullptr, THREAD_PRIORITY_NORMAL, 0,
+                                   CREATE_SUSPENDED);
+    ASSERT_NE(t, nullptr);
+    t->m_bAutoDelete = FALSE;
+    const HANDLE handle = t->m_hThread;
+    t->ResumeThread();
+    EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
+    DWORD code = 0;
+    EXPECT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_EQ(code, 6u);
+    EXPECT_TRUE(t->SetThreadPriority(THREAD_PRIORITY_HIGHEST));
+    EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_HIGHEST);
+    delete t;
+    EXPECT_EQ(WaitForSingleObject(handle, 0), WAIT_FAILED);
 }
 
 UINT workerProc(LPVOID p)
@@ -216,13 +274,124 @@ TEST(WinThread, WorkerFunctionResultIsTheExitCode)
 {
     RecordingWnd w;
     ASSERT_TRUE(w.CreateEx(0, u"", u"sink", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr));
-    CWinThread* t = AfxBeginThread(workerProc, w.m_hWnd);
+    CWinThread* t = AfxBeginThread(workerProc, w.m_hWnd, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(t, nullptr);
-    const HANDLE handle = t->m_hThread;
+    const HANDLE handle = tv::test::ResumeKeepingHandle(t);
     EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), 0u);
     DWORD code = 0;
     EXPECT_TRUE(GetExitCodeThread(handle, &code));
     EXPECT_EQ(code, 402u);
+    CloseHandle(handle);
+    w.DestroyWindow();
+}
+
+// Throws what its wParam names: 1 a framework exception, 2 a user exception (already
+// reported), 3 a standard exception, 4 anything else; 0 answers 42.
+class ThrowingWnd : public CWnd {
+protected:
+    LRESULT OnPing(WPARAM w, LPARAM)
+    {
+        switch (w) {
+        case 1: AfxThrowNotSupportedException();
+        case 2: AfxThrowUserException();
+        case 3: throw std::runtime_error("queue is corrupt");
+        case 4: throw 7;
+        default: return 42;
+        }
+    }
+    DECLARE_MESSAGE_MAP()
+};
+
+BEGIN_MESSAGE_MAP(ThrowingWnd, CWnd)
+    ON_MESSAGE(WM_PING, OnPing)
+END_MESSAGE_MAP()
+
+TEST(Messages, HandlerExceptionsAnswerTheSenderAreReportedAndTheLoopGoesOn)
+{
+    struct Case {
+        WPARAM kind;
+        const char* reported;   // null: no box
+    };
+    const Case cases[] = {
+        {1, "Unsupported operation was attempted."},
+        {2, nullptr},
+        {3, "queue is corrupt"},
+        {4, "Internal application error."},
+    };
+    ThrowingWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"", u"thrower", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr));
+    const HWND h = w.m_hWnd;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        tv::test::MessageBoxAnswers answers;
+        // On the window's own thread and from a worker, which must not wait for ever.
+        EXPECT_EQ(::SendMessage(h, WM_PING, c.kind, 0), 0);
+        std::atomic<LRESULT> result{-1};
+        std::atomic<bool> done{false};
+        std::thread worker([&] {
+            result = ::SendMessage(h, WM_PING, c.kind, 0);
+            done = true;
+        });
+        EXPECT_EQ(tv::WaitWithMessageLoop([&] { return done.load(); }, 5000), 0u);
+        worker.join();
+        EXPECT_EQ(result.load(), 0);
+        const auto shown = answers.Shown();
+        ASSERT_EQ(shown.size(), c.reported ? 2u : 0u);
+        for (const auto& box : shown) {
+            EXPECT_EQ(box.text, CString(c.reported));
+            EXPECT_EQ(box.type & MB_ICONMASK, MB_ICONEXCLAMATION);
+        }
+    }
+    // The window keeps working.
+    EXPECT_EQ(::SendMessage(h, WM_PING, 0, 0), 42);
+    w.DestroyWindow();
+}
+
+TEST(Messages, CallsOnAnotherThreadGiveTheirExceptionToTheCaller)
+{
+    std::atomic<bool> done{false};
+    std::string caught;
+    std::thread worker([&] {
+        try {
+            tv::RunOnGuiThread([]() -> LRESULT { throw std::runtime_error("no printer"); });
+        } catch (const std::runtime_error& e) {
+            caught = e.what();
+        }
+        done = true;
+    });
+    EXPECT_EQ(tv::WaitWithMessageLoop([&] { return done.load(); }, 5000), 0u);
+    worker.join();
+    EXPECT_EQ(caught, "no printer");
+}
+
+// The accessors called the way the framework's users call them, on objects that may be null
+// (read through volatile, so the compiler cannot see which); the sanitizer's own report of
+// the null call is not what is tested here.
+__attribute__((no_sanitize("undefined"))) HWND SafeHwndOf(CWnd* volatile* wnd)
+{
+    return (*wnd)->GetSafeHwnd();
+}
+__attribute__((no_sanitize("undefined"))) HMENU SafeHmenuOf(CMenu* volatile* menu)
+{
+    return (*menu)->GetSafeHmenu();
+}
+__attribute__((no_sanitize("undefined"))) HGDIOBJ SafeHandleOf(CGdiObject* volatile* object)
+{
+    return (*object)->GetSafeHandle();
+}
+
+TEST(Wnd, SafeHandleAccessorsAnswerNullForANullObject)
+{
+    CWnd* volatile noWnd = nullptr;
+    CMenu* volatile noMenu = nullptr;
+    CGdiObject* volatile noGdi = nullptr;
+    EXPECT_EQ(SafeHwndOf(&noWnd), nullptr);
+    EXPECT_EQ(SafeHmenuOf(&noMenu), nullptr);
+    EXPECT_EQ(SafeHandleOf(&noGdi), nullptr);
+    CWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"", u"safe", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr));
+    CWnd* volatile some = &w;
+    EXPECT_EQ(SafeHwndOf(&some), w.m_hWnd);
     w.DestroyWindow();
 }
 
@@ -273,11 +442,11 @@ IMPLEMENT_DYNCREATE(SinkThread, CWinThread)
 
 TEST(WinThread, WindowsOfAWorkerAreServedOnItsThread)
 {
-    CWinThread* t = AfxBeginThread(RUNTIME_CLASS(SinkThread), THREAD_PRIORITY_HIGHEST, 0, 0);
+    CWinThread* t = AfxBeginThread(RUNTIME_CLASS(SinkThread), THREAD_PRIORITY_HIGHEST, 0, CREATE_SUSPENDED);
     ASSERT_NE(t, nullptr);
     auto* sink = static_cast<SinkThread*>(t);
-    const HANDLE handle = t->m_hThread;
     const DWORD id = t->m_nThreadID;
+    const HANDLE handle = tv::test::ResumeKeepingHandle(t);
     EXPECT_EQ(GetThreadPriority(handle), THREAD_PRIORITY_HIGHEST);
     ASSERT_EQ(tv::WaitWithMessageLoop([&] { return sink->sinkHandle.load() != nullptr; }, 5000), 0u);
     const HWND h = sink->sinkHandle.load();
@@ -286,6 +455,7 @@ TEST(WinThread, WindowsOfAWorkerAreServedOnItsThread)
     EXPECT_EQ(tv::WaitWithMessageLoop([] { return g_threadTimerTicks.load() >= 3; }, 5000), 0u);
     EXPECT_TRUE(::PostThreadMessage(id, WM_QUIT, 0, 0));
     EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
+    CloseHandle(handle);
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(AfxBeginThread(static_cast<CRuntimeClass*>(nullptr)), nullptr);
     EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWnd)), nullptr);   // not a thread class

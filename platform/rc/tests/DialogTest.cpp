@@ -192,12 +192,13 @@ TEST_F(Dialogs, WorkerModalDialogIsServedOnTheGuiThread)
         scriptThread = GetCurrentThreadId();
         tv::SendKey(VK_RETURN);
     });
-    CWinThread* t = AfxBeginThread(workerRunsDialog, nullptr);
+    CWinThread* t = AfxBeginThread(workerRunsDialog, nullptr, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(t, nullptr);
-    const HANDLE handle = t->m_hThread;
+    const HANDLE handle = tv::test::ResumeKeepingHandle(t);
     EXPECT_EQ(tv::WaitWithMessageLoop(handle, 5000), WAIT_OBJECT_0);
     DWORD code = 0;
-    ASSERT_TRUE(GetExitCodeThread(handle, &code));
+    EXPECT_TRUE(GetExitCodeThread(handle, &code));
+    CloseHandle(handle);
     EXPECT_EQ(code, static_cast<DWORD>(IDOK));
     EXPECT_EQ(scriptThread, GetCurrentThreadId());
 }

@@ -117,6 +117,13 @@ TEST(CodePageTest, WindowsConversionCalls)
     EXPECT_EQ(QString::fromUtf16(wide), QString::fromUtf8("Αα"));
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xCE\xB1", 2, wide, 8), 1);
     EXPECT_EQ(wide[0], u'α');
+    // A byte-order mark is a character like any other; a broken sequence is U+FFFD.
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xEF\xBB\xBF\xCE\xB1", 5, wide, 8), 2);
+    EXPECT_EQ(wide[0], u'\xFEFF');
+    EXPECT_EQ(wide[1], u'α');
+    EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "\xCEx", 2, wide, 8), 2);
+    EXPECT_EQ(wide[0], u'\xFFFD');
+    EXPECT_EQ(tv::DecodeUtf8(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF")), QString(2, QChar(0xFEFF)));
 
     char ansi[] = "\xE1\xDC\xF2 x";
     char oem[sizeof ansi] = {};

@@ -10,6 +10,12 @@
 #include <QtCore/QFile>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
 namespace {
 
 class FileSystemTest : public ::testing::Test {
@@ -206,6 +212,53 @@ TEST_F(FileSystemTest, AtomicReplaceKeepsOldFileOnEveryFailure)
     }
     EXPECT_EQ(Get("Data/Stream.txt"), QByteArray("part 1, part 2"));
     EXPECT_EQ(Entries("Data"), QStringList({"Orders.txt", "Stream.txt"}));
+}
+
+TEST_F(FileSystemTest, AtomicReplaceRemovesTemporariesLeftByAnInterruptedOne)
+{
+    // Left by a replace that never finished, and names that only look alike.
+    Put("Data/.Orders.txt.tvtmp-Ab12Cd", "stale");
+    Put("Data/.Orders.txt.tvtmp-Ab12Cde", "not ours");
+    Put("Data/.Other.txt.tvtmp-Ab12Cd", "another file's");
+    tv::AtomicFileWriter live;   // a replace under way keeps its temporary
+    ASSERT_TRUE(live.Open("C:\\Data\\Orders.txt"));
+    ASSERT_TRUE(live.Write("live"));
+    EXPECT_TRUE(tv::AtomicWriteFile("C:\\Data\\Orders.txt", "next"));
+    QStringList left = Entries("Data");
+    left.removeIf([](const QString& e) { return e.startsWith(".Orders.txt.tvtmp-") && e.size() == 24; });
+    EXPECT_EQ(Entries("Data").size(), left.size() + 1);   // only the live one
+    EXPECT_EQ(left, QStringList({".Orders.txt.tvtmp-Ab12Cde", ".Other.txt.tvtmp-Ab12Cd", "Orders.txt"}));
+    EXPECT_TRUE(live.Commit());
+    EXPECT_EQ(Get("Data/Orders.txt"), QByteArray("live"));
+}
+
+TEST_F(FileSystemTest, AtomicReplaceLeavesTheUmaskAndModesOfOtherThreadsAlone)
+{
+    const mode_t saved = ::umask(027);
+    std::atomic<bool> stop{false};
+    std::vector<mode_t> modes;
+    const QByteArray probe = QFile::encodeName(m_c + "/Data/probe");
+    std::thread creator([&] {
+        while (!stop) {
+            const int fd = ::open(probe.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            struct stat st;
+            if (fd >= 0 && ::fstat(fd, &st) == 0)
+                modes.push_back(st.st_mode & 0777);
+            if (fd >= 0)
+                ::close(fd);
+            ::unlink(probe.constData());
+        }
+    });
+    for (int i = 0; i < 300; ++i)
+        ASSERT_TRUE(tv::AtomicWriteFile(QStringLiteral("C:\\Data\\New%1.txt").arg(i), "x"));
+    stop = true;
+    creator.join();
+    struct stat st;
+    ASSERT_EQ(::stat(QFile::encodeName(m_c + "/Data/New0.txt").constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0640u);
+    ::umask(saved);
+    for (mode_t mode : modes)
+        ASSERT_EQ(mode, 0640u);
 }
 
 TEST_F(FileSystemTest, TemporaryNamesAndFolders)

@@ -96,6 +96,10 @@ TEST_F(IniFileTest, NamesAreCaseSensitiveAndMissingOnesGiveDefaults)
     EXPECT_TRUE(ini.SetValueF("DataBase", "Rate", 2.5));
     EXPECT_EQ(ini.GetValue("DataBase", "Rate"), CString("2.500000e+000"));
     EXPECT_DOUBLE_EQ(ini.GetValueF("DataBase", "Rate"), 2.5);
+    for (const char* notANumber : {"inf", "nan", "0x1A"}) {
+        EXPECT_TRUE(ini.SetValue("DataBase", "Rate", notANumber));
+        EXPECT_EQ(ini.GetValueF("DataBase", "Rate", 9.0), 0.0) << notANumber;
+    }
 }
 
 TEST_F(IniFileTest, SetAndDeleteWithoutCreateChangeNothing)

@@ -106,6 +106,9 @@ TEST(CStringExLists, Wrapping)
     EXPECT_FALSE(CStringEx::StrWrapSpace("abc", 0, wrapped));
     EXPECT_TRUE(wrapped.IsEmpty());
     EXPECT_FALSE(CStringEx::StrWrapSpace("", 5, wrapped));
+    wrapped.AddTail("old");
+    EXPECT_FALSE(CStringEx::StrWrapSpace("   ", 5, wrapped));
+    EXPECT_TRUE(wrapped.IsEmpty());
 }
 
 TEST(CStringExLists, WordsAndTheirSeparators)

@@ -129,6 +129,23 @@ TEST_F(PictureTest, UnTransformReadsBack)
     EXPECT_EQ(CStringEx::UnTransform("12x4", "9999", 0, 0), 12.0);
 }
 
+TEST_F(PictureTest, NumbersAreReadAsTheWindowsRuntimeReadsThem)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"inf", 0.0},      {"-INFINITY", 0.0}, {"nan", 0.0},      {"0x1A", 0.0},    {"0x1p3", 0.0},
+        {"\t\n 12.5", 12.5}, {"+.5", 0.5},       {"-3.", -3.0},     {"1.5e2", 150.0}, {"1.5D2", 150.0},
+        {"2d-1", 0.2},     {"7e", 7.0},        {"7e+", 7.0},      {"1.2.3", 1.2},   {".", 0.0},
+        {"-", 0.0},        {"", 0.0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CStringEx::UnTransform(c.text, "99999", 0, 0), c.value);
+    }
+}
+
 TEST_F(PictureTest, LocaleTextConversions)
 {
     EXPECT_EQ(CStringEx::GetLOCALEDecimal(), ",");

@@ -53,6 +53,17 @@ TEST_F(Utf8FileTest, WritesTheMarkAndReadsTheLinesBack)
     }
 }
 
+TEST_F(Utf8FileTest, MarkNotTakenByReadBomStaysInTheLine)
+{
+    WriteBytes("marked.txt", "\xEF\xBB\xBFPLU\n\xEF\xBB\xBF");
+    CStdioFile_UTF8 in(Path("marked.txt"), CFile::modeRead | CFile::typeBinary);
+    CString line;
+    EXPECT_TRUE(in.ReadString(line));
+    EXPECT_EQ(line, CString(u"\xFEFFPLU"));
+    EXPECT_TRUE(in.ReadString(line));
+    EXPECT_EQ(line, CString(u"\xFEFF"));
+}
+
 TEST_F(Utf8FileTest, FilesWithoutTheMarkAndLongLines)
 {
     const QByteArray longLine(300, 'x');

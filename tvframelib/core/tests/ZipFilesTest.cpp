@@ -398,11 +398,16 @@ TEST_F(ZipFilesTest, NamesFromWindowsArchiversAreDecoded)
     const QByteArray oemName = ToOem(CString("ΠΑΡΑΓΓΕΛΙΑ.TXT"));
     RawEntry e{oemName, "x", 20, 0x20, 0};
     RawEntry flagged{QByteArray("Φάκελος/ένα.txt"), "y", 20, 0x20, 0x800};
-    WriteBytes(Path("win.zip"), MakeRawZip({e, flagged}));
+    // A byte-order mark at the start of a name is part of it, flagged or not.
+    RawEntry marked{QByteArray("\xEF\xBB\xBF" "b.txt"), "z", 20, 0x20, 0x800};
+    RawEntry markedGuess{QByteArray("\xEF\xBB\xBF" "c.txt"), "w", 20, 0x20, 0};
+    WriteBytes(Path("win.zip"), MakeRawZip({e, flagged, marked, markedGuess}));
     CZipFiles zip;
     ASSERT_TRUE(zip.Open("Z:\\win.zip", 1));
     EXPECT_EQ(zip.GetFileName(0), CString("ΠΑΡΑΓΓΕΛΙΑ.TXT"));
     EXPECT_EQ(zip.GetFileName(1), CString("Φάκελος/ένα.txt"));
+    EXPECT_EQ(zip.GetFileName(2), CString(u"\xFEFF" u"b.txt"));
+    EXPECT_EQ(zip.GetFileName(3), CString(u"\xFEFF" u"c.txt"));
     zip.Close();
     ASSERT_TRUE(zip.UnzipFiles("Z:\\win.zip", "Z:\\target"));
     EXPECT_EQ(ReadBytes(Path("target/ΠΑΡΑΓΓΕΛΙΑ.TXT")), QByteArray("x"));

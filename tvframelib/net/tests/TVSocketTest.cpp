@@ -245,13 +245,13 @@ TEST(Socket, DescriptorMovesToAnotherThread)
         },
         &param, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
     ASSERT_NE(worker, nullptr);
-    HANDLE thread = worker->m_hThread;
-    worker->ResumeThread();
+    HANDLE thread = tv::test::ResumeKeepingHandle(worker);
     ASSERT_EQ(client.Send("ping", 4), 4);
     char reply[8] = {};
     EXPECT_EQ(client.Receive(reply, sizeof reply), 4);
     EXPECT_EQ(QByteArray(reply, 4), "pong");
     EXPECT_EQ(tv::WaitWithMessageLoop(thread, 5000), WAIT_OBJECT_0);
+    CloseHandle(thread);
     EXPECT_EQ(param.got, "ping");
 }
 

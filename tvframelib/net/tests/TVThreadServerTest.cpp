@@ -34,7 +34,10 @@ public:
     void ExecuteCommand(CString command) override
     {
         if (command == CString("HANG")) {
-            g_hungThread = m_pWinThread->m_hThread;
+            HANDLE kept = nullptr;
+            ::DuplicateHandle(GetCurrentProcess(), m_pWinThread->m_hThread, GetCurrentProcess(), &kept, 0, FALSE,
+                              DUPLICATE_SAME_ACCESS);
+            g_hungThread = kept;
             for (int i = 0; i < 300 && !g_releaseHang; ++i)
                 ::Sleep(50);
             return;
@@ -228,6 +231,51 @@ TEST(TVThreadServer, CommandsAreCutAtCarriageReturns)
     }
 }
 
+TEST(TVThreadServer, LinesArrivingByteByByteAreCutAsWhenTheyCameAtOnce)
+{
+    for (const QByteArray& terminator : {QByteArray("\r"), QByteArray("\r\n")}) {
+        SCOPED_TRACE(terminator.size());
+        const QByteArray wire = "ONE" + terminator + "T\rW\nO" + terminator + terminator + "REST\r";
+        QByteArray whole = wire;
+        QList<QByteArray> expected;
+        QByteArray line;
+        while (tv::net::CutLine(whole, terminator, false, line))
+            expected << line;
+        QByteArray buffer;
+        qsizetype scanned = 0;
+        QList<QByteArray> got;
+        for (char byte : wire) {
+            buffer.append(byte);
+            while (tv::net::CutLine(buffer, terminator, false, line, scanned))
+                got << line;
+            EXPECT_LE(scanned, buffer.size());
+        }
+        EXPECT_EQ(got, expected);
+        EXPECT_EQ(buffer, whole);
+    }
+}
+
+TEST(TVThreadServer, OverlongCommandEndsTheConnectionAfterTheCommandsBeforeIt)
+{
+    ServerFixture f;
+    Client client(f.server->port);
+    ASSERT_TRUE(WaitUntil([&] { return f.server->GetStartedThreads() == 1; }));
+    client.Send("FIRST\r");
+    EXPECT_EQ(client.Reply(), QByteArray("\nOK FIRST\r"));
+    // Exactly the limit is still kept; one byte more is not.
+    const QByteArray chunk(64 * 1024, 'x');
+    for (int sent = 0; sent < TVSERVER_MAX_COMMAND; sent += chunk.size())
+        client.Send(chunk);
+    Pump(50);
+    EXPECT_EQ(f.server->GetThreadCount(), 1);
+    client.Send("y");
+    EXPECT_TRUE(client.Closed());
+    EXPECT_TRUE(WaitUntil([&] {
+        return f.sink.ThreadLines(QStringLiteral("Received command longer than 1048576 bytes, disconnected.")).size() == 1;
+    }));
+    EXPECT_TRUE(WaitUntil([&] { return f.server->GetThreadCount() == 0; }));
+}
+
 TEST(TVThreadServer, ServesSeveralClientsAtOnce)
 {
     const QString greek = QString::fromUtf8("ΤΙΜΗ 1");
@@ -353,6 +401,7 @@ TEST(TVThreadServer, StopEndsEveryThreadWithinItsDeadline)
     f.server.reset();
     g_releaseHang = true;
     EXPECT_EQ(tv::WaitWithMessageLoop(g_hungThread.load(), 5000), WAIT_OBJECT_0);
+    CloseHandle(g_hungThread.load());
     EXPECT_TRUE(clients[1]->Closed());
 }
 
