@@ -50,7 +50,7 @@ BOOL CBkpCommon::IfDatabaseExists(CString database)
     CGenData data;
     data.m_bShowErrors = FALSE;
     data.SetConnectionPtr(m_pConnection);
-    return data.ADOGetSQLRecCount("SELECT NAME FROM MASTER.DBO.SYSDATABASES WHERE NAME = " + Literal(database)) == 1;
+    return data.ADOGetSQLRecCount("SELECT COUNT(*) FROM MASTER.DBO.SYSDATABASES WHERE NAME = " + Literal(database)) == 1;
 }
 
 BOOL CBkpCommon::DropDatabase(CString database, CString& error, BOOL showErrors)
