@@ -11,6 +11,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QMap>
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,107 @@ TEST_F(BkpFiles, ResultsLogAppendsNineteenWindowsLinesInTheWorkFolder)
     EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), yes.types.last() & 0xF0);
     EXPECT_FALSE(engine.LogFileView("Bkp"));
     EXPECT_TRUE(yes.texts.last().contains("372, "));
+}
+
+} // namespace
+
+namespace {
+
+// A removable drive A: whose "disks" are folders: Eject keeps what the drive holds (files and
+// label) under a name, Insert puts a kept disk (or an empty one) into the drive.
+class DiskDrive {
+public:
+    explicit DiskDrive(tv::test::TempDrives& drives) : m_root(drives.MapDrive(u'A')), m_store(drives.Root() + "/disks")
+    {
+        tv::SetDriveType(u'A', DRIVE_REMOVABLE);
+        tv::SetDriveCapacity(u'A', 1457664);
+        QDir().mkpath(m_store);
+    }
+    ~DiskDrive()
+    {
+        tv::SetDriveType(u'A', DRIVE_UNKNOWN);
+        tv::SetDriveCapacity(u'A', 0);
+    }
+    QString Label() const
+    {
+        TCHAR label[64] = {};
+        GetVolumeInformation(CString("A:\\"), label, 63, nullptr, nullptr, nullptr, nullptr, 0);
+        return QString(CString(label));
+    }
+    void Eject(const QString& name)
+    {
+        QDir(m_store).mkpath(name);
+        for (const QString& f : QDir(m_root).entryList(QDir::Files))
+            QFile::rename(m_root + "/" + f, m_store + "/" + name + "/" + f);
+        m_labels[name] = Label();
+        SetVolumeLabel(CString("A:\\"), CString());
+    }
+    void Insert(const QString& name)
+    {
+        for (const QString& f : QDir(m_store + "/" + name).entryList(QDir::Files))
+            QFile::rename(m_store + "/" + name + "/" + f, m_root + "/" + f);
+        SetVolumeLabel(CString("A:\\"), CString(m_labels.value(name)));
+    }
+    QStringList Files() const { return QDir(m_root).entryList(QDir::Files); }
+
+private:
+    QString m_root;
+    QString m_store;
+    QMap<QString, QString> m_labels;
+};
+
+TEST_F(BkpFiles, ArchiveSpreadOverTwoDiskettesIsJoinedFromThem)
+{
+    DiskDrive drive(m_drives);
+    CBkpCommon backup;
+    backup.m_Params.strDrive = "A:";
+    backup.m_Params.strWorkPath = "Backup";
+    ASSERT_TRUE(backup.GetDefaultValues());
+    EXPECT_EQ(QStringLiteral("C:\\TV\\Temp\\Backup"), QString(backup.m_Params.strWorkPath));
+    EXPECT_EQ(DRIVE_REMOVABLE, static_cast<UINT>(backup.GetDriveTypeA("A:")));
+    const QByteArray bytes = tv::test::WriteBytes(Native(backup.m_strZipPathName), 2000000);
+    backup.m_Results.nZippedSize = 2000000;
+    QStringList labels;
+    int asked313 = 0;
+    {
+        ScriptedBoxes boxes(IDOK, [&](const QString& text) {
+            if (text.startsWith("313, ") && ++asked313 == 2) {  // the second time a new disk is in
+                labels << drive.Label();
+                drive.Eject("one");
+            }
+            if (text.startsWith("318, ")) {  // the same disk again: now the user changes it
+                labels << drive.Label();
+                drive.Eject("one");
+            }
+            return IDOK;
+        });
+        // first answer: OK without changing the disk
+        ASSERT_EQ(1, backup.SliceZippedFile(CString(), "A:\\" + backup.m_strStamp + ".", 0)) << boxes.texts.join("|").toStdString();
+        EXPECT_TRUE(boxes.Shown("318, "));
+    }
+    EXPECT_EQ(QStringList{"DISK1"}, labels);
+    EXPECT_EQ(QStringLiteral("_LAST_DISK_"), drive.Label());
+    EXPECT_EQ(QStringList{QString(backup.m_strStamp) + ".002"}, drive.Files());
+    EXPECT_EQ(558208, QFileInfo(Native("A:\\" + backup.m_strStamp + ".002")).size());
+    drive.Eject("two");
+
+    // the restore asks for the disks in order, refusing the wrong one
+    drive.Insert("one");
+    CBkpCommon::ResetFirstDisk();
+    CBkpCommon restore;
+    restore.m_Params.strDrive = "A:";
+    restore.m_Params.strWorkPath = "Backup";
+    ASSERT_TRUE(restore.GetDefaultValues());
+    ScriptedBoxes boxes(IDOK, [&](const QString& text) {
+        if (text.startsWith("337, ")) {
+            drive.Eject("one");
+            drive.Insert("two");
+        }
+        return IDOK;
+    });
+    ASSERT_EQ(1, restore.AssembleZippedFile(CString(), restore.m_strRestorePath, DRIVE_REMOVABLE)) << boxes.texts.join("|").toStdString();
+    EXPECT_EQ(bytes, tv::test::ReadBytes(Native(restore.m_strRestorePath + "\\" + backup.m_strStamp + ".zip")));
+    EXPECT_EQ(3, restore.m_nPieceNo);
 }
 
 } // namespace
