@@ -215,6 +215,13 @@ TEST_P(BkpRun, RestoreOverTheDatabaseAsksFirstAndStopsWhenTheUserDoes)
     EXPECT_EQ(after, Rows(CompanyConnection()));
     const QByteArray log = tv::test::ReadBytes(tv::NativePath(QStringLiteral("C:\\Work\\Bkp.txt")));
     EXPECT_EQ(1, log.count("386, "));  // the refused restore is logged as cancelled
+    if (IsPostgres())
+        return;  // the fixture's own sessions stay in the database there: the wait is refused above
+
+    ScriptedBoxes yes(IDOK, Answer);
+    EXPECT_EQ(1, Restore(CString(SlicePath(stamp)), QString(), yes)) << yes.texts.join("|").toStdString();
+    EXPECT_TRUE(yes.Shown("346, "));
+    EXPECT_EQ(after.size() - 1, Rows(CompanyConnection()).size());  // the row added after the backup is gone
 }
 
 TEST_P(BkpRun, RefusedDrivesAndBadNamesStopBeforeTheServer)
@@ -236,6 +243,16 @@ TEST_P(BkpRun, RefusedDrivesAndBadNamesStopBeforeTheServer)
     EXPECT_TRUE(boxes.texts.last().startsWith("380, Το RESTORE δεν μπορεί να ληφθεί από το 'drive' <Q:> !\n304, "));
     tv::SetDriveType(u'Q', DRIVE_UNKNOWN);
     EXPECT_FALSE(QFileInfo::exists(tv::NativePath(QStringLiteral("C:\\TV\\Bkp\\") + CompanyDatabaseName() + ".dat")));
+
+    // a server folder that does not exist: the server's answer names it, alone in its box
+    CBkpCommon wrongFolder;
+    Fill(wrongFolder);
+    wrongFolder.m_Params.strServerPath = "C:\\NoSuchFolder";
+    wrongFolder.m_pConnection = CompanyConnection();
+    EXPECT_EQ(3, wrongFolder.DoBackupDB());
+    EXPECT_TRUE(boxes.texts.last().startsWith("388, ")) << boxes.texts.last().toStdString();
+    EXPECT_TRUE(boxes.texts.last().contains("'C:\\NoSuchFolder'"));
+    EXPECT_FALSE(boxes.texts.last().contains("304, "));
 
     CBkpCommon server;
     server.m_pConnection = RootConnection();
