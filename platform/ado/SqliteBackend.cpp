@@ -39,7 +39,17 @@ QString SqliteFile(const ConnectionString& cs)
     const QString catalog = cs.Catalog().trimmed();
     if (!IsSafeDatabaseName(catalog))
         Raise(E_FAIL, QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(catalog), kProviderSource);
-    return QDir(cs.SqliteFolder()).filePath(catalog + QStringLiteral(".sqlite"));
+    // Database names are case-insensitive, as on SQL Server: an existing file is found whatever
+    // the case the name is written in.
+    const QDir folder(cs.SqliteFolder());
+    const QString name = catalog + QStringLiteral(".sqlite");
+    if (!folder.exists(name)) {
+        for (const QString& file : folder.entryList({QStringLiteral("*.sqlite")}, QDir::Files)) {
+            if (file.compare(name, Qt::CaseInsensitive) == 0)
+                return folder.filePath(file);
+        }
+    }
+    return folder.filePath(name);
 }
 
 int CollateText(void*, int n1, const void* s1, int n2, const void* s2)

@@ -181,6 +181,31 @@ void SetDriveType(QChar letter, UINT type)
     g_driveTypes[c - u'A'] = type;
 }
 
+namespace {
+std::map<char16_t, ULONGLONG> g_driveCapacity;  // guarded by g_driveTypeLock
+} // namespace
+
+void SetDriveCapacity(QChar letter, ULONGLONG bytes)
+{
+    const char16_t c = letter.toUpper().unicode();
+    std::lock_guard guard(g_driveTypeLock);
+    if (bytes == 0)
+        g_driveCapacity.erase(c);
+    else
+        g_driveCapacity[c] = bytes;
+}
+
+// The capacity a test set for the drive of `root`; 0 when none.
+ULONGLONG DriveCapacityOf(const CString& root)
+{
+    const QString r = root;
+    if (r.size() < 2 || r[1] != u':')
+        return 0;
+    std::lock_guard guard(g_driveTypeLock);
+    const auto it = g_driveCapacity.find(r[0].toUpper().unicode());
+    return it == g_driveCapacity.end() ? 0 : it->second;
+}
+
 } // namespace tv
 
 DWORD GetFileAttributes(const CString& name)
@@ -541,6 +566,17 @@ BOOL GetDiskFreeSpace(const CString& root, LPDWORD sectorsPerCluster, LPDWORD by
     ULARGE_INTEGER totalBytes{};
     if (!GetDiskFreeSpaceEx(root, &freeBytes, &totalBytes, nullptr))
         return FALSE;
+    if (const ULONGLONG medium = tv::DriveCapacityOf(root)) {
+        if (sectorsPerCluster)
+            *sectorsPerCluster = 1;
+        if (bytesPerSector)
+            *bytesPerSector = 512;
+        if (freeClusters)
+            *freeClusters = static_cast<DWORD>(std::min<ULONGLONG>(medium / 512, 0xFFFFFFFFu));
+        if (totalClusters)
+            *totalClusters = static_cast<DWORD>(std::min<ULONGLONG>(medium / 512, 0xFFFFFFFFu));
+        return TRUE;
+    }
     constexpr ULONGLONG cluster = 4096;
     if (sectorsPerCluster)
         *sectorsPerCluster = 8;

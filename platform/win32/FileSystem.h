@@ -134,6 +134,9 @@ DWORD AttributesOf(const QString& nativePath);
 // The drive type GetDriveType reports for a letter (tests set removable or CD-ROM drives);
 // DRIVE_UNKNOWN removes the override.
 void SetDriveType(QChar letter, UINT type);
+// The capacity GetDiskFreeSpace reports for a drive's medium (tests insert a diskette of a given
+// size: 512-byte sectors, one a cluster, all of them free); 0 removes the override.
+void SetDriveCapacity(QChar letter, ULONGLONG bytes);
 
 // Replaces the file at `path` with `bytes` so that a crash or failure leaves the old file or
 // the new one, never a mixture: the bytes go to a temporary file in the same folder, which is

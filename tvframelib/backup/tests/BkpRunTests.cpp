@@ -1,0 +1,274 @@
+// Whole runs on both back-ends: a backup restored into another database and compared row by
+// row; damaged and foreign archives refused with the database untouched; the server steps.
+#include "tvframelib/backup/tests/BkpTestSupport.h"
+
+#include "platform/kits/ZipArchive.h"
+#include "platform/win32/FileSystem.h"
+#include "platform/win32/Path.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/TempDrives.h"
+#include "tvframelib/data/TVSession.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::test::FakeRunWindow;
+using tv::test::ScriptedBoxes;
+
+class BkpRun : public tv::test::FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        tv::test::FrameworkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_drives.MapDrive(u'C');
+        CTVSession::m_strAppPath = "C:\\TV";
+        CTVSession::m_strBkpBkpPath = "C:\\TV\\Bkp";
+        QDir().mkpath(tv::NativePath("C:\\TV\\Bkp"));
+    }
+    void TearDown() override
+    {
+        for (const QString& name : m_created) {
+            try {
+                RootConnection()->Execute(_bstr_t(QStringLiteral("DROP DATABASE [%1]").arg(name)), nullptr, adExecuteNoRecords);
+            } catch (const _com_error&) {
+            }
+        }
+        tv::test::FrameworkDbTest::TearDown();
+    }
+
+    void Fill(CBkpCommon& engine)
+    {
+        engine.m_Params.strDrive = "C:";
+        engine.m_Params.strWorkPath = "\\Work";
+        engine.m_Params.strDatabase = CompanyDatabaseName();
+        engine.m_Params.strServer = "SRV";
+        engine.m_Params.strLogName = "Bkp";
+        engine.m_Params.strServerPath = "C:\\TV\\Bkp";
+    }
+    // A backup of the company database in pieces of one unit; the stamp of its archive.
+    CString Backup(int expected = 1)
+    {
+        ScriptedBoxes boxes(IDOK);
+        CBkpCommon engine;
+        Fill(engine);
+        engine.m_Params.nSliceUnits = 1;
+        engine.m_Params.nArchivesKept = 5;
+        engine.m_pConnection = CompanyConnection();
+        EXPECT_EQ(expected, engine.DoBackupDB()) << boxes.texts.join("|").toStdString();
+        if (expected == 1) {
+            EXPECT_TRUE(boxes.texts.last().startsWith("307, "));
+        }
+        return engine.m_strStamp;
+    }
+    // A restore from `chosen` (pieces when it ends in .001) into `newDatabase` (empty: over the
+    // company database); boxes answered by `pick`.
+    int Restore(const CString& chosen, const QString& newDatabase, ScriptedBoxes& boxes)
+    {
+        (void)boxes;
+        CBkpCommon engine;
+        Fill(engine);
+        engine.m_Params.strNewDatabase = CString(newDatabase);
+        engine.m_Params.strNewDatabasePath = "C:\\Data";
+        engine.m_pConnection = RootConnection();
+        FakeRunWindow window;
+        window.choice = chosen;
+        engine.m_pRestoreDlg = &window;
+        if (!newDatabase.isEmpty())
+            m_created << newDatabase.toUpper();
+        return engine.DoRestoreDB();
+    }
+    static int Answer(const QString& text)
+    {
+        if (text.startsWith(QStringLiteral("Το Restore μπορεί")))
+            return IDNO;  // from pieces
+        if (text.startsWith(QStringLiteral("349, ")))
+            return IDCANCEL;
+        return IDYES;
+    }
+    // Every row of the company tables, as text, on `c`.
+    static QStringList Rows(_ConnectionPtr c)
+    {
+        QStringList rows;
+        for (const char* sql : {"SELECT * FROM STO_ETA ORDER BY NAME", "SELECT * FROM PP_XEN_NOM ORDER BY 1", "SELECT * FROM TV_CLASSES ORDER BY 1"}) {
+            _RecordsetPtr rs;
+            rs.CreateInstance();
+            rs->Open(_variant_t(sql), c, adOpenStatic, adLockReadOnly, adCmdText);
+            for (; !rs->GetEOF(); rs->MoveNext()) {
+                QStringList values;
+                for (long i = 0; i < rs->GetFields()->GetCount(); ++i) {
+                    const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
+                    values << (v.IsNullOrEmpty() ? QStringLiteral("<null>") : v.BstrText());
+                }
+                rows << values.join(u'|');
+            }
+        }
+        return rows;
+    }
+    _ConnectionPtr OpenDatabase(const QString& name)
+    {
+        QString cs = CompanyConnectionString();
+        cs.replace(QRegularExpression(QStringLiteral("Initial Catalog=[^;]*")), QStringLiteral("Initial Catalog=") + name);
+        _ConnectionPtr c;
+        c.CreateInstance();
+        c->Open(_bstr_t(cs), _bstr_t(), _bstr_t(), 0);
+        return c;
+    }
+    QString SlicePath(const CString& stamp) const { return QStringLiteral("C:\\Work\\Sliced\\") + QString(stamp) + QStringLiteral(".001"); }
+
+    tv::test::TempDrives m_drives;
+    QStringList m_created;
+};
+
+TEST_P(BkpRun, BackupRestoredIntoANewDatabaseHoldsTheSameRows)
+{
+    const QStringList before = Rows(CompanyConnection());
+    const CString stamp = Backup();
+    EXPECT_TRUE(QFileInfo::exists(tv::NativePath(QStringLiteral("C:\\Work\\Zipped\\") + QString(stamp) + ".zip")));
+    ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
+
+    ScriptedBoxes boxes(IDOK, Answer);
+    const QString copy = CompanyDatabaseName() + QStringLiteral("_r");
+    ASSERT_EQ(1, Restore(CString(SlicePath(stamp)), copy, boxes)) << boxes.texts.join("|").toStdString();
+    EXPECT_TRUE(boxes.texts.last().startsWith("324, "));
+    EXPECT_EQ(before, Rows(OpenDatabase(copy.toUpper())));
+    EXPECT_GT(before.size(), 5);
+
+    // the log holds a block for the backup and one for the restore
+    const QByteArray log = tv::test::ReadBytes(tv::NativePath(QStringLiteral("C:\\Work\\Bkp.txt")));
+    EXPECT_EQ(2, log.count("367, "));
+
+    // the same name again is refused: it exists now
+    ScriptedBoxes again(IDOK, Answer);
+    EXPECT_EQ(3, Restore(CString(SlicePath(stamp)), copy, again));
+    EXPECT_TRUE(again.texts.last().startsWith("347, ")) << again.texts.join("|").toStdString();
+}
+
+TEST_P(BkpRun, DamagedOrForeignArchivesLeaveTheDatabaseUntouched)
+{
+    const CString stamp = Backup();
+    ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
+    const QStringList after = Rows(CompanyConnection());
+
+    // a damaged piece
+    const QString piece = tv::NativePath(SlicePath(stamp));
+    QByteArray bytes = tv::test::ReadBytes(piece);
+    ASSERT_GT(bytes.size(), 200);
+    for (qsizetype i = 100; i < bytes.size() - 100; i += 7)
+        bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+    QFile damaged(tv::NativePath(QStringLiteral("C:\\Work\\Sliced\\2001 01 01 0000.001")));
+    ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
+    damaged.write(bytes);
+    damaged.close();
+    {
+        ScriptedBoxes boxes(IDOK, Answer);
+        EXPECT_EQ(3, Restore("C:\\Work\\Sliced\\2001 01 01 0000.001", QString(), boxes));
+        EXPECT_TRUE(boxes.Shown("382, ")) << boxes.texts.join("|").toStdString();
+    }
+
+    // archives of another database, or with a folder in the entry name
+    const QByteArray dat = tv::test::ReadBytes(tv::NativePath(QStringLiteral("C:\\TV\\Bkp\\") + CompanyDatabaseName() + ".dat"));
+    tv::test::WriteBytes(tv::NativePath("C:\\TV\\other.dat"), 0);
+    QFile other(tv::NativePath("C:\\TV\\other.dat"));
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.write(dat);
+    other.close();
+    const QString entries[] = {QStringLiteral("OTHER.dat"), QStringLiteral("../") + CompanyDatabaseName() + ".dat",
+                               QStringLiteral("sub/") + CompanyDatabaseName() + ".dat"};
+    int n = 0;
+    for (const QString& entry : entries) {
+        SCOPED_TRACE(entry.toStdString());
+        const QString name = QStringLiteral("C:\\Imports\\200%1 01 01 0000.zip").arg(++n);
+        QDir().mkpath(tv::NativePath("C:\\Imports"));
+        CZipArchive zip;
+        ASSERT_TRUE(zip.Open(tv::NativePath(name), CZipArchive::zipCreate));
+        zip.AddNewFile(tv::NativePath("C:\\TV\\other.dat"), CString(entry));
+        zip.Close();
+        ScriptedBoxes boxes(IDOK, [](const QString& text) { return text.startsWith(QStringLiteral("Το Restore μπορεί")) ? IDYES : IDYES; });
+        EXPECT_EQ(3, Restore(CString(name), QString(), boxes));
+        EXPECT_TRUE(boxes.Shown("382, ")) << boxes.texts.join("|").toStdString();
+    }
+    EXPECT_EQ(after, Rows(CompanyConnection()));
+}
+
+TEST_P(BkpRun, RestoreOverTheDatabaseAsksFirstAndStopsWhenTheUserDoes)
+{
+    const CString stamp = Backup();
+    ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
+    const QStringList after = Rows(CompanyConnection());
+    {
+        ScriptedBoxes boxes(IDOK, [](const QString& text) {
+            if (text.startsWith(QStringLiteral("Το Restore μπορεί")))
+                return IDNO;
+            return text.startsWith(QStringLiteral("346, ")) ? IDNO : IDCANCEL;
+        });
+        EXPECT_EQ(3, Restore(CString(SlicePath(stamp)), QString(), boxes));
+        EXPECT_TRUE(boxes.texts.last().startsWith("310, ")) << boxes.texts.join("|").toStdString();
+        EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), boxes.types.last() & 0xF0);
+    }
+    EXPECT_EQ(after, Rows(CompanyConnection()));
+    const QByteArray log = tv::test::ReadBytes(tv::NativePath(QStringLiteral("C:\\Work\\Bkp.txt")));
+    EXPECT_EQ(1, log.count("386, "));  // the refused restore is logged as cancelled
+    if (IsPostgres())
+        return;  // the fixture's own sessions stay in the database there: the wait is refused above
+
+    ScriptedBoxes yes(IDOK, Answer);
+    EXPECT_EQ(1, Restore(CString(SlicePath(stamp)), QString(), yes)) << yes.texts.join("|").toStdString();
+    EXPECT_TRUE(yes.Shown("346, "));
+    EXPECT_EQ(after.size() - 1, Rows(CompanyConnection()).size());  // the row added after the backup is gone
+}
+
+TEST_P(BkpRun, RefusedDrivesAndBadNamesStopBeforeTheServer)
+{
+    ScriptedBoxes boxes(IDOK);
+    CBkpCommon backup;
+    Fill(backup);
+    backup.m_Params.strDrive = "Q:";
+    backup.m_Params.strWorkPath = "C:\\Work";
+    backup.m_pConnection = CompanyConnection();
+    tv::SetDriveType(u'Q', DRIVE_RAMDISK);
+    EXPECT_EQ(3, backup.DoBackupDB());
+    EXPECT_TRUE(boxes.texts.last().startsWith("303, "));
+    CBkpCommon restore;
+    Fill(restore);
+    restore.m_Params.strDrive = "Q:";
+    restore.m_Params.strWorkPath = "C:\\Work";
+    EXPECT_EQ(3, restore.DoRestoreDB());
+    EXPECT_TRUE(boxes.texts.last().startsWith("380, Το RESTORE δεν μπορεί να ληφθεί από το 'drive' <Q:> !\n304, "));
+    tv::SetDriveType(u'Q', DRIVE_UNKNOWN);
+    EXPECT_FALSE(QFileInfo::exists(tv::NativePath(QStringLiteral("C:\\TV\\Bkp\\") + CompanyDatabaseName() + ".dat")));
+
+    // a server folder that does not exist: the server's answer names it, alone in its box
+    CBkpCommon wrongFolder;
+    Fill(wrongFolder);
+    wrongFolder.m_Params.strServerPath = "C:\\NoSuchFolder";
+    wrongFolder.m_pConnection = CompanyConnection();
+    EXPECT_EQ(3, wrongFolder.DoBackupDB());
+    EXPECT_TRUE(boxes.texts.last().startsWith("388, ")) << boxes.texts.last().toStdString();
+    EXPECT_TRUE(boxes.texts.last().contains("'C:\\NoSuchFolder'"));
+    EXPECT_FALSE(boxes.texts.last().contains("304, "));
+
+    CBkpCommon server;
+    server.m_pConnection = RootConnection();
+    CString error;
+    EXPECT_EQ(0, server.RestoreDB(CString(), CompanyDatabaseName(), "X]; DROP DATABASE Y", "C:\\TV\\Bkp", "C:\\Data", "F", error));
+    EXPECT_TRUE(QString(error).contains("391, "));
+    EXPECT_EQ(0, server.RestoreDB(CString(), CompanyDatabaseName(), CompanyDatabaseName(), "C:\\TV\\Bkp", "C:\\Data", "F", error));
+    EXPECT_TRUE(server.IfDatabaseExists(CompanyDatabaseName()));
+    EXPECT_FALSE(server.IfDatabaseExists("   "));
+    EXPECT_FALSE(server.IfDatabaseExists(CompanyDatabaseName() + "_none"));
+    CMapStringToString databases;
+    EXPECT_EQ(1, server.GetServerDatabases(&databases, CString()));
+    CString found;
+    EXPECT_TRUE(databases.Lookup(CompanyDatabaseName(), found));
+}
+
+TV_INSTANTIATE_BACKENDS(BkpRun);
+
+} // namespace
