@@ -396,6 +396,8 @@ void XmlRowset::Load(_Recordset& rs, const QString& path, LockTypeEnum lock)
         BadFile();
     while (r.readNextStartElement()) {
         if (r.name() == u"Schema" && r.namespaceUri() == kNsS) {
+            if (haveSchema)
+                BadFile();  // one schema per file: a second one would widen rows already read
             ReadSchema(r, *store, names);
             haveSchema = true;
             continue;
