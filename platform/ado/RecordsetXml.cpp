@@ -32,6 +32,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -229,10 +230,20 @@ void XmlRowset::WriteRow(QXmlStreamWriter& w, const RowStore& store, const std::
 void XmlRowset::Save(_Recordset& rs, const QString& path)
 {
     const RowStore& store = *rs.m_store;
+    // Attribute names must be unique within a row: a column whose name is no XML name, or is
+    // taken already (two columns of one name), is written as "c<index>" with its name in rs:name.
     std::vector<QString> names(static_cast<size_t>(store.Width()));
+    QSet<QString> used;
     for (long i = 0; i < store.Width(); ++i) {
         const QString& n = store.columns[static_cast<size_t>(i)].name;
-        names[static_cast<size_t>(i)] = IsXmlName(n) && !n.contains(u':') ? n : QStringLiteral("c%1").arg(i);
+        QString name = IsXmlName(n) && !n.contains(u':') ? n : QString();
+        if (name.isEmpty() || used.contains(name)) {
+            name = QStringLiteral("c%1").arg(i);
+            while (used.contains(name))
+                name += u'_';
+        }
+        used.insert(name);
+        names[static_cast<size_t>(i)] = name;
     }
     QFile file(path);
     if (QFile::exists(path))
