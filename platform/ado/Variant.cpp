@@ -69,8 +69,15 @@ LONGLONG ToInteger(const _variant_t& v, LONGLONG lo, LONGLONG hi)
     case VT_BOOL: r = v.boolVal ? -1 : 0; break;
     case VT_EMPTY: r = 0; break;
     default: {
+        // A whole number written as text converts exactly (a double holds only 53 bits).
+        bool exact = false;
+        if (v.vt == VT_BSTR)
+            r = v.BstrText().trimmed().toLongLong(&exact);
+        if (exact)
+            break;
         const double d = std::nearbyint(ToDouble(v));
-        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)))
+        // hi + 1 as the bound: hi itself may round up to a double beyond the range (2^63).
+        if (!(d >= static_cast<double>(lo) && d < static_cast<double>(hi) + 1.0))
             Overflow();
         r = static_cast<LONGLONG>(d);
     }

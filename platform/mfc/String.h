@@ -301,33 +301,36 @@ CString operator+(const QString& a, const CString& b);
 // The character forms take a CString (or a class derived from it) only, never a QString
 // converted to one, so that QString +
 // u'x' and QString == u'x' keep Qt's meaning without ambiguity. A char is a Windows-1253 byte.
+// The restriction is a substitution failure of the result type rather than a requires-clause:
+// some compilers check an operator's parameter types before its constraints and would reject
+// the operator for every comparison of two numbers.
+namespace tv {
+template <class S, class R>
+using IfCString = std::enable_if_t<std::is_base_of_v<CString, S>, R>;
+}
 template <class S>
-    requires std::is_base_of_v<CString, S>
-CString operator+(const S& a, char16_t b)
+tv::IfCString<S, CString> operator+(const S& a, char16_t b)
 {
     CString r(a);
     r += b;
     return r;
 }
 template <class S>
-    requires std::is_base_of_v<CString, S>
-CString operator+(char16_t a, const S& b)
+tv::IfCString<S, CString> operator+(char16_t a, const S& b)
 {
     CString r(a);
     r += b;
     return r;
 }
 template <class S>
-    requires std::is_base_of_v<CString, S>
-CString operator+(const S& a, char b)
+tv::IfCString<S, CString> operator+(const S& a, char b)
 {
     CString r(a);
     r += b;
     return r;
 }
 template <class S>
-    requires std::is_base_of_v<CString, S>
-CString operator+(char a, const S& b)
+tv::IfCString<S, CString> operator+(char a, const S& b)
 {
     CString r(a);
     r += b;
@@ -343,14 +346,12 @@ bool operator==(const char16_t* a, const CString& b);
 bool operator==(const CString& a, const QString& b);
 bool operator==(const QString& a, const CString& b);
 template <class S>
-    requires std::is_base_of_v<CString, S>
-bool operator==(const S& a, char16_t b)
+tv::IfCString<S, bool> operator==(const S& a, char16_t b)
 {
     return a.GetLength() == 1 && a.GetAt(0) == b;
 }
 template <class S>
-    requires std::is_base_of_v<CString, S>
-bool operator==(const S& a, char b)
+tv::IfCString<S, bool> operator==(const S& a, char b)
 {
     return a == CString(b);
 }
@@ -362,14 +363,12 @@ inline bool operator!=(const char16_t* a, const CString& b) { return !(a == b); 
 inline bool operator!=(const CString& a, const QString& b) { return !(a == b); }
 inline bool operator!=(const QString& a, const CString& b) { return !(a == b); }
 template <class S>
-    requires std::is_base_of_v<CString, S>
-bool operator!=(const S& a, char16_t b)
+tv::IfCString<S, bool> operator!=(const S& a, char16_t b)
 {
     return !(a == b);
 }
 template <class S>
-    requires std::is_base_of_v<CString, S>
-bool operator!=(const S& a, char b)
+tv::IfCString<S, bool> operator!=(const S& a, char b)
 {
     return !(a == b);
 }

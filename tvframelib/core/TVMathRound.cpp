@@ -15,7 +15,7 @@ double Factor(int decimals)
 {
     if (decimals >= 0)
         return std::pow(10.0, decimals);
-    return 1.0 / std::pow(10.0, -decimals);
+    return 1.0 / std::pow(10.0, -static_cast<double>(decimals));  // INT_MIN has no int negation
 }
 
 double ReadBack(const QString& printed)

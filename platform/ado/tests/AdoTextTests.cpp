@@ -46,6 +46,8 @@ TEST(AdoVariant, ConversionsFollowTheVariantRules)
         {_variant_t("abc"), VT_R8, AdoHr::TypeMismatch},
         {_variant_t::Null(), VT_I4, AdoHr::TypeMismatch},
         {_variant_t(300L), VT_UI1, AdoHr::Overflow},
+        {_variant_t(9223372036854775808.0), VT_I8, AdoHr::Overflow},  // 2^63, just past the range
+        {_variant_t("9223372036854775808"), VT_I8, AdoHr::Overflow},
     };
     for (const auto& k : failures) {
         _variant_t v = k.value;
@@ -56,6 +58,12 @@ TEST(AdoVariant, ConversionsFollowTheVariantRules)
             EXPECT_EQ(k.error, e.Error());
             EXPECT_TRUE(v == k.value);  // unchanged
         }
+    }
+    // Whole numbers given as text convert exactly, beyond the 53 bits of a double.
+    for (const LONGLONG whole : {9007199254740993LL, 9223372036854775807LL, -9223372036854775807LL - 1}) {
+        _variant_t v(QString::number(whole));
+        v.ChangeType(VT_I8);
+        EXPECT_EQ(whole, v.llVal);
     }
     const QDateTime when(QDate(2009, 5, 15), QTime(14, 30, 0));
     EXPECT_DOUBLE_EQ(39948.604166666664, tv::ado::DateFromQt(when));

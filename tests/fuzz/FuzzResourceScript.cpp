@@ -1,0 +1,25 @@
+// Resource scripts: the bytes are parsed as a script (UTF-8) in an empty folder, so includes
+// and icon files are missing unless the script is self-contained. A parsed module serialises
+// and reads back to the same serialised form.
+#include "tests/fuzz/FuzzTargets.h"
+
+#include "platform/rc/Resources.h"
+
+namespace tv::fuzz {
+
+void FuzzResourceScript(const std::uint8_t* data, std::size_t size)
+{
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
+    QString error;
+    const std::shared_ptr<tv::rc::Module> module = tv::rc::ParseScriptText(text, DriveRoot(), {}, &error);
+    if (!module) {
+        FuzzCheck(!error.isEmpty(), "rc", QStringLiteral("a script was refused without an error text"));
+        return;
+    }
+    const QByteArray bytes = tv::rc::Serialize(*module);
+    const std::shared_ptr<tv::rc::Module> back = tv::rc::Deserialize(bytes);
+    FuzzCheck(back != nullptr, "rc", QStringLiteral("a serialised module does not read back"));
+    FuzzCheck(tv::rc::Serialize(*back) == bytes, "rc", QStringLiteral("a module reads back differently"));
+}
+
+} // namespace tv::fuzz

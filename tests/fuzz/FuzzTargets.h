@@ -1,0 +1,73 @@
+// The fuzz targets: one entry function per parser that reads outside input. The libFuzzer
+// programs (FuzzMain.cpp, built by the fuzz preset) and the replay test (replay/, built by
+// every preset) call the same functions, so an input that once broke a parser is run again in
+// every test run.
+//
+// Invariants:
+//  1. An entry function takes any bytes. It returns normally for every input the parser must
+//     survive (a rejected input is a normal return); a fault is a crash, a sanitizer report, a
+//     hang, or FuzzCheck failing on a broken promise of the parser (a round trip that does not
+//     hold, a file written outside its folder).
+//  2. Entry functions leave nothing behind between runs: files they write live under the
+//     environment's temporary drive and are removed before they return.
+#pragma once
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tv::fuzz {
+
+using EntryFunction = void (*)(const std::uint8_t* data, std::size_t size);
+
+struct Target {
+    const char* name;     // the folder name under corpus/ and regressions/
+    EntryFunction entry;
+};
+
+// Every target, in a fixed order.
+const std::vector<Target>& Targets();
+// The target of that name; null when there is none.
+const Target* FindTarget(const QString& name);
+
+// Sets up what the targets need once per process: a temporary drive C (under $TMPDIR), the
+// clock, a program file and a message-box responder that answers every box with its first
+// button. Needs a QCoreApplication (or QApplication) to exist.
+void SetUpEnvironment();
+// Removes what the environment was given (drives, responder, clock); the replay test calls it
+// after each case.
+void TearDownEnvironment();
+// The native folder of the temporary drive C; empty before SetUpEnvironment.
+QString DriveRoot();
+// Empties the temporary drive, keeping the files SetUpEnvironment wrote.
+void CleanDrive();
+
+// Reports a broken promise of a parser: prints the text and aborts, so that the fuzzer keeps
+// the input and the replay test fails.
+[[noreturn]] void FuzzFail(const char* target, const QString& text);
+inline void FuzzCheck(bool condition, const char* target, const QString& text)
+{
+    if (!condition)
+        FuzzFail(target, text);
+}
+
+// The entry functions.
+void FuzzFormula(const std::uint8_t* data, std::size_t size);
+void FuzzIniFile(const std::uint8_t* data, std::size_t size);
+void FuzzOrderLine(const std::uint8_t* data, std::size_t size);
+void FuzzRecordsetXml(const std::uint8_t* data, std::size_t size);
+void FuzzResourceScript(const std::uint8_t* data, std::size_t size);
+void FuzzArchive(const std::uint8_t* data, std::size_t size);
+void FuzzDates(const std::uint8_t* data, std::size_t size);
+void FuzzTsql(const std::uint8_t* data, std::size_t size);
+void FuzzZip(const std::uint8_t* data, std::size_t size);
+
+// Reads the input's leading byte as a mode (0 for an empty input) and advances past it.
+std::uint8_t TakeMode(const std::uint8_t*& data, std::size_t& size);
+// The rest of the input split at NUL bytes into at most `count` parts (missing parts empty).
+std::vector<QByteArray> SplitParts(const std::uint8_t* data, std::size_t size, int count);
+
+} // namespace tv::fuzz

@@ -1,0 +1,1 @@
+CREATE TABLE #tmp (ID int IDENTITY(1,1) PRIMARY KEY, T varchar(40) NOT NULL, M money, D datetime DEFAULT GETDATE())

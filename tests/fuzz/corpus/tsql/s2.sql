@@ -1,0 +1,1 @@
+IF NOT EXISTS (SELECT * FROM sysobjects WHERE name = 'X' AND xtype = 'U') CREATE TABLE X (A nvarchar(10))
