@@ -256,12 +256,16 @@ BOOL CDialog::CreateFromTemplate(const rc::DialogTemplate* t, CWnd* parent, bool
             delete menu;
     }
     // WM_INITDIALOG: a TRUE answer gives the focus to the first tab stop.
-    CWnd* first = GetNextDlgTabItem(nullptr);
-    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
+    // The control is kept by its handle: OnInitDialog may subclass it, which replaces (and
+    // deletes) the plain object that stood for it.
+    const CWnd* first = GetNextDlgTabItem(nullptr);
+    const HWND firstHwnd = first ? first->m_hWnd : nullptr;
+    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(firstHwnd), 0);
     if (!m_hWnd)
         return FALSE;
-    if (setFocus && first) {
-        if (QWidget* fw = first->GetWidget())
+    if (setFocus && firstHwnd) {
+        CWnd* now = CWnd::FromHandle(firstHwnd);
+        if (QWidget* fw = now ? now->GetWidget() : nullptr)
             fw->setFocus(Qt::OtherFocusReason);
     }
     return TRUE;

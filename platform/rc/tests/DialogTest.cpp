@@ -204,3 +204,28 @@ TEST_F(Dialogs, WorkerModalDialogIsServedOnTheGuiThread)
 }
 
 } // namespace
+
+// A dialog that subclasses its first tab stop in OnInitDialog: the plain object that stood for
+// the control is gone by the time the dialog gives that control the focus.
+class SubclassingDialog : public CDialog {
+public:
+    SubclassingDialog() : CDialog(IDD_SAMPLE) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        return m_name.SubclassDlgItem(1000, this);
+    }
+    CEdit m_name;
+};
+
+TEST_F(Dialogs, FirstTabStopSubclassedInInitDialogStillGetsTheFocus)
+{
+    SubclassingDialog dlg;
+    ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
+    EXPECT_EQ(CWnd::FromHandle(dlg.GetDlgItem(1000)->m_hWnd), &dlg.m_name);
+    dlg.ShowWindow(SW_SHOW);
+    QWidget* name = dlg.m_name.GetWidget();
+    ASSERT_NE(name, nullptr);
+    EXPECT_TRUE(name->hasFocus() || name->window()->focusWidget() == name);
+    dlg.DestroyWindow();
+}
