@@ -1313,7 +1313,7 @@ private:
             int line = 1;
             for (int k = 0; k < typeTok; ++k)
                 line += static_cast<int>(m_t[k].text.count(u'\n'));
-            m_error = QStringLiteral("Line %1: Length or precision specification 0 is invalid.").arg(line);
+            m_error = QStringLiteral("Line %1: A length or precision of 0 is invalid.").arg(line);
         }
         col.sqlType = spec.name;
         col.size = spec.a > 0 && (spec.name.contains(QLatin1String("char")) || spec.name.contains(QLatin1String("binary"))) ? spec.a : 0;

@@ -123,10 +123,10 @@ TEST_P(AdoTsql, ColumnsOfSizeZeroAreRefused)
     _ConnectionPtr c = Connection();
     for (const char* sql : {"CREATE TABLE Z (A int, B varchar(0))", "CREATE TABLE Z (A int,\nB char (0) NULL)", "CREATE TABLE Z (A decimal(0, 0))"}) {
         const QString error = ErrorText(c, QString::fromLatin1(sql));
-        EXPECT_TRUE(error.endsWith(QLatin1String("Length or precision specification 0 is invalid."))) << sql << ": " << error.toStdString();
+        EXPECT_TRUE(error.endsWith(QLatin1String("A length or precision of 0 is invalid."))) << sql << ": " << error.toStdString();
         EXPECT_EQ(QStringLiteral("0"), Column(c, "SELECT COUNT(*) FROM sysobjects WHERE name = 'Z'")) << sql;
     }
-    EXPECT_EQ(QStringLiteral("Line 2: Length or precision specification 0 is invalid."), ErrorText(c, "CREATE TABLE Z (A int,\nB char (0) NULL)"));
+    EXPECT_EQ(QStringLiteral("Line 2: A length or precision of 0 is invalid."), ErrorText(c, "CREATE TABLE Z (A int,\nB char (0) NULL)"));
 }
 
 TEST_P(AdoTsql, TemporaryTablesAnswerWithTheirDeclaredNames)
