@@ -62,10 +62,32 @@ BOOL CConfigurationPage::OnInitDialog()
 {
     CDialogResize::OnInitDialog();
     InitResizing(FALSE, FALSE, WS_CLIPCHILDREN);
-    m_connections.SubclassDlgItem(IDC_CFG_CONNECTION, this);
+    SubclassControls();
     FillPhonebook();
     ApplyAdslRule(m_settings.m_nConnectAdsl != 0);
     return TRUE;
+}
+
+void CConfigurationPage::SubclassControls()
+{
+    const std::pair<CWnd*, UINT> controls[] = {
+        {&m_adsl, IDC_CFG_ADSL},
+        {&m_dupUserName, IDC_CFG_DUPUSERNAME},
+        {&m_dupPassword, IDC_CFG_DUPPWD},
+        {&m_connections, IDC_CFG_CONNECTION},
+        {&m_userName, IDC_CFG_USERNAME},
+        {&m_password, IDC_CFG_PWD},
+        {&m_serverIp, IDC_CFG_SERVERIP},
+        {&m_serverPort, IDC_CFG_SERVERPORT},
+        {&m_pathParaggel, IDC_CFG_PATHPARAGGEL},
+        {&m_pathApantisi, IDC_CFG_PATHAPANTISI},
+        {&m_pathSite, IDC_CFG_PATHSITE},
+        {&m_energBtn[0], IDC_CFG_ENERG_BTN1},
+        {&m_energBtn[1], IDC_CFG_ENERG_BTN2},
+        {&m_energBtn[2], IDC_CFG_ENERG_BTN3},
+    };
+    for (const auto& [control, id] : controls)
+        control->SubclassDlgItem(id, this);
 }
 
 void CConfigurationPage::FillPhonebook()

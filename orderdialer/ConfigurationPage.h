@@ -17,8 +17,14 @@
 #include "orderdialer/OrderDialerIds.h"
 #include "orderdialer/OrderDialerSettings.h"
 
-#include "platform/mfc/Controls.h"
+#include "tvframelib/controls/XCheck.h"
+#include "tvframelib/controls/XComboBox.h"
+#include "tvframelib/controls/XEdit.h"
 
+#include "platform/mfc/Controls.h"
+#include "platform/mfc/IPAddressCtrl.h"
+
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -70,6 +76,19 @@ private:
     void SetModified(BOOL modified);
     CString Text(UINT id) const;
 
-    CComboBox m_connections;
+    void SubclassControls();
+
+    CXCheck m_adsl;
+    CXEdit m_dupUserName;
+    CXEdit m_dupPassword;
+    CXComboBox m_connections;
+    CXEdit m_userName;
+    CXEdit m_password;
+    CIPAddressCtrl m_serverIp;
+    CXEdit m_serverPort;
+    CXEdit m_pathParaggel;
+    CXEdit m_pathApantisi;
+    CXEdit m_pathSite;
+    std::array<CXCheck, 3> m_energBtn;
     BOOL m_bModified = FALSE;
 };

@@ -125,14 +125,13 @@ CAvailabilityRow CDlgEleDiath::ParseLine(const CString& line)
 
 void CDlgEleDiath::AddRow(const std::array<CString, 9>& fields, int image)
 {
-    const int index = m_list.InsertItem(m_list.GetItemCount(), u"", image);
-    for (int column = 1; column <= 9; ++column)
-        m_list.SetItemText(index, column, fields[static_cast<size_t>(column - 1)]);
+    const int index = m_list.AddRow(CString(), fields[0], fields[1], fields[2], fields[3], fields[4], fields[5],
+                                    fields[6], fields[7], fields[8], nullptr);
+    if (index < 0)
+        return;
+    m_list.SetImage(index, image, 0);
     // The list follows the reading: the new last row is the focused one.
-    if (index > 0)
-        m_list.SetItemState(index - 1, 0, LVIS_FOCUSED | LVIS_SELECTED);
-    m_list.SetItemState(index, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
-    m_list.EnsureVisible(index, FALSE);
+    m_list.SetFocusedItem(index, TRUE, TRUE);
 }
 
 BOOL CDlgEleDiath::OnInitDialog()
@@ -140,10 +139,12 @@ BOOL CDlgEleDiath::OnInitDialog()
     CDialogResize::OnInitDialog();
     InitResizing(FALSE, FALSE, WS_CLIPCHILDREN);
     m_list.SubclassDlgItem(IDC_AVAIL_LIST, this);
-    m_list.SetExtendedStyle(m_list.GetExtendedStyle() | LVS_EX_FULLROWSELECT);
+    m_list.OnInit(TRUE, FALSE, FALSE);
+    // No column of this list shows a sort arrow.
+    m_list.GetGlHeaderCtrl()->m_dwNoArrow = ~DWORD{0};
     int index = 0;
     for (const Column& c : kColumns)
-        m_list.InsertColumn(index++, CString(c.heading), c.format, c.width);
+        m_list.InsertColumnEx(index++, CString(c.heading), c.format, c.width);
     m_list.SetImageList(m_pImageList.get(), LVSIL_SMALL);
 
     CStdioFile file;

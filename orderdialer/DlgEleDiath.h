@@ -19,6 +19,8 @@
 #include "orderdialer/DialogResize.h"
 #include "orderdialer/OrderDialerIds.h"
 
+#include "tvframelib/lists/GLListCtrl.h"
+
 #include "platform/mfc/Controls.h"
 
 #include <array>
@@ -45,7 +47,7 @@ public:
     // The status image of a flag character.
     static int ImageOfFlag(const CString& flag);
 
-    CListCtrl m_list;
+    CGLListCtrl m_list;
     std::unique_ptr<CImageList> m_pImageList;
     CString m_strFileName;
     int m_nResult = 9;

@@ -11,6 +11,8 @@
 #include "platform/mfc/WinThread.h"
 #include "tvframelib/net/TVSocket.h"
 
+#include <chrono>
+
 namespace {
 
 // The main dialog's rows: selector, placeholder, status bar, toolbar, separator, caption bar.
@@ -363,7 +365,7 @@ BOOL COrderDialerDlg::DialEntry()
     DWORD error = started;
     DWORD extended = 0;
     BOOL connected = FALSE;
-    DWORD waited = 0;
+    const auto dialStart = std::chrono::steady_clock::now();
     m_bDialling = TRUE;
     while (!error) {
         error = CRasDialUp::DialError(&extended);
@@ -371,12 +373,11 @@ BOOL COrderDialerDlg::DialEntry()
             break;
         if (m_pDialUp->GetState(nullptr, &connected))
             break;
-        if (waited >= kDialLimitMs) {
+        if (std::chrono::steady_clock::now() - dialStart >= std::chrono::milliseconds(m_dwDialLimitMs)) {
             error = ERROR_PPP_TIMEOUT;
             break;
         }
         tv::WaitWithMessageLoop([] { return false; }, kDialPollMs);
-        waited += kDialPollMs;
     }
     m_bDialling = FALSE;
     if (!error && !connected)

@@ -37,6 +37,7 @@ public:
     enum { kPageTrace = 0, kPageSettings = 1, kPageStatistics = 2, kPageHistory = 3 };
     // How long a dial may take before it counts as failed.
     static constexpr DWORD kDialLimitMs = 120000;
+    DWORD m_dwDialLimitMs = kDialLimitMs;
     // Status bar panes.
     static constexpr UINT kPaneReceived = 61212;
     static constexpr UINT kPaneState1 = 61213;

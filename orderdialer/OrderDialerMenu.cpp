@@ -1,28 +1,12 @@
 // The mode menu.
 #include "orderdialer/OrderDialerMenu.h"
 
-#include <QtGui/QPalette>
-#include <QtWidgets/QWidget>
-
 namespace {
 
 // The menu's table names a control the template does not have; the engine skips it.
 const AfxResizeMap kMenuMap[] = {{1036, kResizeMoveX | kResizeMoveY}, {-1, 0}};
 constexpr COLORREF kHeadingBack = RGB(49, 79, 79);
 constexpr COLORREF kHeadingText = RGB(255, 255, 255);
-
-// White text on the heading's colour, without shadow.
-void ColourLabel(CWnd* label)
-{
-    QWidget* w = label ? label->GetWidget() : nullptr;
-    if (!w)
-        return;
-    QPalette p = w->palette();
-    p.setColor(QPalette::Window, QColor(GetRValue(kHeadingBack), GetGValue(kHeadingBack), GetBValue(kHeadingBack)));
-    p.setColor(QPalette::WindowText, QColor(GetRValue(kHeadingText), GetGValue(kHeadingText), GetBValue(kHeadingText)));
-    w->setPalette(p);
-    w->setAutoFillBackground(true);
-}
 
 } // namespace
 
@@ -80,7 +64,9 @@ BOOL COrderDialerMenu::OnInitDialog()
 {
     CDialogResize::OnInitDialog();
     InitResizing(FALSE, FALSE, WS_CLIPCHILDREN);
-    ColourLabel(GetDlgItem(IDC_MODE_HEADING));
+    // White text on the heading's colour, without shadow.
+    m_heading.SubclassDlgItem(IDC_MODE_HEADING, this);
+    m_heading.SetColors(kHeadingText, kHeadingBack, static_cast<DWORD>(-1));
     m_buttons = ButtonsFor(m_nMode, m_bProductFileOnly, m_nEnergBtn1, m_nEnergBtn2);
     for (const Button& b : m_buttons) {
         CWnd* control = GetDlgItem(static_cast<int>(b.id));

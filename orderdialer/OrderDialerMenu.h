@@ -11,6 +11,8 @@
 #include "orderdialer/DialogResize.h"
 #include "orderdialer/OrderDialerIds.h"
 
+#include "tvframelib/controls/XStatic.h"
+
 #include <array>
 
 class COrderDialerMenu : public CDialogResize {
@@ -53,4 +55,5 @@ protected:
 
 private:
     Buttons m_buttons;
+    CXStatic m_heading;
 };

@@ -84,6 +84,8 @@ TEST_F(DialUpTest, EveryScriptedOutcomeEndsTheDialAsTheDialogExpects)
         {"nocarrier", ERROR_NO_CARRIER, FALSE, "Dialing"},
         {"auth", ERROR_AUTHENTICATION_FAILURE, FALSE, "Dialing"},
         {"drop", 0, FALSE, "Dialing,Disconnected"},
+        // A dial that never ends stays in dialling for as long as it is watched.
+        {"hang", 0, FALSE, "Dialing,Dialing,Dialing,Dialing,Dialing,Dialing,Dialing,Dialing,Dialing,Dialing"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.outcome);

@@ -5,6 +5,7 @@
 #include "EngineTestSupport.h"
 #include "ProtocolTestSupport.h"
 
+#include "orderdialer/DialUp.h"
 #include "orderdialer/OrderDialerDlg.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/TestAnswers.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTimer>
@@ -100,6 +102,7 @@ protected:
         EXPECT_TRUE(tv::InstallTestAnswers(answers));
         COrderDialerDlg dialog;
         dialog.SetStart(start);
+        dialog.m_dwDialLimitMs = dialLimitMs;
         QTimer watchdog;
         watchdog.setSingleShot(true);
         QObject::connect(&watchdog, &QTimer::timeout, [&dialog] { dialog.PostMessage(WM_COMMAND, IDCANCEL, 0); });
@@ -136,6 +139,7 @@ protected:
     }
 
     COrderDialerSettings settings;
+    DWORD dialLimitMs = COrderDialerDlg::kDialLimitMs;
     int lastChoice = -2;
     QStringList pending;
     const QStringList answerLines = Numbered(QStringLiteral("Απάντηση"), 2);
@@ -221,6 +225,28 @@ TEST_F(MainDialogTest, RunsThatCannotExchangeWriteTheErrorFileAndClose)
                    QStringLiteral("dialog:133:1001"), {});
     }
     ExpectGolden(QStringLiteral("main_failures.golden"), all);
+}
+
+TEST_F(MainDialogTest, ADialThatNeverEndsFailsAtTheLimitWhileTheWindowStaysAlive)
+{
+    settings.m_nConnectAdsl = 0;
+    dialLimitMs = 600;
+    tv::ras::SetScript({QStringLiteral("hang")});
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&ticks] { ++ticks; });
+    ticker.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    const QByteArray record = Run(QStringLiteral("dial-up hang"), Unattended(1), QStringLiteral("dialog:133:1001"), {});
+    ticker.stop();
+    EXPECT_GE(clock.elapsed(), 600);
+    EXPECT_LT(clock.elapsed(), 20000);
+    // The window's own events ran while the dial was waited for.
+    EXPECT_GE(ticks, 6);
+    // The hanging dial was hung up.
+    EXPECT_FALSE(CRasDialUp().FindConnection(CString("SUPPLIER"), nullptr));
+    ExpectGolden(QStringLiteral("main_dial_limit.golden"), record);
 }
 
 TEST_F(MainDialogTest, DialUpReachesTheServerAtTheFarEndOfTheLink)

@@ -3,6 +3,7 @@
 #include "platform/mfc/Controls.h"
 
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/IPAddressCtrl.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/rc/Resources.h"
 
@@ -75,6 +76,8 @@ QString kindOfClass(const QString& className, DWORD style)
         return QStringLiteral("progress");
     if (c == QLatin1String("sysdatetimepick32"))
         return QStringLiteral("datetime");
+    if (c == QLatin1String("sysipaddress32"))
+        return QStringLiteral("ipaddress");
     if (c == QLatin1String("toolbarwindow32"))
         return QStringLiteral("toolbar");
     if (c == QLatin1String("msctls_statusbar32"))
@@ -311,6 +314,9 @@ QWidget* makeList(WindowData& data, QWidget* parent, const QString&)
 
 // Implemented in CommonControls.cpp.
 QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString& text);
+// Implemented in IPAddressCtrl.cpp.
+QWidget* MakeIpAddressWidget(WindowData& data, QWidget* parent, const QString& text);
+BOOL IpAddressDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 QWidget* MakeWidgetForClass(WindowData& data, QWidget* parent, const QString& text)
 {
@@ -327,6 +333,8 @@ QWidget* MakeWidgetForClass(WindowData& data, QWidget* parent, const QString& te
         return makeCombo(data, parent, text);
     if (k == QLatin1String("list"))
         return makeList(data, parent, text);
+    if (k == QLatin1String("ipaddress"))
+        return MakeIpAddressWidget(data, parent, text);
     if (QWidget* w = MakeCommonControl(data, parent, text))
         return w;
     auto* w = new QWidget(parent);
@@ -365,6 +373,8 @@ CWnd* NewObjectForClass(const QString& className)
         return new CProgressCtrl;
     if (c == QLatin1String("sysdatetimepick32"))
         return new CDateTimeCtrl;
+    if (c == QLatin1String("sysipaddress32"))
+        return new CIPAddressCtrl;
     return new CWnd;
 }
 
@@ -380,6 +390,8 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
     if (!w)
         return FALSE;
     const QString& k = data.kind;
+    if (k == QLatin1String("ipaddress") && IpAddressDefProc(data, message, wParam, lParam, result))
+        return TRUE;
     switch (message) {
     case WM_SETTEXT: {
         const QString text = lParam ? QString::fromUtf16(reinterpret_cast<LPCTSTR>(lParam)) : QString();
