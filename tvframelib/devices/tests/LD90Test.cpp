@@ -8,9 +8,12 @@
 #include "platform/win32/Path.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDate>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QThread>
+
+#include <array>
 
 using namespace devtest;
 using tv::peers::DeviceAction;
@@ -24,6 +27,7 @@ class LD90 : public CLD90Fiscal {
 public:
     using CLD90Fiscal::crc16;
     using CLD90Fiscal::EndFiscalReceipt;
+    using CLD90Fiscal::GetDateTime;
     using CLD90Fiscal::GetHeaderLines;
     using CLD90Fiscal::GetPrinterStatus;
     using CLD90Fiscal::ncrc16;
@@ -177,6 +181,23 @@ TEST(LD90Fiscal, BusyWaitsEndAtTheirDeadline)
     EXPECT_LT(clock.elapsed(), 5000);
 }
 
+TEST(LD90Fiscal, ThePrinterClockOrTheComputersWhenTheReplyIsNotInShape)
+{
+    QByteArray wrongMark(32, '0');
+    wrongMark.replace(0, 10, "0930030309");
+    LD90Line line;
+    line.peer->Script({DeviceAction::Reply(), DeviceAction::Reply(LD90Family::Counted(wrongMark)),
+                       DeviceAction::Of(DeviceAction::Silent)});
+    SYSTEMTIME t {};
+    EXPECT_TRUE(line.driver.GetDateTime(t));
+    EXPECT_EQ((std::array<int, 6>{t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wDayOfWeek}),
+              (std::array<int, 6>{2009, 3, 3, 9, 30, 2}));
+    for (const char* reply : {"without the clock's mark", "none"}) {
+        EXPECT_TRUE(line.driver.GetDateTime(t)) << reply;
+        EXPECT_EQ(t.wYear, QDate::currentDate().year()) << reply;
+    }
+}
+
 // ---- the electronic journal -----------------------------------------------------------------------
 
 TEST(LD90Journal, FramesCarryTheCrcHighByteFirst)
@@ -279,6 +300,17 @@ TEST(LD90Journal, AnEmptyFirstBlockAndTheLastSequence)
     line.peer->Script({DeviceAction::Of(DeviceAction::Garbled)});
     EXPECT_FALSE(line.driver.GetEJData());
     EXPECT_EQ(line.driver.m_nReceived, 0u);
+}
+
+TEST(LD90Journal, ABlockBeyondTheImageIsRefusedWhole)
+{
+    LD90Line line;
+    LD90Family::State s = line.family->state();
+    s.journal = QByteArray(static_cast<int>(CLD90Fiscal::kJournalCapacity) + 54, 'j');
+    line.family->setState(s);
+    line.driver.m_nReceived = CLD90Fiscal::kJournalCapacity - 10;
+    EXPECT_FALSE(line.driver.GetEJData());
+    EXPECT_EQ(line.driver.m_nReceived, CLD90Fiscal::kJournalCapacity - 10);
 }
 
 TEST(LD90Journal, FileNameOfTheDay)
