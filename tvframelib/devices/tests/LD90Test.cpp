@@ -70,6 +70,27 @@ TEST(LD90Fiscal, ReceiptFromOpeningTheDayToTheZReport)
     ExpectGolden("ld90-receipt.txt", line.Transcript());
 }
 
+TEST(LD90Fiscal, DescriptionsOfSaleLines)
+{
+    struct Case {
+        const char* description;
+        QByteArray sent;   // the description as it goes out
+    } cases[] = {
+        {"12345678901234567890123456789012345678901234567890", "Dn1234567890123456789012345678901234567890\n"},
+        {"10% OFF   ", "Dn10 OFF\n"},
+        {"", "Dn \n"},
+    };
+    for (const Case& c : cases) {
+        LD90Line line;
+        EXPECT_TRUE(line.driver.SaleToDepart(1, 1, CString(c.description), 1, 0)) << c.description;
+        EXPECT_TRUE(line.Transcript().contains(DevicePeer::Printable(c.sent))) << c.description;
+    }
+    // A discount of 0 sends nothing.
+    LD90Line line;
+    EXPECT_TRUE(line.driver.DiscountPercentage(0, CString("X"), 0, 0, 0));
+    EXPECT_TRUE(line.Transcript().isEmpty());
+}
+
 TEST(LD90Fiscal, LinesTheDeviceDidNotTakeFailAndLeaveTheTotal)
 {
     struct Case {
