@@ -100,7 +100,8 @@ BOOL CLD90Fiscal::GetFiscalPrinterIdentification()
         return FALSE;
     m_nSequence = static_cast<BYTE>(m_Reply[6] + 0x10);
     const int length = static_cast<BYTE>(m_Reply[7]);
-    m_strIdentification = FromAnsi(OemToChar(ToAnsi(m_strIdentification) + m_Reply.mid(8, length)));
+    // Only the new data is converted: text taken before is ANSI already.
+    m_strIdentification += FromAnsi(OemToChar(m_Reply.mid(8, length)));
     return TRUE;
 }
 
@@ -265,7 +266,7 @@ BOOL CLD90Fiscal::GetFileName(CString& name)
 BOOL CLD90Fiscal::ReadFlash(const CString& folder)
 {
     // The program runs only from a folder the application names in full, never from a search.
-    static const QRegularExpression absolute(QStringLiteral("^([A-Za-z]:[\\\\/]|[\\\\/])"));
+    static const QRegularExpression absolute(QStringLiteral("^([A-Za-z]:[\\\\/]|/)"));
     if (folder.IsEmpty() || !absolute.match(folder.qt()).hasMatch())
         return FALSE;
     const CString program = folder.Right(1) == CString("\\") ? folder + "ejdump.exe" : folder + "\\ejdump.exe";

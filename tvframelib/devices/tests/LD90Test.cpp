@@ -235,6 +235,13 @@ TEST(LD90Journal, FramesCarryTheCrcHighByteFirst)
     EXPECT_TRUE(t.contains("> <ESC>{B0}:<STX>s<NUL><NUL>{DB}{F1}<ETX><ESC>{B3}\n")) << t.constData();
     EXPECT_EQ(line.driver.m_strIdentification, CString("LD90 EJ LD 90 0012345"));
     EXPECT_EQ(line.driver.m_nSequence, 0x15);
+    // Each reply's data is converted once, as it is appended.
+    LD90Family::State s = line.family->state();
+    s.identity = Oem("ΤΑΜΕΙΟ");
+    line.family->setState(s);
+    EXPECT_TRUE(line.driver.GetFiscalPrinterIdentification());
+    EXPECT_TRUE(line.driver.GetFiscalPrinterIdentification());
+    EXPECT_EQ(line.driver.m_strIdentification, CString("LD90 EJ LD 90 0012345LD90 EJ ΤΑΜΕΙΟLD90 EJ ΤΑΜΕΙΟ"));
 }
 
 TEST(LD90Journal, TheStatusChoosesTheArea)
@@ -351,7 +358,7 @@ TEST(LD90Journal, TheJournalProgramRunsOnlyFromAFolderNamedInFull)
     QFile::setPermissions(tv::NativePath(QStringLiteral("C:\\EJ\\ejdump.exe")),
                           QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     LD90 driver;
-    for (const char* folder : {"", "EJ", "..\\EJ", "C:\\Missing"})
+    for (const char* folder : {"", "EJ", "..\\EJ", "\\EJ", "C:\\Missing"})
         EXPECT_FALSE(driver.ReadFlash(CString(folder))) << folder;
     EXPECT_TRUE(driver.ReadFlash(CString("C:\\EJ")));
     EXPECT_TRUE(driver.ReadFlash(CString("C:\\EJ\\")));
