@@ -132,8 +132,20 @@ TEST_F(BkpBrowser, FoldersComeFirstAndNamesSortWithoutRegardToCase)
     EXPECT_FALSE(Rows().contains(QStringLiteral("b.txt")));
     EXPECT_TRUE(Rows().contains(QStringLiteral("Sub")));
 
-    m_dialog.m_bShowFolders = FALSE;
+    // a click on the name column turns the order round; folders stay above the files
     m_dialog.m_dtFrom.SetTime(nullptr);
+    m_dialog.OnTarvoRefresh();
+    NMLISTVIEW click = {};
+    click.hdr.code = LVN_COLUMNCLICK;
+    click.iSubItem = 0;
+    LRESULT result = 0;
+    m_dialog.m_List.OnChildNotify(WM_NOTIFY, IDC_FV_LIST, reinterpret_cast<LPARAM>(&click), &result);
+    const QStringList reversed = Rows();
+    m_dialog.m_List.OnChildNotify(WM_NOTIFY, IDC_FV_LIST, reinterpret_cast<LPARAM>(&click), &result);
+    EXPECT_EQ((QStringList{"Sub", "alpha", "run.sh", "report.txt", "old.zip", "b.txt", "A.txt", "a.log"}), reversed);
+    EXPECT_EQ((QStringList{"alpha", "Sub", "a.log", "A.txt", "b.txt", "old.zip", "report.txt", "run.sh"}), Rows());
+
+    m_dialog.m_bShowFolders = FALSE;
     m_dialog.m_edPattern.SetWindowText(CString("C:\\Files\\*.txt"));
     m_dialog.OnTarvoRefresh();
     EXPECT_EQ((QStringList{"A.txt", "b.txt", "report.txt"}), Rows());

@@ -70,7 +70,8 @@ protected:
         tv::SetFileDialogResponder({});
         tv::SetDriveType(u'D', DRIVE_UNKNOWN);
         tv::SetDriveCapacity(u'D', 0);
-        tv::test::DropDatabases(RootConnection(), m_created);
+        if (!m_created.isEmpty())
+            tv::test::DropDatabases(RootConnection(), m_created);
         tv::test::FrameworkDbTest::TearDown();
     }
     // A connection of the dialog's own, as an application hands it over.
@@ -128,6 +129,47 @@ TEST_P(BkpDialogs, BackupAndRestoreIntoANewDatabaseRunFromTheDialogs)
     EXPECT_TRUE(boxes.texts.last().startsWith("324, ")) << boxes.texts.join("|").toStdString();
     EXPECT_EQ(before, tv::test::CompanyRows(tv::test::OpenCatalog(CompanyConnectionString(), copy)));
     EXPECT_EQ(adStateOpen, dialog.m_pConnection->GetState());
+}
+
+TEST_P(BkpDialogs, AutomaticBackupRunsOnceWhenDueAndARestoreReplacesTheConnectedDatabase)
+{
+    const QStringList before = tv::test::CompanyRows(CompanyConnection());
+    {
+        ScriptedBoxes boxes(IDOK);
+        CBkpDkBackupDB dialog;
+        Connect(dialog);
+        RunModal<CBkpDkBackupDB>(dialog, [&](CBkpDkBackupDB& d) {
+            d.m_tNextAuto = 0;  // nothing scheduled: the timer does nothing
+            d.SendMessage(WM_TIMER, static_cast<WPARAM>(d.m_nAutoTimer), 0);
+            EXPECT_TRUE(boxes.texts.isEmpty());
+            d.m_tNextAuto = CTime::GetCurrentTime().GetTime() - 1;
+            d.SendMessage(WM_TIMER, static_cast<WPARAM>(d.m_nAutoTimer), 0);
+            EXPECT_FALSE(d.m_bAutoArmed);
+            d.SendMessage(WM_TIMER, static_cast<WPARAM>(d.m_nAutoTimer), 0);  // once only
+            d.OnCancel();
+        });
+        EXPECT_EQ(1, dialog.m_nResult);
+        EXPECT_EQ(1, boxes.texts.filter(QStringLiteral("307, ")).size()) << boxes.texts.join("|").toStdString();
+    }
+    if (IsPostgres())
+        return;  // the fixture's own sessions stay in the database there: the wait for them is tested by the engine
+    ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
+    const QStringList archives = QDir(tv::NativePath("C:\\Work\\Zipped")).entryList({QStringLiteral("*.zip")}, QDir::Files);
+    ASSERT_EQ(1, archives.size());
+    tv::SetFileDialogResponder([&](const CFileDialog&) { return CString(QStringLiteral("C:\\Work\\Zipped\\") + archives.first()); });
+    ScriptedBoxes boxes(IDOK, [](const QString& text) {
+        return text.startsWith(QStringLiteral("101, ")) || text.startsWith(QStringLiteral("Το Restore μπορεί")) || text.startsWith(QStringLiteral("346, "))
+            ? IDYES
+            : IDOK;
+    });
+    CBkpDkRestoreDB dialog;
+    Connect(dialog);
+    RunModal<CBkpDkRestoreDB>(dialog, [](CBkpDkRestoreDB& d) { d.OnOK(); });
+    EXPECT_EQ(1, dialog.m_nResult) << boxes.texts.join("|").toStdString();
+    EXPECT_TRUE(boxes.Shown("346, "));
+    EXPECT_EQ(before, tv::test::CompanyRows(CompanyConnection()));  // the row added after the backup is gone
+    // the dialog's connection is back on the company database
+    EXPECT_EQ(0, QString(dialog.m_pConnection->GetDefaultDatabase().qt()).compare(CompanyDatabaseName(), Qt::CaseInsensitive));
 }
 
 TEST_P(BkpDialogs, ANewDatabaseNameMustBeUsableAndFree)

@@ -34,7 +34,8 @@ protected:
     }
     void TearDown() override
     {
-        tv::test::DropDatabases(RootConnection(), m_created);
+        if (!m_created.isEmpty())
+            tv::test::DropDatabases(RootConnection(), m_created);
         tv::test::FrameworkDbTest::TearDown();
     }
 
