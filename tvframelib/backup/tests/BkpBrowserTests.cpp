@@ -231,6 +231,53 @@ TEST_F(BkpBrowser, CompressingKeepsTheFileAndDeletingAsks)
     EXPECT_FALSE(QFileInfo::exists(tv::NativePath(QStringLiteral("C:\\Files\\a.log"))));
 }
 
+TEST_F(BkpBrowser, LeavingThePatternCompletesItAndTheDatesKeepTheirOrder)
+{
+    Open();
+    const struct {
+        const char* typed;
+        const char* shown;
+        const char* folder;
+    } cases[] = {
+        {"C:\\Files\\Sub\\", "C:\\Files\\Sub\\*.*", "C:\\Files\\Sub"},
+        {"C:\\Files\\report", "C:\\Files\\report.*", "C:\\Files"},
+        {"C:", "C:\\*.*", "C:"},
+    };
+    for (const auto& c : cases) {
+        m_dialog.m_edPattern.SetWindowText(CString(c.typed));
+        EXPECT_TRUE(m_dialog.CtrlLostFocus(&m_dialog.m_edPattern, TRUE));
+        EXPECT_EQ(QString::fromUtf8(c.shown), tv::test::ItemText(m_dialog, IDC_FV_PATTERN));
+        EXPECT_EQ(QString::fromUtf8(c.folder), QString(m_dialog.m_strFolder));
+    }
+    EXPECT_FALSE(m_dialog.CtrlLostFocus(&m_dialog.m_edPattern, FALSE));  // never backwards
+    m_dialog.m_edPattern.SetWindowText(CString("C:\\Files\\report"));
+    m_dialog.CtrlLostFocus(&m_dialog.m_edPattern, TRUE);
+    EXPECT_EQ(QStringList{QStringLiteral("report.txt")}, Rows());
+
+    // a from date not before the to date becomes the day before it
+    SYSTEMTIME to = {2026, 12, 0, 15, 23, 59, 59, 0};
+    SYSTEMTIME from = {2026, 12, 0, 20, 0, 0, 0, 0};
+    m_dialog.m_dtTo.SetTime(&to);
+    m_dialog.m_dtFrom.SetTime(&from);
+    m_dialog.OnDatetimechangeDtNewer();
+    SYSTEMTIME moved = {};
+    ASSERT_EQ(0u, m_dialog.m_dtFrom.GetTime(&moved));
+    EXPECT_EQ(14, moved.wDay);
+    m_dialog.m_dtFrom.SetTime(nullptr);
+    m_dialog.OnDatetimechangeDtNewer();  // no from date: nothing moves
+    EXPECT_EQ(1u, m_dialog.m_dtFrom.GetTime(&moved));
+}
+
+TEST_F(BkpBrowser, AltEShowsOnlyTextFiles)
+{
+    Open();
+    for (const char* name : {"a.log", "A.txt"}) {
+        Focus(name);
+        m_dialog.OnTarvoAltE();
+    }
+    EXPECT_EQ(QStringList{QStringLiteral("C:\\Files\\A.txt")}, m_viewed);
+}
+
 TEST_F(BkpBrowser, NavigationGoesIntoFoldersAndBackUp)
 {
     Open();
