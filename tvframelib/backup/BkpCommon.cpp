@@ -105,6 +105,20 @@ CString CBkpCommon::GetBkpPath(CString drive, CString path)
     return drive + "\\" + path;
 }
 
+CString CBkpCommon::MakePath(CString prefix, CString path)
+{
+    if (path.Left(2) == "\\\\" || path.Mid(1, 2) == ":\\")
+        return path;
+    if (path.Left(1) == "\\")
+        return prefix + path;
+    TCHAR folder[MAX_PATH + 1] = {};
+    GetCurrentDirectory(MAX_PATH + 1, folder);
+    CString current(folder);
+    if (current.Right(1) != "\\")
+        current += "\\";
+    return current + path;
+}
+
 BOOL CBkpCommon::CreateTempZipDir()
 {
     m_strZippedPath.Empty();

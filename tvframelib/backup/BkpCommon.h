@@ -106,6 +106,10 @@ public:
     // Work folder, sub-folders, stamp and names of a run; FALSE when a folder cannot be made.
     BOOL GetDefaultValues();
     CString GetBkpPath(CString drive, CString path);
+    // A full path for `path`: a path with a drive (":\" at its second character) or a UNC path
+    // comes back as it is, one beginning with a backslash gets `prefix` in front, any other is
+    // taken in the current folder.
+    CString MakePath(CString prefix, CString path);
     BOOL CreateTempZipDir();
     BOOL CreateDir(CString path);
     void InitilizeValues() { m_nPieceNo = 0; }
@@ -173,6 +177,12 @@ public:
                   CString& error);
     int GetDBLoggedHosts(CStringList& hosts, CString& error);
     int GetServerDatabases(CMapStringToString* databases, CString unused);
+    // The earlier wait for the other users of `database` (see WaitUsersLogoff2): 1 nobody else
+    // works in it, 0 the listing failed (its error in `text`), -1 the user stopped waiting.
+    int WaitUsersLogoff(CString server, CString database, int pause, CString& text);
+    // Makes the server's disk dump device TRV_<database> on <folder>\<file>.dat, dropping an
+    // earlier one of that name. FALSE with the COM error text (343 or 344) when a statement fails.
+    BOOL CreateBackupDevice(CString database, CString folder, CString file, CString& error);
 
     // ---- the runs ----
     int DoBackupDB();
@@ -230,8 +240,14 @@ private:
     int CopyPiece(CFile* output, CString& error);
     BOOL SQLServerBackup(CString& error);
     int SQLServerRestore(CString& error);
+    // SQL Server runs the whole-database statements from "master"; here the root database
+    // stands in for it. A connection inside `database` is reopened on the root database (its
+    // owner reconnects after the run); FALSE with the text of message 348 when that fails.
+    BOOL LeaveDatabase(const CString& database, CString& error);
     int GetBkpContents(CString folder, CString name, CStringList& files, CString& error);
     int WaitUsersLogoff2(CString server, CString database, int pause, CString& text);
+    // The wait of both forms; `ask` is the default text of message 349 that the form shows.
+    int WaitForOthers(const CString& database, int pause, CString& text, const char* ask);
     CString ComErrorText(UINT number, const char* defaultText, const _com_error& e, const CString& statement = CString());
     static __time64_t Now();
 };

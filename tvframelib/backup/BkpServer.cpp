@@ -10,6 +10,7 @@
 #include "platform/win32/Error.h"
 #include "platform/win32/Clock.h"
 #include "tvframelib/core/StringEx.h"
+#include "tvframelib/data/TVSession.h"
 
 namespace {
 CString Identifier(CString name)
@@ -61,7 +62,11 @@ BOOL CBkpCommon::DropDatabase(CString database, CString& error, BOOL showErrors)
         return FALSE;
     CGenData data;
     data.SetConnectionPtr(m_pConnection);
-    if (data.GetDatabaseName() != "master")
+    // The statement runs at server level: from "master", or from any connection whose own
+    // database is another one (the layer serves no "master" database). A connection never
+    // drops the database it works in.
+    const CString current = data.GetDatabaseName();
+    if (current != "master" && (current.IsEmpty() || current.CompareNoCase(database) == 0))
         return FALSE;
     data.m_bShowErrors = showErrors;
     return data.ADOExecuteSQL("IF EXISTS (SELECT * FROM MASTER.DBO.SYSDATABASES WHERE NAME = " + Literal(database) + ") DROP DATABASE "
@@ -112,6 +117,16 @@ int CBkpCommon::GetDBLoggedHosts(CStringList& hosts, CString& error)
 
 int CBkpCommon::WaitUsersLogoff2(CString /*server*/, CString database, int pause, CString& text)
 {
+    return WaitForOthers(database, pause, text, "349, Για να συνεχίσετε, όλοι οι χρήστες πρέπει να αποσυνδεθούν.");
+}
+
+int CBkpCommon::WaitUsersLogoff(CString /*server*/, CString database, int pause, CString& text)
+{
+    return WaitForOthers(database, pause, text, "349, Για να συνεχίσετε το RESTORE όλοι οι χρήστες πρέπει να αποσυνδεθούν.");
+}
+
+int CBkpCommon::WaitForOthers(const CString& database, int pause, CString& text, const char* ask)
+{
     for (;;) {
         text.Empty();
         CStringList hosts;
@@ -129,12 +144,48 @@ int CBkpCommon::WaitUsersLogoff2(CString /*server*/, CString database, int pause
         }
         if (others.IsEmpty())
             return 1;
-        text = Msg(349, "349, Για να συνεχίσετε, όλοι οι χρήστες πρέπει να αποσυνδεθούν.") + "\n"
-            + Msg(350, "350, Οι χρήστες που τώρα είναι συνδεδεμένοι στη ΒΔ εργάζονται στους Η/Υ:\n\n") + others;
+        text = Msg(349, ask) + "\n" + Msg(350, "350, Οι χρήστες που τώρα είναι συνδεδεμένοι στη ΒΔ εργάζονται στους Η/Υ:\n\n") + others;
         if (Box(text, MB_OKCANCEL) == IDCANCEL)
             return -1;
         Sleep(static_cast<DWORD>(pause));
     }
+}
+
+BOOL CBkpCommon::CreateBackupDevice(CString database, CString folder, CString file, CString& error)
+{
+    error.Empty();
+    if (!m_pConnection || !CheckDatabaseName(database) || file.FindOneOf(CString("\\/:")) >= 0) {
+        error = Msg(391, "391, Σφάλμα στις παραμέτρους κλήσης του Restore !\nΕλέγξτε τις παραμέτρους Backup - Restore.");
+        return FALSE;
+    }
+    const CString device = m_strDevicePrefix + database;
+    bool exists = false;
+    try {
+        m_pRecordset = m_pConnection->Execute(_bstr_t("sp_helpdevice"), nullptr, adCmdStoredProc);
+        for (; m_pRecordset && !m_pRecordset->GetEOF(); m_pRecordset->MoveNext())
+            exists = exists || CString(m_pRecordset->GetFields()->ItemAt(0)->GetValue().BstrText()).TrimRight() == device;
+        if (m_pRecordset && m_pRecordset->GetState() == adStateOpen)
+            m_pRecordset->Close();
+    } catch (const _com_error& e) {
+        error = ComErrorText(343, "343, Σφάλμα εκτέλεσης Stored Procedure!\nΚωδικός: %d\n", e);
+        return FALSE;
+    }
+    if (exists) {
+        try {
+            m_pConnection->Execute(_bstr_t("EXEC sp_dropdevice " + Literal(device)), nullptr, static_cast<long>(adCmdText) | static_cast<long>(adExecuteNoRecords));
+        } catch (const _com_error& e) {
+            error = ComErrorText(344, "344, Σφάλμα εκτέλεσης SP, Διαγραφή Backup device!\nΚωδικός: %d\n", e);
+            return FALSE;
+        }
+    }
+    try {
+        m_pConnection->Execute(_bstr_t("EXEC sp_addumpdevice 'disk', " + Literal(device) + ", " + Literal(folder + "\\" + file + ".dat")), nullptr,
+                               static_cast<long>(adCmdText) | static_cast<long>(adExecuteNoRecords));
+    } catch (const _com_error& e) {
+        error = ComErrorText(344, "344, Stored Procedure !\nΚωδικός: %d\n", e);
+        return FALSE;
+    }
+    return TRUE;
 }
 
 int CBkpCommon::GetBkpContents(CString folder, CString name, CStringList& files, CString& error)
@@ -181,6 +232,8 @@ int CBkpCommon::RestoreDB(CString /*server*/, CString database, CString newDatab
             error.Format(Msg(394, "394, Η Βάση Δεδομένων <%s>, δεν υπάρχει !"), database);
             return 0;
         }
+        if (!LeaveDatabase(database, error))
+            return 0;
         const int waited = WaitUsersLogoff2(CString(), database, m_nLogoffPause, error);
         if (waited != 1)
             return waited;  // 0: the listing failed; -1: the user stopped waiting
@@ -224,6 +277,27 @@ int CBkpCommon::RestoreDB(CString /*server*/, CString database, CString newDatab
     if (m_pRecordset && m_pRecordset->GetState() == adStateOpen)
         m_pRecordset->Close();
     return 1;
+}
+
+BOOL CBkpCommon::LeaveDatabase(const CString& database, CString& error)
+{
+    CGenData data;
+    data.m_bShowErrors = FALSE;
+    data.SetConnectionPtr(m_pConnection);
+    if (data.GetDatabaseName().CompareNoCase(database) != 0)
+        return TRUE;
+    const CString statement("USE master");
+    try {
+        if (CTVSession::m_strRootConnection.IsEmpty())
+            throw _com_error(static_cast<HRESULT>(0x80004005), QStringLiteral("The root database is not known."));
+        if (m_pConnection->GetState() == adStateOpen)
+            m_pConnection->Close();
+        m_pConnection->Open(_bstr_t(CTVSession::m_strRootConnection), _bstr_t(""), _bstr_t(""), adOptionUnspecified);
+        return TRUE;
+    } catch (const _com_error& e) {
+        error = ComErrorText(348, "348, Εντολή : %s\nΣφάλμα εκτέλεσης Main Restore!\nΚωδικός: %d\n", e, statement);
+        return FALSE;
+    }
 }
 
 int CBkpCommon::GetServerDatabases(CMapStringToString* databases, CString /*unused*/)

@@ -61,6 +61,29 @@ TEST_F(BkpFiles, WorkFolderFollowsTheDriveAndThePath)
     tv::SetDriveType(u'E', DRIVE_UNKNOWN);
 }
 
+TEST_F(BkpFiles, MakePathKeepsFullPathsAndCompletesTheOthers)
+{
+    CBkpCommon engine;
+    ASSERT_TRUE(SetCurrentDirectory(CString("C:\\")));
+    TCHAR current[MAX_PATH + 1] = {};
+    GetCurrentDirectory(MAX_PATH + 1, current);
+    CString here(current);
+    if (here.Right(1) != "\\")
+        here += "\\";
+    const struct {
+        const char* prefix;
+        const char* path;
+        QString expected;
+    } cases[] = {
+        {"D:", "\\Data\\x.dat", QStringLiteral("D:\\Data\\x.dat")},
+        {"D:", "E:\\Data\\x.dat", QStringLiteral("E:\\Data\\x.dat")},
+        {"D:", "\\\\srv\\share\\x.dat", QStringLiteral("\\\\srv\\share\\x.dat")},
+        {"D:", "x.dat", QString(here) + QStringLiteral("x.dat")},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(k.expected, QString(engine.MakePath(CString(k.prefix), CString(k.path)))) << k.path;
+}
+
 TEST_F(BkpFiles, ResultCodesAndDatabaseNames)
 {
     const std::pair<int, int> codes[] = {{1, 1}, {0, 3}, {-1, 3}, {-2, 3}, {5, 5}};

@@ -34,12 +34,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const QString& name : m_created) {
-            try {
-                RootConnection()->Execute(_bstr_t(QStringLiteral("DROP DATABASE [%1]").arg(name)), nullptr, adExecuteNoRecords);
-            } catch (const _com_error&) {
-            }
-        }
+        if (!m_created.isEmpty())
+            tv::test::DropDatabases(RootConnection(), m_created);
         tv::test::FrameworkDbTest::TearDown();
     }
 
@@ -92,34 +88,8 @@ protected:
             return IDCANCEL;
         return IDYES;
     }
-    // Every row of the company tables, as text, on `c`.
-    static QStringList Rows(_ConnectionPtr c)
-    {
-        QStringList rows;
-        for (const char* sql : {"SELECT * FROM STO_ETA ORDER BY NAME", "SELECT * FROM PP_XEN_NOM ORDER BY 1", "SELECT * FROM TV_CLASSES ORDER BY 1"}) {
-            _RecordsetPtr rs;
-            rs.CreateInstance();
-            rs->Open(_variant_t(sql), c, adOpenStatic, adLockReadOnly, adCmdText);
-            for (; !rs->GetEOF(); rs->MoveNext()) {
-                QStringList values;
-                for (long i = 0; i < rs->GetFields()->GetCount(); ++i) {
-                    const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
-                    values << (v.IsNullOrEmpty() ? QStringLiteral("<null>") : v.BstrText());
-                }
-                rows << values.join(u'|');
-            }
-        }
-        return rows;
-    }
-    _ConnectionPtr OpenDatabase(const QString& name)
-    {
-        QString cs = CompanyConnectionString();
-        cs.replace(QRegularExpression(QStringLiteral("Initial Catalog=[^;]*")), QStringLiteral("Initial Catalog=") + name);
-        _ConnectionPtr c;
-        c.CreateInstance();
-        c->Open(_bstr_t(cs), _bstr_t(), _bstr_t(), 0);
-        return c;
-    }
+    static QStringList Rows(_ConnectionPtr c) { return tv::test::CompanyRows(c); }
+    _ConnectionPtr OpenDatabase(const QString& name) { return tv::test::OpenCatalog(CompanyConnectionString(), name); }
     QString SlicePath(const CString& stamp) const { return QStringLiteral("C:\\Work\\Sliced\\") + QString(stamp) + QStringLiteral(".001"); }
 
     tv::test::TempDrives m_drives;
@@ -267,6 +237,45 @@ TEST_P(BkpRun, RefusedDrivesAndBadNamesStopBeforeTheServer)
     EXPECT_EQ(1, server.GetServerDatabases(&databases, CString()));
     CString found;
     EXPECT_TRUE(databases.Lookup(CompanyDatabaseName(), found));
+}
+
+TEST_P(BkpRun, DropDeviceAndTheEarlierWaitRunOutsideTheirDatabase)
+{
+    const QString other = (CompanyDatabaseName() + QStringLiteral("_x")).toUpper();
+    {
+        const CString stamp = Backup();
+        ScriptedBoxes boxes(IDOK, Answer);
+        ASSERT_EQ(1, Restore(CString(SlicePath(stamp)), other, boxes)) << boxes.texts.join("|").toStdString();
+    }
+    CString error;
+    CBkpCommon inside;
+    inside.m_pConnection = CompanyConnection();
+    EXPECT_FALSE(inside.DropDatabase(CompanyDatabaseName(), error, FALSE));  // never the database it works in
+    EXPECT_TRUE(inside.IfDatabaseExists(CompanyDatabaseName()));
+    CBkpCommon server;
+    server.m_pConnection = RootConnection();
+    EXPECT_TRUE(server.DropDatabase(CString(other), error, FALSE));
+    EXPECT_FALSE(server.IfDatabaseExists(CString(other)));
+    EXPECT_TRUE(server.DropDatabase(CString(other), error, FALSE));  // gone already: nothing to drop
+    EXPECT_FALSE(server.DropDatabase("X]; DROP", error, FALSE));
+    EXPECT_TRUE(error.IsEmpty());
+
+    // the layer's servers keep no dump devices: the listing fails with the text of message 343
+    EXPECT_FALSE(server.CreateBackupDevice(CompanyDatabaseName(), "C:\\TV\\Bkp", CompanyDatabaseName(), error));
+    EXPECT_TRUE(QString(error).startsWith("343, ")) << QString(error).toStdString();
+    EXPECT_FALSE(server.CreateBackupDevice("A/B", "C:\\TV\\Bkp", "F", error));
+
+    // the earlier wait shows its own text; Cancel stops it
+    ScriptedBoxes boxes(IDCANCEL);
+    CString text;
+    const int waited = inside.WaitUsersLogoff(CString(), CompanyDatabaseName(), 0, text);
+    if (waited == -1) {
+        ASSERT_FALSE(boxes.texts.isEmpty());
+        EXPECT_TRUE(boxes.texts.first().startsWith(QStringLiteral("349, Για να συνεχίσετε το RESTORE όλοι οι χρήστες")));
+    } else {
+        EXPECT_EQ(1, waited);  // the server lists no session in the database
+        EXPECT_TRUE(boxes.texts.isEmpty());
+    }
 }
 
 TV_INSTANTIATE_BACKENDS(BkpRun);

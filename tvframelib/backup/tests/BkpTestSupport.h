@@ -2,13 +2,16 @@
 // from a script, and files of given sizes.
 #pragma once
 
+#include "platform/ado/Ado.h"
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/Wnd.h"
 #include "tvframelib/backup/BkpCommon.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -84,6 +87,55 @@ inline QByteArray ReadBytes(const QString& nativePath)
 {
     QFile file(nativePath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+// Every row of the company tables the backups are checked on, as text, on `c`.
+inline QStringList CompanyRows(_ConnectionPtr c)
+{
+    QStringList rows;
+    for (const char* sql : {"SELECT * FROM STO_ETA ORDER BY NAME", "SELECT * FROM PP_XEN_NOM ORDER BY 1", "SELECT * FROM TV_CLASSES ORDER BY 1"}) {
+        _RecordsetPtr rs;
+        rs.CreateInstance();
+        rs->Open(_variant_t(sql), c, adOpenStatic, adLockReadOnly, adCmdText);
+        for (; !rs->GetEOF(); rs->MoveNext()) {
+            QStringList values;
+            for (long i = 0; i < rs->GetFields()->GetCount(); ++i) {
+                const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
+                values << (v.IsNullOrEmpty() ? QStringLiteral("<null>") : v.BstrText());
+            }
+            rows << values.join(u'|');
+        }
+    }
+    return rows;
+}
+
+// Drops the databases a test made, on the root connection; what is already gone is skipped.
+inline void DropDatabases(_ConnectionPtr root, const QStringList& names)
+{
+    for (const QString& name : names) {
+        try {
+            root->Execute(_bstr_t(QStringLiteral("DROP DATABASE [%1]").arg(name)), nullptr, adExecuteNoRecords);
+        } catch (const _com_error&) {
+        }
+    }
+}
+
+// A control's text.
+inline QString ItemText(const CWnd& dialog, int id)
+{
+    CString text;
+    dialog.GetDlgItemText(id, text);
+    return QString(text);
+}
+
+// A connection to database `name` on the server of `connectionString`.
+inline _ConnectionPtr OpenCatalog(QString connectionString, const QString& name)
+{
+    connectionString.replace(QRegularExpression(QStringLiteral("Initial Catalog=[^;]*")), QStringLiteral("Initial Catalog=") + name);
+    _ConnectionPtr c;
+    c.CreateInstance();
+    c->Open(_bstr_t(connectionString), _bstr_t(), _bstr_t(), 0);
+    return c;
 }
 
 } // namespace tv::test
