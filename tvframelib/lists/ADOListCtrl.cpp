@@ -214,8 +214,8 @@ BOOL CADOListCtrl::IfOpenClose()
 long CADOListCtrl::GetPageSize()
 {
     try {
-        if (m_pRecordset)
-            return m_pRecordset->GetPageSize();
+        if (_RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset())
+            return rs->GetPageSize();
     } catch (const _com_error&) {
     }
     return 10;
@@ -244,11 +244,10 @@ BOOL CADOListCtrl::SetPageSize(int size, int reload)
         return TRUE;
     }
     try {
-        if (!m_pRecordset)
-            m_pRecordset = m_GenData.m_rsCurrent.GetRecordset();
+        _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
         if (size < 1)
             size = 1;
-        m_pRecordset->PutPageSize(size);
+        rs->PutPageSize(size);
         CountRecs();
         m_nPageCount = static_cast<int>((m_nRecordCount + size - 1) / size);
         const int row = std::max(GetFocusedItem(), 0);
@@ -354,12 +353,14 @@ BOOL CADOListCtrl::LoadPage(unsigned long page, int direction, int force, int fo
     _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
     try {
         const bool empty = rs->GetBOF() && rs->GetEOF();
-        if (!empty)
+        if (!empty) {
+            // A page past the end (a stale count) shows the last page, which becomes current.
+            const long pages = rs->GetPageCount();
+            if (static_cast<long>(page) + 1 > pages) {
+                page = static_cast<unsigned long>(std::max(pages - 1, 0L));
+                m_nPageCount = static_cast<int>(pages);
+            }
             rs->PutAbsolutePage(static_cast<long>(page) + 1);
-        if (rs->GetEOF() || GetPageSize() < 1) {
-            if (!empty && page > 0)
-                rs->PutAbsolutePage(static_cast<long>(page));
-            m_nPageCount = static_cast<int>(page);
         }
         m_nCurPage = static_cast<int>(page);
         m_nPage = static_cast<int>(page);

@@ -260,7 +260,7 @@ long CADOListCtrl::FindItemExact(CString text, int column)
     while (lo != hi) {
         const long mid = (lo + hi) / 2;
         if (!m_bAllRows)
-            rs->Move(mid, _variant_t(static_cast<long>(adBookmarkFirst)));
+            rs->PutAbsolutePosition(mid + 1);
         const int c = Compare(text, static_cast<int>(mid), column, 0);
         if (c == -2)
             return 0;
@@ -278,7 +278,7 @@ long CADOListCtrl::FindItemExact(CString text, int column)
     if (m_bAllRows)
         SetFocusedItem(static_cast<int>(lo), TRUE, TRUE);
     else
-        rs->Move(lo, _variant_t(static_cast<long>(adBookmarkFirst)));
+        rs->PutAbsolutePosition(lo + 1);
     return lo;
 }
 
@@ -297,7 +297,7 @@ int CADOListCtrl::FindItemExact2(CString text, int column)
     while (lo != hi) {
         const long mid = (lo + hi) / 2;
         if (!m_bAllRows)
-            rs->Move(mid, _variant_t(static_cast<long>(adBookmarkFirst)));
+            rs->PutAbsolutePosition(mid + 1);
         const int c = Compare(text, static_cast<int>(mid), column, 0);
         if (c == -2)
             return -1;
@@ -307,7 +307,7 @@ int CADOListCtrl::FindItemExact2(CString text, int column)
             lo = std::max(mid, lo + 1);
     }
     if (!m_bAllRows)
-        rs->Move(lo, _variant_t(static_cast<long>(adBookmarkFirst)));
+        rs->PutAbsolutePosition(lo + 1);
     return Compare(text, static_cast<int>(lo), column, 1) == 0 ? static_cast<int>(lo) : -1;
 }
 
@@ -460,12 +460,12 @@ void CADOListCtrl::BuildFilter()
                 continue;   // a value that is no number or date filters nothing
             condition.Format(" %s %s %s ", field, comparison, typed);
         } else if (type == adVarChar || type == adLongVarChar) {
-            const QString escaped = EscapeLike(value.qt()).replace(QStringLiteral("''"), QString());
-            const CString pattern = CString(QStringLiteral("'*") + escaped + QStringLiteral("*'"));
+            value.Remove(u'\'');
+            auto pattern = [](const CString& text) { return CString(QStringLiteral("'*") + EscapeLike(text.qt()) + QStringLiteral("*'")); };
             if (m_mapFilter.size() == 1)
-                condition.Format(" %s Like %s OR %s Like %s ", field, pattern, field, CStringEx::ChangeLang(pattern, 1));
+                condition.Format(" %s Like %s OR %s Like %s ", field, pattern(value), field, pattern(CStringEx::ChangeLang(value, 1)));
             else
-                condition.Format(" %s Like %s ", field, pattern);
+                condition.Format(" %s Like %s ", field, pattern(value));
         } else {
             CString typed = PrefixValue(value, type);
             if (typed.IsEmpty())
