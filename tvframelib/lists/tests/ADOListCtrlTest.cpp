@@ -78,8 +78,9 @@ protected:
         for (int first = 1; first <= rows; first += 250) {
             QStringList values;
             for (int i = first; i < first + 250 && i <= rows; ++i) {
-                const QString name = i % 3 == 0 ? QStringLiteral("alpha%%%1").arg(i) : QStringLiteral("Όνομα %1").arg(i, 3, 10, QLatin1Char('0'));
-                values << QStringLiteral("('G%1', 'C%2', '%3', %4)").arg(i % 2 + 1).arg(i, 3, 10, QLatin1Char('0')).arg(name).arg(i * 1.5);
+                const QString code = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+                const QString name = i % 3 == 0 ? QStringLiteral("alpha%") + QString::number(i) : QStringLiteral("Όνομα ") + code;
+                values << QStringLiteral("('G%1', 'C%2', '%3', %4)").arg(QString::number(i % 2 + 1), code, name, QString::number(i * 1.5));
             }
             Exec(QStringLiteral("INSERT INTO ITEMS (GRP, CODE, NAME, PRICE) VALUES ") + values.join(QStringLiteral(", ")));
         }
