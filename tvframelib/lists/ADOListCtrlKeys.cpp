@@ -338,9 +338,9 @@ long CADOListCtrl::FindItemExact(CString text, int column, int start)
     _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
     if (!rs || rs->GetState() != adStateOpen || (rs->GetBOF() && rs->GetEOF()))
         return -1;
-    if (m_GenData.SeekInTable(criterion, TRUE) && !rs->GetEOF())
-        return rs->GetAbsolutePosition();
-    return -1;
+    rs->MoveFirst();
+    rs->Find(_bstr_t(criterion.qt()), 0, adSearchForward);
+    return rs->GetEOF() ? -1 : rs->GetAbsolutePosition();
 }
 
 long CADOListCtrl::ItemFind(CString text, int column, BOOL flags)

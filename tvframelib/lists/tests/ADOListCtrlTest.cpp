@@ -107,6 +107,7 @@ protected:
             made->m_Columns.SetColFilterable(1, i);
             made->InsertColumnEx(i++, CString(d.title), LVCFMT_LEFT, 100);
         }
+        made->m_Columns.m_nDefOrderCol = 1;
         made->m_pConnection = connection;
         made->SetDefSQL(CString(sql));
         made->SetDefTable(CString("ITEMS"));
