@@ -52,10 +52,10 @@ TV_GALLERY_PAGE("listsdb-paged")
         int width;
         int type;
         const char* picture;
-    } columns[] = {{"Κωδικός", "EID_CODE", 80, 200, ""},
-                   {"Περιγραφή είδους", "EID_PERIGR", 300, 200, ""},
-                   {"Τιμή", "TIMH", 80, 5, "999.999,99"},
-                   {"Υπόλοιπο", "YPOLOIPO", 80, 5, "99.999"}};
+    } columns[] = {{"Κωδικός", "EID_CODE", 90, 200, ""},
+                   {"Περιγραφή είδους", "EID_PERIGR", 290, 200, ""},
+                   {"Τιμή", "TIMH", 80, 5, "999,999.99"},
+                   {"Υπόλοιπο", "YPOLOIPO", 80, 5, "99,999"}};
     int i = 0;
     for (const auto& c : columns) {
         list.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 40, c.type == 5 ? 2 : 0, CString(), c.type, 0, CString(), 0,
