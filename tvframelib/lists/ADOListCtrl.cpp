@@ -814,10 +814,3 @@ BOOL CADOListCtrl::ReOrder(CString order)
     ReDrawGrid();
     return FALSE;
 }
-
-void CADOListCtrl::ShowFldInfo()
-{
-    // The field dictionary dialog belongs to the parameters subsystem; the list only names the
-    // field of its order column to the report list's own handling.
-    CGLListCtrl::ShowFldInfo();
-}

@@ -110,7 +110,6 @@ public:
     virtual BOOL ReOrder(CString order);
     void DoSort() override;
     void SetOrderColumn(int column, BOOL toggle) override;
-    void ShowFldInfo() override;
 
     // ---- all rows, loader thread --------------------------------------------------------
     // Reads every row of the recordset into the control; FALSE when an error ended the load.
