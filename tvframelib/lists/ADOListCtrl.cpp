@@ -487,9 +487,10 @@ std::vector<CString> CADOListCtrl::FormatRow(const ColumnSource& source, std::ve
             }
         }
         if (parent) {
-            std::array<TCHAR, 1024> buffer{};
+            std::array<TCHAR, 1024> buffer;   // not cleared: the text and its terminator fill it
             const QString cut = text.qt().left(1023);
             std::copy(cut.utf16(), cut.utf16() + cut.size(), reinterpret_cast<ushort*>(buffer.data()));
+            buffer[static_cast<size_t>(cut.size())] = 0;
             LVITEM item{};
             item.mask = LVIF_TEXT;
             item.iItem = row;
