@@ -52,7 +52,8 @@ BOOL CADOListCtrl::IsLoading() const
 
 BOOL CADOListCtrl::LoadAllPages()
 {
-    return LoadAllRows(m_nLoadId.load());
+    // A load on the owner's thread cannot be asked to stop; only a worker's load has a number.
+    return LoadAllRows(::GetCurrentThreadId() == tv::GuiThreadId() ? 0 : m_nLoadId.load());
 }
 
 BOOL CADOListCtrl::LoadAllRows(long load)
@@ -60,7 +61,9 @@ BOOL CADOListCtrl::LoadAllRows(long load)
     const bool threaded = m_bLoadInThread != 0;
     BOOL result = TRUE;
     bool stopped = false;
-    auto stopRequested = [this, load] { return m_nStopId.load() >= load && load > 0 && m_bStopLoad; };
+    // Only the atomic load number is read here; m_bStopLoad is the flag's outward form, written
+    // under m_cs.
+    auto stopRequested = [this, load] { return load > 0 && m_nStopId.load() >= load; };
     try {
         _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
         if (!m_strFilter.IsEmpty() || rs->GetFilter().length() > 0) {

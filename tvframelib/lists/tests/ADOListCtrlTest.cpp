@@ -285,6 +285,12 @@ TEST_P(AdoList, AStoppedLoadNeverCutsTheNextOneShort)
         EXPECT_EQ(0, l.m_bStopLoad);
         EXPECT_EQ(0, l.m_bGreyText);
     }
+    // A load on the calling thread after a stopped worker reads every row too.
+    l.LoadItems();
+    l.m_bLoadInThread = 0;
+    l.LoadItems();
+    EXPECT_EQ(3000, l.GetItemCount());
+    l.m_bLoadInThread = 1;
     // Destroying the window while a load runs waits for the loader first.
     l.LoadItems();
     l.DestroyWindow();
