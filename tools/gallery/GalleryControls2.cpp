@@ -1,11 +1,15 @@
-// The bars of the library: the toolbar with its labels, find box and three-state images, and
-// the status bar, logo pane and info bars of a frame.
+// The bars and small windows of the library: the toolbar with its labels, find box and
+// three-state images, the status bar, logo pane and info bars of a frame, the progress window
+// and the input box.
 #include "tools/gallery/Gallery.h"
 
 #include "platform/mfc/WinApp.h"
 #include "platform/rc/Resources.h"
 #include "tvframelib/controls/XStatusBar.h"
+#include "platform/mfc/MsgBox.h"
+#include "tvframelib/controls/ProgressWnd.h"
 #include "tvframelib/controls/XEdit.h"
+#include "tvframelib/controls/XInputBox.h"
 #include "tvframelib/controls/XToolBar.h"
 
 #include <QtCore/QBuffer>
@@ -168,5 +172,41 @@ TV_GALLERY_PAGE("controls2-statusbars")
 
     const bool ok = tv::gallery::Render(&host, pngPath);
     host.DestroyWindow();
+    return ok;
+}
+
+TV_GALLERY_PAGE("controls2-progress")
+{
+    CProgressWnd progress;
+    progress.SetPersistent(FALSE);
+    if (!progress.Create(nullptr, u"Εισαγωγή ειδών", TRUE)) {
+        *error = QStringLiteral("the progress window cannot be created");
+        return false;
+    }
+    progress.SetRange(0, 480, 1);
+    progress.SetText(u"Εισαγωγή του αρχείου ειδών του προμηθευτή\nΓραμμή %d από %d", 312, 480);
+    progress.SetPos(312);
+    const bool ok = tv::gallery::Render(&progress, pngPath);
+    progress.DestroyWindow();
+    return ok;
+}
+
+TV_GALLERY_PAGE("controls2-inputbox")
+{
+    bool ok = false;
+    tv::SetModalHook([&](CDialog* dialog) {
+        ok = tv::gallery::Render(dialog, pngPath);
+        dialog->EndDialog(IDCANCEL);
+    });
+    CXInputBox box;
+    box.m_strCaption = CString("Αποθήκευση κριτηρίων");
+    box.m_strPrompt = CString("Δώστε την περιγραφή των κριτηρίων που θα αποθηκευτούν:");
+    box.m_strText = CString("Πωλήσεις Ιανουαρίου");
+    for (const char* choice : {"Μόνο για μένα", "Για την ομάδα", "Για όλους"})
+        box.m_lstChoices.AddTail(CString(choice));
+    box.DoModal();
+    tv::SetModalHook({});
+    if (!ok)
+        *error = QStringLiteral("the input box cannot be drawn");
     return ok;
 }
