@@ -1,15 +1,19 @@
 // The bars and small windows of the library: the toolbar with its labels, find box and
-// three-state images, the status bar, logo pane and info bars of a frame, the progress window
-// and the input box.
+// three-state images, the status bar, logo pane and info bars of a frame, the progress window,
+// the input box, and the date-time picker, list box, tab control, colour picker and mapped
+// bitmap button.
 #include "tools/gallery/Gallery.h"
 
 #include "platform/mfc/WinApp.h"
 #include "platform/rc/Resources.h"
 #include "tvframelib/controls/XStatusBar.h"
 #include "platform/mfc/MsgBox.h"
+#include "tvframelib/controls/MappedBitmapButton.h"
 #include "tvframelib/controls/ProgressWnd.h"
+#include "tvframelib/controls/XDateTimeCtrl.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/controls/XInputBox.h"
+#include "tvframelib/controls/XTabCtrl.h"
 #include "tvframelib/controls/XToolBar.h"
 
 #include <QtCore/QBuffer>
@@ -21,6 +25,7 @@ namespace {
 
 constexpr UINT kGalleryToolbar = 29001;
 constexpr UINT kGalleryLogo = 29002;
+constexpr UINT kGalleryButtons = 29003;
 
 // A BMP file of the image (24 bits, bottom-up), as a resource script's bitmap would be.
 QByteArray BmpOf(const QImage& image)
@@ -84,6 +89,31 @@ void RegisterGalleryResources()
         p.drawLine(12, 5, 12, 19);
     }
     module->bitmaps[tv::rc::Key(kGalleryLogo)] = BmpOf(logo);
+    // The print preview's "next page" button in its four states: normal, pressed, focused,
+    // disabled; the greys follow the button colours.
+    QImage buttons(4 * 24, 24, QImage::Format_RGB32);
+    buttons.fill(QColor(192, 192, 192));
+    {
+        QPainter p(&buttons);
+        const QColor arrows[] = {QColor(0, 0, 0), QColor(0, 0, 128), QColor(0, 0, 0), QColor(128, 128, 128)};
+        for (int i = 0; i < 4; ++i) {
+            const int x = i * 24 + (i == 1 ? 1 : 0);
+            p.setPen(QColor(255, 255, 255));
+            p.drawLine(i * 24, 0, i * 24 + 22, 0);
+            p.setPen(QColor(128, 128, 128));
+            p.drawLine(i * 24, 23, i * 24 + 23, 23);
+            p.setBrush(arrows[i]);
+            p.setPen(Qt::NoPen);
+            const QPoint tri[] = {QPoint(x + 8, 6), QPoint(x + 17, 12), QPoint(x + 8, 18)};
+            p.drawPolygon(tri, 3);
+            if (i == 2) {
+                p.setPen(QPen(Qt::black, 1, Qt::DotLine));
+                p.setBrush(Qt::NoBrush);
+                p.drawRect(i * 24 + 3, 3, 17, 17);
+            }
+        }
+    }
+    module->bitmaps[tv::rc::Key(kGalleryButtons)] = BmpOf(buttons);
     tv::rc::RegisterModule(module);
 }
 
@@ -208,5 +238,53 @@ TV_GALLERY_PAGE("controls2-inputbox")
     tv::SetModalHook({});
     if (!ok)
         *error = QStringLiteral("the input box cannot be drawn");
+    return ok;
+}
+
+TV_GALLERY_PAGE("controls2-entry")
+{
+    RegisterGalleryResources();
+    CWnd host;
+    if (!host.CreateEx(0, u"", u"Καρτέλα πελάτη", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 300, nullptr, nullptr)) {
+        *error = QStringLiteral("the host window cannot be created");
+        return false;
+    }
+    const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
+    CXTabCtrl tabs;
+    tabs.Create(child, CRect(8, 8, 352, 200), &host, 100);
+    CWnd pages[3];
+    const char* captions[] = {"Γενικά", "Διευθύνσεις", "Σημειώσεις"};
+    for (int i = 0; i < 3; ++i) {
+        pages[i].CreateEx(0, u"", u"", WS_CHILD, 0, 0, 10, 10, host.m_hWnd, nullptr);
+        tabs.AddTab(&pages[i], CString(captions[i]).GetString(), 200 + i);
+    }
+    CStatic dateLabel;
+    dateLabel.Create(u"Ημ. εγγραφής:", WS_CHILD | WS_VISIBLE, CRect(14, 14, 110, 32), &pages[0], 301);
+    CXDateTimeCtrl date;
+    date.Create(child, CRect(116, 12, 250, 34), &pages[0], 302);
+    SYSTEMTIME day{};
+    day.wYear = 2026;
+    day.wMonth = 12;
+    day.wDay = 14;
+    date.SetTime(&day);
+    CStatic listLabel;
+    listLabel.Create(u"Περιοχή:", WS_CHILD | WS_VISIBLE, CRect(14, 46, 110, 64), &pages[0], 303);
+    CXListBox areas;
+    areas.Create(child | WS_BORDER, CRect(116, 44, 320, 150), &pages[0], 304);
+    for (const char* area : {"Αθήνα", "Θεσσαλονίκη", "Πάτρα", "Ηράκλειο", "Λάρισα"})
+        areas.AddString(CString(area));
+    areas.SetCurSel(1);
+
+    CStatic colourLabel;
+    colourLabel.Create(u"Χρώμα κάρτας:", WS_CHILD | WS_VISIBLE, CRect(368, 20, 470, 38), &host, 110);
+    CColourPicker colour;
+    colour.Create(u"", child, CRect(474, 14, 540, 40), &host, 111);
+    colour.SetStrColor(CString("2060C0"));
+    CMappedBitmapButton button;
+    button.Create(u"", child | BS_OWNERDRAW, CRect(368, 60, 400, 92), &host, 112);
+    button.LoadBitmapA(kGalleryButtons);
+    button.SizeToContent();
+    const bool ok = tv::gallery::Render(&host, pngPath);
+    host.DestroyWindow();
     return ok;
 }
