@@ -13,6 +13,7 @@
 #include "tvframelib/controls/XDateTimeCtrl.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/controls/XInputBox.h"
+#include "tvframelib/controls/XMenuBar.h"
 #include "tvframelib/controls/XTabCtrl.h"
 #include "tvframelib/controls/XToolBar.h"
 
@@ -26,6 +27,7 @@ namespace {
 constexpr UINT kGalleryToolbar = 29001;
 constexpr UINT kGalleryLogo = 29002;
 constexpr UINT kGalleryButtons = 29003;
+constexpr UINT kGalleryMenu = 29004;
 
 // A BMP file of the image (24 bits, bottom-up), as a resource script's bitmap would be.
 QByteArray BmpOf(const QImage& image)
@@ -114,6 +116,18 @@ void RegisterGalleryResources()
         }
     }
     module->bitmaps[tv::rc::Key(kGalleryButtons)] = BmpOf(buttons);
+    tv::rc::MenuTemplate menu;
+    for (const char* caption : {"&Αρχείο", "&Επεξεργασία", "&Εμφάνιση", "&Παραγγελίες", "&Βοήθεια"}) {
+        tv::rc::MenuItemTemplate popup;
+        popup.text = QString::fromUtf8(caption);
+        popup.flags = MF_POPUP;
+        tv::rc::MenuItemTemplate item;
+        item.text = QStringLiteral("Νέο");
+        item.id = ID_TARVO_NEW;
+        popup.children.push_back(item);
+        menu.items.push_back(popup);
+    }
+    module->menus[tv::rc::Key(kGalleryMenu)] = menu;
     tv::rc::RegisterModule(module);
 }
 
@@ -286,5 +300,25 @@ TV_GALLERY_PAGE("controls2-entry")
     button.SizeToContent();
     const bool ok = tv::gallery::Render(&host, pngPath);
     host.DestroyWindow();
+    return ok;
+}
+
+TV_GALLERY_PAGE("controls2-menubar")
+{
+    RegisterGalleryResources();
+    CWnd frame;
+    if (!frame.CreateEx(0, u"", u"Φαρμακείο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 80, nullptr, nullptr)) {
+        *error = QStringLiteral("the frame cannot be created");
+        return false;
+    }
+    CXMenuBar bar;
+    if (!bar.Create(&frame, 0xE81A) || !bar.LoadMenu(kGalleryMenu)) {
+        *error = QStringLiteral("the menu bar cannot be loaded");
+        return false;
+    }
+    bar.LoadToolBarImages(kGalleryToolbar);
+    bar.MoveWindow(0, 0, 520, bar.CalcFixedLayout(TRUE, TRUE).cy);
+    const bool ok = tv::gallery::Render(&frame, pngPath);
+    frame.DestroyWindow();
     return ok;
 }
