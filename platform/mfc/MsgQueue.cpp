@@ -7,12 +7,15 @@
 // its pump object gets the wake event (GUI thread and CWinThread loops run Qt's dispatcher)
 // or when it waits in a send.
 #include "platform/mfc/WndPrivate.h"
+#include "platform/mfc/WndProc.h"
 #include "platform/mfc/Exception.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/System.h"
 
 #include <QtCore/QAbstractEventDispatcher>
+#include <QtGui/QCursor>
+#include <QtWidgets/QApplication>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
 #include <QtCore/QEvent>
@@ -517,6 +520,39 @@ LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     auto data = FindWindowData(hwnd);
     if (!data || !data->alive || !data->wnd)
         return 0;
+    if (auto* proc = data->wndProc) {
+        const CurrentMsg saved = t_lastMessage;
+        t_lastMessage = {hwnd, message, wParam, lParam};
+        const LRESULT result = proc(hwnd, message, wParam, lParam);
+        t_lastMessage = saved;
+        return result;
+    }
+    return ObjectWindowProc(hwnd, message, wParam, lParam);
+}
+
+WNDPROC GetWindowProc(HWND hwnd)
+{
+    auto data = FindWindowData(hwnd);
+    if (!data)
+        return nullptr;
+    return data->wndProc ? data->wndProc : &ObjectWindowProc;
+}
+
+WNDPROC SetWindowProc(HWND hwnd, WNDPROC proc)
+{
+    auto data = FindWindowData(hwnd);
+    if (!data)
+        return nullptr;
+    const WNDPROC previous = data->wndProc ? data->wndProc : &ObjectWindowProc;
+    data->wndProc = proc == &ObjectWindowProc ? nullptr : proc;
+    return previous;
+}
+
+LRESULT ObjectWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto data = FindWindowData(hwnd);
+    if (!data || !data->alive || !data->wnd)
+        return 0;
     const CurrentMsg saved = t_lastMessage;
     t_lastMessage = {hwnd, message, wParam, lParam};
     // A handler's exception ends here, as in the framework's own window procedure: the sender
@@ -542,6 +578,11 @@ LRESULT CallWindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 } // namespace tv
 
 using namespace tv;
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return proc ? proc(hwnd, message, wParam, lParam) : 0;
+}
 
 LRESULT SendMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -755,4 +796,29 @@ void WndHook::timerEvent(QTimerEvent* event)
         ProcessQueuedMessage(msg);
         return;
     }
+}
+
+BOOL GetCursorPos(LPPOINT point)
+{
+    if (!point)
+        return FALSE;
+    const QPoint p = QCursor::pos();
+    point->x = p.x();
+    point->y = p.y();
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    QCursor::setPos(x, y);
+    return TRUE;
+}
+
+HWND WindowFromPoint(POINT point)
+{
+    QWidget* widget = QApplication::widgetAt(QPoint(point.x, point.y));
+    if (!widget)
+        return nullptr;
+    auto data = tv::WindowOfWidget(widget);
+    return data ? data->handle : nullptr;
 }

@@ -7,6 +7,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/mfc/WndPrivate.h"
+#include "platform/mfc/WndProc.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QGuiApplication>
@@ -1545,6 +1546,7 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
     case GWL_EXSTYLE: return data->exStyle;
     case GWL_ID: return data->id;
     case GWLP_USERDATA: return data->userData;
+    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(tv::GetWindowProc(hwnd));
     default: return 0;
     }
 }
@@ -1574,6 +1576,9 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
     case GWLP_USERDATA:
         old = data->userData;
         data->userData = value;
+        break;
+    case GWLP_WNDPROC:
+        old = reinterpret_cast<LONG_PTR>(tv::SetWindowProc(hwnd, reinterpret_cast<WNDPROC>(value)));
         break;
     default:
         break;

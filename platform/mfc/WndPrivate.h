@@ -100,6 +100,7 @@ struct WindowData {
     QString className;
     QString kind;                  // widget kind made for the class ("edit", "button", ...)
     LONG_PTR userData = 0;
+    LRESULT (*wndProc)(HWND, UINT, WPARAM, LPARAM) = nullptr;   // a subclassing procedure in place
     CFont* font = nullptr;
     HICON icons[2] = {nullptr, nullptr};
     CMenu* menu = nullptr;

@@ -239,3 +239,29 @@ void CInitXCtrls::ShowFldInfo()
         // The dialog is closed; a connection that fails to close leaves nothing to undo.
     }
 }
+
+LRESULT CInitXCtrls::AskToLeave(int backward) const
+{
+    const HWND self = m_pOwner ? m_pOwner->m_hWnd : nullptr;
+    return SendToOwnerDlg(WM_CTRLLOSTFOCUS, reinterpret_cast<WPARAM>(self), backward == 0 ? 1 : 0);
+}
+
+void CInitXCtrls::FinishLeaving(int backward)
+{
+    HideTip();
+    ShowSpecial(FALSE);
+    if (!m_pOwner)
+        return;
+    if (CWnd* parent = m_pOwner->GetParent())
+        parent->SendMessage(WM_CTRLFOCUSISLOST, reinterpret_cast<WPARAM>(m_pOwner->m_hWnd), backward);
+    m_pOwner->Invalidate();
+}
+
+void CInitXCtrls::AnnounceFocus()
+{
+    if (!m_pOwner)
+        return;
+    ShowTip(m_pOwner->GetParent());
+    SendStatusBarMessage();
+    m_pOwner->Invalidate();
+}

@@ -100,6 +100,14 @@ protected:
     void SetNextDlgTabItem(BOOL previous);
     // Sends to the owner dialog; 0 when there is none.
     LRESULT SendToOwnerDlg(UINT message, WPARAM wParam, LPARAM lParam) const;
+    // WM_CTRLLOSTFOCUS to the owner dialog: lParam 1 forward, 0 backward; nonzero: may leave.
+    LRESULT AskToLeave(int backward) const;
+    // The last steps of losing the focus: tip hidden, labels plain, WM_CTRLFOCUSISLOST to the
+    // direct parent with the backward flag, repaint.
+    void FinishLeaving(int backward);
+    // The first steps after taking the focus: tip over the parent, status-bar prompt, repaint
+    // (the labels are the caller's).
+    void AnnounceFocus();
 
     std::unique_ptr<UINT[]> m_pLabelIDs;
     UINT m_nLabelCount = 0;

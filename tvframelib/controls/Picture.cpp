@@ -13,6 +13,18 @@ constexpr ULONG_PTR kRtIcon = 3;
 constexpr ULONG_PTR kRtBitmap = 2;
 constexpr ULONG_PTR kRtGroupIcon = 14;
 
+// A Windows metafile: the placeable header's key, or a memory/disk metafile header (type 1 or
+// 2, header size 9 words).
+bool IsMetafile(const QByteArray& bytes)
+{
+    if (bytes.size() < 6)
+        return false;
+    const auto* b = reinterpret_cast<const uchar*>(bytes.constData());
+    if (b[0] == 0xD7 && b[1] == 0xCD && b[2] == 0xC6 && b[3] == 0x9A)
+        return true;
+    return (b[0] == 1 || b[0] == 2) && b[1] == 0 && b[2] == 9 && b[3] == 0 && (b[4] == 0 || b[4] == 1) && b[5] == 3;
+}
+
 QString NativePathOf(const CString& path)
 {
     return tv::NativePath(path.qt());
@@ -30,12 +42,21 @@ void CPicture::FreePictureData()
 BOOL CPicture::LoadPictureData(const BYTE* data, int size)
 {
     m_pPict.reset();
-    if (!data || size <= 0)
+    m_strLoadError.Empty();
+    if (!data || size <= 0) {
+        m_strLoadError = CString("no picture data");
         return FALSE;
+    }
     QByteArray bytes(reinterpret_cast<const char*>(data), size);
-    QImage image;
-    if (!image.loadFromData(bytes) || image.isNull())
+    if (IsMetafile(bytes)) {
+        m_strLoadError = CString("Windows metafile pictures (WMF) cannot be read here");
         return FALSE;
+    }
+    QImage image;
+    if (!image.loadFromData(bytes) || image.isNull()) {
+        m_strLoadError = CString("the data is not a picture of a known format (BMP, JPEG, GIF, PNG, ICO)");
+        return FALSE;
+    }
     m_pPict = std::make_shared<const QImage>(std::move(image));
     m_data = bytes;
     m_himetricX = MulDiv(m_pPict->width(), 2540, 96);
@@ -118,6 +139,30 @@ BOOL CPicture::Show(CDC* dc, const CRect& rect)
                                    m_pPict->height(), SRCCOPY);
     memory.SelectObject(old);
     return ok;
+}
+
+BOOL CPicture::Show(CDC* dc, CPoint topLeft, CPoint extra, int magnifyX, int magnifyY)
+{
+    if (!dc || !m_pPict)
+        return FALSE;
+    const int width = MulDiv(m_himetricX, dc->GetDeviceCaps(LOGPIXELSX), 2540) * magnifyX + extra.x;
+    const int height = MulDiv(m_himetricY, dc->GetDeviceCaps(LOGPIXELSY), 2540) * magnifyY + extra.y;
+    return Show(dc, CRect(topLeft.x, topLeft.y, topLeft.x + width, topLeft.y + height));
+}
+
+BOOL CPicture::ShowBitmapResource(CDC* dc, UINT bitmapId, CPoint topLeft)
+{
+    CBitmap bitmap;
+    if (!dc || !bitmap.LoadBitmap(bitmapId))
+        return FALSE;
+    BITMAP info{};
+    bitmap.GetBitmap(&info);
+    CDC memory;
+    memory.CreateCompatibleDC(dc);
+    CBitmap* old = memory.SelectObject(&bitmap);
+    dc->BitBlt(topLeft.x, topLeft.y, info.bmWidth, info.bmHeight, &memory, 0, 0, SRCCOPY);
+    memory.SelectObject(old);
+    return TRUE;
 }
 
 BOOL CPicture::SaveAsBitmap(const CString& path)

@@ -1,4 +1,5 @@
-// CPicture: one picture (BMP, JPEG, GIF, PNG, ICO) loaded from a resource, a file or bytes, drawn
+// CPicture: one picture (BMP, JPEG, GIF, PNG, ICO; Windows metafiles are refused with a
+// reason) loaded from a resource, a file or bytes, drawn
 // on a device context.
 //
 //  1. A picture keeps the bytes it was loaded from (SaveAsBitmap writes them back) and its
@@ -30,6 +31,15 @@ public:
     void FreePictureData();
     // Stretched into the rectangle; FALSE without a device context or picture.
     BOOL Show(CDC* dc, const CRect& rect);
+    // At `topLeft`, sized as the picture on the device context times the magnification plus
+    // `extra`; FALSE without a device context or picture.
+    BOOL Show(CDC* dc, CPoint topLeft, CPoint extra, int magnifyX, int magnifyY);
+    // Draws bitmap resource `bitmapId` (not the held picture) at its own size; FALSE without a
+    // device context or when the bitmap cannot be loaded.
+    static BOOL ShowBitmapResource(CDC* dc, UINT bitmapId, CPoint topLeft);
+    // Why the last load failed ("" after a successful one), e.g. that Windows metafiles are
+    // not read.
+    const CString& GetLoadError() const { return m_strLoadError; }
     // Width and height for the device context (96 pixels per inch when it prints); FALSE (and
     // 0 x 0) without a device context or picture.
     BOOL UpdateSizeOnDC(CDC* dc);
@@ -47,6 +57,7 @@ public:
 private:
     std::shared_ptr<const QImage> m_pPict;
     QByteArray m_data;
+    CString m_strLoadError;
     int m_himetricX = 0;
     int m_himetricY = 0;
 };
