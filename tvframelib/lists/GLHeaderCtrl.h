@@ -54,6 +54,8 @@ public:
     // Draws one item (-1: the tail beyond the last item) into `rect`.
     virtual void OnDrawItem(CDC* dc, int item, CRect rect, BOOL pressed, BOOL highlighted);
     virtual void OnFillBackground(CDC* dc, CRect rect);
+    // The fill of an item's face in a state.
+    static COLORREF FaceColour(BOOL pressed, BOOL highlighted);
 
 private:
     void Paint(QPainter* painter, const QRect& rect, int item);
