@@ -1,8 +1,9 @@
 // The report list (CGLListCtrl) against a plain QTableView over a trivial model, both with a
 // million rows, measured in the same run: the first paint, the jump to the last row (and its
-// paint); and the sort by a column of 20,000 stored rows. The list serves its rows as owner data for paint and jump
-// and keeps them stored for the sort, as the data-bound list does in each case. Prints the
-// ratios list/plain at the end; the goal is at most 1.5 for paint and jump.
+// paint), and the sort by a column. The list serves its rows as owner data for paint and jump and
+// keeps them stored for the sort, as the data-bound list does in each case; the fill of the stored
+// rows is timed too. Prints the ratios list/plain at the end; the goal is at most 1.5 for paint
+// and jump.
 #include "tvframelib/lists/GLListCtrl.h"
 
 #include <QtCore/QAbstractTableModel>
@@ -22,7 +23,7 @@ namespace {
 constexpr int kRows = 1000000;
 constexpr int kColumns = 4;
 // The sort compares stored rows, which both sides fill row by row first.
-constexpr int kSortRows = 20000;
+constexpr int kSortRows = kRows;
 
 QString Cell(int row, int column)
 {
@@ -146,8 +147,12 @@ void BM_ListSort(benchmark::State& state)
     list.OnInit(TRUE, FALSE, FALSE);
     for (int c = 0; c < kColumns; ++c)
         list.InsertColumnEx(c, CString("Στήλη"), LVCFMT_LEFT, 150);
+    QElapsedTimer fill;
+    fill.start();
     for (int r = 0; r < kSortRows; ++r)
         list.AddRow(CString(Cell(r, 0)), CString(Cell(r, 1)));
+    Paint(list.GetWidget());
+    g_ms["fill list"] = fill.nsecsElapsed() / 1e6;
     for (auto _ : state) {
         QElapsedTimer t;
         t.start();
@@ -183,12 +188,16 @@ void BM_PlainSort(benchmark::State& state)
             emit layoutChanged();
         }
     } model;
+    QElapsedTimer fill;
+    fill.start();
     for (int r = 0; r < kSortRows; ++r)
         model.rows.emplace_back(Cell(r, 0), Cell(r, 1));
     QTableView view;
     view.resize(800, 600);
     view.setModel(&model);
     view.show();
+    Paint(&view);
+    g_ms["fill plain"] = fill.nsecsElapsed() / 1e6;
     bool ascending = false;
     for (auto _ : state) {
         QElapsedTimer t;
@@ -216,7 +225,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
-    for (const char* what : {"paint", "jump", "sort"}) {
+    for (const char* what : {"paint", "jump", "fill", "sort"}) {
         const double list = g_ms[std::string(what) + " list"];
         const double plain = g_ms[std::string(what) + " plain"];
         std::printf("%-6s list %9.1f ms  plain %9.1f ms  ratio %.2f\n", what, list, plain, plain > 0 ? list / plain : 0.0);

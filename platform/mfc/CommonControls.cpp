@@ -982,6 +982,7 @@ int CListCtrl::GetTopIndex() const
     ListView* v = listView(this);
     if (!v || v->Model()->Rows() == 0)
         return 0;
+    v->Model()->Flush();
     const int row = v->rowAt(0);
     return row < 0 ? 0 : row;
 }
@@ -1018,6 +1019,7 @@ BOOL CListCtrl::Scroll(CSize size)
     ListView* v = listView(this);
     if (!v)
         return FALSE;
+    v->Model()->Flush();
     if (size.cx)
         v->horizontalScrollBar()->setValue(v->horizontalScrollBar()->value() + size.cx);
     const int row = std::max(1, v->verticalHeader()->defaultSectionSize());

@@ -5,6 +5,7 @@
 #include "platform/mfc/WndPrivate.h"
 
 #include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStyledItemDelegate>
@@ -29,7 +30,26 @@ Qt::Alignment AlignmentOf(int format)
 
 int ListModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : Rows();
+    if (parent.isValid())
+        return 0;
+    return m_ownerData ? m_ownerCount : m_announced;
+}
+
+QModelIndex ListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    if (!m_ownerData && row >= m_announced && row < Rows())
+        const_cast<ListModel*>(this)->Flush();
+    return QAbstractTableModel::index(row, column, parent);
+}
+
+void ListModel::Flush()
+{
+    const int rows = static_cast<int>(m_rows.size());
+    if (m_ownerData || m_announced >= rows)
+        return;
+    beginInsertRows(QModelIndex(), m_announced, rows - 1);
+    m_announced = rows;
+    endInsertRows();
 }
 
 int ListModel::columnCount(const QModelIndex& parent) const
@@ -100,6 +120,7 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
 
 int ListModel::InsertColumn(int at, const QString& caption, int format)
 {
+    Flush();
     at = std::clamp(at, 0, Columns());
     beginInsertColumns(QModelIndex(), at, at);
     m_captions.insert(m_captions.begin() + at, caption);
@@ -114,6 +135,7 @@ int ListModel::InsertColumn(int at, const QString& caption, int format)
 
 bool ListModel::RemoveColumn(int column)
 {
+    Flush();
     if (column < 0 || column >= Columns())
         return false;
     beginRemoveColumns(QModelIndex(), column, column);
@@ -170,11 +192,28 @@ int ListModel::InsertRow(int at, const QString& text, int image)
     if (m_ownerData)
         return -1;
     at = std::clamp(at, 0, Rows());
-    beginInsertRows(QModelIndex(), at, at);
     ListRow row;
     row.texts.push_back(text);
     row.image = image;
+    if (at == Rows()) {
+        // Appended: announced with the others at the next turn of the event loop.
+        m_rows.push_back(std::move(row));
+        if (!m_flushQueued) {
+            m_flushQueued = true;
+            QMetaObject::invokeMethod(
+                this,
+                [this] {
+                    m_flushQueued = false;
+                    Flush();
+                },
+                Qt::QueuedConnection);
+        }
+        return at;
+    }
+    Flush();
+    beginInsertRows(QModelIndex(), at, at);
     m_rows.insert(m_rows.begin() + at, std::move(row));
+    m_announced = static_cast<int>(m_rows.size());
     endInsertRows();
     return at;
 }
@@ -183,8 +222,10 @@ bool ListModel::RemoveRow(int row)
 {
     if (m_ownerData || row < 0 || row >= Rows())
         return false;
+    Flush();
     beginRemoveRows(QModelIndex(), row, row);
     m_rows.erase(m_rows.begin() + row);
+    m_announced = static_cast<int>(m_rows.size());
     endRemoveRows();
     return true;
 }
@@ -193,6 +234,7 @@ void ListModel::Clear()
 {
     beginResetModel();
     m_rows.clear();
+    m_announced = 0;
     m_ownerCount = 0;
     m_ownerChecked.clear();
     endResetModel();
@@ -206,6 +248,8 @@ bool ListModel::SetText(int row, int column, const QString& text)
     if (texts.size() <= static_cast<size_t>(column))
         texts.resize(static_cast<size_t>(column) + 1);
     texts[static_cast<size_t>(column)] = text;
+    if (row >= m_announced)
+        return true;   // the views see it when the row is announced
     const QModelIndex i = index(row, column);
     emit dataChanged(i, i, {Qt::DisplayRole});
     return true;
@@ -285,6 +329,7 @@ void ListModel::SortRows(const std::function<bool(LPARAM, LPARAM)>& less)
 {
     if (m_ownerData || m_rows.size() < 2)
         return;
+    Flush();
     std::vector<int> order(m_rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
@@ -310,6 +355,47 @@ void ListModel::SortRows(const std::function<bool(LPARAM, LPARAM)>& less)
 }
 
 // ---- header ---------------------------------------------------------------------------------------
+
+ListHeader::ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
+{
+    setMouseTracking(true);
+    viewport()->setMouseTracking(true);
+}
+
+void ListHeader::SetHot(int section, bool pressed)
+{
+    if (section == m_hot && pressed == m_pressed)
+        return;
+    m_hot = section;
+    m_pressed = pressed;
+    viewport()->update();
+}
+
+void ListHeader::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetHot(logicalIndexAt(event->position().toPoint()), true);
+    QHeaderView::mousePressEvent(event);
+}
+
+void ListHeader::mouseMoveEvent(QMouseEvent* event)
+{
+    SetHot(logicalIndexAt(event->position().toPoint()), m_pressed && (event->buttons() & Qt::LeftButton));
+    QHeaderView::mouseMoveEvent(event);
+}
+
+void ListHeader::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton)
+        SetHot(logicalIndexAt(event->position().toPoint()), false);
+    QHeaderView::mouseReleaseEvent(event);
+}
+
+void ListHeader::leaveEvent(QEvent* event)
+{
+    SetHot(-1, m_pressed);
+    QHeaderView::leaveEvent(event);
+}
 
 void ListHeader::SetSectionPainter(SectionPainter painter)
 {
@@ -586,6 +672,7 @@ QRect ListView::RowRect(int row) const
 {
     if (row < 0 || row >= m_model->Rows())
         return QRect();
+    m_model->Flush();
     const int top = rowViewportPosition(row);
     const int left = -horizontalOffset();
     int width = 0;
@@ -599,12 +686,14 @@ QRect ListView::CellRect(int row, int column) const
 {
     if (row < 0 || row >= m_model->Rows() || column < 0 || column >= m_model->Columns())
         return QRect();
+    m_model->Flush();
     QRect r(columnViewportPosition(column), rowViewportPosition(row), columnWidth(column), rowHeight(row));
     return r.translated(viewport()->pos());
 }
 
 void ListView::keyPressEvent(QKeyEvent* event)
 {
+    m_model->Flush();
     NMLVKEYDOWN nm{};
     nm.hdr.code = LVN_KEYDOWN;
     nm.wVKey = static_cast<WORD>(VirtualKeyOf(event));
@@ -628,6 +717,7 @@ void ListView::keyPressEvent(QKeyEvent* event)
 
 void ListView::paintEvent(QPaintEvent* event)
 {
+    m_model->Flush();
     auto* delegate = static_cast<ListDelegate*>(itemDelegate());
     delegate->BeginPaint();
     QTableView::paintEvent(event);

@@ -16,6 +16,10 @@
 //     handling it too), LVN_COLUMNCLICK, NM_CLICK, NM_DBLCLK.
 //     Changes made through the control's functions do not notify, as for the other controls,
 //     except check marks, which a list view reports whoever sets them.
+//  5. Rows appended at the end are announced to the views together: they count for the control
+//     at once (Rows), and the views learn of them (rowCount) at the next event loop turn, before
+//     the view paints or takes a key, or as soon as an index of one of them is asked for, so a
+//     fill of many rows does not pay the views' bookkeeping row by row.
 #pragma once
 
 #include "platform/mfc/Controls.h"
@@ -41,6 +45,8 @@ public:
     explicit ListModel(HWND hwnd, QObject* parent) : QAbstractTableModel(parent), m_hwnd(hwnd) {}
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    // Announces the rows appended since the last announcement first when `row` is one of them.
+    QModelIndex index(int row, int column, const QModelIndex& parent = QModelIndex()) const override;
     int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role) const override;
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
@@ -58,8 +64,14 @@ public:
 
     // Rows.
     bool OwnerData() const { return m_ownerData; }
-    void SetOwnerData(bool on) { m_ownerData = on; }
+    void SetOwnerData(bool on)
+    {
+        Flush();
+        m_ownerData = on;
+    }
     int Rows() const { return m_ownerData ? m_ownerCount : static_cast<int>(m_rows.size()); }
+    // Tells the views of the rows appended since the last announcement (invariant 5).
+    void Flush();
     void SetOwnerCount(int count);
     int InsertRow(int at, const QString& text, int image);
     bool RemoveRow(int row);
@@ -85,6 +97,8 @@ private:
     std::vector<QString> m_captions;
     std::vector<int> m_formats;
     std::vector<ListRow> m_rows;
+    int m_announced = 0;          // stored rows the views know of
+    bool m_flushQueued = false;
     bool m_ownerData = false;
     int m_ownerCount = 0;
     std::set<int> m_ownerChecked;
@@ -97,19 +111,31 @@ private:
 class ListHeader : public QHeaderView {
 public:
     using SectionPainter = std::function<void(QPainter*, const QRect&, int logical)>;
-    explicit ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {}
+    explicit ListHeader(QWidget* parent);
     void SetSectionPainter(SectionPainter painter);
     void SetLines(int lines, int lineHeight);
     void SetFixedSection(int logical, bool fixed);
     bool FixedSection(int logical) const;
     QSize sizeHint() const override;
+    // The section under the mouse (-1: none) and whether the left button went down on the
+    // header and is still held: a painter draws the hot and pressed faces from them.
+    int HotSection() const { return m_hot; }
+    bool MousePressed() const { return m_pressed; }
 
 protected:
     void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
 
 private:
+    void SetHot(int section, bool pressed);
+
     SectionPainter m_painter;
+    int m_hot = -1;
+    bool m_pressed = false;
     int m_lines = 1;
     int m_lineHeight = 0;
 };

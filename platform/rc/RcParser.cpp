@@ -674,21 +674,47 @@ private:
             m_module.icons[key] = ReadFile(Next());
         } else if (t == QLatin1String("BITMAP")) {
             m_module.bitmaps[key] = ReadFile(Next());
-        } else if (t == QLatin1String("CURSOR") || t == QLatin1String("FONT") || t == QLatin1String("RCDATA") ||
-                   t == QLatin1String("HTML") || t == QLatin1String("RT_MANIFEST") || t == QLatin1String("24") ||
-                   t == QLatin1String("REGISTRY") || t == QLatin1String("AVI") || t == QLatin1String("WAVE") ||
-                   t == QLatin1String("TYPELIB")) {
+        } else if (t == QLatin1String("CURSOR") || t == QLatin1String("FONT") || t == QLatin1String("RT_MANIFEST") ||
+                   t == QLatin1String("24") || t == QLatin1String("REGISTRY") || t == QLatin1String("AVI") ||
+                   t == QLatin1String("WAVE") || t == QLatin1String("TYPELIB")) {
             if (Peek().kind == Token::String)
                 FilePath(Next());   // the file must exist; its contents are not used here
             else
                 SkipBlock();
+        } else if (t == QLatin1String("RCDATA") || t == QLatin1String("HTML")) {
+            CustomResource(t, key);
         } else if (t == QLatin1String("VERSIONINFO") || t == QLatin1String("DESIGNINFO") ||
                    t == QLatin1String("TEXTINCLUDE") || t == QLatin1String("AFX_DIALOG_LAYOUT") ||
                    t == QLatin1String("DLGINIT") || t == QLatin1String("MESSAGETABLE")) {
             SkipBlock();
+        } else if (type.kind == Token::String || (IsCustomTypeName(t) && Peek().kind == Token::String)) {
+            // A type of the script's own ("TEXT", "MSG", ...), given by a file.
+            CustomResource(t, key);
         } else {
             Fail(type, QStringLiteral("unknown resource type \"%1\"").arg(type.text));
         }
+    }
+
+    // A name of a resource type of the script's own: letters, digits and underscores, not
+    // starting with a digit.
+    static bool IsCustomTypeName(const QString& t)
+    {
+        if (t.isEmpty() || t[0].isDigit())
+            return false;
+        for (const QChar c : t) {
+            if (!c.isLetterOrNumber() && c != QLatin1Char('_'))
+                return false;
+        }
+        return true;
+    }
+
+    // A custom resource: its file's contents are kept; an inline data block is skipped.
+    void CustomResource(const QString& typeKey, const QString& key)
+    {
+        if (Peek().kind == Token::String)
+            m_module.customs[CustomKey(typeKey, key)] = ReadFile(Next());
+        else
+            SkipBlock();
     }
 
     Token ExpectString()

@@ -19,7 +19,7 @@ namespace tv::rc {
 namespace {
 
 constexpr quint32 kMagic = 0x54565243;   // "TVRC"
-constexpr quint32 kVersion = 1;
+constexpr quint32 kVersion = 2;
 
 struct Entry {
     std::shared_ptr<Module> module;
@@ -194,6 +194,9 @@ QByteArray Serialize(const Module& m)
     s << quint32(m.bitmaps.size());
     for (const auto& [key, data] : m.bitmaps)
         s << key << data;
+    s << quint32(m.customs.size());
+    for (const auto& [key, data] : m.customs)
+        s << key << data;
     return out;
 }
 
@@ -282,7 +285,7 @@ std::shared_ptr<Module> Deserialize(const QByteArray& data)
         }
         m->toolbars[tb.key] = tb;
     }
-    for (auto* images : {&m->icons, &m->bitmaps}) {
+    for (auto* images : {&m->icons, &m->bitmaps, &m->customs}) {
         if (!count(n))
             return nullptr;
         for (quint32 i = 0; i < n; ++i) {
@@ -400,6 +403,17 @@ QByteArray FindIconData(const QString& key)
 QByteArray FindBitmapData(const QString& key)
 {
     const QByteArray* d = findIn(key, &Module::bitmaps);
+    return d ? *d : QByteArray();
+}
+
+QString CustomKey(const QString& typeKey, const QString& nameKey)
+{
+    return typeKey + QLatin1Char('/') + nameKey;
+}
+
+QByteArray FindCustomData(const QString& typeKey, const QString& nameKey)
+{
+    const QByteArray* d = findIn(CustomKey(typeKey, nameKey), &Module::customs);
     return d ? *d : QByteArray();
 }
 

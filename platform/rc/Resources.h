@@ -91,6 +91,9 @@ struct Module {
     std::map<QString, ToolbarTemplate> toolbars;
     std::map<QString, QByteArray> icons;          // file contents (.ico, .png, ...)
     std::map<QString, QByteArray> bitmaps;        // file contents (.bmp, .png, ...)
+    // Resources of other types given by a file (RCDATA, HTML, or a type the script names
+    // itself, such as TEXT): file contents by CustomKey(type, name).
+    std::map<QString, QByteArray> customs;
     std::map<QString, long> symbols;              // #define values seen by the script
     std::vector<QString> files;                   // files the script read (not serialised)
 };
@@ -135,6 +138,10 @@ const std::vector<AccelEntry>* FindAccelerators(const QString& key);
 const ToolbarTemplate* FindToolbar(const QString& key);
 QByteArray FindIconData(const QString& key);
 QByteArray FindBitmapData(const QString& key);
+// The key of a resource of a custom type: the type's key and the name's key (KeyOf forms).
+QString CustomKey(const QString& typeKey, const QString& nameKey);
+// The contents of a custom resource; empty when no module holds it.
+QByteArray FindCustomData(const QString& typeKey, const QString& nameKey);
 // Decoded images (null pixmap / empty icon when missing or undecodable).
 QPixmap LoadBitmapPixmap(UINT id);
 QIcon LoadIconResource(const QString& key);

@@ -1,8 +1,13 @@
-// The lists: the report list with its painted header and the print dialogs.
+// The lists: the report list with its painted header, its in-place editors and the print dialogs.
 #include "tools/gallery/Gallery.h"
 
 #include "tvframelib/lists/GLListCtrl.h"
 #include "tvframelib/lists/GLPrintDialog.h"
+
+#include "platform/mfc/ListView.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 
 namespace {
 
@@ -87,4 +92,42 @@ TV_GALLERY_PAGE("lists-pagesetup")
 {
     CGLPageSetupDialog dialog;
     return RenderDialog(dialog, IDD_GLPAGESETUP, pngPath, error);
+}
+
+TV_GALLERY_PAGE("lists-editors")
+{
+    // A row being edited: the code's lookup editor is open with its browse button, and the
+    // mouse rests on the header's "Ποσότητα" (its hot face).
+    CWnd parent;
+    if (!parent.CreateEx(0, u"", u"Παραγγελία", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 200, nullptr, nullptr)) {
+        *error = QStringLiteral("the parent window cannot be created");
+        return false;
+    }
+    CGLListCtrl list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 512, 192), &parent, 1001);
+    list.OnInit(TRUE, FALSE, FALSE);
+    const struct {
+        const char* title;
+        int width;
+        int type;
+    } columns[] = {{"Κωδικός", 110, 4}, {"Περιγραφή είδους", 220, 0}, {"Ποσότητα", 80, 0}, {"Μονάδα", 80, 1}};
+    for (const auto& c : columns)
+        list.m_Columns.AddColumn(CString(c.title), CString(), c.width, 20, 0, CString(), 1, 1, CString(), c.type, CString(),
+                                 0, CString(), CString());
+    list.DrawCols(FALSE);
+    list.AddRow("2804501", "ΑΣΠΙΡΙΝΗ TAB 500MG/TAB BTx20", "2", "ΤΕΜ");
+    list.AddRow("2807702", "ΠΑΝΑΔΟΛ TAB 500MG/TAB BTx16", "1", "ΚΟΥΤΙ");
+    list.SetFocusedItem(1);
+    list.m_nFocusedCol = 0;
+    list.ItemEdit();
+    if (auto* view = qobject_cast<tv::ListView*>(list.GetWidget())) {
+        QWidget* header = view->Header()->viewport();
+        const QPoint at(view->Header()->sectionViewportPosition(2) + 40, view->Header()->height() / 2);
+        QMouseEvent move(QEvent::MouseMove, at, header->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(header, &move);
+    }
+    const bool ok = tv::gallery::Render(&parent, pngPath);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    return ok;
 }

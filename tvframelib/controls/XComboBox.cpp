@@ -84,8 +84,19 @@ void CXComboBox::UpdateWidth(LPCTSTR text)
         SetDroppedWidth(static_cast<UINT>(width));
 }
 
+void CXComboBox::PreSubclassWindow()
+{
+    m_bSubclassed = TRUE;
+    CComboBox::PreSubclassWindow();
+}
+
 BOOL CXComboBox::UnSubclass()
 {
+    // Only a window taken over from a template goes back to the plain window object; a box
+    // this object created stays with it to its last message.
+    if (!m_bSubclassed || !GetSafeHwnd())
+        return FALSE;
+    m_bSubclassed = FALSE;
     return Detach() != nullptr;
 }
 
@@ -292,5 +303,6 @@ void CXComboBox::OnEditUpdate()
 
 void CXComboBox::OnDestroy()
 {
-    CComboBox::OnDestroy();
+    UnSubclass();
+    Default();
 }

@@ -53,8 +53,11 @@ protected:
     // WM_SETMODIFIED to the owner dialog when the selection differs from the one at focus.
     void SendModify();
     void UpdateWidth(LPCTSTR text);
-    // Lets go of the window; TRUE when the object was detached from it.
+    // Lets go of a window taken over from a dialog template (SubclassWindow): the window ends
+    // its life with a plain window object. TRUE when the object was detached; FALSE for a
+    // window the object created itself, which it keeps.
     BOOL UnSubclass();
+    void PreSubclassWindow() override;
 
     UINT OnGetDlgCode();
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
@@ -76,5 +79,6 @@ protected:
 
 private:
     BOOL m_bFocusSeen = FALSE;
+    BOOL m_bSubclassed = FALSE;   // the window was taken over, not created
     int m_nDroppedWidth = 0;
 };

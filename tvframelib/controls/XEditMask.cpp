@@ -667,6 +667,13 @@ BOOL CXEditMask::VAtof(const CString& text, double& value) const
 
 // ---- dates --------------------------------------------------------------------------------------
 
+int CXEditMask::ExpandYear(int value, int digits)
+{
+    if (digits > 2)
+        return value;
+    return value + (value < 60 ? 2000 : 1900);
+}
+
 COleDateTime CXEditMask::GetDateTime(const CString& text) const
 {
     COleDateTime invalid;
@@ -701,9 +708,7 @@ COleDateTime CXEditMask::GetDateTime(const CString& text) const
         case u'd': day = value; break;
         case u'M': month = value; break;
         default:
-            year = value;
-            if (part.GetLength() <= 2)
-                year += value < 60 ? 2000 : 1900;
+            year = ExpandYear(value, part.GetLength());
             break;
         }
     }

@@ -137,6 +137,9 @@ public:
     static BOOL VAtoi(const CString& text, int& value);
     BOOL VAtof(const CString& text, double& value) const;
     COleDateTime GetDateTime(const CString& text) const;
+    // A year read from `digits` characters: two or fewer are a year of the window 1960-2059
+    // (below 60: 20yy, else 19yy); three or more stay as they are.
+    static int ExpandYear(int value, int digits);
     // The text SetDateTime shows; may switch the mask to four-digit years (and recompile).
     CString DateTimeText(const COleDateTime& value);
 

@@ -122,11 +122,15 @@ BOOL CXMsgBox::SetMsg(UINT stringId)
 
 BOOL CXMsgBox::ReadCustomResource(LPCTSTR name, LPCTSTR type, CString& text)
 {
-    const QString key = tv::rc::KeyOf(name);
-    QByteArray bytes = tv::rc::FindBitmapData(key);
-    if (bytes.isEmpty())
-        bytes = tv::rc::FindIconData(key);
-    (void)type;
+    if (!name || !type)
+        return FALSE;
+    // The standard types by number go by the names the resource scripts give them.
+    QString typeKey = tv::rc::KeyOf(type);
+    if (typeKey == QLatin1String("10"))
+        typeKey = QStringLiteral("RCDATA");
+    else if (typeKey == QLatin1String("23"))
+        typeKey = QStringLiteral("HTML");
+    const QByteArray bytes = tv::rc::FindCustomData(typeKey, tv::rc::KeyOf(name));
     if (bytes.isEmpty())
         return FALSE;
     text = FromAnsi(bytes);
@@ -395,6 +399,53 @@ void CXMsgBox::CreateIcon()
     m_wndIcon.SetIcon(m_hIcon);
 }
 
+// ---- buttons ----------------------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CXMsgBoxButton, CButton)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+void CXMsgBoxButton::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect rect;
+    GetClientRect(&rect);
+    const UINT state = GetState();
+    const bool pushed = (state & 0x4) != 0;
+    const bool focused = (state & 0x8) != 0;
+    CWnd* parent = GetParent();
+    const bool isDefault =
+        focused || (parent && LOWORD(parent->SendMessage(DM_GETDEFID, 0, 0)) == static_cast<WORD>(GetDlgCtrlID()));
+    dc.FillSolidRect(&rect, FaceColour());
+    if (isDefault) {
+        dc.Draw3dRect(&rect, GetSysColor(COLOR_WINDOWFRAME), GetSysColor(COLOR_WINDOWFRAME));
+        rect.DeflateRect(1, 1);
+    }
+    if (pushed) {
+        dc.Draw3dRect(&rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+    } else {
+        dc.Draw3dRect(&rect, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_3DDKSHADOW));
+        CRect inner = rect;
+        inner.DeflateRect(1, 1);
+        dc.Draw3dRect(&inner, GetSysColor(COLOR_3DLIGHT), GetSysColor(COLOR_BTNSHADOW));
+    }
+    CString caption;
+    GetWindowText(caption);
+    CRect text = rect;
+    if (pushed)
+        text.OffsetRect(1, 1);
+    if (CFont* font = GetFont())
+        dc.SelectObject(font);
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(IsWindowEnabled() ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    dc.DrawText(caption, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (focused) {
+        CRect focus = rect;
+        focus.DeflateRect(3, 3);
+        dc.DrawFocusRect(&focus);
+    }
+}
+
 void CXMsgBox::CreateBtns()
 {
     CSize size(FromDlgX(m_aMetrics[kBtnMinWidth]), 0);
@@ -411,8 +462,8 @@ void CXMsgBox::CreateBtns()
     for (INT_PTR i = 0; i < m_aBtns.GetSize(); ++i) {
         BTNDATA& data = m_aBtns[i];
         delete data.pBtn;
-        data.pBtn = new CButton;
-        data.pBtn->Create(data.strCaption.GetString(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_PUSHBUTTON,
+        data.pBtn = new CXMsgBoxButton;
+        data.pBtn->Create(data.strCaption.GetString(), WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_TABSTOP | BS_OWNERDRAW,
                           CRect(0, 0, size.cx, size.cy), this, data.nID);
         data.pBtn->SetFont(GetFont());
     }

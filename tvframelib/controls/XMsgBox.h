@@ -41,6 +41,19 @@ namespace tv::controls {
 HICON LoadStandardIcon(LPCTSTR name);
 } // namespace tv::controls
 
+// A button of the message box: owner-drawn (BS_OWNERDRAW), it paints its own face: the button
+// face, a raised edge (sunk while pressed), a dark frame while it is the default or has the
+// focus, the caption centred (shifted by a pixel while pressed) and a focus rectangle.
+class CXMsgBoxButton : public CButton {
+public:
+    // The fill of the face in every state.
+    static COLORREF FaceColour() { return GetSysColor(COLOR_BTNFACE); }
+
+protected:
+    void OnPaint();
+    DECLARE_MESSAGE_MAP()
+};
+
 class CXMsgBox : public CDialog {
     DECLARE_DYNAMIC(CXMsgBox)
 
@@ -59,8 +72,8 @@ public:
     BOOL SetMsg(const CString& text) { return SetMsg(text.GetString()); }
     // The string resource; FALSE (text unchanged) when it does not exist.
     BOOL SetMsg(UINT stringId);
-    // The bytes of the custom resource (a bitmap or icon resource of that name); FALSE when
-    // missing.
+    // The bytes (Windows-1253) of the custom resource of that name and type (a type of the
+    // resource script's own, RCDATA or HTML, by name or number); FALSE when missing.
     BOOL SetMsgEx(LPCTSTR name, LPCTSTR type);
     // The formatted text (C runtime formats); from a string resource, FALSE when it is missing;
     // from a custom resource, FALSE when it is missing.

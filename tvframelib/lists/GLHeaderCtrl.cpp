@@ -128,7 +128,10 @@ void CGLHeaderCtrl::Paint(QPainter* painter, const QRect& rect, int item)
     CGdiObject* old = dc.SelectStockObject(DEFAULT_GUI_FONT);
     dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     dc.SetBkMode(TRANSPARENT);
-    OnDrawItem(&dc, item, r, FALSE, FALSE);
+    // Pressed: the button went down on the header and the cursor is on this item; hot: the
+    // cursor is on it. The tail is neither.
+    const bool hot = item >= 0 && m_header->HotSection() == item;
+    OnDrawItem(&dc, item, r, hot && m_header->MousePressed(), hot);
     if (auto* previous = dynamic_cast<CFont*>(old))
         dc.SelectObject(previous);
     dc.ReleaseDevice();
@@ -139,14 +142,28 @@ void CGLHeaderCtrl::OnFillBackground(CDC* dc, CRect rect)
     dc->FillSolidRect(&rect, GetSysColor(COLOR_BTNFACE));
 }
 
-void CGLHeaderCtrl::OnDrawItem(CDC* dc, int item, CRect rect, BOOL pressed, BOOL)
+COLORREF CGLHeaderCtrl::FaceColour(BOOL pressed, BOOL highlighted)
 {
-    // The face: a button face with a light top-left and a shadowed bottom-right edge.
-    dc->FillSolidRect(&rect, GetSysColor(COLOR_BTNFACE));
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const auto halfway = [face](COLORREF other) {
+        return RGB((GetRValue(face) + GetRValue(other)) / 2, (GetGValue(face) + GetGValue(other)) / 2,
+                   (GetBValue(face) + GetBValue(other)) / 2);
+    };
+    // Pressed: halfway to the shadow; hot: halfway to white.
     if (pressed)
-        dc->Draw3dRect(&rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+        return halfway(GetSysColor(COLOR_BTNSHADOW));
+    return highlighted ? halfway(RGB(255, 255, 255)) : face;
+}
+
+void CGLHeaderCtrl::OnDrawItem(CDC* dc, int item, CRect rect, BOOL pressed, BOOL highlighted)
+{
+    // The face: raised (light top-left, shadowed bottom-right), lighter while hot, sunk into
+    // the shadow colour while pressed.
+    dc->FillSolidRect(&rect, FaceColour(pressed, highlighted));
+    if (pressed)
+        dc->Draw3dRect(&rect, GetSysColor(COLOR_3DDKSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT));
     else
-        dc->Draw3dRect(&rect, RGB(255, 255, 255), GetSysColor(COLOR_BTNSHADOW));
+        dc->Draw3dRect(&rect, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
     if (item < 0)
         return;
     CFont bold;

@@ -3,7 +3,9 @@
 // It keeps the sort state of the list (per column the direction and whether the column shows a
 // sort arrow at all, the ordered column) and the number of caption lines, and paints the
 // captions itself: the ordered column bold in RGB(200, 0, 195) with a filled triangle as its
-// arrow, "\n" in a caption starting a new line. The bits of column i are bit (i % 32).
+// arrow, "\n" in a caption starting a new line; the item under the mouse is drawn hot (lighter)
+// and, while the button went down on the header and is held, pressed (sunk, darker). The bits of
+// column i are bit (i % 32).
 // The list attaches it to its view's header when it is initialised in report style.
 #pragma once
 
@@ -54,6 +56,8 @@ public:
     // Draws one item (-1: the tail beyond the last item) into `rect`.
     virtual void OnDrawItem(CDC* dc, int item, CRect rect, BOOL pressed, BOOL highlighted);
     virtual void OnFillBackground(CDC* dc, CRect rect);
+    // The fill of an item's face in a state.
+    static COLORREF FaceColour(BOOL pressed, BOOL highlighted);
 
 private:
     void Paint(QPainter* painter, const QRect& rect, int item);

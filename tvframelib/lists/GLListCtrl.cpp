@@ -307,12 +307,17 @@ void CGLListCtrl::Resize(int dx, int dy)
     CWnd* parent = GetParent();
     if (!parent)
         return;
+    // The parent's window rectangle in its own client coordinates: the list fills its parent.
     CRect r;
     parent->GetWindowRect(&r);
-    if (CWnd* grand = parent->GetParent())
-        grand->ScreenToClient(&r);
+    parent->ScreenToClient(&r);
     if (((r.top < 7 || dy <= 0) && r.Height() <= 20) || ((r.left < 7 || dx <= 0) && r.Width() <= 20)) {
-        parent->MoveWindow(r.left + dx, r.top + dy, r.Width(), r.Height(), FALSE);
+        // A strip of a parent moves by (dx, dy) from where it stands in its own container.
+        CRect at;
+        parent->GetWindowRect(&at);
+        if (CWnd* container = parent->GetParent())
+            container->ScreenToClient(&at);
+        parent->MoveWindow(at.left + dx, at.top + dy, at.Width(), at.Height(), FALSE);
         return;
     }
     MoveWindow(r.left, r.top, r.Width() + dx, r.Height() + dy, FALSE);

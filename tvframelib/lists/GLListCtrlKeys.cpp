@@ -1,6 +1,7 @@
 // The report list: keyboard, mouse, selection, find, in-place editing and delete.
 #include "tvframelib/lists/GLListCtrl.h"
 
+#include "tvframelib/controls/XEditMask.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/lists/InPlaceEditors.h"
@@ -688,8 +689,8 @@ void CGLListCtrl::GetDayMonthYear(CString text, int* day, int* month, int* year)
         else if (at(5) == u'/')
             *month = NumberAt(text, 3, 2);
     }
-    // The year is what follows the second slash, read as the date mask reads a year: two
-    // digits are a year of the century window (below 50: 20xx, else 19xx).
+    // The year is what follows the second slash, read as the date mask reads a year (two
+    // digits are a year of the window 1960-2059).
     const int second = text.Find(u'/', text.Find(u'/') + 1);
     if (second < 0)
         return;
@@ -697,10 +698,7 @@ void CGLListCtrl::GetDayMonthYear(CString text, int* day, int* month, int* year)
     digits.Trim();
     if (digits.IsEmpty())
         return;
-    int y = NumberAt(digits, 0, digits.GetLength());
-    if (digits.GetLength() <= 2)
-        y += y < 60 ? 2000 : 1900;
-    *year = y;
+    *year = CXEditMask::ExpandYear(NumberAt(digits, 0, digits.GetLength()), digits.GetLength());
 }
 
 void CGLListCtrl::GetHoursMins(CString text, int* minutes, int* hours)

@@ -17,6 +17,11 @@ IMPLEMENT_DYNAMIC(CGLPageSetupDialog, CDialog)
 BEGIN_MESSAGE_MAP(CGLPrintDialog, CDialog)
     ON_CBN_SELCHANGE(IDC_PRN_NAME, OnPrinterChange)
     ON_CBN_SELCHANGE(IDC_PRN_SETUP_NAME, OnPrinterChange)
+    ON_BN_CLICKED(IDC_PRN_PROPERTIES, OnProperties)
+END_MESSAGE_MAP()
+
+BEGIN_MESSAGE_MAP(CGLPageSetupDialog, CDialog)
+    ON_BN_CLICKED(IDC_PRN_PRINTER, OnPrinter)
 END_MESSAGE_MAP()
 
 namespace {
@@ -57,7 +62,11 @@ BOOL CGLPrintDialog::OnInitDialog()
         const int at = m_strPrinter.IsEmpty() ? 0 : names->FindStringExact(-1, m_strPrinter.GetString());
         names->SetCurSel(at < 0 ? 0 : at);
     }
-    CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO3, IDC_PRN_RADIO1);
+    if (m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG)
+        CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2,
+                         m_orientation == QPageLayout::Landscape ? IDC_PRN_RADIO2 : IDC_PRN_RADIO1);
+    else
+        CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO3, IDC_PRN_RADIO1);
     SetDlgItemInt(IDC_PRN_FROM, m_pd.nFromPage, FALSE);
     SetDlgItemInt(IDC_PRN_TO, m_pd.nToPage, FALSE);
     SetDlgItemInt(IDC_PRN_COPIES, m_pd.nCopies, FALSE);
@@ -80,12 +89,39 @@ void CGLPrintDialog::OnPrinterChange()
     ShowPrinter();
 }
 
-void CGLPrintDialog::ShowPrinter()
+CString CGLPrintDialog::SelectedPrinter()
 {
     auto* names = static_cast<CComboBox*>(GetDlgItem(m_pd.nTemplateId == IDD_GLPRINT_DLG ? IDC_PRN_NAME : IDC_PRN_SETUP_NAME));
     CString name;
     if (names && names->GetCurSel() >= 0)
         names->GetLBText(names->GetCurSel(), name);
+    return name == CString(kPdfEntry) ? CString() : name;
+}
+
+void CGLPrintDialog::OnProperties()
+{
+    CGLPageSetupDialog page(0x800A, this);
+    page.m_strPrinter = SelectedPrinter();
+    const bool landscape = m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG ? IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED
+                                                                    : m_orientation == QPageLayout::Landscape;
+    if (m_pLayout)
+        page.m_pLayout = std::make_unique<QPageLayout>(*m_pLayout);
+    else if (!page.m_pLayout)
+        page.m_pLayout = std::make_unique<QPageLayout>(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                                                       QMarginsF(10, 10, 10, 10), QPageLayout::Millimeter);
+    page.m_pLayout->setOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (page.DoModal() != IDOK || !page.m_pLayout)
+        return;
+    m_pLayout = std::move(page.m_pLayout);
+    m_orientation = m_pLayout->orientation();
+    if (m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG)
+        CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2,
+                         m_orientation == QPageLayout::Landscape ? IDC_PRN_RADIO2 : IDC_PRN_RADIO1);
+}
+
+void CGLPrintDialog::ShowPrinter()
+{
+    const CString name = SelectedPrinter();
     const QPrinterInfo info = QPrinterInfo::printerInfo(name.qt());
     if (info.isNull()) {
         SetDlgItemText(IDC_PRN_STATUS, u"Έτοιμος");
@@ -102,11 +138,7 @@ void CGLPrintDialog::ShowPrinter()
 
 void CGLPrintDialog::OnOK()
 {
-    auto* names = static_cast<CComboBox*>(GetDlgItem(m_pd.nTemplateId == IDD_GLPRINT_DLG ? IDC_PRN_NAME : IDC_PRN_SETUP_NAME));
-    CString name;
-    if (names && names->GetCurSel() >= 0)
-        names->GetLBText(names->GetCurSel(), name);
-    m_strPrinter = name == CString(kPdfEntry) ? CString() : name;
+    m_strPrinter = SelectedPrinter();
     m_bPrintToFile = IsDlgButtonChecked(IDC_PRN_TOFILE) == BST_CHECKED;
     m_bCollate = IsDlgButtonChecked(IDC_PRN_COLLATE) == BST_CHECKED;
     BOOL ok = FALSE;
@@ -114,8 +146,10 @@ void CGLPrintDialog::OnOK()
     m_pd.nCopies = ok && copies > 0 ? copies : 1;
     m_pd.nFromPage = GetDlgItemInt(IDC_PRN_FROM, nullptr, FALSE);
     m_pd.nToPage = GetDlgItemInt(IDC_PRN_TO, nullptr, FALSE);
-    if (IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED && m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG)
-        m_orientation = QPageLayout::Landscape;
+    if (m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG)
+        m_orientation = IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (m_pLayout)
+        m_pLayout->setOrientation(m_orientation);
     CDialog::OnOK();
 }
 
@@ -125,7 +159,10 @@ std::unique_ptr<QPagedPaintDevice> CGLPrintDialog::CreatePrinterDevice() const
     if (info.isNull() || m_bPrintToFile) {
         auto pdf = std::make_unique<QPdfWriter>(tv::NativePath(m_strOutputFile.qt()));
         pdf->setResolution(300);
-        pdf->setPageSize(QPageSize(QPageSize::A4));
+        if (m_pLayout)
+            pdf->setPageLayout(*m_pLayout);
+        else
+            pdf->setPageSize(QPageSize(QPageSize::A4));
         pdf->setPageOrientation(m_orientation);
         pdf->setTitle(QStringLiteral("Εκτύπωση"));
         return pdf;
@@ -133,6 +170,8 @@ std::unique_ptr<QPagedPaintDevice> CGLPrintDialog::CreatePrinterDevice() const
     auto printer = std::make_unique<QPrinter>(info, QPrinter::HighResolution);
     printer->setCopyCount(static_cast<int>(m_pd.nCopies));
     printer->setCollateCopies(m_bCollate);
+    if (m_pLayout)
+        printer->setPageLayout(*m_pLayout);
     printer->setPageOrientation(m_orientation);
     if (!printer->isValid())
         return nullptr;
@@ -201,4 +240,16 @@ void CGLPageSetupDialog::OnOK()
         size, orientation, QMarginsF(mm(IDC_PRN_MARGIN_LEFT), mm(IDC_PRN_MARGIN_TOP), mm(IDC_PRN_MARGIN_RIGHT), mm(IDC_PRN_MARGIN_BOTTOM)),
         QPageLayout::Millimeter);
     CDialog::OnOK();
+}
+
+void CGLPageSetupDialog::OnPrinter()
+{
+    CGLPrintDialog setup(TRUE, 0, this);
+    setup.m_strPrinter = m_strPrinter;
+    setup.m_orientation = IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED ? QPageLayout::Landscape : QPageLayout::Portrait;
+    if (setup.DoModal() != IDOK)
+        return;
+    m_strPrinter = setup.m_strPrinter;
+    CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2,
+                     setup.m_orientation == QPageLayout::Landscape ? IDC_PRN_RADIO2 : IDC_PRN_RADIO1);
 }

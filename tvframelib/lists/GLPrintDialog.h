@@ -44,6 +44,8 @@ public:
     BOOL m_bPrintToFile = FALSE;
     BOOL m_bCollate = FALSE;
     QPageLayout::Orientation m_orientation = QPageLayout::Portrait;
+    // The paper, orientation and margins chosen through "Ιδιότητες" (null: the printer's own).
+    std::unique_ptr<QPageLayout> m_pLayout;
 
     // The installed printers, in the order the dialog lists them.
     static QStringList PrinterNames();
@@ -55,8 +57,12 @@ public:
 
 protected:
     void ShowPrinter();
+    CString SelectedPrinter();
     DECLARE_MESSAGE_MAP()
     void OnPrinterChange();
+    // "Ιδιότητες": the paper, orientation and margins of the chosen printer, in the page set-up
+    // dialog; OK takes them over.
+    void OnProperties();
 };
 
 class CGLPageSetupDialog : public CDialog {
@@ -72,4 +78,10 @@ public:
 
     BOOL OnInitDialog() override;
     void OnOK() override;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+    // "Εκτυπωτής...": chooses the printer in the print set-up dialog; OK takes it over with its
+    // orientation.
+    void OnPrinter();
 };

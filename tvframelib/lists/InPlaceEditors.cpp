@@ -13,8 +13,6 @@
 
 namespace {
 
-// The owner's idle status text (the message id shown while a control has the focus).
-constexpr UINT kSetIdleMessage = 0x8362;
 constexpr DWORD kEditorExStyle = 0x461;          // grid lines, full-row select, one-click, info tips
 constexpr DWORD kEditorExStyleDrag = 0x471;      // the same with header drag-and-drop
 
@@ -108,7 +106,7 @@ void CInPlaceState::StartShared()
 void CInPlaceState::FocusIn()
 {
     if (CWnd* parent = m_pList->GetParent())
-        m_nSavedMessageId = parent->SendMessage(kSetIdleMessage, m_nMessageId, 0);
+        m_nSavedMessageId = parent->SendMessage(WM_SETIDLEMESSAGE, m_nMessageId, 0);
 }
 
 void CInPlaceState::Finish(const CString& text, UINT mask, LPARAM itemData, BOOL sendToList, BOOL resortAlways)
@@ -116,11 +114,12 @@ void CInPlaceState::Finish(const CString& text, UINT mask, LPARAM itemData, BOOL
     CGLListCtrl* list = m_pList;
     CWnd* wnd = Window();
     if (CWnd* parent = list->GetParent())
-        parent->SendMessage(kSetIdleMessage, static_cast<WPARAM>(m_nSavedMessageId), 0);
+        parent->SendMessage(WM_SETIDLEMESSAGE, static_cast<WPARAM>(m_nSavedMessageId), 0);
     if (m_bValidating) {
         wnd->SetFocus();
         return;
     }
+    m_bEnded = TRUE;
     if (m_bCancelled && m_nKey == GLL_KEY_INSERT) {
         if (m_nColumn != 0)
             list->ItemDelete(FALSE);
@@ -253,23 +252,25 @@ CWnd* CreateInPlaceEditor(CGLListCtrl* list, int row, int column, WORD key, CRec
 
 // ---- text editor ----------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CInPlaceEdit, CEdit)
+BEGIN_MESSAGE_MAP(CInPlaceEdit, CXEdit)
     ON_WM_CREATE()
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
     ON_WM_KEYDOWN()
     ON_WM_CHAR()
     ON_WM_GETDLGCODE()
+    ON_CONTROL_REFLECT(EN_KILLFOCUS, OnReflectKillFocusInPlace)
 END_MESSAGE_MAP()
 
 CInPlaceEdit::CInPlaceEdit(CGLListCtrl* list, int row, int column, CString initial, WORD key, UINT messageId, CString mask)
     : CInPlaceState(list, row, column, key, messageId), m_strInitial(initial), m_strMask(mask)
 {
+    SetMessageID(messageId);
 }
 
 BOOL CInPlaceEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (CEdit::Create(style, rect, parent, id))
+    if (CXEdit::Create(style, rect, parent, id))
         return TRUE;
     delete this;
     return FALSE;
@@ -277,26 +278,35 @@ BOOL CInPlaceEdit::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 
 int CInPlaceEdit::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CEdit::OnCreate(cs) == -1)
+    if (CXEdit::OnCreate(cs) == -1)
         return -1;
     StartShared();
-    SetWindowText(m_strInitial);
+    CXEdit::SetWindowTextA(m_strInitial);
+    if (!m_strMask.IsEmpty())
+        SetMask(m_strMask);
     SetFocus();
     if (m_nKey == GLL_KEY_INSERT && m_strInitial.IsEmpty())
-        SetWindowText(m_pList->m_Columns.GetColDefValue(m_nColumn));
-    SetSel(0, -1);
+        CXEdit::SetWindowTextA(m_pList->m_Columns.GetColDefValue(m_nColumn));
+    SelectAll(TRUE);
     return 0;
 }
 
 void CInPlaceEdit::OnSetFocus(CWnd* old)
 {
-    CEdit::OnSetFocus(old);
+    CXEdit::OnSetFocus(old);
     FocusIn();
+    // The column's prompt goes to the list's parent, the dialog that holds the list.
+    m_nStatusBarID = static_cast<UINT>(m_pList->m_nStatusLabelId);
+    m_strMessage = m_pList->m_Columns.GetColMsgStr(m_nColumn);
+    const BOOL ownerIsParent = m_bOwnerIsParent;
+    m_bOwnerIsParent = FALSE;
+    SendStatusBarMessage();
+    m_bOwnerIsParent = ownerIsParent;
 }
 
 UINT CInPlaceEdit::OnGetDlgCode()
 {
-    return CEdit::OnGetDlgCode() | DLGC_WANTTAB | DLGC_WANTALLKEYS;
+    return CXEdit::OnGetDlgCode() | DLGC_WANTTAB | DLGC_WANTALLKEYS;
 }
 
 BOOL CInPlaceEdit::IfItemValid(int, int)
@@ -305,67 +315,82 @@ BOOL CInPlaceEdit::IfItemValid(int, int)
     GetWindowText(text);
     if (!Validate(text, TRUE))
         return FALSE;
-    SetWindowText(text);
+    CXEdit::SetWindowTextA(text);
     return TRUE;
 }
 
 void CInPlaceEdit::Forward(UINT vk, BOOL fromChar)
 {
+    (void)vk;
     if (!IfItemValid(m_nRow, m_nColumn)) {
-        SetSel(0, -1);
+        SelectAll(TRUE);
         return;
     }
-    (void)vk;
+    // The lookup editor moves without the editing-off steps, always to the next editable
+    // column, and starts a new row from a key whatever the insert setting.
+    const bool lookup = IsLookup();
     CGLListCtrl* list = m_pList;
     const WORD key = m_nKey;
     const BOOL insertAllowed = m_bInsertAllowed;
-    const int next = ForwardColumn(list->m_bOneCellEdit);
+    const int next = ForwardColumn(lookup ? FALSE : list->m_bOneCellEdit);
     if (!RowEnded(next)) {
         OpenCell(next);
-        if (!RowKey(key)) {
-            list->SetFocus();
-            list->m_bEditorOpen = 0;
-        }
+        if (!RowKey(key))
+            FocusList(!lookup);
         return;
     }
     if (key == GLL_KEY_INSERT && (!fromChar || insertAllowed)) {
         list->ItemInsert();
         return;
     }
-    list->SetFocus();
-    list->m_bEditorOpen = 0;
+    if (key == GLL_KEY_INSERT && lookup)
+        return;
+    FocusList(!lookup);
 }
 
 void CInPlaceEdit::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
-    const bool backward = vk == VK_UP || ((vk == VK_TAB || vk == VK_RETURN) && ShiftDown());
+    if (m_bEnded)
+        return;
+    const bool lookup = IsLookup();
+    const bool backward = vk == VK_UP || ((vk == VK_TAB || (vk == VK_RETURN && !lookup)) && ShiftDown());
     if (backward) {
         if (RowKey(m_nKey) && m_nColumn >= 1) {
-            const int previous = m_pList->m_bOneCellEdit ? m_pList->GetColumnCount()
-                                                          : static_cast<int>(m_pList->GetNextColumnEditable(m_nColumn, -1));
+            const int previous = m_pList->m_bOneCellEdit && !lookup
+                                     ? m_pList->GetColumnCount()
+                                     : static_cast<int>(m_pList->GetNextColumnEditable(m_nColumn, -1));
             OpenCell(previous);
         }
         return;
     }
-    if (vk == VK_TAB || vk == VK_RETURN || vk == VK_DOWN) {
+    if (vk == VK_TAB || vk == VK_DOWN || (vk == VK_RETURN && !lookup)) {
         Forward(vk, FALSE);
         return;
     }
-    if (vk == VK_ESCAPE)
-        return;
-    CEdit::OnKeyDown(vk, repeat, flags);
+    if (lookup)
+        Default();   // the lookup's other keys are the plain edit's
+    else if (vk != VK_ESCAPE)
+        CXEdit::OnKeyDown(vk, repeat, flags);
 }
 
 void CInPlaceEdit::OnChar(UINT ch, UINT repeat, UINT flags)
 {
-    if (ch == VK_RETURN || ch == VK_TAB)
-        return;   // handled as a key-down
+    if (m_bEnded || ch == VK_TAB)
+        return;
     if (ch == VK_ESCAPE) {
         Cancel();
         return;
     }
-    CEdit::OnChar(ch, repeat, flags);
-    GrowToFit();
+    if (ch == VK_RETURN) {
+        // Enter's key-down has run first; while the editor still has the focus (its value was
+        // refused) the character checks it again.
+        if (CWnd::GetFocus() == this)
+            Forward(ch, TRUE);
+        return;
+    }
+    CXEdit::OnChar(ch, repeat, flags);
+    if (GetSafeHwnd())
+        GrowToFit();
 }
 
 void CInPlaceEdit::GrowToFit()
@@ -397,7 +422,7 @@ void CInPlaceEdit::EndEdit()
 {
     CString text;
     GetWindowText(text);
-    Finish(text, LVIF_TEXT, 0, TRUE, TRUE);
+    Finish(text, LVIF_TEXT, 0, !IsLookup(), !IsLookup());
 }
 
 void CInPlaceEdit::PostNcDestroy()
@@ -407,13 +432,152 @@ void CInPlaceEdit::PostNcDestroy()
 
 // ---- lookup editor ----------------------------------------------------------------------------------------
 
+void CInPlaceBrowseButton::Layout(const CRect& client)
+{
+    const int width = client.Height() * 8 / 10;
+    m_rect = CRect(client.right - width, client.top, client.right, client.bottom);
+    m_rect.NormalizeRect();
+}
+
+void CInPlaceBrowseButton::Dots(const CRect& button, int shift, CRect dots[3])
+{
+    const int w = button.Width();
+    const int h = button.Height();
+    const int d = std::max(1, w / 10);
+    const int left = button.left + w / 2 - w / 4 - (w % 4 == 0 ? 1 : 0) + shift;
+    const int top = button.top + h / 2 - d / 2 + 1 + shift;
+    for (int i = 0; i < 3; ++i)
+        dots[i] = CRect(left + i * (w / 4), top, left + i * (w / 4) + d, top + d);
+}
+
+void CInPlaceBrowseButton::Draw(CDC* dc, int state)
+{
+    if (m_rect.IsRectEmpty())
+        return;
+    dc->FillSolidRect(&m_rect, GetSysColor(COLOR_BTNFACE));
+    CRect dots[3];
+    auto paintDots = [&](int shift, COLORREF color) {
+        Dots(m_rect, shift, dots);
+        for (const CRect& dot : dots) {
+            if (dot.Width() < 2)
+                dc->SetPixel(dot.left, dot.top, color);
+            else
+                dc->FillSolidRect(&dot, color);
+        }
+    };
+    if (state == Pressed) {
+        dc->Draw3dRect(&m_rect, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+        paintDots(1, GetSysColor(COLOR_BTNTEXT));
+    } else {
+        // A raised edge: light outside at the top and left, dark at the bottom and right.
+        CRect edge = m_rect;
+        dc->Draw3dRect(&edge, GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_3DDKSHADOW));
+        edge.DeflateRect(1, 1);
+        dc->Draw3dRect(&edge, GetSysColor(COLOR_BTNHIGHLIGHT), GetSysColor(COLOR_BTNSHADOW));
+        if (state == Disabled) {
+            paintDots(1, GetSysColor(COLOR_BTNHIGHLIGHT));
+            paintDots(0, GetSysColor(COLOR_GRAYTEXT));
+        } else {
+            paintDots(0, GetSysColor(COLOR_BTNTEXT));
+        }
+    }
+    m_nState = state;
+}
+
 BEGIN_MESSAGE_MAP(CInPlaceGetPrmCtrl, CInPlaceEdit)
+    ON_WM_CREATE()
     ON_WM_KEYDOWN()
+    ON_WM_SIZE()
+    ON_WM_PAINT()
+    ON_WM_ENABLE()
+    ON_WM_LBUTTONDOWN()
+    ON_WM_MOUSEMOVE()
+    ON_WM_LBUTTONUP()
 END_MESSAGE_MAP()
 
 CInPlaceGetPrmCtrl::CInPlaceGetPrmCtrl(CGLListCtrl* list, int row, int column, CString initial, WORD key, UINT messageId)
     : CInPlaceEdit(list, row, column, initial, key, messageId, CString())
 {
+    m_bLookupEditor = TRUE;
+}
+
+int CInPlaceGetPrmCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CInPlaceEdit::OnCreate(cs) == -1)
+        return -1;
+    LayoutButton();
+    return 0;
+}
+
+void CInPlaceGetPrmCtrl::LayoutButton()
+{
+    CRect client;
+    GetClientRect(&client);
+    m_button.Layout(client);
+    // The text stops where the button starts.
+    if (auto* e = qobject_cast<QLineEdit*>(GetWidget()))
+        e->setTextMargins(0, 0, m_button.m_rect.Width(), 0);
+}
+
+void CInPlaceGetPrmCtrl::OnSize(UINT type, int cx, int cy)
+{
+    CInPlaceEdit::OnSize(type, cx, cy);
+    LayoutButton();
+}
+
+void CInPlaceGetPrmCtrl::OnPaint()
+{
+    CXEdit::OnPaint();
+    CPaintDC dc(this);
+    m_button.Draw(&dc, (GetStyle() & WS_DISABLED) ? CInPlaceBrowseButton::Disabled : m_bCaptured ? m_button.m_nState : CInPlaceBrowseButton::Normal);
+}
+
+void CInPlaceGetPrmCtrl::Redraw(int state)
+{
+    m_button.m_nState = state;
+    if (QWidget* w = GetWidget())
+        w->update(m_button.m_rect.left, m_button.m_rect.top, m_button.m_rect.Width(), m_button.m_rect.Height());
+}
+
+void CInPlaceGetPrmCtrl::OnEnable(BOOL enable)
+{
+    CXEdit::OnEnable(enable);
+    Redraw(enable ? CInPlaceBrowseButton::Normal : CInPlaceBrowseButton::Disabled);
+}
+
+void CInPlaceGetPrmCtrl::OnLButtonDown(UINT flags, CPoint point)
+{
+    if (!m_button.HitTest(point)) {
+        CXEdit::OnLButtonDown(flags, point);
+        return;
+    }
+    m_bCaptured = TRUE;
+    SetFocus();
+    Redraw(CInPlaceBrowseButton::Pressed);
+}
+
+void CInPlaceGetPrmCtrl::OnMouseMove(UINT flags, CPoint point)
+{
+    if (!m_bCaptured) {
+        CXEdit::OnMouseMove(flags, point);
+        return;
+    }
+    const int state = m_button.HitTest(point) ? CInPlaceBrowseButton::Pressed : CInPlaceBrowseButton::Normal;
+    if (state != m_button.m_nState)
+        Redraw(state);
+}
+
+void CInPlaceGetPrmCtrl::OnLButtonUp(UINT flags, CPoint point)
+{
+    if (!m_bCaptured) {
+        CXEdit::OnLButtonUp(flags, point);
+        return;
+    }
+    m_bCaptured = FALSE;
+    if (m_button.m_nState != CInPlaceBrowseButton::Normal)
+        Redraw(CInPlaceBrowseButton::Normal);
+    if (m_button.HitTest(point))
+        Browse();
 }
 
 BOOL CInPlaceGetPrmCtrl::Browse()
@@ -424,20 +588,21 @@ BOOL CInPlaceGetPrmCtrl::Browse()
     m_bValidating = TRUE;
     CString code;
     const HWND self = GetSafeHwnd();
-    const int chosen = lookup(m_pList->GetConnPtr(), m_nColumn, code);
+    CGLListCtrl* list = m_pList;
+    const int chosen = lookup(list->GetConnPtr(), m_nColumn, code);
     if (!::IsWindow(self))
         return FALSE;
     if (chosen)
-        SetWindowText(code);
+        CXEdit::SetWindowTextA(code);
     m_bValidating = FALSE;
-    if (chosen && m_pList->GetParent())
-        m_pList->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(static_cast<unsigned>(m_pList->GetDlgCtrlID()), 0)), reinterpret_cast<LPARAM>(GetSafeHwnd()));
+    if (chosen && list->GetParent())
+        list->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(static_cast<unsigned>(list->GetDlgCtrlID()), 0)), reinterpret_cast<LPARAM>(self));
     return chosen != 0;
 }
 
 void CInPlaceGetPrmCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
-    if (CtrlDown() && (vk == 0xBE || vk == VK_DECIMAL)) {
+    if (CtrlDown() && (vk == VK_OEM_PERIOD || vk == VK_DECIMAL)) {
         Browse();
         return;
     }
@@ -446,7 +611,7 @@ void CInPlaceGetPrmCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 
 // ---- choice editor ----------------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CInPlaceComboBox, CComboBox)
+BEGIN_MESSAGE_MAP(CInPlaceComboBox, CXComboBox)
     ON_WM_CREATE()
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
@@ -458,11 +623,12 @@ END_MESSAGE_MAP()
 CInPlaceComboBox::CInPlaceComboBox(CGLListCtrl* list, int row, int column, WORD key, UINT messageId)
     : CInPlaceState(list, row, column, key, messageId)
 {
+    SetMessageID(messageId);
 }
 
 BOOL CInPlaceComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (CComboBox::Create(style, rect, parent, id))
+    if (CXComboBox::Create(style, rect, parent, id))
         return TRUE;
     delete this;
     return FALSE;
@@ -470,7 +636,7 @@ BOOL CInPlaceComboBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT 
 
 int CInPlaceComboBox::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CComboBox::OnCreate(cs) == -1)
+    if (CXComboBox::OnCreate(cs) == -1)
         return -1;
     StartShared();
     SetFocus();
@@ -478,22 +644,15 @@ int CInPlaceComboBox::OnCreate(LPCREATESTRUCT cs)
     return 0;
 }
 
-CString CInPlaceComboBox::GetCurrentSel() const
-{
-    CString s;
-    s.Format("%d", GetCurSel());
-    return s;
-}
-
 void CInPlaceComboBox::OnSetFocus(CWnd* old)
 {
-    CComboBox::OnSetFocus(old);
+    CXComboBox::OnSetFocus(old);
     FocusIn();
 }
 
 UINT CInPlaceComboBox::OnGetDlgCode()
 {
-    return CComboBox::OnGetDlgCode() | DLGC_WANTTAB;
+    return CXComboBox::OnGetDlgCode() | DLGC_WANTTAB;
 }
 
 BOOL CInPlaceComboBox::IfItemValid(int, int)
@@ -598,12 +757,12 @@ void CInPlaceComboBox::OnChar(UINT ch, UINT repeat, UINT flags)
     }
     if (ch == VK_RETURN)
         return;
-    CComboBox::OnChar(ch, repeat, flags);
+    CXComboBox::OnChar(ch, repeat, flags);
 }
 
 void CInPlaceComboBox::OnKillFocus(CWnd* next)
 {
-    CComboBox::OnKillFocus(next);
+    CXComboBox::OnKillFocus(next);
     CString text;
     if (m_bReadAtKey)
         text = m_strLastKeyText;

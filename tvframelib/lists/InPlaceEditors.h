@@ -9,7 +9,12 @@
 //     (LVN_ENDLABELEDIT with the text, or a null text after Esc), closes the window and deletes
 //     the object. Whatever runs after a step that moves the focus uses values taken before it.
 //  4. Start keys: "$" an existing row, "-" a new row (Esc removes it), any other a single cell.
+//  5. The text and lookup editors are masked edits (CXEdit: the column's mask types as in any
+//     field), the choice editor a CXComboBox; their own leave handling is the editor's end.
 #pragma once
+
+#include "tvframelib/controls/XComboBox.h"
+#include "tvframelib/controls/XEdit.h"
 
 #include "platform/mfc/Controls.h"
 
@@ -37,6 +42,7 @@ public:
     int m_nNextColumn = -1;
     BOOL m_bInsertAllowed = TRUE;
     BOOL m_bDragSwitchedOff = FALSE;
+    BOOL m_bEnded = FALSE;          // the end notice went out; later keys do nothing
 
 protected:
     // The editor's window.
@@ -55,7 +61,7 @@ protected:
     void Finish(const CString& text, UINT mask, LPARAM itemData, BOOL sendToList, BOOL resortAlways);
 };
 
-class CInPlaceEdit : public CEdit, public CInPlaceState {
+class CInPlaceEdit : public CXEdit, public CInPlaceState {
 public:
     CInPlaceEdit(CGLListCtrl* list, int row, int column, CString initial, WORD key, UINT messageId, CString mask);
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -64,6 +70,7 @@ public:
 
     CString m_strInitial;
     CString m_strMask;
+    BOOL m_bLookupEditor = FALSE;
 
 protected:
     CWnd* Window() override { return this; }
@@ -73,18 +80,20 @@ protected:
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
     void OnChar(UINT ch, UINT repeat, UINT flags);
     UINT OnGetDlgCode();
+    bool IsLookup() const { return m_bLookupEditor != FALSE; }
+    // The masked edit's own leave check does not run: the list validates the cell.
+    void OnReflectKillFocusInPlace() {}
     void PostNcDestroy() override;
     void Forward(UINT vk, BOOL fromChar);
     void GrowToFit();
     DECLARE_MESSAGE_MAP()
 };
 
-class CInPlaceComboBox : public CComboBox, public CInPlaceState {
+class CInPlaceComboBox : public CXComboBox, public CInPlaceState {
 public:
     CInPlaceComboBox(CGLListCtrl* list, int row, int column, WORD key, UINT messageId);
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL IfItemValid(int row, int column);
-    CString GetCurrentSel() const;
 
     CString m_strLastKeyText;
     BOOL m_bReadAtKey = FALSE;
@@ -122,14 +131,44 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
+// The browse button of the lookup editor: a strip at the right of the editor, 8/10 of its height
+// wide, drawn with three dots (pressed, normal or disabled). The geometry is plain so that the
+// drawing can be checked without a window.
+struct CInPlaceBrowseButton {
+    enum State { Normal = 0, Pressed = 1, Disabled = 2 };
+    CRect m_rect;               // in window coordinates; empty until the first layout
+    int m_nState = Normal;      // the state last drawn
+
+    // Takes the strip from the right of `client` (the editor's client rectangle).
+    void Layout(const CRect& client);
+    // The dots' rectangles for a state (pressed and disabled shift by one pixel); a diameter
+    // under 2 gives single pixels.
+    static void Dots(const CRect& button, int shift, CRect dots[3]);
+    BOOL HitTest(CPoint point) const { return m_rect.PtInRect(point); }
+    void Draw(CDC* dc, int state);
+};
+
 class CInPlaceGetPrmCtrl : public CInPlaceEdit {
 public:
     CInPlaceGetPrmCtrl(CGLListCtrl* list, int row, int column, CString initial, WORD key, UINT messageId);
     // Runs the lookup routine of the list's column definitions; TRUE when it chose a value.
     BOOL Browse();
     BOOL m_bLookupGate = TRUE;
+    const CInPlaceBrowseButton& Button() const { return m_button; }
 
 protected:
+    int OnCreate(LPCREATESTRUCT cs) override;
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+    void OnSize(UINT type, int cx, int cy);
+    void OnPaint();
+    void OnEnable(BOOL enable);
+    void OnLButtonDown(UINT flags, CPoint point);
+    void OnMouseMove(UINT flags, CPoint point);
+    void OnLButtonUp(UINT flags, CPoint point);
+    void LayoutButton();
+    void Redraw(int state);
     DECLARE_MESSAGE_MAP()
+
+    CInPlaceBrowseButton m_button;
+    BOOL m_bCaptured = FALSE;
 };

@@ -30,7 +30,23 @@ int Order(const T& a, const T& b)
     return a == b ? 0 : (a > b ? 1 : -1);
 }
 
+// The case-insensitive collation of CString::CollateNoCase, for sort keys.
+const QCollator& NoCaseCollator()
+{
+    thread_local const QCollator collator = [] {
+        QCollator c(QLocale(QLocale::Greek, QLocale::Greece));
+        c.setCaseSensitivity(Qt::CaseInsensitive);
+        return c;
+    }();
+    return collator;
+}
+
 } // namespace
+
+CSortItemText::CSortItemText(DWORD_PTR& data, const CString& text)
+    : m_text(text), m_data(data), m_key(NoCaseCollator().sortKey(text.qt()))
+{
+}
 
 CSortItemInt::CSortItemInt(DWORD_PTR& data, const CString& text)
     : m_value(static_cast<int>(std::strtol(text.toStdString().c_str(), nullptr, 10))), m_data(data)
@@ -98,7 +114,15 @@ void CSortColumn::Sort(const BOOL& ascending)
 
 int CSortColumn::CompareAscText(LPARAM a, LPARAM b, LPARAM)
 {
-    return ItemOf<CSortItemText>(a)->m_text.CollateNoCase(ItemOf<CSortItemText>(b)->m_text);
+    const CSortItemText* first = ItemOf<CSortItemText>(a);
+    const CSortItemText* second = ItemOf<CSortItemText>(b);
+    if (first->m_key && second->m_key) {
+        const int order = first->m_key->compare(*second->m_key);
+        if (order != 0)
+            return order < 0 ? -1 : 1;
+    }
+    // Equal keys: the collation's own tie-break keeps distinct texts apart.
+    return first->m_text.CollateNoCase(second->m_text);
 }
 
 int CSortColumn::CompareDesText(LPARAM a, LPARAM b, LPARAM)

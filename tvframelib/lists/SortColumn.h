@@ -12,15 +12,21 @@
 #include "platform/mfc/Controls.h"
 #include "platform/kits/SortedArray.h"
 
+#include <QtCore/QCollator>
+#include <optional>
+
 class CGLListCtrl;
 
 class CSortItemText {
 public:
     CSortItemText() = default;
-    CSortItemText(DWORD_PTR& data, const CString& text) : m_text(text), m_data(data) {}
+    CSortItemText(DWORD_PTR& data, const CString& text);
     virtual ~CSortItemText() = default;
     CString m_text;
     DWORD_PTR m_data = 0;
+    // The text's key in the case-insensitive collation, made once so that comparing two rows
+    // costs no collation of its own.
+    std::optional<QCollatorSortKey> m_key;
 };
 
 class CSortItemInt {

@@ -3,6 +3,7 @@
 #include "tvframelib/controls/tests/RecordingOwner.h"
 
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -169,6 +170,37 @@ TEST(ComboTypeAhead, CompletesAfterTypingButNotAfterBackspace)
     combo.GetWindowText(text);
     EXPECT_EQ(text, CString("Αθ"));
     EXPECT_EQ(combo.m_bAutoComplete, 0);
+}
+
+// A box that counts the last message of its window.
+class EndCountingCombo : public CXComboBox {
+public:
+    int* m_ends = nullptr;
+    void PostNcDestroy() override { ++*m_ends; }
+};
+
+TEST(ComboLifetime, ATakenOverWindowIsLetGoOnDestroyAndACreatedOneIsKept)
+{
+    RecordingOwner owner;
+    CWnd plain;
+    ASSERT_TRUE(plain.Create(u"ComboBox", nullptr, WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 200, 100), &owner, 30));
+    const HWND taken = plain.Detach();
+    int takenEnds = 0;
+    int createdEnds = 0;
+    auto subclassed = std::make_unique<EndCountingCombo>();
+    subclassed->m_ends = &takenEnds;
+    ASSERT_TRUE(subclassed->SubclassWindow(taken));
+    EndCountingCombo created;
+    created.m_ends = &createdEnds;
+    ASSERT_TRUE(created.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 200, 200), &owner, 31));
+    owner.DestroyWindow();
+    // The taken-over window ended with the plain window object: the box is free and may go.
+    EXPECT_EQ(subclassed->GetSafeHwnd(), nullptr);
+    EXPECT_EQ(takenEnds, 0);
+    subclassed.reset();
+    // The created one saw its window to the end.
+    EXPECT_EQ(createdEnds, 1);
+    EXPECT_EQ(created.GetSafeHwnd(), nullptr);
 }
 
 } // namespace

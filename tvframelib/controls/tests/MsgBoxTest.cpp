@@ -385,3 +385,45 @@ TEST(RtfTextTest, ReadsTheCommonSubset)
 }
 
 } // namespace
+
+TEST(XMsgBoxTexts, CustomResourcesGiveTheTextByNameAndType)
+{
+    QString error;
+    ASSERT_TRUE(tv::test::LoadResourceScript(qEnvironmentVariable("TV_TEST_DATA") + "/Messages.rc", &error))
+        << error.toStdString();
+    CXMsgBox box;
+    EXPECT_TRUE(box.SetMsgEx(u"IDR_WELCOME", u"TEXT"));
+    EXPECT_EQ(box.GetMsg(), CString("Καλώς ήρθατε στο φαρμακείο"));
+    // Another type, or a name that is not there: FALSE and the text stays.
+    EXPECT_FALSE(box.SetMsgEx(u"IDR_WELCOME", u"HTML"));
+    EXPECT_FALSE(box.SetMsgEx(u"IDR_MISSING", u"TEXT"));
+    EXPECT_EQ(box.GetMsg(), CString("Καλώς ήρθατε στο φαρμακείο"));
+    // A standard type by number, with the name as an id.
+    EXPECT_TRUE(box.FormatMsgEx(reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(2001)),
+                                reinterpret_cast<LPCTSTR>(static_cast<ULONG_PTR>(10)), 12, "Βιοφάρμ"));
+    EXPECT_EQ(box.GetMsg(), CString("Παραγγελία 12 από Βιοφάρμ"));
+}
+
+TEST(XMsgBoxWindow, ButtonsPaintTheirOwnFaceWithTheDefaultFramed)
+{
+    CXMsgBox box;
+    QImage yes, no;
+    DWORD style = 0;
+    RunBox(box, MB_YESNO | MB_DEFBUTTON2, "Να διαγραφεί η γραμμή;", [&](CXMsgBox* b) {
+        CWnd* first = b->GetDlgItem(IDYES);
+        CWnd* second = b->GetDlgItem(IDNO);
+        style = first->GetStyle();
+        yes = QImage(first->GetWidget()->size(), QImage::Format_ARGB32);
+        first->GetWidget()->render(&yes);
+        no = QImage(second->GetWidget()->size(), QImage::Format_ARGB32);
+        second->GetWidget()->render(&no);
+        b->EndDialog(IDNO);
+    });
+    EXPECT_EQ(style & 0xF, static_cast<DWORD>(BS_OWNERDRAW));
+    ASSERT_FALSE(yes.isNull());
+    const QColor face = tv::ToQColor(CXMsgBoxButton::FaceColour());
+    EXPECT_EQ(yes.pixelColor(5, yes.height() / 2), face);
+    // The default button (with the focus) has a dark frame; the other a light raised edge.
+    EXPECT_EQ(no.pixelColor(0, no.height() / 2), tv::ToQColor(GetSysColor(COLOR_WINDOWFRAME)));
+    EXPECT_EQ(yes.pixelColor(0, yes.height() / 2), tv::ToQColor(GetSysColor(COLOR_BTNHIGHLIGHT)));
+}

@@ -1,6 +1,7 @@
 // The report list: columns, rows, display, keys, selection, find, sorting and paging.
 #include "ListFixture.h"
 
+#include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/SortColumn.h"
 
 #include "platform/mfc/ListView.h"
@@ -288,7 +289,7 @@ TEST(GLListCtrl, DatesAndTimesOfCells)
         int day, month, year;
     };
     for (const Case& c : {Case{"5/3/2024", 5, 3, 2024}, Case{"15/03/85", 15, 3, 1985}, Case{"01/12/07", 1, 12, 2007},
-                          Case{"1/11/59", 1, 11, 2059}, Case{"31/1/1999", 31, 1, 1999}}) {
+                          Case{"1/11/59", 1, 11, 2059}, Case{"2/2/60", 2, 2, 1960}, Case{"31/1/1999", 31, 1, 1999}}) {
         int d = 0, m = 0, y = 0;
         CGLListCtrl::GetDayMonthYear(CString(c.text), &d, &m, &y);
         EXPECT_EQ(d, c.day) << c.text;
@@ -447,4 +448,115 @@ TEST(GLListCtrl, PagingFindsTheEndAndStaysThere)
     EXPECT_TRUE(list.loaded.empty());
     list.DestroyWindow();
     parent.DestroyWindow();
+}
+
+TEST(GLListCtrl, TotalColumnWidthProposedToTheParent)
+{
+    // Three definitions of 100 pixels on a 400-pixel list, measured against main windows of
+    // different widths: a wider sum is capped by the main window, a narrower one is spread.
+    struct Case {
+        int mainWidth;
+        int columnWidth;
+        WPARAM width;
+        LPARAM extra;
+    };
+    for (const Case& c : {Case{1100, 200, 600, 0}, Case{1100, 400, 975, 0}, Case{700, 400, 750, 0},
+                          Case{900, 400, 900, 0}, Case{900, 100, 400, 33}}) {
+        ListOnParent f(3);
+        for (int i = 0; i < 3; ++i)
+            f.list.m_Columns.SetColWidth(c.columnWidth, i);
+        CWnd main;
+        main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPED, 0, 0, c.mainWidth, 500, nullptr, nullptr);
+        CRect client;
+        main.GetClientRect(&client);
+        main.MoveWindow(0, 0, c.mainWidth + (c.mainWidth - client.Width()), 500);
+        CWnd* saved = CTVSession::m_pTVMainWnd;
+        CTVSession::m_pTVMainWnd = &main;
+        f.parent.log.clear();
+        f.list.CalcTotalColWidth();
+        CTVSession::m_pTVMainWnd = saved;
+        ASSERT_EQ(f.parent.log.size(), 1u) << c.mainWidth << "/" << c.columnWidth;
+        EXPECT_EQ(f.parent.log[0].message, WM_GLL_WIDTHCHNG);
+        EXPECT_EQ(f.parent.log[0].wParam, c.width) << c.mainWidth << "/" << c.columnWidth;
+        EXPECT_EQ(f.parent.log[0].lParam, c.extra) << c.mainWidth << "/" << c.columnWidth;
+        main.DestroyWindow();
+    }
+    // Without a main window the list's own top-level window is measured, never a null one.
+    ListOnParent f(3);
+    CWnd* saved = CTVSession::m_pTVMainWnd;
+    CTVSession::m_pTVMainWnd = nullptr;
+    f.parent.log.clear();
+    f.list.CalcTotalColWidth();
+    CTVSession::m_pTVMainWnd = saved;
+    ASSERT_EQ(f.parent.log.size(), 1u);
+    EXPECT_EQ(f.parent.log[0].wParam, 400u);
+}
+
+TEST(GLListCtrl, ResizeGrowsTheListOverItsParentOrMovesASmallParent)
+{
+    ListOnParent f(2);
+    CRect parentClient;
+    f.parent.GetClientRect(&parentClient);
+    CRect parentWindow;
+    f.parent.GetWindowRect(&parentWindow);
+    f.parent.ScreenToClient(&parentWindow);
+    f.list.Resize(10, 5);
+    CRect list;
+    f.list.GetWindowRect(&list);
+    f.parent.ScreenToClient(&list);
+    EXPECT_EQ(list.left, parentWindow.left);
+    EXPECT_EQ(list.top, parentWindow.top);
+    EXPECT_EQ(list.Width(), parentWindow.Width() + 10);
+    EXPECT_EQ(list.Height(), parentWindow.Height() + 5);
+    EXPECT_EQ(f.list.m_Columns.GetColWidth(1), LVSCW_AUTOSIZE_USEHEADER);   // the last column fits its header
+    EXPECT_EQ(f.list.GetColumnWidth(1), 100);                               // the list column stays
+
+    // A parent no higher than 20 pixels (a strip) is moved instead.
+    tv::test::RecordingParent frame;
+    frame.CreateEx(0, u"", u"Πλαίσιο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr);
+    CWnd strip;
+    strip.CreateEx(0, u"", u"", WS_CHILD | WS_VISIBLE, CRect(20, 30, 220, 46), &frame, 1002);
+    CGLListCtrl small;
+    ASSERT_TRUE(small.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 16), &strip, 1003));
+    small.Resize(4, 6);
+    CRect moved;
+    strip.GetWindowRect(&moved);
+    frame.ScreenToClient(&moved);
+    EXPECT_EQ(moved.left, 24);
+    EXPECT_EQ(moved.top, 36);
+    EXPECT_EQ(moved.Width(), 200);
+    EXPECT_EQ(moved.Height(), 16);
+    small.DestroyWindow();
+    strip.DestroyWindow();
+    frame.DestroyWindow();
+}
+
+TEST(GLListCtrl, RowsAddedInABurstCanBeReachedBeforeTheViewCatchesUp)
+{
+    // The rows are announced to the view together; every function of the control sees them at once.
+    ListOnParent f(2);
+    for (int i = 0; i < 500; ++i) {
+        CString code;
+        code.Format("%05d", i);
+        f.list.AddRow(code, "x");
+    }
+    EXPECT_EQ(f.list.GetItemCount(), 500);
+    EXPECT_EQ(f.list.GetItemText(499, 0), CString("00499"));
+    f.list.SetItemText(498, 1, u"αλλαγή");
+    f.list.SetFocusedItem(499);
+    EXPECT_EQ(f.list.GetFocusedItem(), 499);
+    CRect rect;
+    EXPECT_TRUE(f.list.GetItemRect(499, &rect, 0));
+    CRect client;
+    f.list.GetClientRect(&client);
+    EXPECT_LE(rect.bottom, client.bottom);   // scrolled into view
+    f.list.AddRow("00500", "y");
+    f.list.DeleteItem(0);   // a removal after an append keeps the order
+    EXPECT_EQ(f.list.GetItemCount(), 500);
+    EXPECT_EQ(f.list.GetItemText(0, 0), CString("00001"));
+    EXPECT_EQ(f.list.GetItemText(497, 1), CString("αλλαγή"));
+    EXPECT_EQ(f.list.GetItemText(499, 0), CString("00500"));
+    QImage image(f.list.GetWidget()->size(), QImage::Format_ARGB32);
+    f.list.GetWidget()->render(&image);   // paints with every row known to the view
+    EXPECT_EQ(qobject_cast<tv::ListView*>(f.list.GetWidget())->Model()->rowCount(), 500);
 }

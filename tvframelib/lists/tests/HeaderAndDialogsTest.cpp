@@ -2,10 +2,12 @@
 #include "ListFixture.h"
 
 #include "tvframelib/lists/GLPrintDialog.h"
+#include "tvframelib/lists/ListsResource.h"
 
 #include "platform/mfc/ListView.h"
 #include "tests/support/GuiHelpers.h"
 
+#include <QtGui/QMouseEvent>
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QScrollBar>
@@ -109,4 +111,85 @@ TEST(GLPrintDialog, WithoutAPrinterTheDialogOffersAPdfFile)
     EXPECT_EQ(listed, QStringLiteral("PDF"));
     EXPECT_TRUE(dialog.m_strPrinter.IsEmpty());
     EXPECT_NE(dialog.CreatePrinterDevice(), nullptr);
+}
+
+TEST(GLHeaderCtrl, HotAndPressedItemsHaveTheirOwnFace)
+{
+    ListOnParent f(2);
+    tv::ListView* view = qobject_cast<tv::ListView*>(f.list.GetWidget());
+    ASSERT_NE(view, nullptr);
+    tv::ListHeader* header = view->Header();
+    QWidget* target = header->viewport();
+    const int y = header->height() / 2;
+    const QPoint onSecond(header->sectionViewportPosition(1) + 50, y);
+    // The face of each item at a point clear of its caption and edges.
+    auto faces = [header, y] {
+        QImage image(header->size(), QImage::Format_ARGB32);
+        header->render(&image);
+        std::pair<QColor, QColor> out;
+        out.first = image.pixelColor(header->sectionViewportPosition(0) + 5, y);
+        out.second = image.pixelColor(header->sectionViewportPosition(1) + 5, y);
+        return out;
+    };
+    auto colour = [](COLORREF c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); };
+    auto send = [target](QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                          buttons, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    };
+    EXPECT_EQ(faces().second, colour(CGLHeaderCtrl::FaceColour(FALSE, FALSE)));
+    send(QEvent::MouseMove, onSecond, Qt::NoButton);
+    EXPECT_EQ(faces().second, colour(CGLHeaderCtrl::FaceColour(FALSE, TRUE)));
+    EXPECT_EQ(faces().first, colour(CGLHeaderCtrl::FaceColour(FALSE, FALSE)));
+    send(QEvent::MouseButtonPress, onSecond, Qt::LeftButton);
+    EXPECT_EQ(faces().second, colour(CGLHeaderCtrl::FaceColour(TRUE, TRUE)));
+    send(QEvent::MouseButtonRelease, onSecond, Qt::NoButton);
+    EXPECT_EQ(faces().second, colour(CGLHeaderCtrl::FaceColour(FALSE, TRUE)));
+    QEvent leave(QEvent::Leave);
+    QCoreApplication::sendEvent(header, &leave);
+    EXPECT_EQ(faces().second, colour(CGLHeaderCtrl::FaceColour(FALSE, FALSE)));
+    EXPECT_NE(CGLHeaderCtrl::FaceColour(TRUE, TRUE), CGLHeaderCtrl::FaceColour(FALSE, TRUE));
+}
+
+TEST(GLPrintDialog, PropertiesSetThePaperOfThePrintOut)
+{
+    CGLPrintDialog dialog(FALSE);
+    tv::test::ModalScript script([](CDialog* d) {
+        if (dynamic_cast<CGLPageSetupDialog*>(d)) {
+            // The properties of the chosen printer: landscape with a 25 mm left margin.
+            d->CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2, IDC_PRN_RADIO2);
+            d->SetDlgItemText(IDC_PRN_MARGIN_LEFT, u"25");
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+            return;
+        }
+        d->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDC_PRN_PROPERTIES, BN_CLICKED)), 0);
+        d->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(script.Runs(), 2);
+    ASSERT_NE(dialog.m_pLayout, nullptr);
+    EXPECT_EQ(dialog.m_orientation, QPageLayout::Landscape);
+    EXPECT_EQ(dialog.m_pLayout->orientation(), QPageLayout::Landscape);
+    EXPECT_DOUBLE_EQ(dialog.m_pLayout->margins(QPageLayout::Millimeter).left(), 25.0);
+}
+
+TEST(GLPrintDialog, PageSetupChoosesThePrinterThroughThePrintSetup)
+{
+    CGLPageSetupDialog page;
+    bool landscape = false;
+    tv::test::ModalScript script([&landscape](CDialog* d) {
+        if (auto* setup = dynamic_cast<CGLPrintDialog*>(d)) {
+            EXPECT_EQ(setup->m_pd.nTemplateId, static_cast<UINT>(IDD_GLPRINTSETUP));
+            d->CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2, IDC_PRN_RADIO2);
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+            return;
+        }
+        d->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDC_PRN_PRINTER, BN_CLICKED)), 0);
+        landscape = d->IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED;
+        d->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    ASSERT_EQ(page.DoModal(), IDOK);
+    EXPECT_TRUE(landscape);
+    ASSERT_NE(page.m_pLayout, nullptr);
+    EXPECT_EQ(page.m_pLayout->orientation(), QPageLayout::Landscape);
 }
