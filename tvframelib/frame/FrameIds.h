@@ -4,21 +4,13 @@
 #pragma once
 
 #include "platform/win32/WinTypes.h"
+// The record commands the toolbar itself knows (ID_TARVO_NEW, _DELETE, _PRINT, _FIND, ...).
+#include "tvframelib/controls/XToolBar.h"
 
-// ---- record commands ---------------------------------------------------------------------------
-constexpr UINT ID_TARVO_NEW = 60672;
-constexpr UINT ID_TARVO_OPEN = 60673;
-constexpr UINT ID_TARVO_VIEW = 60674;
-constexpr UINT ID_TARVO_REFRESH = 60675;
-constexpr UINT ID_TARVO_DELETE = 60679;
-constexpr UINT ID_TARVO_DELETEALL = 60680;
+// ---- record commands the toolbar does not name ---------------------------------------------------------------------------
 constexpr UINT ID_TARVO_NEXTTAB = 60681;
 constexpr UINT ID_TARVO_PREVTAB = 60682;
-constexpr UINT ID_TARVO_PRINT = 60684;
-constexpr UINT ID_TARVO_FIND = 60691;
 constexpr UINT ID_TARVO_SPECIALVIEW = 60693;
-constexpr UINT ID_TARVO_ALTE = 60705;
-constexpr UINT ID_TARVO_FILTER = 60721;
 
 // ---- function-key commands ---------------------------------------------------------------------
 constexpr UINT ID_TARVO_F3 = 33691;
@@ -28,8 +20,6 @@ constexpr UINT ID_TARVO_F6 = 33337;
 constexpr UINT ID_TARVO_F7 = 33394;
 constexpr UINT ID_TARVO_F8 = 33395;
 constexpr UINT ID_TARVO_F9 = 33354;
-constexpr UINT ID_TARVO_F10 = 60685;
-constexpr UINT ID_TARVO_F11 = 60706;
 constexpr UINT ID_TARVO_F12 = 60717;
 
 // ---- private messages --------------------------------------------------------------------------

@@ -52,6 +52,7 @@ CInitMDI::~CInitMDI()
     m_commands.Clear();
     if (m_pToolBar && m_pToolBar->GetSafeHwnd())
         m_pToolBar->DestroyWindow();
+    delete m_pToolBar;
 }
 
 // ---- base behaviour of the overridables ------------------------------------------------------
@@ -260,12 +261,15 @@ BOOL CInitMDI::CreateToolBar(UINT id)
     CWnd* frame = m_pOwnerWnd ? m_pOwnerWnd->GetParent() : nullptr;
     if (!frame)
         return FALSE;
-    auto bar = std::make_unique<CToolBar>();
+    auto bar = std::make_unique<CXToolBar>();
+    bar->m_bFormBar = TRUE;
     const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
-    if (!bar->CreateEx(frame, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR) || !bar->LoadToolBar(id))
+    if (!bar->CreateEx(frame, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR)
+        || !bar->LoadToolBar(id, m_nToolBarImageMode))
         return FALSE;
+    bar->Initialize();
     bar->SetWindowText(CString("Γραμμή εργαλείων"));
-    m_pToolBar = std::move(bar);
+    m_pToolBar = bar.release();
     return TRUE;
 }
 

@@ -18,6 +18,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/mfc/Bars.h"
 #include "tvframelib/data/GenData.h"
+#include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/data/SessionWindows.h"
 #include "tvframelib/frame/CommandLists.h"
 #include "tvframelib/frame/FrameIds.h"
@@ -28,7 +29,7 @@
 class CWnd;
 class CMenu;
 
-class CInitMDI : public ISessionRegistrant {
+class CInitMDI : public ISessionRegistrant, public IXToolBarHost {
 public:
     CInitMDI();
     ~CInitMDI() override;
@@ -108,7 +109,8 @@ public:
     HACCEL GetAccelerators() const { return m_hAccel; }
     // TRUE at once for id 0 or an existing toolbar; the bar goes into the owner's parent frame.
     BOOL CreateToolBar(UINT id);
-    CToolBar* GetToolBar() const { return m_pToolBar.get(); }
+    CXToolBar* GetToolBar() const { return m_pToolBar; }
+    CXToolBar*& XToolBarSlot() override { return m_pToolBar; }
     // Brings the toolbar and the status bar in use up to date and resends the idle text.
     void UpdateUICmds();
     void SetStatusBar(CStatusBar* bar) { m_pStatusBarInUse = bar; }
@@ -161,7 +163,7 @@ protected:
     UINT m_nIdleMsgID = AFX_IDS_IDLEMESSAGE;
     CString m_strIdleText;
     HACCEL m_hAccel = nullptr;
-    std::unique_ptr<CToolBar> m_pToolBar;
+    CXToolBar* m_pToolBar = nullptr; // owned
     CStatusBar* m_pStatusBarInUse = nullptr;
 
 private:

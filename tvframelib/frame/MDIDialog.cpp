@@ -118,9 +118,7 @@ void CMDIDialog::Construct()
 CMDIDialog::~CMDIDialog()
 {
     m_commands.Clear();
-    if (m_pToolBar && m_pToolBar->GetSafeHwnd())
-        m_pToolBar->DestroyWindow();
-    m_pToolBar.reset();
+    DeleteToolBar();
     if (m_wndStatusBar.GetSafeHwnd())
         m_wndStatusBar.DestroyWindow();
     if (m_bOwnIcon && m_hIcon)
@@ -352,7 +350,7 @@ BOOL CMDIDialog::DisableCommand(UINT id, BOOL disable)
     if (!disable)
         return EnableCommand(id, TRUE);
     const bool changed = m_commands.Disable(id);
-    ShowCommandState(this, m_pToolBar.get(), id, FALSE);
+    ShowCommandState(this, m_pToolBar, id, FALSE);
     return changed;
 }
 
@@ -361,14 +359,14 @@ BOOL CMDIDialog::EnableCommand(UINT id, BOOL enable)
     if (!enable)
         return DisableCommand(id, TRUE);
     const bool changed = m_commands.Enable(id);
-    ShowCommandState(this, m_pToolBar.get(), id, TRUE);
+    ShowCommandState(this, m_pToolBar, id, TRUE);
     return changed;
 }
 
 void CMDIDialog::SetEnabledCommand(UINT id, BOOL enable)
 {
     m_commands.SetForcedEnabled(id, enable);
-    ShowCommandState(this, m_pToolBar.get(), id, enable);
+    ShowCommandState(this, m_pToolBar, id, enable);
 }
 
 BOOL CMDIDialog::CreateAccelerators(UINT id)
@@ -526,6 +524,14 @@ void CMDIDialog::UpdateDialogControls()
     }
 }
 
+void CMDIDialog::DeleteToolBar()
+{
+    if (m_pToolBar && m_pToolBar->GetSafeHwnd())
+        m_pToolBar->DestroyWindow();
+    delete m_pToolBar;
+    m_pToolBar = nullptr;
+}
+
 void CMDIDialog::KillFocusOfFocusWindow()
 {
     if (CWnd* focus = CWnd::GetFocus())
@@ -639,10 +645,7 @@ void CMDIDialog::OnDestroy()
         CTVSession::SetLastCommandID(m_nOpenCmdID);
         CTVSession::ReOpenMenu();
     }
-    if (!m_bInserted && m_pToolBar) {
-        if (m_pToolBar->GetSafeHwnd())
-            m_pToolBar->DestroyWindow();
-        m_pToolBar.reset();
-    }
+    if (!m_bInserted)
+        DeleteToolBar();
     CDialog::OnDestroy();
 }

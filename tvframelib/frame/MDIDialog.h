@@ -27,6 +27,8 @@
 #include "platform/mfc/Bars.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/Menu.h"
+#include "tvframelib/controls/XStatusBar.h"
+#include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/data/SessionWindows.h"
 #include "tvframelib/frame/CommandLists.h"
 #include "tvframelib/frame/DialogResizeEngine.h"
@@ -35,7 +37,7 @@
 #include <memory>
 #include <vector>
 
-class CMDIDialog : public CDialog, public ISessionDialog {
+class CMDIDialog : public CDialog, public ISessionDialog, public IXToolBarHost {
     DECLARE_DYNAMIC(CMDIDialog)
 
 public:
@@ -149,12 +151,13 @@ public:
     // ---- bars and menu (MDIDialogBars.cpp) --------------------------------------------------------
     // FALSE when the dialog already has a toolbar or creation/loading fails.
     BOOL CreateToolBar(UINT id);
-    CToolBar* GetToolBar() const { return m_pToolBar.get(); }
+    CXToolBar* GetToolBar() const { return m_pToolBar; }
+    CXToolBar*& XToolBarSlot() override { return m_pToolBar; }
     void SetDropDownStyle(UINT command);
     LRESULT ExecDropDown(UINT command, CMenu* menu);
     // The status bar with one stretching pane and `rows` text lines; FALSE when it fails.
     BOOL CreateStatusBar(int rows);
-    CStatusBar& GetStatusBar() { return m_wndStatusBar; }
+    CXStatusBar& GetStatusBar() { return m_wndStatusBar; }
     void SetStatusBarRows(int rows);
     // Moves the controls below the bars and grows the window by the bars' room.
     void RepositionsCtrls();
@@ -239,8 +242,8 @@ protected:
     // Sends WM_KILLFOCUS to the focus window, so its leave processing runs first.
     void KillFocusOfFocusWindow();
 
-    std::unique_ptr<CToolBar> m_pToolBar;
-    CStatusBar m_wndStatusBar;
+    CXToolBar* m_pToolBar = nullptr; // owned
+    CXStatusBar m_wndStatusBar;
     CString m_strDefCaption;
     UINT m_nMenuID = 0;
     UINT m_nToolBarID = 0;
@@ -250,6 +253,7 @@ protected:
 
 private:
     void Construct();
+    void DeleteToolBar();
     // Ends the dialog the framework's way, or through the registry when inserted.
     void CloseDialog(BOOL ok);
     void ShowTextInStatusBar(const CString& text);

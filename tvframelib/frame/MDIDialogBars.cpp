@@ -45,13 +45,11 @@ BOOL CMDIDialog::CreateToolBar(UINT id)
 {
     if (m_pToolBar)
         return FALSE;
-    m_pToolBar = std::make_unique<CToolBar>();
-    const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
-    if (!m_pToolBar->CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), AFX_IDW_TOOLBAR))
-        return FALSE;
-    if (!m_pToolBar->LoadToolBar(id))
+    m_pToolBar = new CXToolBar;
+    if (!m_pToolBar->Create(this) || !m_pToolBar->LoadToolBar(id, m_nToolBarImageMode))
         return FALSE;
     m_pToolBar->SetBarStyle(m_pToolBar->GetBarStyle() | CBRS_TOP);
+    m_pToolBar->Initialize();
     for (UINT command : m_commands.Disabled()) {
         const int index = m_pToolBar->CommandToIndex(command);
         if (index >= 0)
