@@ -128,14 +128,13 @@ BOOL CCustomerCard::OnInitDialog()
 
     CRect area;
     GetDlgItem(IDC_FA_SUBAREA)->GetWindowRect(&area);
+    ScreenToClient(&area);
     m_subForms.m_pConnection = m_pConnection;
     for (CDetailForm* form : {static_cast<CDetailForm*>(new CPhonesForm), static_cast<CDetailForm*>(new CNotesForm)}) {
         m_subForms.AddForm(form);
         if (!form->Create(form->GetTemplateID(), this))
             continue;
-        CRect rect;
-        form->GetWindowRect(&rect);
-        form->SetWindowPos(nullptr, area.left - rect.left, area.top - rect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        form->SetWindowPos(nullptr, area.left, area.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     }
     LoadRows();
     MoveTo(m_rows.empty() ? -1 : 0);

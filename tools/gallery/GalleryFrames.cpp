@@ -4,6 +4,8 @@
 
 #include "tests/frameapp/CustomerCard.h"
 #include "tests/frameapp/FrameAppIds.h"
+#include "platform/ado/Backend.h"
+#include "platform/ado/ConnectionString.h"
 #include "tvframelib/data/FrameworkSchema.h"
 
 #include <QtCore/QTemporaryDir>
@@ -13,11 +15,11 @@ namespace {
 _ConnectionPtr SampleDatabase(const QTemporaryDir& folder)
 {
     tv::data::RegisterFrameworkProcedures();
+    const QString text = QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1;Initial Catalog=Gallery").arg(folder.path());
+    tv::ado::CreateDatabase(tv::ado::ConnectionString(text));
     _ConnectionPtr connection;
     connection.CreateInstance();
-    connection->Open(_bstr_t(QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1;Initial Catalog=Gallery")
-                                 .arg(folder.path())),
-                     _bstr_t(""), _bstr_t(""), 0);
+    connection->Open(_bstr_t(text), _bstr_t(""), _bstr_t(""), 0);
     frameapp::CreateTables(connection);
     for (const char* sql : {"INSERT INTO PELATES (KOD, EPONYMIA, POLI) VALUES ('Π001', 'Φαρμακείο Παπαδόπουλου', 'Αθήνα')",
                             "INSERT INTO PELATES (KOD, EPONYMIA, POLI) VALUES ('Π002', 'Αλεξίου Μαρία', 'Πάτρα')",

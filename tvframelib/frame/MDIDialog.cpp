@@ -626,7 +626,7 @@ void CMDIDialog::OnSize(UINT type, int cx, int cy)
         m_pResizable->MoveWindow(child.left, child.top, m_resizableSize.cx + window.Width() - m_windowSize.cx,
                                  m_resizableSize.cy + window.Height() - m_windowSize.cy);
     }
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
     m_resize.SetNoLayout(m_bNoLayout);
     m_resize.OnSize(type, cx, cy);
 }

@@ -114,7 +114,7 @@ void CMDIDialog::RepositionsCtrls()
     CRect client;
     GetClientRect(&client);
     CRect rest;
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0, reposQuery, &rest);
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, reposQuery, &rest);
     const CPoint offset(rest.left - client.left, rest.top - client.top);
     for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         const UINT id = static_cast<UINT>(child->GetDlgCtrlID());
@@ -132,7 +132,7 @@ void CMDIDialog::RepositionsCtrls()
     const int growY = client.Height() - rest.Height();
     SetWindowPos(nullptr, 0, 0, window.Width() + growX, window.Height() + growY,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOREDRAW);
-    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+    RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
     m_pResizable = resizable;
     GetWindowRect(&window);
     m_windowSize = CSize(window.Width(), window.Height());
