@@ -19,7 +19,8 @@ void CreateTables(const _ConnectionPtr& connection);
 // A sub-form that shows the details of one customer.
 class CDetailForm : public CADODialog {
 public:
-    explicit CDetailForm(UINT templateId) : CADODialog(templateId, nullptr) {}
+    // The card's rights cover its sub-forms: they check none of their own.
+    explicit CDetailForm(UINT templateId) : CADODialog(templateId, nullptr) { m_bCheckRights = FALSE; }
     // Shows the details of customer `code` read on the form's connection.
     virtual void ShowFor(const CString& code) = 0;
     CString ShownCode() const { return m_strShownCode; }

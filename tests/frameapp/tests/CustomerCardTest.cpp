@@ -261,4 +261,18 @@ TEST_P(CustomerCardTest, RightsRestOnTheUsersGroupAndFailClosed)
     }
 }
 
+TEST_P(CustomerCardTest, UnreadableRightsTableDeniesEveryCommand)
+{
+    ExecRoot("DROP TABLE USER_DENY");
+    tv::test::MessageBoxAnswers boxes;
+    Run([&](CCustomerCard* card) {
+        for (UINT command : {ID_TARVO_NEW, ID_TARVO_DELETE, static_cast<UINT>(ID_FA_NEXT)})
+            EXPECT_FALSE(ButtonEnabled(card, command)) << command;
+        EXPECT_FALSE(MenuEnabled(card, 0, ID_TARVO_NEW));
+        tv::SendKey(VK_ESCAPE);
+    });
+    // The reason is shown once; the card opens all the same.
+    EXPECT_EQ(boxes.Count(), 1u);
+}
+
 TV_INSTANTIATE_BACKENDS(CustomerCardTest);
