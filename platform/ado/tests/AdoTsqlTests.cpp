@@ -14,9 +14,9 @@ class AdoTsql : public tv::test::AdoBackendTest {
 protected:
     static _RecordsetPtr Query(_ConnectionPtr c, const QString& sql) { return OpenQuery(c, sql, adOpenStatic, adLockReadOnly); }
     // The first column of every row, as text, joined by '|'.
-    static QString Column(_ConnectionPtr c, const QString& sql)
+    static QString Column(_ConnectionPtr c, const QString& sql) { return FirstColumn(Query(c, sql)); }
+    static QString FirstColumn(_RecordsetPtr rs)
     {
-        _RecordsetPtr rs = Query(c, sql);
         QStringList values;
         for (; !rs->GetEOF(); rs->MoveNext())
             values << ValueText(rs->GetFields()->ItemAt(0)->GetValue());
@@ -40,11 +40,7 @@ protected:
         cmd->PutRefActiveConnection(c);
         cmd->PutCommandText(_bstr_t(sql));
         cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("p"), adVarChar, adParamInput, 50, _variant_t(_bstr_t(value))));
-        _RecordsetPtr rs = cmd->Execute(nullptr, nullptr, adCmdText);
-        QStringList values;
-        for (; !rs->GetEOF(); rs->MoveNext())
-            values << ValueText(rs->GetFields()->ItemAt(0)->GetValue());
-        return values.join(u'|');
+        return FirstColumn(cmd->Execute(nullptr, nullptr, adCmdText));
     }
     // The description of the error a statement raises; empty when it runs.
     static QString ErrorText(_ConnectionPtr c, const QString& sql)
