@@ -72,6 +72,22 @@ ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& 
     return first;
 }
 
+namespace {
+// The bound values with those the bridge asks to be LIKE patterns turned into their regular
+// expressions (a value of another type by its text; NULL stays NULL and matches nothing).
+std::vector<_variant_t> WithLikePatterns(const std::vector<_variant_t>& params, const std::vector<int>& markers)
+{
+    std::vector<_variant_t> out = params;
+    for (int m : markers) {
+        if (m < 0 || m >= static_cast<int>(out.size()) || out[static_cast<size_t>(m)].IsNullOrEmpty())
+            continue;
+        _variant_t& v = out[static_cast<size_t>(m)];
+        v = _variant_t(LikePatternRegex(static_cast<_bstr_t>(v).qt()));
+    }
+    return out;
+}
+} // namespace
+
 ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
 {
     if (!IsOpen())
@@ -96,7 +112,8 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     BridgeResult bridged = RewriteTsql(tsql, Kind(), ctx);
     if (!bridged.error.isEmpty())
         CommandError(bridged.error);
-    ExecResult r = Run(bridged.sql, StatementVerb(tsql), params, timeoutSeconds);
+    const std::vector<_variant_t> patterned = bridged.likePatternMarkers.empty() ? std::vector<_variant_t>() : WithLikePatterns(params, bridged.likePatternMarkers);
+    ExecResult r = Run(bridged.sql, StatementVerb(tsql), bridged.likePatternMarkers.empty() ? params : patterned, timeoutSeconds);
     if (r.rows)
         r.rows->SpellAsStatement(identifiers);
     if (!bridged.declared.empty())

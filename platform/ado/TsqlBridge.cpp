@@ -462,6 +462,7 @@ public:
         else if (!RewriteAddDefault(r.sql))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
         r.error = m_error;
+        r.likePatternMarkers = std::move(m_likeMarkers);
         return r;
     }
 
@@ -476,6 +477,7 @@ private:
     BackendKind m_kind;
     BridgeContext m_ctx;
     QHash<int, LikeSpan> m_likes;  // by the first token of the left operand
+    std::vector<int> m_likeMarkers;  // PostgreSQL: markers bound as LIKE patterns
     QHash<int, int> m_orderItems;  // SQLite: ORDER BY expressions to collate, first token → last
     struct SqliteIdentity {
         QString column;
@@ -728,8 +730,54 @@ private:
         return j;
     }
 
-    // SQLite: the ORDER BY items that are expressions (not a column, an alias or a position),
-    // which would otherwise sort byte by byte.
+    // The aliases that the select list owning the ORDER BY at token `order` gives to
+    // expressions ("ISNULL(a, '') AS k", "a + b [k]"); not those of plain columns, which keep
+    // their own collation.
+    QStringList ExpressionAliases(int order) const
+    {
+        int depth = 0;
+        int select = -1;
+        for (int j = order - 1; j >= 0 && select < 0; --j) {
+            if (IsP(m_t[j], u')'))
+                ++depth;
+            else if (IsP(m_t[j], u'(') && --depth < 0)
+                break;
+            else if (depth == 0 && Is(m_t[j], "SELECT"))
+                select = j;
+        }
+        QStringList aliases;
+        int first = Next(m_t, select < 0 ? order : select);
+        while (first >= 0 && first < order && IsAnyOf(m_t[first], {"DISTINCT", "ALL", "TOP"}))
+            first = Next(m_t, Is(m_t[first], "TOP") ? Next(m_t, first) : first);
+        while (select >= 0 && first >= 0 && first < order) {
+            bool plain = false;
+            bool text = false;
+            const int expressionLast = ConditionOperand(first, order, plain, text);
+            int alias = expressionLast < 0 ? -1 : Next(m_t, expressionLast);
+            if (alias >= 0 && Is(m_t[alias], "AS"))
+                alias = Next(m_t, alias);
+            const bool named = alias >= 0 && alias < order && IsNameToken(m_t[alias]) && !Is(m_t[alias], "FROM");
+            if (named && !plain)
+                aliases << NameOf(m_t[alias]);
+            // on to the item after the next ',' at this depth
+            int j = named ? alias : first;
+            for (int d = 0; j >= 0 && j < order; j = Next(m_t, j)) {
+                if (IsP(m_t[j], u'('))
+                    ++d;
+                else if (IsP(m_t[j], u')'))
+                    --d;
+                else if (d == 0 && (IsP(m_t[j], u',') || Is(m_t[j], "FROM")))
+                    break;
+            }
+            if (j < 0 || j >= order || !IsP(m_t[j], u','))
+                break;
+            first = Next(m_t, j);
+        }
+        return aliases;
+    }
+
+    // SQLite: the ORDER BY items that are expressions (not a column or a position) or the
+    // aliases of expressions, which would otherwise sort byte by byte.
     void FindOrderItems()
     {
         const int n = static_cast<int>(m_t.size());
@@ -759,6 +807,8 @@ private:
                 bool text = false;
                 if (last >= 0 && m_t[first].kind != Tok::Number && ConditionOperand(first, last + 1, plain, text) == last && !plain)
                     m_orderItems.insert(first, last);
+                else if (last == first && IsNameToken(m_t[first]) && ExpressionAliases(k).contains(NameOf(m_t[first]), Qt::CaseInsensitive))
+                    m_orderItems.insert(first, last);
                 while (j < n && !(IsP(m_t[j], u',') || IsP(m_t[j], u')') || IsP(m_t[j], u';')))
                     ++j;
                 if (j >= n || !IsP(m_t[j], u','))
@@ -785,6 +835,15 @@ private:
             const int l = OperandStart(j);
             m_likes.insert(l, LikeSpan{j + 1, r, OperandLast(r), negated});
         }
+    }
+
+    // How many '?' markers come before token j.
+    int MarkersBefore(int j) const
+    {
+        int n = 0;
+        for (int k = 0; k < j; ++k)
+            n += IsP(m_t[k], u'?') ? 1 : 0;
+        return n;
     }
 
     bool FollowedByEscape(int j) const
@@ -819,7 +878,12 @@ private:
                     const LikeSpan span = like.value();
                     m_likes.remove(i);
                     const Token& pattern = m_t[span.rightBegin];
-                    if (span.rightBegin == span.rightLast && pattern.kind == Tok::String && pattern.text.contains(u'[') && !FollowedByEscape(span.rightLast)) {
+                    if (span.rightBegin == span.rightLast && IsP(pattern, u'?') && !FollowedByEscape(span.rightLast)) {
+                        // a bound pattern is not known here: it is bound as its regular expression
+                        m_likeMarkers.push_back(MarkersBefore(span.rightBegin));
+                        out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" !~ ?") : QStringLiteral(" ~ ?"));
+                    } else if (span.rightBegin == span.rightLast && pattern.kind == Tok::String && pattern.text.contains(u'[') &&
+                               !FollowedByEscape(span.rightLast)) {
                         // PostgreSQL's LIKE has no [set]: the pattern becomes a regular expression
                         out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ")) +
                                Literal(LikeRegex(pattern.text.mid(1, pattern.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))));
@@ -1043,7 +1107,8 @@ private:
         const int before = Prev(m_t, i);
         if (before < 0 || !(Is(m_t[before], "FROM") || Is(m_t[before], "JOIN") || IsP(m_t[before], u',')))
             return Catalog::None;
-        // up to three dotted parts: [master.][dbo.]name, master..name, INFORMATION_SCHEMA.view
+        // up to four dotted parts: [[server.]database.][dbo.]name, database..name (the database
+        // master or this connection's own), INFORMATION_SCHEMA.view
         std::vector<int> parts{i};
         int j = i;
         for (;;) {
@@ -1060,6 +1125,9 @@ private:
             parts.push_back(name);
             j = name;
         }
+        // server.database.owner.view names this connection's own server
+        if (parts.size() == 4 && !m_ctx.serverName.isEmpty() && NameOf(m_t[parts[0]]).compare(m_ctx.serverName, Qt::CaseInsensitive) == 0)
+            parts.erase(parts.begin());
         if (parts.size() > 3)
             return Catalog::None;
         const QString view = NameOf(m_t[parts.back()]);
@@ -1073,8 +1141,10 @@ private:
             c = CatalogNamed(view);
             for (size_t k = 0; c != Catalog::None && k + 1 < parts.size(); ++k) {
                 const QString owner = parts[k] < 0 ? QString() : NameOf(m_t[parts[k]]);
-                const bool ok = (k == 0 && parts.size() == 3) ? owner.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0
-                                                              : (owner.isEmpty() || owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0);
+                const bool ok = (k == 0 && parts.size() == 3)
+                                    ? (owner.compare(QLatin1String("master"), Qt::CaseInsensitive) == 0 ||
+                                       (!m_ctx.database.isEmpty() && owner.compare(m_ctx.database, Qt::CaseInsensitive) == 0))
+                                    : (owner.isEmpty() || owner.compare(QLatin1String("dbo"), Qt::CaseInsensitive) == 0);
                 if (!ok)
                     c = Catalog::None;
             }
@@ -1397,6 +1467,8 @@ bool IsTextSqlType(const QString& name)
     return name == u"char" || name == u"nchar" || name == u"varchar" || name == u"nvarchar" || name == u"text" || name == u"ntext" ||
            name == u"sysname";
 }
+
+QString LikePatternRegex(const QString& pattern) { return LikeRegex(pattern); }
 
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)
 {

@@ -25,7 +25,9 @@
 //   a LIKE b, a NOT LIKE b  → unchanged (SQLite: the layer's LIKE folds case) / both operands
 //                           upper-cased under an ICU collation (PostgreSQL), since LIKE is not
 //                           served by the case-insensitive collation there; a literal pattern with
-//                           [set] becomes a regular expression (~, !~) over the upper-cased text
+//                           [set] becomes a regular expression (~, !~) over the upper-cased text,
+//                           and so does a bound pattern (LIKE ?), whose value the caller turns
+//                           into the expression (BridgeResult::likePatternMarkers)
 //   #name                 → "#name" (TEMP table in CREATE TABLE)
 //   catalogue views after FROM, JOIN or ',' (with or without dbo., master.dbo., master..):
 //     sysobjects          → name, id, xtype, type ('U' table, 'V' view, 'F' foreign key (PostgreSQL),
@@ -93,7 +95,15 @@ struct BridgeResult {
     // SQL Server's error text for a statement it refuses (a column of size 0); empty otherwise.
     // The statement must not run when it is set.
     QString error;
+    // PostgreSQL: the markers (numbered from 0 in the statement) written as "text ~ ?" in place
+    // of "text LIKE ?": their values are bound as LikePatternRegex(value).
+    std::vector<int> likePatternMarkers;
 };
+
+// SQL Server's LIKE pattern (% _ [set] [^set] [a-z], no escape character) as a PostgreSQL
+// regular expression that matches the upper-cased text the bridge compares it with. Every
+// other character stands for itself.
+QString LikePatternRegex(const QString& pattern);
 
 // Whether a lower-case SQL Server type name is a text type (char, nchar, varchar, nvarchar, text,
 // ntext, sysname).

@@ -37,6 +37,7 @@ const std::vector<Target>& Targets()
         {"dates", &FuzzDates},
         {"tsql", &FuzzTsql},
         {"zip", &FuzzZip},
+        {"framing", &FuzzFraming},
     };
     return targets;
 }

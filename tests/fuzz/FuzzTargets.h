@@ -64,6 +64,7 @@ void FuzzArchive(const std::uint8_t* data, std::size_t size);
 void FuzzDates(const std::uint8_t* data, std::size_t size);
 void FuzzTsql(const std::uint8_t* data, std::size_t size);
 void FuzzZip(const std::uint8_t* data, std::size_t size);
+void FuzzFraming(const std::uint8_t* data, std::size_t size);
 
 // Reads the input's leading byte as a mode (0 for an empty input) and advances past it.
 std::uint8_t TakeMode(const std::uint8_t*& data, std::size_t& size);

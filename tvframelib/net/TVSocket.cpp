@@ -95,17 +95,8 @@ void CTVSocket::ReceiveMessages()
 {
     if (!ReceiveInto(m_messageBuffer))
         return;
-    while (m_messageBuffer.size() >= 4) {
-        const auto* p = reinterpret_cast<const unsigned char*>(m_messageBuffer.constData());
-        const DWORD length = DWORD(p[0]) | DWORD(p[1]) << 8 | DWORD(p[2]) << 16 | DWORD(p[3]) << 24;
-        if (length < 1 || length > TVSOCKET_MAX_MESSAGE) {
-            m_messageBuffer.remove(0, 4);
-            continue;
-        }
-        if (m_messageBuffer.size() < qsizetype(4 + length))
-            break;
-        QByteArray message = m_messageBuffer.mid(4, length);   // zero-ended by QByteArray
-        m_messageBuffer.remove(0, 4 + length);
+    QByteArray message;  // zero-ended by QByteArray
+    while (tv::net::CutLengthMessage(m_messageBuffer, TVSOCKET_MAX_MESSAGE, message)) {
         Notify(WM_TVSOCKET_RECEIVED, reinterpret_cast<WPARAM>(message.constData()),
                static_cast<LPARAM>(m_nSocketID));
         if (m_hSocket == INVALID_SOCKET)

@@ -30,4 +30,26 @@ bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeed
     return true;
 }
 
+bool CutLengthMessage(QByteArray& buffer, quint32 maxLength, QByteArray& message)
+{
+    qsizetype start = 0;  // bad lengths are skipped first and removed in one go
+    bool found = false;
+    while (buffer.size() - start >= 4) {
+        const auto* p = reinterpret_cast<const unsigned char*>(buffer.constData() + start);
+        const quint32 length = quint32(p[0]) | quint32(p[1]) << 8 | quint32(p[2]) << 16 | quint32(p[3]) << 24;
+        if (length < 1 || length > maxLength) {
+            start += 4;
+            continue;
+        }
+        if (buffer.size() - start - 4 < qsizetype(length))
+            break;
+        message = buffer.mid(start + 4, qsizetype(length));
+        start += 4 + qsizetype(length);
+        found = true;
+        break;
+    }
+    buffer.remove(0, start);
+    return found;
+}
+
 } // namespace tv::net

@@ -1,4 +1,5 @@
-// Cutting a stream of received bytes into text lines, shared by the line-oriented sockets.
+// Cutting a stream of received bytes into text lines, shared by the line-oriented sockets, and
+// into length-prefixed messages.
 #pragma once
 
 #include <QtCore/QByteArray>
@@ -17,5 +18,11 @@ bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeed
 // line arrives. It is kept up to date; the buffer may only be appended to between calls.
 bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeeds, QByteArray& line,
              qsizetype& scanned);
+
+// Length framing: a 4-byte little-endian length L, then L bytes. Takes the first complete
+// message off the front of `buffer` into `message`. A length outside 1..`maxLength` is dropped
+// with its 4 bytes and the next 4 bytes are read as a length. FALSE, with `buffer` holding
+// only the start of a message (or fewer than 4 bytes), when no complete message is there.
+bool CutLengthMessage(QByteArray& buffer, quint32 maxLength, QByteArray& message);
 
 } // namespace tv::net

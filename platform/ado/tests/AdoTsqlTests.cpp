@@ -14,9 +14,9 @@ class AdoTsql : public tv::test::AdoBackendTest {
 protected:
     static _RecordsetPtr Query(_ConnectionPtr c, const QString& sql) { return OpenQuery(c, sql, adOpenStatic, adLockReadOnly); }
     // The first column of every row, as text, joined by '|'.
-    static QString Column(_ConnectionPtr c, const QString& sql)
+    static QString Column(_ConnectionPtr c, const QString& sql) { return FirstColumn(Query(c, sql)); }
+    static QString FirstColumn(_RecordsetPtr rs)
     {
-        _RecordsetPtr rs = Query(c, sql);
         QStringList values;
         for (; !rs->GetEOF(); rs->MoveNext())
             values << ValueText(rs->GetFields()->ItemAt(0)->GetValue());
@@ -31,6 +31,16 @@ protected:
         } catch (const _com_error& e) {
             ADD_FAILURE() << e.Description().qt().toStdString();
         }
+    }
+    // The first column of the rows `sql` gives with one text bound to its '?', joined by '|'.
+    static QString BoundColumn(_ConnectionPtr c, const QString& sql, const QString& value)
+    {
+        _CommandPtr cmd;
+        cmd.CreateInstance();
+        cmd->PutRefActiveConnection(c);
+        cmd->PutCommandText(_bstr_t(sql));
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("p"), adVarChar, adParamInput, 50, _variant_t(_bstr_t(value))));
+        return FirstColumn(cmd->Execute(nullptr, nullptr, adCmdText));
     }
     // The description of the error a statement raises; empty when it runs.
     static QString ErrorText(_ConnectionPtr c, const QString& sql)
@@ -83,8 +93,34 @@ TEST_P(AdoTsql, TextComparesAsSqlServerWhateverTheOperand)
     _RecordsetPtr found = cmd->Execute(nullptr, nullptr, adCmdText);
     ASSERT_FALSE(found->GetEOF());
     EXPECT_EQ(2, found->GetFields()->ItemAt(0)->GetValue().lVal);
-    // an expression sorts as its texts compare, not by their codes
+    // a bound pattern reads as a written one: sets, ranges, and no escape character of its own
+    const struct {
+        const char* sql;
+        const char* pattern;
+        const char* found;
+    } bound[] = {
+        {"SELECT N FROM USERS WHERE USERNAME LIKE ? ORDER BY N", "[mμ]%", "1"},
+        {"SELECT N FROM USERS WHERE USERNAME LIKE ? ORDER BY N", "[^a]%", "1"},
+        {"SELECT N FROM USERS WHERE NAME NOT LIKE ? ORDER BY N", "[a-c]%", "1"},
+        {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "[a-c]_[b]", "2"},
+        {"SELECT N FROM USERS WHERE ISNULL(USERNAME, '') LIKE ? ORDER BY N", "ADM_N", "2"},
+        {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "%", "1|2|3"},
+        {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "\\b%", ""},
+        {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "[.]%", ""},
+        {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "(c)%", ""},
+    };
+    for (const auto& k : bound) {
+        SCOPED_TRACE(k.pattern);
+        try {
+            EXPECT_EQ(QString::fromUtf8(k.found), BoundColumn(c, QString::fromUtf8(k.sql), QString::fromUtf8(k.pattern)));
+        } catch (const _com_error& e) {
+            ADD_FAILURE() << e.Description().qt().toStdString();
+        }
+    }
+    // an expression sorts as its texts compare, not by their codes, also when named by its alias
     EXPECT_EQ(QStringLiteral("bob|Carl|Άννα "), Column(c, "SELECT NAME FROM USERS ORDER BY ISNULL(NAME, '')"));
+    EXPECT_EQ(QStringLiteral("bob|Carl|Άννα "), Column(c, "SELECT ISNULL(NAME, '') AS SORTNAME FROM USERS ORDER BY sortname"));
+    EXPECT_EQ(QStringLiteral("Άννα |Carl|bob"), Column(c, "SELECT NAME + '' [K] FROM USERS ORDER BY [K] DESC"));
     EXPECT_EQ(QStringLiteral("Άννα |Carl|bob"), Column(c, "SELECT TOP 3 NAME FROM USERS ORDER BY ISNULL(NAME, '') + '' DESC, N"));
 }
 
@@ -195,6 +231,10 @@ TEST_P(AdoTsql, NamesOfTheOwnServerAndDatabaseAreOwnObjects)
                                 QStringLiteral("[%1].[%2].[dbo].PARENT").arg(server, db)})
         ExpectAnswer(c, QStringLiteral("SELECT ID FROM %1").arg(name), QStringLiteral("4"));
     EXPECT_FALSE(ErrorText(c, QStringLiteral("SELECT * FROM %1_other.dbo.PARENT").arg(db)).isEmpty());
+    // the catalogue views too, named through the own database
+    for (const QString& name : {QStringLiteral("%1.dbo.sysobjects").arg(db), QStringLiteral("[%1]..SYSOBJECTS").arg(db.toUpper()),
+                                QStringLiteral("[%1].%2.dbo.sysobjects").arg(server, db)})
+        ExpectAnswer(c, QStringLiteral("SELECT COUNT(*) FROM %1 WHERE name = 'parent' AND xtype = 'U'").arg(name), QStringLiteral("1"));
 }
 
 TV_INSTANTIATE_BACKENDS(AdoTsql);
