@@ -287,6 +287,10 @@ public:
 
     // Opens `source` (query text, or a table name with adCmdTable) on `connection`.
     HRESULT Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options);
+    // Opens the rows of a text command on its active connection, its '?' markers bound to the
+    // command's input parameters (ADO's Open with a command object as the source): the rows
+    // keep the cursor and lock asked for, so they can be edited and written back.
+    HRESULT Open(const _CommandPtr& command, CursorTypeEnum cursor, LockTypeEnum lock);
     // Opens a file saved by Save (options adCmdFile, or a source that names an existing file
     // with "Provider=MSPersist;" as the connection): a client cursor without a connection, with
     // the file's rows, pending changes and key. Raises STG_E_FILENOTFOUND for a missing file and
@@ -494,6 +498,8 @@ public:
     // layer's registry, or "EXEC name ?, ?" on the back-end). Returns the rows (client cursor
     // when the connection's CursorLocation is adUseClient), or a closed recordset.
     _RecordsetPtr Execute(_variant_t* recordsAffected, const _variant_t* parameters, long options);
+    // The values of the input parameters in order, converted to their declared types.
+    std::vector<_variant_t> InputValues() const;
 
 private:
     QString m_text;

@@ -104,6 +104,27 @@ _ParameterPtr _Command::CreateParameter(const _bstr_t& name, DataTypeEnum type, 
     return p;
 }
 
+std::vector<_variant_t> _Command::InputValues() const
+{
+    std::vector<_variant_t> inputs;
+    for (const _ParameterPtr& p : m_parameters->Items()) {
+        if (p->GetDirection() == adParamReturnValue || p->GetDirection() == adParamOutput)
+            continue;
+        _variant_t v = p->GetValue();
+        const VARTYPE want = VariantTypeOf(p->GetType());
+        if (!v.IsNullOrEmpty() && want != VT_EMPTY && v.vt != want) {
+            try {
+                v.ChangeType(want);
+            } catch (const _com_error&) {
+                tv::ado::Raise(AdoHr::CantConvertValue, QStringLiteral("Application uses a value of the wrong type for the current operation."),
+                               kCmdSource);
+            }
+        }
+        inputs.push_back(v);
+    }
+    return inputs;
+}
+
 _RecordsetPtr _Command::Execute(_variant_t* recordsAffected, const _variant_t* parameters, long)
 {
     if (!m_connection || m_connection->GetState() == adStateClosed)
@@ -113,21 +134,7 @@ _RecordsetPtr _Command::Execute(_variant_t* recordsAffected, const _variant_t* p
     if (parameters && parameters->vt != VT_ERROR && parameters->vt != VT_EMPTY)
         inputs.push_back(*parameters);
     else
-        for (const _ParameterPtr& p : m_parameters->Items()) {
-            if (p->GetDirection() == adParamReturnValue || p->GetDirection() == adParamOutput)
-                continue;
-            _variant_t v = p->GetValue();
-            const VARTYPE want = VariantTypeOf(p->GetType());
-            if (!v.IsNullOrEmpty() && want != VT_EMPTY && v.vt != want) {
-                try {
-                    v.ChangeType(want);
-                } catch (const _com_error&) {
-                    tv::ado::Raise(AdoHr::CantConvertValue, QStringLiteral("Application uses a value of the wrong type for the current operation."),
-                                   kCmdSource);
-                }
-            }
-            inputs.push_back(v);
-        }
+        inputs = InputValues();
     tv::ado::ExecResult r;
     if (m_type == adCmdStoredProc) {
         const tv::ado::StoredProcedure* proc = tv::ado::FindProcedure(m_text);

@@ -257,8 +257,17 @@ QString AsText(const _variant_t& v)
 
 bool Like(const QString& value, const QString& pattern)
 {
+    // "*" is ADO's "%"; inside [brackets] it is the character itself, so "[*]" matches a star.
     QString p = pattern;
-    p.replace(u'*', u'%');
+    bool inSet = false;
+    for (QChar& c : p) {
+        if (c == u'[')
+            inSet = true;
+        else if (c == u']')
+            inSet = false;
+        else if (c == u'*' && !inSet)
+            c = u'%';
+    }
     return LikeMatchCI(reinterpret_cast<const char16_t*>(value.utf16()), value.size(),
                        reinterpret_cast<const char16_t*>(p.utf16()), p.size());
 }

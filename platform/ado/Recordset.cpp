@@ -209,6 +209,33 @@ _variant_t _Recordset::GetSource() const
     return _variant_t(m_source);
 }
 
+HRESULT _Recordset::Open(const _CommandPtr& command, CursorTypeEnum cursor, LockTypeEnum lock)
+{
+    if (m_open)
+        tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kRsSource);
+    const _ConnectionPtr connection = command ? command->GetActiveConnection() : _ConnectionPtr();
+    if (!connection || connection->GetState() == adStateClosed)
+        tv::ado::Raise(AdoHr::InvalidConnection,
+                       QStringLiteral("The connection cannot be used to perform this operation. It is either closed or invalid in this context."), kRsSource);
+    const QString text = command->GetCommandText().qt();
+    if (text.trimmed().isEmpty())
+        tv::ado::Raise(AdoHr::InvalidArgument, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
+                       kRsSource);
+    if (cursor == adOpenUnspecified)
+        cursor = m_cursorType;
+    if (lock == adLockUnspecified)
+        lock = m_lockType;
+    CursorLocationEnum location = m_cursorLocation;
+    if (location == adUseServer && cursor != adOpenForwardOnly)
+        location = adUseClient;
+    if (location == adUseClient && cursor != adOpenStatic)
+        cursor = adOpenStatic;
+    const std::vector<_variant_t> inputs = command->InputValues();
+    tv::ado::ExecResult r = connection->Run(text, inputs, command->GetCommandTimeout());
+    Attach(std::move(r), connection, text, inputs, cursor, lock, location);
+    return S_OK;
+}
+
 HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options)
 {
     if (m_open)

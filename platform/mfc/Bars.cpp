@@ -8,6 +8,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QToolBar>
 
 namespace {
@@ -143,34 +144,210 @@ BOOL CToolBar::SetButtons(const UINT* ids, int count)
     if (!t || count < 0)
         return FALSE;
     t->clear();
-    const HWND self = m_hWnd;
-    size_t image = 0;
+    int image = 0;
     for (int i = 0; i < count; ++i) {
         const UINT id = ids ? ids[i] : 0;
-        if (ids && id == ID_SEPARATOR) {
-            t->addSeparator();
-            continue;
-        }
-        QAction* a = t->addAction(QString());
-        a->setData(id);
-        if (image < m_images.size())
-            a->setIcon(QIcon(m_images[image++]));
-        CString tip;
-        if (id && tip.LoadString(id)) {
-            // The string's second part (after '\n') is the button's tool tip.
-            const int nl = tip.Find(u'\n');
-            a->setToolTip(nl >= 0 ? tip.Mid(nl + 1).qt() : tip.qt());
-        }
-        QObject::connect(a, &QAction::triggered, t, [self, a] {
-            CWnd* bar = CWnd::FromHandle(self);
-            CWnd* owner = bar ? bar->GetOwner() : nullptr;
-            if (owner)
-                owner->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(a->data().toUInt()), BN_CLICKED),
-                                   reinterpret_cast<LPARAM>(self));
-        });
+        if (ids && id == ID_SEPARATOR)
+            InsertButton(-1, 0, -1, TBBS_SEPARATOR);
+        else
+            InsertButton(-1, id, image++, TBBS_BUTTON);
     }
     t->adjustSize();
     return TRUE;
+}
+
+BOOL CToolBar::InsertButton(int index, UINT id, int image, UINT style, const CString& text)
+{
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    if (!t || index > GetCount())
+        return FALSE;
+    QAction* before = index >= 0 && index < GetCount() ? t->actions().at(index) : nullptr;
+    const int at = before ? index : GetCount();
+    if (style & TBBS_SEPARATOR) {
+        QAction* sep = t->insertSeparator(before);
+        sep->setData(id);
+        return TRUE;
+    }
+    auto* a = new QAction(text.qt(), t);
+    a->setData(id);
+    a->setProperty("tvImage", image);
+    a->setCheckable((style & (TBBS_CHECKBOX | TBBS_CHECKED)) != 0);
+    a->setChecked((style & TBBS_CHECKED) != 0);
+    a->setEnabled(!(style & TBBS_DISABLED));
+    CString tip;
+    if (id && tip.LoadString(id)) {
+        // The string's second part (after '\n') is the button's tool tip.
+        const int nl = tip.Find(u'\n');
+        a->setToolTip(nl >= 0 ? tip.Mid(nl + 1).qt() : tip.qt());
+    }
+    t->insertAction(before, a);
+    if (!text.IsEmpty())
+        t->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ApplyImage(at);
+    ConnectButton(at);
+    return TRUE;
+}
+
+void CToolBar::ConnectButton(int index)
+{
+    QAction* a = actionAt(this, index);
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    if (!a || !t)
+        return;
+    const HWND self = m_hWnd;
+    QObject::connect(a, &QAction::triggered, t, [self, a] {
+        CWnd* bar = CWnd::FromHandle(self);
+        CWnd* owner = bar ? bar->GetOwner() : nullptr;
+        if (owner)
+            owner->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(a->data().toUInt()), BN_CLICKED),
+                               reinterpret_cast<LPARAM>(self));
+    });
+}
+
+void CToolBar::ApplyImage(int index)
+{
+    QAction* a = actionAt(this, index);
+    if (!a || a->isSeparator())
+        return;
+    const int image = a->property("tvImage").isValid() ? a->property("tvImage").toInt() : -1;
+    if (image < 0) {
+        a->setIcon(QIcon());
+        return;
+    }
+    if (!m_lists[0]) {
+        a->setIcon(static_cast<size_t>(image) < m_images.size() ? QIcon(m_images[static_cast<size_t>(image)]) : QIcon());
+        return;
+    }
+    QIcon icon;
+    const QPixmap normal = m_lists[0]->Image(image);
+    if (!normal.isNull())
+        icon.addPixmap(normal, QIcon::Normal);
+    const QIcon::Mode modes[] = {QIcon::Normal, QIcon::Active, QIcon::Disabled};
+    for (int which = 1; which < 3; ++which) {
+        const QPixmap p = m_lists[which] ? m_lists[which]->Image(image) : QPixmap();
+        if (!p.isNull())
+            icon.addPixmap(p, modes[which]);
+    }
+    a->setIcon(icon);
+}
+
+BOOL CToolBar::DeleteButton(int index)
+{
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    QAction* a = actionAt(this, index);
+    if (!t || !a)
+        return FALSE;
+    t->removeAction(a);
+    delete a;
+    return TRUE;
+}
+
+BOOL CToolBar::SetButtonWindow(int index, CWnd* child, int width)
+{
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    QAction* a = actionAt(this, index);
+    if (!t || !a)
+        return FALSE;
+    QWidget* holder = new QWidget(t);
+    holder->setFixedSize(std::max(width, 0), std::max(m_buttonSize.cy, 22));
+    holder->setProperty("tvChild", QVariant::fromValue<quintptr>(reinterpret_cast<quintptr>(child ? child->m_hWnd : nullptr)));
+    if (child && child->GetWidget()) {
+        QWidget* w = child->GetWidget();
+        const QRect g = w->geometry();
+        w->setParent(holder);
+        w->setGeometry(g.isValid() ? QRect(4, 2, width - 12, 20) : QRect(4, 2, width - 12, 20));
+        w->show();
+    }
+    QAction* widgetAction = t->insertWidget(a, holder);
+    widgetAction->setData(a->data());
+    widgetAction->setProperty("tvWindow", true);
+    t->removeAction(a);
+    delete a;
+    return TRUE;
+}
+
+CWnd* CToolBar::GetButtonWindow(int index) const
+{
+    QAction* a = actionAt(this, index);
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    if (!a || !t || !a->property("tvWindow").toBool())
+        return nullptr;
+    QWidget* holder = t->widgetForAction(a);
+    return holder ? CWnd::FromHandle(reinterpret_cast<HWND>(holder->property("tvChild").value<quintptr>())) : nullptr;
+}
+
+int CToolBar::GetButtonImage(int index) const
+{
+    QAction* a = actionAt(this, index);
+    if (!a || a->isSeparator() || !a->property("tvImage").isValid())
+        return -1;
+    return a->property("tvImage").toInt();
+}
+
+void CToolBar::SetSizes(CSize button, CSize image)
+{
+    m_buttonSize = button;
+    m_imageSize = image;
+    if (auto* t = qobject_cast<QToolBar*>(GetWidget()))
+        t->setIconSize(QSize(image.cx, image.cy));
+}
+
+void CToolBar::SetImageLists(CImageList* normal, CImageList* hot, CImageList* disabled)
+{
+    m_lists[0] = normal;
+    m_lists[1] = hot;
+    m_lists[2] = disabled;
+    for (int i = 0; i < GetCount(); ++i)
+        ApplyImage(i);
+}
+
+CImageList* CToolBar::GetImageList(int which) const
+{
+    return which >= 0 && which < 3 ? m_lists[which] : nullptr;
+}
+
+void CToolBar::SetButtonToolTip(int index, const CString& tip)
+{
+    if (QAction* a = actionAt(this, index))
+        a->setToolTip(tip.qt());
+}
+
+CString CToolBar::GetButtonToolTip(int index) const
+{
+    QAction* a = actionAt(this, index);
+    return a ? CString(a->toolTip()) : CString();
+}
+
+void CToolBar::GetItemRect(int index, LPRECT rect) const
+{
+    if (!rect)
+        return;
+    *rect = RECT{0, 0, 0, 0};
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    QAction* a = actionAt(this, index);
+    if (!t || !a)
+        return;
+    t->adjustSize();
+    const QRect r = t->actionGeometry(a);
+    *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+BOOL CToolBar::SetButtonPressed(int index, BOOL pressed)
+{
+    QAction* a = actionAt(this, index);
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    if (!a || !t || a->isSeparator())
+        return FALSE;
+    a->setProperty("tvPressed", pressed != FALSE);
+    if (auto* b = qobject_cast<QAbstractButton*>(t->widgetForAction(a)))
+        b->setDown(pressed != FALSE);
+    return TRUE;
+}
+
+BOOL CToolBar::IsButtonPressed(int index) const
+{
+    QAction* a = actionAt(this, index);
+    return a && a->property("tvPressed").toBool();
 }
 
 int CToolBar::GetCount() const
@@ -200,13 +377,17 @@ UINT CToolBar::GetButtonStyle(int index) const
     QAction* a = actionAt(this, index);
     if (!a)
         return 0;
-    if (a->isSeparator())
+    if (a->isSeparator() || a->property("tvWindow").toBool())
         return TBBS_SEPARATOR;
     UINT style = a->isCheckable() ? TBBS_CHECKBOX : TBBS_BUTTON;
     if (a->isChecked())
         style |= TBBS_CHECKED;
     if (!a->isEnabled())
         style |= TBBS_DISABLED;
+    if (a->property("tvIndeterminate").toBool())
+        style |= TBBS_INDETERMINATE;
+    if (a->property("tvPressed").toBool())
+        style |= TBBS_PRESSED;
     return style;
 }
 
@@ -218,6 +399,8 @@ void CToolBar::SetButtonStyle(int index, UINT style)
     a->setCheckable(style & (TBBS_CHECKBOX | TBBS_CHECKED));
     a->setChecked(style & TBBS_CHECKED);
     a->setEnabled(!(style & TBBS_DISABLED));
+    a->setProperty("tvIndeterminate", (style & TBBS_INDETERMINATE) != 0);
+    SetButtonPressed(index, (style & TBBS_PRESSED) != 0);
 }
 
 CString CToolBar::GetButtonText(int index) const

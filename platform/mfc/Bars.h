@@ -12,6 +12,7 @@
 #include "platform/mfc/Wnd.h"
 
 class CBitmap;
+class CImageList;
 
 constexpr UINT ID_SEPARATOR = 0;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
@@ -26,12 +27,21 @@ constexpr DWORD CBRS_BOTTOM = CBRS_ALIGN_BOTTOM | 0x0800;
 constexpr DWORD CBRS_TOOLTIPS = 0x0010;
 constexpr DWORD CBRS_FLYBY = 0x0020;
 constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0004;
+constexpr DWORD CBRS_GRIPPER = 0x00400000;
+constexpr DWORD CBRS_BORDER_TOP = 0x0200;
+constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
+constexpr DWORD CCS_ADJUSTABLE = 0x0020;
+constexpr DWORD CCS_NORESIZE = 0x0004;
+constexpr DWORD CCS_NODIVIDER = 0x0040;
+constexpr DWORD TBSTYLE_LIST = 0x1000;
 constexpr DWORD TBSTYLE_FLAT = 0x0800;
 constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
 constexpr UINT TBBS_BUTTON = 0x00;
 constexpr UINT TBBS_SEPARATOR = 0x01;
 constexpr UINT TBBS_CHECKBOX = 0x02;
 constexpr UINT TBBS_CHECKED = 0x0100;
+constexpr UINT TBBS_INDETERMINATE = 0x0200;
+constexpr UINT TBBS_PRESSED = 0x0800;
 constexpr UINT TBBS_DISABLED = 0x0400;
 constexpr UINT SBPS_NORMAL = 0x0000;
 constexpr UINT SBPS_NOBORDERS = 0x0100;
@@ -84,8 +94,41 @@ public:
     // Presses a button as a click would (sends its command when enabled); FALSE when disabled.
     BOOL PressButton(int index);
 
+    // ---- building by hand (the toolbar control's messages) ----
+    // Inserts a button before `index` (appends for a negative index or one past the end);
+    // `image` indexes the image lists (-1: none); style TBBS_SEPARATOR makes a separator, an
+    // empty text shows none. FALSE for an index beyond the end.
+    BOOL InsertButton(int index, UINT id, int image, UINT style, const CString& text = CString());
+    // FALSE for a bad index.
+    BOOL DeleteButton(int index);
+    // Turns button `index` into a separator `width` pixels wide that keeps its id and holds
+    // `child` (may be null: an empty gap). FALSE for a bad index.
+    BOOL SetButtonWindow(int index, CWnd* child, int width);
+    CWnd* GetButtonWindow(int index) const;
+    // The image index of a button; -1 for separators and bad indexes.
+    int GetButtonImage(int index) const;
+    void SetSizes(CSize button, CSize image);
+    CSize GetButtonSize() const { return m_buttonSize; }
+    CSize GetImageSize() const { return m_imageSize; }
+    // The images of the buttons in their normal, hot and disabled states (the lists are not
+    // owned; null: that state shows the normal image). Without lists the bitmap's images serve.
+    void SetImageLists(CImageList* normal, CImageList* hot, CImageList* disabled);
+    CImageList* GetImageList(int which) const;
+    void SetButtonToolTip(int index, const CString& tip);
+    CString GetButtonToolTip(int index) const;
+    // The button's rectangle in the bar's client coordinates (empty for a bad index).
+    void GetItemRect(int index, LPRECT rect) const;
+    // TRUE when the button is pressed down (TB_PRESSBUTTON) or its menu is open.
+    BOOL SetButtonPressed(int index, BOOL pressed);
+    BOOL IsButtonPressed(int index) const;
+
 private:
+    void ApplyImage(int index);
+    void ConnectButton(int index);
     std::vector<QPixmap> m_images;
+    CImageList* m_lists[3] = {nullptr, nullptr, nullptr};
+    CSize m_buttonSize{23, 22};
+    CSize m_imageSize{16, 15};
 };
 
 class CStatusBar : public CControlBar {

@@ -27,6 +27,8 @@ _variant_t RowValue(const QString& name)
         return _variant_t(tv::ado::DateFromQt(QDateTime(QDate(2010, 3, 15), QTime(10, 30))), VT_DATE);
     if (n == QLatin1String("NOTE"))
         return _variant_t::Null();
+    if (n == QLatin1String("MARK"))
+        return _variant_t(_bstr_t(QStringLiteral("5*2")));
     tv::ado::Raise(AdoHr::ItemNotFound, QStringLiteral("Item cannot be found"));
 }
 
@@ -46,6 +48,9 @@ TEST(AdoCriteria, MatchesOnTypedValues)
         {"DESCR LIKE 'ασπ*'", true},
         {"DESCR LIKE '%500%'", true},
         {"DESCR LIKE 'Ασπ'", false},
+        {"MARK LIKE '5[*]%'", true},            // a star in brackets is a star, not "anything"
+        {"MARK LIKE '5[%]%'", false},
+        {"DESCR LIKE '*500[m]*'", true},
         {"QTY = 42", true},
         {"QTY >= 42 AND QTY <= 42", true},
         {"QTY < 42", false},

@@ -1,0 +1,64 @@
+// CMFCCaptionBar (see CaptionBar.h).
+#include "platform/mfc/CaptionBar.h"
+
+IMPLEMENT_DYNAMIC(CMFCCaptionBar, CControlBar)
+
+BEGIN_MESSAGE_MAP(CMFCCaptionBar, CControlBar)
+    ON_WM_PAINT()
+END_MESSAGE_MAP()
+
+BOOL CMFCCaptionBar::Create(DWORD style, CWnd* parent, UINT id, int height, BOOL)
+{
+    if (!parent)
+        return FALSE;
+    m_nHeight = height;
+    m_barStyle = style & 0xFFFF;
+    if (!CreateEx(0, AfxRegisterWndClass(0), nullptr, (style & 0xFFFF0000) | WS_CHILD, 0, 0, 0, 0, parent->m_hWnd,
+                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
+        return FALSE;
+    return TRUE;
+}
+
+void CMFCCaptionBar::SetText(const CString& text, BarElementAlignment align)
+{
+    m_strText = text;
+    m_align = align;
+    if (m_hWnd)
+        Invalidate();
+}
+
+void CMFCCaptionBar::SetCaptionFont(CFont* font)
+{
+    m_pFont = font;
+    if (m_hWnd)
+        Invalidate();
+}
+
+CSize CMFCCaptionBar::CalcFixedLayout(BOOL, BOOL)
+{
+    if (m_nHeight > 0)
+        return CSize(32767, m_nHeight);
+    CClientDC dc(this);
+    CFont* old = m_pFont ? dc.SelectObject(m_pFont) : nullptr;
+    TEXTMETRIC tm{};
+    dc.GetTextMetrics(&tm);
+    if (m_pFont)
+        dc.SelectObject(old);
+    return CSize(32767, static_cast<int>(tm.tmHeight) * 2);
+}
+
+void CMFCCaptionBar::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, GetSysColor(COLOR_BTNSHADOW));
+    CFont* old = m_pFont ? dc.SelectObject(m_pFont) : nullptr;
+    dc.SetBkMode(TRANSPARENT);
+    dc.SetTextColor(GetSysColor(COLOR_HIGHLIGHTTEXT));
+    client.DeflateRect(8, 0);
+    const UINT align = m_align == ALIGN_RIGHT ? DT_RIGHT : m_align == ALIGN_CENTER ? DT_CENTER : DT_LEFT;
+    dc.DrawText(m_strText, &client, align | DT_VCENTER | DT_SINGLELINE | DT_END_ELLIPSIS | DT_NOPREFIX);
+    if (m_pFont)
+        dc.SelectObject(old);
+}

@@ -1,0 +1,28 @@
+// Ids of the small frame application that exercises the record dialogs in tests.
+#pragma once
+
+#define IDD_FRAMEAPP_CUSTOMER 7100
+#define IDD_FRAMEAPP_PHONES 7101
+#define IDD_FRAMEAPP_NOTES 7102
+#define IDR_FRAMEAPP_CUSTOMER 7110
+
+#define IDC_FA_CODE 7120
+#define IDC_FA_NAME 7121
+#define IDC_FA_CITY 7122
+#define IDC_FA_POSITION 7123
+#define IDC_FA_SUBAREA 7124
+#define IDC_FA_PHONES 7125
+#define IDC_FA_NOTES 7126
+#define IDC_FA_LABEL_CODE 7127
+#define IDC_FA_LABEL_NAME 7128
+#define IDC_FA_LABEL_CITY 7129
+
+#define ID_FA_FIRST 32900
+#define ID_FA_PREV 32901
+#define ID_FA_NEXT 32902
+#define ID_FA_LAST 32903
+#define ID_FA_SAVE 32904
+#define ID_FA_SHOW_PHONES 32905
+#define ID_FA_SHOW_NOTES 32906
+// The main window's command that opens the customer card (the card's menu id of the rights).
+#define ID_FA_OPEN_CUSTOMERS 32950

@@ -1,0 +1,250 @@
+// CADOListCtrl: the report list bound to one ADO query.
+//
+// The owner hands it a connection, a default statement (m_strDefSQL, or a stored-procedure call)
+// and column definitions; the list builds the statement it runs (adding an ORDER BY for the
+// column the user sorts by), opens it through its data object m_GenData and shows either every
+// row (all-rows mode, the default) or one screen at a time (page mode, reached through the
+// recordset's AbsolutePage). All rows load on the calling thread, or on a loader thread of
+// their own when m_bLoadInThread is set.
+//
+// Invariants:
+//  1. Every text that came from a user, a cell or a file reaches the database as a bound
+//     parameter or as a typed value of the recordset's own filter; table and field names come
+//     only from the list's definitions. LIKE wildcards typed by a user match themselves.
+//  2. Every row passes through LoadGridRow: the parent may supply the text (WM_APP+0x33, a
+//     nonzero answer); otherwise numbers take the column's picture, dates their display and
+//     choice columns their descriptions.
+//  3. Numbers written into filter texts use "." as decimal point whatever the user's locale.
+//  4. A statement that does not open leaves the rows shown before, returns FALSE and tells the
+//     parent (WM_SETSTATUSMSG with the error); it is never reported as success.
+//  5. Loader thread (ADOListCtrlLoad.cpp): each load carries a number; a stop request names the
+//     load it stops, so a late request never cuts the next load short. While the owner waits
+//     for a loader it keeps dispatching every message (nothing taken off the queue is lost).
+//     The worker touches the control and the parent only on the GUI thread, in batches.
+//  6. Row positions are 1-based, pages 0-based: CalcAbsPos(page, item) = page * size + item + 1.
+//
+// Files: ADOListCtrl.cpp (statement, paging, rows, ordering), ADOListCtrlLoad.cpp (all rows and
+// the loader thread), ADOListCtrlKeys.cpp (keys, finds, filter, deletes, XML),
+// ADOListCtrlSelect.cpp (page-mode selection, check marks, row write-back).
+#pragma once
+
+#include "tvframelib/data/GenData.h"
+#include "tvframelib/lists/GLListCtrl.h"
+
+#include "platform/mfc/Sync.h"
+
+#include <atomic>
+#include <functional>
+#include <map>
+
+class CWinThread;
+
+// The loader thread's procedure (argument: the list).
+UINT LoadThreadProc(LPVOID list);
+
+// Status text for the owner's status bar (lParam: CString*).
+constexpr UINT WM_ADOLIST_STATUSMSG = 0x801E;
+// Cell text question to the parent (wParam: CString* field name, lParam: LVITEM*); nonzero: the
+// parent wrote the text.
+constexpr UINT WM_ADOLIST_CELLTEXT = WM_APP + 0x33;
+// Options of a statement that returns no rows (adCmdText | adExecuteNoRecords).
+constexpr long kTextNoRecords = 0x81;
+// Command of the list's XML save.
+constexpr UINT ID_ADOLIST_SAVEXML = 60689;
+
+class CADOListCtrl : public CGLListCtrl {
+    DECLARE_DYNCREATE(CADOListCtrl)
+
+public:
+    struct KEYSTRUCT {
+        CStringList lstKeyFields;
+        CStringList lstKeyTypes;
+        CStringList lstKeyValues;
+        int nPosition = 0;
+    };
+    struct REC_SEL_ITEM {
+        int nPage = 0;
+        int nItem = 0;
+        ULONG nAbsPos = 0;
+        _variant_t varBookmark;
+    };
+
+    CADOListCtrl();
+    ~CADOListCtrl() override;
+    CADOListCtrl& operator=(const CADOListCtrl& other);
+
+    // ---- set-up -------------------------------------------------------------------------
+    BOOL PreCreateWindow(CREATESTRUCT& cs) override;
+    void* GetConnPtr() override { return m_pConnection.GetInterfacePtr(); }
+
+    // ---- statement, pages, rows ---------------------------------------------------------
+    // Opens `statement` (trimmed) into m_GenData and prepares the columns. FALSE for an empty
+    // statement or one that does not open (the previous rows are then shown again).
+    BOOL OpenRecordSet(CString statement);
+    void LoadItems() override;
+    // Page mode: shows the 0-based page (TRUE at once for the current page without force).
+    // All-rows mode: loads every row, on a worker when m_bLoadInThread is set (FALSE then).
+    BOOL LoadPage(unsigned long page, int direction, int force, int focus) override;
+    BOOL LoadFirstLastPage(BOOL first) override;
+    BOOL SetPageSize(int size, int reload) override;
+    // The recordset's page size; 10 without one.
+    long GetPageSize() override;
+    ULONG CalcAbsPos(int page, int item);
+    ULONG AbsPos2PageNum(ULONG position, int& posInPage);
+    void CountRecs();
+    void CountRecsSQL();
+    // The FROM part of m_strDefSQL, upper-cased, from the blank before FROM up to GROUP BY,
+    // HAVING or ORDER BY; empty without FROM.
+    CString GetFromStr();
+    void Refresh() override;
+    virtual void RefreshNoRequery();
+    static BOOL IsCommandSP(const CString& statement);
+    // A value as it goes into a filter text, by field type (5 number with "." as decimal point,
+    // empty for a text that is no number; 7 date literal or "''"; 11 as is; 200/201 quoted;
+    // others empty).
+    static CString PrefixValue(CString value, int fieldType);
+    virtual CString FormatValues(int column, CString value);
+
+    // ---- ordering -----------------------------------------------------------------------
+    virtual CString GetOrderString(int allColumns);
+    virtual BOOL ReOrder(CString order);
+    void DoSort() override;
+    void SetOrderColumn(int column, BOOL toggle) override;
+    void ShowFldInfo() override;
+
+    // ---- all rows, loader thread --------------------------------------------------------
+    // Reads every row of the recordset into the control; FALSE when an error ended the load.
+    virtual BOOL LoadAllPages();
+    // Whether a loader thread of this list is running.
+    BOOL IsLoading() const;
+
+    // ---- keys, finds, filter, deletes, XML ----------------------------------------------
+    void InitKeyStruct(KEYSTRUCT& keys);
+    void GetKeyValues(int row, KEYSTRUCT& keys);
+    void GetKeyValues(_RecordsetPtr recordset, KEYSTRUCT& keys);
+    void GetKeyValues(KEYSTRUCT& keys);
+    // The 0-based position of the first row with those key values; -1 when none matches or
+    // the lists do not fit together.
+    long FindKeyPos(CStringList* fields, CStringList* values, CStringList* types);
+    long FindKeyPos(KEYSTRUCT& keys);
+    // Brings the row into view and focuses it; FALSE when it is not found.
+    BOOL Move2KeyRec(CStringList* fields, CStringList* types, CStringList* values);
+    BOOL Move2KeyRec(KEYSTRUCT& keys);
+    virtual int Compare(CString text, int row, int column, int exact);
+    long FindItemExact(CString text, int column) override;
+    long FindItemExact(CString text, int column, int start) override;
+    virtual int FindItemExact2(CString text, int column);
+    long ItemFind(CString text, int column, BOOL flags) override;
+    // Edits the filter value of the order column and applies all filter values.
+    virtual void SetFilter();
+    // Sets (or, with an empty value, removes) the filter value of a field and rebuilds
+    // m_strFilter; the editor of SetFilter ends here.
+    void SetFilterValue(const CString& field, const CString& value);
+    void BuildFilter();
+    BOOL IfExist(CString value, int column, CString& message) override;
+    void ItemDelete(BOOL confirm) override;
+    void ItemDeleteAll() override;
+    // Deletes the rows the list shows (its statement's WHERE and its filter) by their keys in
+    // one transaction; the number deleted, -1 on failure (nothing deleted then).
+    long DeleteShownRows(CString& error);
+    CString GetProviderError();
+    static CString GetComError(const _com_error& error);
+    virtual BOOL SaveData2XML(CString file);
+    virtual BOOL LoadDataFromXML(CString file, CString excluded, CStringList& fixedFields, CStringList& fixedValues);
+
+    // ---- selection, check marks, write-back ---------------------------------------------
+    void SelectVirtItem(int page, int item) override;
+    virtual void CheckVirtItem(int page, int item, int check);
+    void GetSelectedRows() override;
+    void GetCheckedRows() override;
+    void SetCheckItems(int column, CString values, CString separator) override;
+    void ReSelectItems();
+    virtual void GetSerialized2List(CStringList& list);
+    BOOL ItemSaveLast(int row, int columns, WORD key) override;
+
+    // ---- fields -------------------------------------------------------------------------
+    _ConnectionPtr m_pConnection;
+    _RecordsetPtr m_pRecordset;
+    CGenData m_GenData;
+    CGenData m_GenDataEdit;
+    int m_bLoadInThread = 0;
+    CString m_strSkipFields;
+    CString m_strStatusText;
+    int m_bFocusOnRedraw = 1;
+    int m_nCursorLocation = adUseClient;
+    int m_nCursorType = adOpenKeyset;
+    int m_bRequeryOnSameOrder = 1;
+    std::map<ULONG, REC_SEL_ITEM> m_mapSelected;
+    std::vector<std::pair<CString, CString>> m_mapFilter;   // field, value; in entry order
+    int m_bAltPressed = 0;
+    CString m_strFilter;
+    int m_bStopLoad = 0;
+    CWinThread* m_pLoadThread = nullptr;
+    CString m_strLastSQL;
+    int m_nCommandOptions = adCmdText;
+    long m_nRecordCount = 0;
+    int m_nFocusRow = 0;
+    CString m_strOrderBy;
+    CString m_strLastError;          // the last failing statement's error
+    long m_nLastDeleteCount = 0;     // rows removed by the last delete command
+
+    static CCriticalSection m_cs;
+
+protected:
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    BOOL OnColumnClickAdo(NMLISTVIEW* click, LRESULT* result);
+    void OnDestroy();
+    void onSave();
+    void ReDrawGrid();
+    BOOL IfOpenClose();
+    BOOL FindSupportBk(const CString& statement);
+    void LoadGridRow();
+    // Where each column definition finds its value in the open recordset.
+    struct ColumnSource {
+        std::vector<long> index;    // field index, -1: the recordset lacks the field
+        std::vector<int> type;      // the field's ADO type, else the column's field type
+        std::vector<CString> field;
+    };
+    ColumnSource MapColumns();
+    // The values of the current row (NULL for a missing or unreadable field).
+    std::vector<_variant_t> ReadRow(const ColumnSource& source);
+    // The texts of one row, one per column definition, as the list shows them (asks the parent).
+    std::vector<CString> FormatRow(const ColumnSource& source, std::vector<_variant_t>& values, int row);
+    void AddRowTexts(const std::vector<CString>& texts);
+    BOOL CheckIfSelected(int page, int item);
+    void RemoveVirtSelItem(int page, int item);
+    void GetKeyValues(int row, CStringList* fields, CStringList* values);
+    CRect GetFilterRect(int column);
+    void SortInMemory(int column, int direction);
+    void ReportFailure(const CString& text);
+    // A cell text turned into the typed value of its field type (5 number, 7 date, else text);
+    // an empty variant for a number or date that cannot be read.
+    static _variant_t TypedValue(const CString& text, int fieldType);
+    // The condition on every key column of one row ("F = ?" with the value bound, "F = ''" or
+    // "F IS NULL" for an empty key); ok is false when a key cannot be read as its type.
+    struct KeyCondition {
+        CString where;
+        std::vector<_variant_t> params;
+        bool ok = true;
+    };
+    // Runs `sql` with '?' markers bound to `params` in order; the rows, or a closed recordset.
+    // `affected` (may be null) gets the rows changed. Raises _com_error.
+    static _RecordsetPtr RunBound(const _ConnectionPtr& connection, const CString& sql, const std::vector<_variant_t>& params,
+                                  long options, long* affected = nullptr);
+    KeyCondition BuildKeyCondition(const std::function<CString(int column)>& valueOf);
+    // Asks for the filter value of a column over `rect` (screen coordinates); FALSE when
+    // cancelled. Tests and owners with an editor of their own override it.
+    virtual BOOL EditFilterText(int column, const CRect& rect, CString& value);
+    DECLARE_MESSAGE_MAP()
+
+private:
+    friend UINT LoadThreadProc(LPVOID list);
+    void StopLoader();
+    void WaitLoadThreadToExit();
+    BOOL LoadAllRows(long load);
+
+    std::atomic<long> m_nLoadId{0};     // the number of the load last started
+    std::atomic<long> m_nStopId{0};     // the load a stop request names
+    std::atomic<bool> m_bWorkerRunning{false};
+    HANDLE m_hLoadThread = nullptr;     // our duplicate of the worker's handle
+};

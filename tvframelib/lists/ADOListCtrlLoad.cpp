@@ -1,0 +1,187 @@
+// The database-bound list: loading every row, on the calling thread or on a loader thread.
+//
+// A threaded load runs LoadAllPages on a worker. The worker reads the recordset; everything it
+// does to the control or the parent (rows, progress texts, focus, redraw) runs on the GUI thread
+// through RunOnGuiThread, a batch of rows at a time, so the GUI thread stays free between
+// batches. Each load has a number (m_nLoadId); StopLoader names the running load in m_nStopId
+// and waits for it, dispatching every message meanwhile. A load ends when it sees its own number
+// named; a later load has a higher number and is never cut short by an old request.
+#include "tvframelib/lists/ADOListCtrl.h"
+
+#include "tvframelib/data/TVSession.h"
+
+#include "platform/mfc/WinThread.h"
+#include "platform/win32/Handle.h"
+#include "platform/win32/System.h"
+
+#include <QtCore/QElapsedTimer>
+
+namespace {
+
+// Runs `call` on the GUI thread (at once when already there).
+void OnGui(const std::function<void()>& call)
+{
+    if (::GetCurrentThreadId() == tv::GuiThreadId()) {
+        call();
+        return;
+    }
+    tv::RunOnGuiThread([&call]() -> LRESULT {
+        call();
+        return 0;
+    });
+}
+
+// Rows a worker hands to the GUI thread at most at once, and the longest it collects them.
+constexpr size_t kBatchRows = 2048;
+constexpr qint64 kBatchMs = 40;
+
+} // namespace
+
+UINT LoadThreadProc(LPVOID param)
+{
+    auto* list = static_cast<CADOListCtrl*>(param);
+    list->LoadAllPages();
+    list->m_bWorkerRunning = false;
+    return 0;
+}
+
+BOOL CADOListCtrl::IsLoading() const
+{
+    return m_bWorkerRunning ? TRUE : FALSE;
+}
+
+BOOL CADOListCtrl::LoadAllPages()
+{
+    return LoadAllRows(m_nLoadId.load());
+}
+
+BOOL CADOListCtrl::LoadAllRows(long load)
+{
+    const bool threaded = m_bLoadInThread != 0;
+    BOOL result = TRUE;
+    bool stopped = false;
+    auto stopRequested = [this, load] { return m_nStopId.load() >= load && load > 0 && m_bStopLoad; };
+    try {
+        _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
+        if (!m_strFilter.IsEmpty() || rs->GetFilter().length() > 0) {
+            try {
+                rs->PutFilter(_bstr_t(m_strFilter.qt()));
+            } catch (const _com_error&) {
+                // A filter the recordset refuses leaves every row shown.
+            }
+        }
+        OnGui([this] {
+            DeleteAllItems();
+            m_mapSelected.clear();
+        });
+        if (!(rs->GetBOF() && rs->GetEOF())) {
+            const long total = rs->GetRecordCount();
+            rs->MoveFirst();
+            const ColumnSource source = MapColumns();
+            std::vector<std::vector<_variant_t>> batch;
+            long count = 0;
+            QElapsedTimer since;
+            since.start();
+            auto flush = [&] {
+                if (batch.empty())
+                    return;
+                OnGui([&] {
+                    for (auto& values : batch) {
+                        AddRowTexts(FormatRow(source, values, GetItemCount()));
+                        if (threaded && ++count % 10 == 0) {
+                            CString progress;
+                            progress.Format(" Φόρτωση εγγραφών...  [%d από %d]", count, total);
+                            if (CWnd* parent = GetParent())
+                                parent->SendMessage(WM_ADOLIST_STATUSMSG, 0, reinterpret_cast<LPARAM>(&progress));
+                        }
+                    }
+                });
+                batch.clear();
+                since.restart();
+            };
+            const bool onGui = ::GetCurrentThreadId() == tv::GuiThreadId();
+            while (!rs->GetEOF()) {
+                if (stopRequested()) {
+                    stopped = true;
+                    break;
+                }
+                batch.push_back(ReadRow(source));
+                rs->MoveNext();
+                if (onGui || batch.size() >= kBatchRows || since.elapsed() >= kBatchMs)
+                    flush();
+            }
+            flush();
+        }
+        m_bAllRows = 1;
+        m_nPageSize = 999999999;
+        OnGui([this] {
+            if (GetFocusedItem() < 0 && GetItemCount() > 0) {
+                const int row = m_nFocusRow >= 0 && m_nFocusRow < GetItemCount() ? m_nFocusRow : 0;
+                SetFocusedItem(row, m_bSingleSel, TRUE);
+            }
+        });
+    } catch (...) {
+        result = FALSE;
+    }
+    // Every exit of a threaded load clears the loading state and tells the owner.
+    if (threaded) {
+        OnGui([this] {
+            m_bGreyText = 0;
+            if (CWnd* parent = GetParent()) {
+                CString status = m_strStatusText;
+                parent->SendMessage(WM_ADOLIST_STATUSMSG, 0, reinterpret_cast<LPARAM>(&status));
+            }
+            if (GetSafeHwnd())
+                ReDrawGrid();
+        });
+    }
+    if (stopped) {
+        CSingleLock lock(&m_cs, TRUE);
+        m_bStopLoad = 0;
+    }
+    return result;
+}
+
+void CADOListCtrl::StopLoader()
+{
+    if (!m_hLoadThread)
+        return;
+    if (m_bWorkerRunning) {
+        CSingleLock lock(&m_cs, TRUE);
+        m_nStopId = m_nLoadId.load();
+        m_bStopLoad = 1;
+    }
+    WaitLoadThreadToExit();
+}
+
+void CADOListCtrl::WaitLoadThreadToExit()
+{
+    while (m_hLoadThread) {
+        const DWORD wait = tv::WaitWithMessageLoop(m_hLoadThread, 500);
+        if (wait == WAIT_TIMEOUT)
+            continue;
+        ::CloseHandle(m_hLoadThread);
+        m_hLoadThread = nullptr;
+    }
+    m_pLoadThread = nullptr;
+    m_bWorkerRunning = false;
+    {
+        // A request the worker did not see (it had read its last row) ends here, not in the
+        // next load.
+        CSingleLock lock(&m_cs, TRUE);
+        m_bStopLoad = 0;
+    }
+    m_bGreyText = 0;
+    if (GetSafeHwnd())
+        ReDrawGrid();
+}
+
+void CADOListCtrl::OnDestroy()
+{
+    StopLoader();
+    // The wait above dispatches every message, the Alt key included, so no key press is lost
+    // and nothing is left to replay.
+    if (m_bAltPressed)
+        CTVSession::ReOpenMenu();
+    CGLListCtrl::OnDestroy();
+}

@@ -1,0 +1,254 @@
+// The database-bound list: rows selected in page mode, check marks, the initial selection, the
+// serialised rows and the writing back of one row.
+#include "tvframelib/lists/ADOListCtrl.h"
+
+#include "tvframelib/core/GRDate.h"
+#include "tvframelib/core/StringEx.h"
+
+#include "platform/mfc/MsgBox.h"
+
+#include <QtCore/QRegularExpression>
+
+namespace {
+
+constexpr UINT kStateChecked = 0x2000;
+constexpr UINT kStateUnchecked = 0x1000;
+constexpr UINT kStateMask = 0xF000;
+
+} // namespace
+
+BOOL CADOListCtrl::CheckIfSelected(int page, int item)
+{
+    return m_mapSelected.count(CalcAbsPos(page, item)) ? TRUE : FALSE;
+}
+
+void CADOListCtrl::RemoveVirtSelItem(int page, int item)
+{
+    m_mapSelected.erase(CalcAbsPos(page, item));
+}
+
+void CADOListCtrl::SelectVirtItem(int page, int item)
+{
+    if (m_bEditing)
+        return;
+    try {
+        if (CheckIfSelected(page, item)) {
+            RemoveVirtSelItem(page, item);
+            CheckVirtItem(page, item, FALSE);
+            return;
+        }
+        const ULONG position = CalcAbsPos(page, item);
+        _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
+        if (rs->GetBOF() && rs->GetEOF())
+            return;
+        rs->PutAbsolutePosition(static_cast<long>(position));
+        REC_SEL_ITEM entry;
+        entry.nPage = page;
+        entry.nItem = item;
+        entry.nAbsPos = position;
+        entry.varBookmark = rs->GetBookmark();
+        m_mapSelected[position] = entry;
+        CheckVirtItem(page, item, TRUE);
+    } catch (...) {
+        AfxMessageBox(CString("Can not Select Item."), MB_OK);
+    }
+}
+
+void CADOListCtrl::CheckVirtItem(int page, int item, int check)
+{
+    m_bEditing = 1;
+    if (page == m_nCurPage)
+        SetItemState(item, check ? kStateChecked : kStateUnchecked, kStateMask);
+    m_bEditing = 0;
+}
+
+void CADOListCtrl::GetSelectedRows()
+{
+    if (m_bAllRows) {
+        CGLListCtrl::GetSelectedRows();
+        return;
+    }
+    // The focused row is selected, not toggled, so asking twice gives the same rows.
+    const int focused = GetFocusedItem();
+    if (m_bSingleSel && focused >= 0 && !CheckIfSelected(m_nCurPage, focused))
+        SelectVirtItem(m_nCurPage, focused);
+    GetCheckedRows();
+}
+
+void CADOListCtrl::GetCheckedRows()
+{
+    for (int i = 0; i < m_nSelCols; ++i)
+        if (CStringList* list = GetSelList(i))
+            list->RemoveAll();
+    if (m_bAllRows) {
+        CGLListCtrl::GetCheckedRows();
+        return;
+    }
+    _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
+    for (const auto& [position, entry] : m_mapSelected) {
+        try {
+            rs->PutBookmark(entry.varBookmark);
+        } catch (...) {
+            m_mapSelected.clear();
+            return;
+        }
+        for (int i = 0; i < m_nSelCols; ++i) {
+            const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(GetColNum(i)));
+            CString value;
+            try {
+                const DataTypeEnum type = m_GenData.GetFieldType(field);
+                if (type == adDBTimeStamp) {
+                    value = m_GenData.GetDateAnsiField(field);
+                } else {
+                    value = m_GenData.GetStrField(field, 0);
+                    if (type == adDouble)
+                        value.Replace(",", ".");
+                }
+            } catch (...) {
+                value.Empty();
+            }
+            if (CStringList* list = GetSelList(i))
+                list->AddTail(value);
+        }
+    }
+}
+
+void CADOListCtrl::SetCheckItems(int column, CString values, CString separator)
+{
+    CStringList list;
+    m_GenData.GetKoma(values, list, separator);
+    for (POSITION pos = list.GetHeadPosition(); pos;) {
+        const CString value = list.GetNext(pos);
+        const int row = FindItemExact2(value, column);
+        if (row < 0)
+            continue;
+        if (m_bAllRows) {
+            SetItemState(row, kStateChecked, kStateMask);
+            continue;
+        }
+        int inPage = 0;
+        const ULONG page = AbsPos2PageNum(static_cast<ULONG>(row + 1), inPage);
+        // Selects, never toggles: a value named twice, or a second call, keeps the row selected.
+        if (!CheckIfSelected(static_cast<int>(page), inPage - 1))
+            SelectVirtItem(static_cast<int>(page), inPage - 1);
+    }
+}
+
+void CADOListCtrl::ReSelectItems()
+{
+    if (!m_strInitSel.IsEmpty()) {
+        const int column = m_Columns.Get1stKeyCol();
+        if (m_bCheckMarks)
+            SetCheckItems(column, m_strInitSel, m_strSeparator);
+        else
+            SelectItems(column, m_strInitSel, m_strSeparator);
+    }
+    if (GetFocusedItem() < 0 && GetItemCount() > 0)
+        SetFocusedItem(0, TRUE, TRUE);
+}
+
+void CADOListCtrl::GetSerialized2List(CStringList& list)
+{
+    list.RemoveAll();
+    for (int row = 0; row < GetItemCount(); ++row) {
+        CString line;
+        for (int column = 0; column < m_Columns.GetCount(); ++column) {
+            line += m_Columns.GetColField(column);
+            line += "=[";
+            line += GetItemText(row, column);
+            line += "]#";
+        }
+        list.AddTail(line);
+    }
+}
+
+BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
+{
+    static const QRegularExpression plainName(QStringLiteral("^\\[?[A-Za-z_\\x{0370}-\\x{03FF}][A-Za-z0-9_\\x{0370}-\\x{03FF}]*\\]?$"));
+    if (!m_pConnection || m_strDefTable.IsEmpty()) {
+        AfxMessageBox(CString("Unable to open Recordset."), MB_OK);
+        return FALSE;
+    }
+    // The values to write, converted by the column's type (never the display text).
+    QStringList names;
+    std::vector<_variant_t> values;
+    for (int i = 0; i < columns && i < m_Columns.GetCount(); ++i) {
+        const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(i));
+        if (field.IsEmpty() || !plainName.match(field.qt()).hasMatch())
+            continue;
+        CString text = GetItemText(row, i);
+        if (m_Columns.GetColType(i) == 1)
+            text = m_Columns.ChangeFromLectical(i, m_Columns.GetIndexSavedOfCB(i), text);
+        const int type = m_Columns.GetColFldType(i);
+        _variant_t value;
+        if (type == adDouble) {
+            CString picture = m_Columns.GetColPicture(i);
+            if (picture.IsEmpty())
+                picture = m_Columns.GetColMask(i);
+            value = picture.IsEmpty() ? TypedValue(text, adDouble) : _variant_t(CStringEx::UnTransform(text, picture, 0, 1));
+            if (value.vt == VT_EMPTY)
+                value = CString(text).Trim().IsEmpty() ? _variant_t(0.0) : _variant_t();
+        } else if (type == adDate) {
+            value = CGRDate::IsEmpty(text) ? _variant_t::Null() : TypedValue(text, adDate);
+        } else {
+            value = _variant_t(text);
+        }
+        if (value.vt == VT_EMPTY) {
+            CString error;
+            error.Format("The value \"%s\" of column %d cannot be written.", text, i);
+            ReportFailure(error);
+            return FALSE;
+        }
+        names << field.qt();
+        values.push_back(value);
+    }
+    if (names.isEmpty())
+        return FALSE;
+    CString sql;
+    std::vector<_variant_t> params = values;
+    if (key == GLL_KEY_INSERT) {
+        sql.Format("INSERT INTO %s (%s) VALUES (%s)", m_strDefTable, CString(names.join(QStringLiteral(", "))),
+                   CString(QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
+    } else {
+        // The stored row is found by its key as it was when editing began.
+        const int firstKey = m_Columns.Get1stKeyCol();
+        const KeyCondition where = BuildKeyCondition([&](int column) {
+            CString text = GetItemText(row, column);
+            if (column == firstKey && m_Columns.GetColEditable(column) && !m_strEditKey.IsEmpty() && text != m_strEditKey)
+                return m_strEditKey;
+            return text;
+        });
+        if (!where.ok) {
+            AfxMessageBox(CString("Recordset is empty."), MB_OK);
+            return FALSE;
+        }
+        QStringList sets;
+        for (const QString& name : names)
+            sets << name + QStringLiteral(" = ?");
+        sql.Format("UPDATE %s SET %s WHERE %s", m_strDefTable, CString(sets.join(QStringLiteral(", "))), where.where);
+        params.insert(params.end(), where.params.begin(), where.params.end());
+    }
+    try {
+        m_pConnection->BeginTrans();
+        long count = 0;
+        RunBound(m_pConnection, sql, params, kTextNoRecords, &count);
+        if (count != 1) {
+            m_pConnection->RollbackTrans();
+            // Another user deleted the row or changed its key meanwhile.
+            AfxMessageBox(CString("Recordset is empty."), MB_OK);
+            return FALSE;
+        }
+        m_pConnection->CommitTrans();
+    } catch (const _com_error& e) {
+        try {
+            m_pConnection->RollbackTrans();
+        } catch (const _com_error&) {
+        }
+        CString error = GetProviderError();
+        ReportFailure(error.IsEmpty() ? GetComError(e) : error);
+        AfxMessageBox(m_strLastError, MB_OK);
+        return FALSE;
+    }
+    m_bResortAfterSave = 1;
+    return TRUE;
+}

@@ -1,0 +1,552 @@
+// The database-bound list on both back-ends: pages and order, the loader thread, keys, finds and
+// filters, deletes, row write-back, XML files and page-mode selections.
+#include "tests/support/AdoTestDb.h"
+#include "tvframelib/lists/ADOListCtrl.h"
+#include "tvframelib/lists/tests/ListFixture.h"
+
+#include "platform/mfc/MsgBox.h"
+#include "platform/mfc/WinThread.h"
+#include "platform/win32/Locale.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QTemporaryDir>
+
+namespace {
+
+class StatusParent : public tv::test::RecordingParent {
+public:
+    std::vector<CString> statuses;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_ADOLIST_STATUSMSG)
+            statuses.push_back(*reinterpret_cast<CString*>(lParam));
+        return RecordingParent::WindowProc(message, wParam, lParam);
+    }
+};
+
+// Answers every message box with `answer` and keeps the texts.
+struct Boxes {
+    explicit Boxes(int answer)
+    {
+        tv::SetMessageBoxResponder([this, answer](const tv::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return answer;
+        });
+    }
+    ~Boxes() { tv::SetMessageBoxResponder({}); }
+    std::vector<CString> texts;
+};
+
+// A list whose filter editor answers with a scripted text.
+class ScriptedFilterList : public CADOListCtrl {
+public:
+    CString answer;
+    BOOL accept = TRUE;
+    BOOL EditFilterText(int, const CRect&, CString& value) override
+    {
+        if (accept)
+            value = answer;
+        return accept;
+    }
+};
+
+class AdoList : public tv::test::AdoBackendTest {
+protected:
+    void SetUp() override
+    {
+        tv::test::AdoBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        Exec("CREATE TABLE ITEMS (GRP varchar(4) NOT NULL, CODE varchar(10) NOT NULL, NAME varchar(40) NULL, "
+             "PRICE float NULL, PRIMARY KEY (GRP, CODE))");
+        connection = Connection();
+        parent.CreateEx(0, u"", u"Είδη", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        list.reset();
+        if (parent.GetSafeHwnd())
+            parent.DestroyWindow();
+        connection.Release();
+        tv::test::AdoBackendTest::TearDown();
+    }
+
+    // Rows G1/C001 ... with names "Όνομα 001" (every third "alpha%") and prices i * 1.5.
+    void Fill(int rows)
+    {
+        for (int first = 1; first <= rows; first += 250) {
+            QStringList values;
+            for (int i = first; i < first + 250 && i <= rows; ++i) {
+                const QString code = QStringLiteral("%1").arg(i, 3, 10, QLatin1Char('0'));
+                const QString name = i % 3 == 0 ? QStringLiteral("alpha%") + QString::number(i) : QStringLiteral("Όνομα ") + code;
+                values << QStringLiteral("('G%1', 'C%2', '%3', %4)").arg(QString::number(i % 2 + 1), code, name, QString::number(i * 1.5));
+            }
+            Exec(QStringLiteral("INSERT INTO ITEMS (GRP, CODE, NAME, PRICE) VALUES ") + values.join(QStringLiteral(", ")));
+        }
+    }
+
+    template <class List = CADOListCtrl>
+    List& MakeList(const QString& sql, bool pages)
+    {
+        auto* made = new List;
+        list.reset(made);
+        made->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 560, 360), &parent, 1001);
+        made->OnInit(TRUE, TRUE, FALSE);
+        struct Def {
+            const char* title;
+            const char* field;
+            int type;
+            int key;
+        };
+        const Def defs[] = {{"Ομάδα", "GRP", 200, 1}, {"Κωδικός", "CODE", 200, 1}, {"Όνομα", "NAME", 200, 0}, {"Τιμή", "PRICE", 5, 0}};
+        int i = 0;
+        for (const Def& d : defs) {
+            made->m_Columns.AddColumn(CString(d.title), CString(d.field), 100, 40, 0, CString(), d.type, 1, CString(), 0, CString(), d.key,
+                                      CString(), CString());
+            made->m_Columns.SetColFilterable(1, i);
+            made->InsertColumnEx(i++, CString(d.title), LVCFMT_LEFT, 100);
+        }
+        made->m_Columns.m_nDefOrderCol = 1;
+        made->m_pConnection = connection;
+        made->SetDefSQL(CString(sql));
+        made->SetDefTable(CString("ITEMS"));
+        made->SetBufferMode(pages ? TRUE : FALSE);
+        made->m_bFocusOnRedraw = 0;
+        return *made;
+    }
+
+    static std::vector<CString> Column(CADOListCtrl& l, int column)
+    {
+        std::vector<CString> out;
+        for (int row = 0; row < l.GetItemCount(); ++row)
+            out.push_back(l.GetItemText(row, column));
+        return out;
+    }
+
+    long CountRows(const QString& where = QString())
+    {
+        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT COUNT(*) FROM ITEMS ") + where, adOpenStatic, adLockReadOnly);
+        return static_cast<long>(rs->GetFields()->ItemAt(0)->GetValue());
+    }
+
+    _ConnectionPtr connection;
+    StatusParent parent;
+    std::unique_ptr<CADOListCtrl> list;
+};
+
+// ---- pages and order --------------------------------------------------------------------------
+
+TEST_P(AdoList, PagesShowTheirRowsAndAPagePastTheEndShowsTheLast)
+{
+    Fill(25);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), true);
+    l.LoadItems();
+    ASSERT_TRUE(l.SetPageSize(10, TRUE));
+    EXPECT_EQ(25, l.m_nRecordCount);
+    EXPECT_EQ(3, l.m_nPageCount);
+    struct Case {
+        unsigned long page;
+        int rows;
+        const char* first;
+    } cases[] = {{0, 10, "C001"}, {1, 10, "C011"}, {2, 5, "C021"}, {7, 5, "C021"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.page);
+        ASSERT_TRUE(l.LoadPage(c.page, 1, 1, 0));
+        EXPECT_EQ(c.rows, l.GetItemCount());
+        EXPECT_EQ(CString(c.first), l.GetItemText(0, 1));
+    }
+    struct Pos {
+        int page, item;
+        ULONG abs;
+    } positions[] = {{0, 0, 1}, {2, 4, 25}, {1, 9, 20}};
+    for (const Pos& p : positions) {
+        EXPECT_EQ(p.abs, l.CalcAbsPos(p.page, p.item));
+        int inPage = -1;
+        EXPECT_EQ(static_cast<ULONG>(p.page), l.AbsPos2PageNum(p.abs, inPage));
+        EXPECT_EQ(p.item + 1, inPage);
+    }
+}
+
+TEST_P(AdoList, ColumnOrderReadsTheRowsAgainInThatOrder)
+{
+    Fill(12);
+    for (bool pages : {false, true}) {
+        SCOPED_TRACE(pages);
+        CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS"), pages);
+        l.SetSortImage(1, 1);
+        l.LoadItems();
+        if (pages)
+            l.SetPageSize(20, TRUE);
+        EXPECT_EQ(CString("CODE ASC"), l.m_strOrderBy);
+        EXPECT_EQ(CString("C001"), l.GetItemText(0, 1));
+        l.SetOrderColumn(1, TRUE);   // the same column again: descending
+        EXPECT_EQ(CString("C012"), l.GetItemText(0, 1));
+        l.SetOrderColumn(3, FALSE);
+        const bool descending = l.GetSortOrder(3) == 0;
+        EXPECT_EQ(descending ? CString("alpha%12") : CString("Όνομα 001"), l.GetItemText(0, 2));
+    }
+}
+
+TEST_P(AdoList, AStatementThatFailsIsReportedAndTheRowsBeforeStay)
+{
+    Fill(3);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS"), false);
+    l.LoadItems();
+    ASSERT_EQ(3, l.GetItemCount());
+    EXPECT_FALSE(l.OpenRecordSet(CString("SELECT NOPE FROM NOTHERE")));
+    EXPECT_FALSE(l.m_strLastError.IsEmpty());
+    ASSERT_FALSE(parent.statuses.empty());
+    EXPECT_EQ(l.m_strLastError, parent.statuses.back());
+    EXPECT_FALSE(l.OpenRecordSet(CString("   ")));
+    l.LoadPage(0, 1, 1, 0);
+    EXPECT_EQ(3, l.GetItemCount());
+}
+
+TEST_P(AdoList, AGroupedQueryCountsItsGroups)
+{
+    Fill(10);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, COUNT(*) AS N FROM ITEMS GROUP BY GRP ORDER BY GRP"), true);
+    l.m_GenData.SetConnectionPtr(connection);
+    l.CountRecsSQL();
+    EXPECT_EQ(2, l.m_nRecordCount);
+    EXPECT_EQ(CString(" FROM ITEMS"), l.GetFromStr());
+}
+
+TEST_P(AdoList, TheParentMaySupplyACellText)
+{
+    Fill(2);
+    parent.answers[WM_ADOLIST_CELLTEXT] = 0;
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), false);
+    l.LoadItems();
+    EXPECT_EQ(CString("Όνομα 001"), l.GetItemText(0, 2));
+    parent.answers[WM_ADOLIST_CELLTEXT] = 1;
+    l.LoadItems();
+    EXPECT_EQ(CString("C001"), l.GetItemText(0, 1));   // the buffer held the value the parent kept
+}
+
+TEST(AdoListValues, PrefixValueWritesNumbersWithAPointWhateverTheLocale)
+{
+    struct Case {
+        bool greek;
+        const char* value;
+        int type;
+        const char* expected;
+    } cases[] = {
+        {true, "1.234,5", 5, "1234.5"}, {false, "1,234.5", 5, "1234.5"}, {true, "", 5, "0"},
+        {true, "12 OR 1=1", 5, ""},     {true, "31/02/2008", 7, "''"},   {true, "O'Neil", 200, "\"O'Neil\""},
+        {true, "abc", 200, "'abc'"},    {true, "x", 3, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        tv::ScopedUserLocale locale(c.greek ? tv::GreekWindowsProfile() : tv::EnglishUsWindowsProfile());
+        EXPECT_EQ(CString(c.expected), CADOListCtrl::PrefixValue(CString(c.value), c.type));
+    }
+}
+
+// ---- the loader thread ----------------------------------------------------------------------------
+
+TEST_P(AdoList, AThreadedLoadReportsEveryTenRowsThenTheStatusText)
+{
+    Fill(25);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), false);
+    l.m_bLoadInThread = 1;
+    l.m_strStatusText = CString("Έτοιμο");
+    l.LoadItems();
+    tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, 20000);
+    l.LoadItems();   // waits for nothing: the first load is over
+    tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, 20000);
+    EXPECT_EQ(25, l.GetItemCount());
+    EXPECT_EQ(0, l.m_bGreyText);
+    std::vector<CString> progress;
+    for (const CString& s : parent.statuses)
+        if (s.Find("Φόρτωση") >= 0)
+            progress.push_back(s);
+    ASSERT_EQ(4u, progress.size());
+    EXPECT_EQ(CString(" Φόρτωση εγγραφών...  [10 από 25]"), progress[0]);
+    EXPECT_EQ(CString(" Φόρτωση εγγραφών...  [20 από 25]"), progress[1]);
+    EXPECT_EQ(CString("Έτοιμο"), parent.statuses.back());
+}
+
+TEST_P(AdoList, AStoppedLoadNeverCutsTheNextOneShort)
+{
+    Fill(3000);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), false);
+    l.m_bLoadInThread = 1;
+    // Stopped at once, after some rows, and after the last row: the next load is always whole.
+    for (int waitMs : {0, 5, 2000}) {
+        SCOPED_TRACE(waitMs);
+        l.LoadItems();
+        tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, static_cast<DWORD>(waitMs));
+        l.LoadItems();   // stops the first load (if still running) and starts again
+        tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, 60000);
+        EXPECT_FALSE(l.IsLoading());
+        EXPECT_EQ(3000, l.GetItemCount());
+        EXPECT_EQ(0, l.m_bStopLoad);
+        EXPECT_EQ(0, l.m_bGreyText);
+    }
+    // Destroying the window while a load runs waits for the loader first.
+    l.LoadItems();
+    l.DestroyWindow();
+    EXPECT_FALSE(l.IsLoading());
+}
+
+// ---- keys, finds, filters -------------------------------------------------------------------------
+
+TEST_P(AdoList, KeysFindTheirRowAndAMissingKeyIsNotRowZero)
+{
+    Fill(25);
+    for (bool pages : {false, true}) {
+        SCOPED_TRACE(pages);
+        CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), pages);
+        l.LoadItems();
+        l.SetPageSize(10, TRUE);
+        CADOListCtrl::KEYSTRUCT keys;
+        l.InitKeyStruct(keys);
+        EXPECT_EQ(-1, keys.nPosition);
+        keys.lstKeyValues.AddTail(CString("G2"));
+        keys.lstKeyValues.AddTail(CString("c001"));
+        EXPECT_EQ(0, l.FindKeyPos(keys));
+        keys.lstKeyValues.RemoveAll();
+        keys.lstKeyValues.AddTail(CString("G2"));
+        keys.lstKeyValues.AddTail(CString("C002"));
+        EXPECT_EQ(-1, l.FindKeyPos(keys));   // C002 is in group G1
+        EXPECT_FALSE(l.Move2KeyRec(keys));
+        keys.lstKeyValues.RemoveAll();
+        keys.lstKeyValues.AddTail(CString("G2"));
+        keys.lstKeyValues.AddTail(CString("C025"));
+        EXPECT_EQ(24, l.FindKeyPos(keys));
+        ASSERT_TRUE(l.Move2KeyRec(keys));
+        if (pages) {
+            EXPECT_EQ(2, l.m_nCurPage);
+            EXPECT_EQ(4, l.GetFocusedItem());
+        } else {
+            EXPECT_EQ(24, l.GetFocusedItem());
+        }
+    }
+}
+
+TEST_P(AdoList, TheBinarySearchFindsTheFirstRowNotBelowTheText)
+{
+    Fill(25);
+    for (bool pages : {false, true}) {
+        SCOPED_TRACE(pages);
+        CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS"), pages);
+        l.SetSortImage(1, 1);
+        l.LoadItems();
+        l.SetPageSize(10, TRUE);
+        struct Case {
+            const char* text;
+            long found;
+            int exact;
+        } cases[] = {{"C005", 4, 4}, {"C00", 0, -1}, {"c0105", 10, -1}, {"Z", 24, -1}, {"", 0, -1}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.text);
+            EXPECT_EQ(c.found, l.FindItemExact(CString(c.text), 1));
+            EXPECT_EQ(c.exact, l.FindItemExact2(CString(c.text), 1));
+        }
+    }
+}
+
+TEST_P(AdoList, ThePageSearchTakesWildcardsLiterally)
+{
+    Fill(12);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), true);
+    l.LoadItems();
+    l.SetPageSize(5, TRUE);
+    EXPECT_EQ(3, l.FindItemExact(CString("alpha%3"), 2, 0));    // row 3: "alpha%3"
+    EXPECT_EQ(-1, l.FindItemExact(CString("alpha%_"), 2, 0));   // no name has "%_" in it
+    EXPECT_EQ(-1, l.FindItemExact(CString("%"), 2, 0));
+    EXPECT_EQ(2, l.FindItemExact(CString("όνομα 002"), 2, 0));
+    EXPECT_EQ(-1, l.FindItemExact(CString("   "), 2, 0));
+}
+
+TEST_P(AdoList, FiltersAreTypedValuesAndTheirEntriesJoinWithAnd)
+{
+    Fill(12);
+    ScriptedFilterList& l = MakeList<ScriptedFilterList>(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS"), false);
+    l.SetSortImage(3, 1);
+    l.LoadItems();
+    struct Step {
+        int column;
+        const char* text;
+        const char* filterStart;
+        int rows;
+    } steps[] = {
+        {3, ">10", " PRICE > 10 ", 6},
+        {2, "alpha%", " PRICE > 10  AND  NAME Like '*alpha[%]*' ", 2},
+        {3, "", " NAME Like '*alpha[%]*' OR NAME Like '*", 4},   // with the Greek-layout variant
+        {2, "", "", 12},
+        {3, "12 OR PRICE > 0", "", 12},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.text);
+        l.SetSortImage(s.column, 1);
+        l.answer = CString(s.text);
+        l.SetFilter();
+        const CString start(s.filterStart);
+        EXPECT_EQ(start, l.m_strFilter.Left(start.GetLength()));
+        EXPECT_EQ(start.IsEmpty(), l.m_strFilter.IsEmpty());
+        EXPECT_EQ(s.rows, l.GetItemCount());
+    }
+    l.accept = FALSE;
+    l.SetFilter();
+    EXPECT_EQ(12, l.GetItemCount());
+}
+
+// ---- deletes and write-back -------------------------------------------------------------------------
+
+TEST_P(AdoList, ADeleteUsesTheWholeKeyAndChecksTheRowWasThere)
+{
+    Fill(4);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), false);
+    Exec("INSERT INTO ITEMS (GRP, CODE, NAME, PRICE) VALUES ('G1', 'C001', 'twin', 1)");   // same code, other group
+    l.LoadItems();
+    ASSERT_EQ(5, l.GetItemCount());
+    Boxes boxes(IDYES);
+    l.SetFocusedItem(0, TRUE, TRUE);
+    l.ItemDelete(TRUE);
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(CString("Θέλετε να γίνει διαγραφή της εγγραφής;"), boxes.texts[0]);
+    EXPECT_EQ(4, CountRows());
+    EXPECT_EQ(1, CountRows(QStringLiteral("WHERE CODE = 'C001'")));
+    // Another user deleted the next row meanwhile: the delete reports it and keeps the row shown.
+    const CString code = l.GetItemText(0, 1);
+    Exec(QStringLiteral("DELETE FROM ITEMS WHERE CODE = '%1' AND GRP = '%2'").arg(code.qt(), l.GetItemText(0, 0).qt()));
+    l.SetFocusedItem(0, TRUE, TRUE);
+    l.ItemDelete(FALSE);
+    EXPECT_EQ(2u, boxes.texts.size());
+    EXPECT_EQ(4, l.GetItemCount());
+}
+
+TEST_P(AdoList, DeleteAllRemovesOnlyTheRowsTheListShows)
+{
+    Fill(12);
+    ScriptedFilterList& l = MakeList<ScriptedFilterList>(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS WHERE GRP = 'G1'"), false);
+    l.SetSortImage(3, 1);
+    l.LoadItems();
+    l.answer = CString(">6");
+    l.SetFilter();
+    ASSERT_EQ(4, l.GetItemCount());   // G1 holds the even codes; above 6: 6, 8, 10, 12
+    Boxes no(IDNO);
+    l.ItemDeleteAll();
+    EXPECT_EQ(12, CountRows());
+    Boxes yes(IDYES);
+    l.ItemDeleteAll();
+    EXPECT_EQ(4, l.m_nLastDeleteCount);
+    EXPECT_EQ(8, CountRows());
+    EXPECT_EQ(6, CountRows(QStringLiteral("WHERE GRP = 'G2'")));
+    EXPECT_EQ(0, l.GetItemCount());
+}
+
+TEST_P(AdoList, ARowIsWrittenBackByItsWholeKeyWithTypedValues)
+{
+    Fill(3);
+    Exec("INSERT INTO ITEMS (GRP, CODE, NAME, PRICE) VALUES ('G1', 'C001', 'twin', 1)");
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY GRP, CODE"), false);
+    tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    l.LoadItems();
+    ASSERT_EQ(CString("G1"), l.GetItemText(0, 0));
+    ASSERT_EQ(CString("C001"), l.GetItemText(0, 1));
+    l.SetItemText(0, 2, CString("νέο"));
+    l.SetItemText(0, 3, CString("12,75"));
+    ASSERT_TRUE(l.ItemSaveLast(0, 4, GLL_KEY_EDIT));
+    _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT NAME, PRICE FROM ITEMS WHERE GRP = 'G1' AND CODE = 'C001'"), adOpenStatic, adLockReadOnly);
+    EXPECT_EQ(QStringLiteral("νέο"), ValueText(rs->GetFields()->ItemAt(0)->GetValue()));
+    EXPECT_DOUBLE_EQ(12.75, static_cast<double>(rs->GetFields()->ItemAt(1)->GetValue()));
+    EXPECT_EQ(QStringLiteral("Όνομα 001"), ValueText(OpenQuery(connection, QStringLiteral("SELECT NAME FROM ITEMS WHERE GRP = 'G2' AND CODE = 'C001'"),
+                                                               adOpenStatic, adLockReadOnly)->GetFields()->ItemAt(0)->GetValue()));
+    // A changed key finds the stored row by the text it had when the edit began.
+    l.m_strEditKey = CString("G1");
+    l.SetItemText(0, 0, CString("G9"));
+    ASSERT_TRUE(l.ItemSaveLast(0, 4, GLL_KEY_EDIT));
+    EXPECT_EQ(1, CountRows(QStringLiteral("WHERE GRP = 'G9' AND CODE = 'C001'")));
+    l.m_strEditKey.Empty();
+    // A new row.
+    l.SetItemText(1, 1, CString("N1"));
+    ASSERT_TRUE(l.ItemSaveLast(1, 4, GLL_KEY_INSERT));
+    EXPECT_EQ(1, CountRows(QStringLiteral("WHERE CODE = 'N1'")));
+    // Another user deleted the row: nothing is written and the list says so.
+    Boxes boxes(IDOK);
+    Exec("DELETE FROM ITEMS WHERE CODE = 'C003'");
+    int c003 = -1;
+    for (int r = 0; r < l.GetItemCount(); ++r)
+        if (l.GetItemText(r, 1) == CString("C003"))
+            c003 = r;
+    ASSERT_GE(c003, 0);
+    EXPECT_FALSE(l.ItemSaveLast(c003, 4, GLL_KEY_EDIT));
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(CString("Recordset is empty."), boxes.texts[0]);
+    EXPECT_EQ(0, CountRows(QStringLiteral("WHERE CODE = 'C003'")));
+}
+
+// ---- XML -------------------------------------------------------------------------------------------
+
+TEST_P(AdoList, RowsSavedAsXmlComeBackAndAFailedLoadAddsNothing)
+{
+    Fill(6);
+    QTemporaryDir dir;
+    const CString file(dir.filePath(QStringLiteral("items.xml")));
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), false);
+    l.LoadItems();
+    ASSERT_TRUE(l.SaveData2XML(file));
+    ASSERT_TRUE(l.SaveData2XML(file));   // an existing file is replaced
+    // A row that clashes with a stored key undoes the rows added before it.
+    CStringList fields, values;
+    fields.AddTail(CString("GRP"));
+    values.AddTail(CString("X"));
+    Exec("INSERT INTO ITEMS (GRP, CODE) VALUES ('X', 'C004')");
+    EXPECT_FALSE(l.LoadDataFromXML(file, CString("PRICE"), fields, values));
+    EXPECT_EQ(1, CountRows(QStringLiteral("WHERE GRP = 'X'")));
+    EXPECT_FALSE(l.m_strLastError.IsEmpty());
+    // With the group fixed to a new value every row comes back once more, without its price.
+    Exec("DELETE FROM ITEMS WHERE GRP = 'X'");
+    l.LoadItems();
+    ASSERT_TRUE(l.LoadDataFromXML(file, CString("PRICE"), fields, values));
+    EXPECT_EQ(6, CountRows(QStringLiteral("WHERE GRP = 'X'")));
+    EXPECT_EQ(6, CountRows(QStringLiteral("WHERE GRP = 'X' AND PRICE IS NULL")));
+    EXPECT_FALSE(l.LoadDataFromXML(CString(dir.filePath(QStringLiteral("none.xml"))), CString(), fields, values));
+}
+
+// ---- page-mode selections ------------------------------------------------------------------------
+
+TEST_P(AdoList, PageSelectionsSurviveReloadsAndRepeatedCallsAreIdempotent)
+{
+    Fill(25);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), true);
+    l.SetSortImage(1, 1);
+    l.InitSelected(1, 1);
+    l.LoadItems();
+    l.SetPageSize(10, TRUE);
+    l.LoadPage(2, 1, 1, 0);
+    l.SelectVirtItem(2, 3);
+    EXPECT_EQ(1u, l.m_mapSelected.count(24));
+    l.LoadPage(1, 1, 1, 0);
+    EXPECT_FALSE(l.GetItemState(3, 0xF000) == 0x2000);
+    l.LoadPage(2, 1, 1, 0);
+    EXPECT_EQ(0x2000u, l.GetItemState(3, 0xF000));
+    l.Refresh();   // a requery keeps the selection
+    l.SetPageSize(10, FALSE);
+    l.LoadPage(2, 1, 1, 3);
+    EXPECT_EQ(0x2000u, l.GetItemState(3, 0xF000));
+    l.SetFocusedItem(3, TRUE, TRUE);
+    for (int round = 0; round < 2; ++round) {
+        l.GetSelectedRows();
+        ASSERT_EQ(1, l.CountSelRows());
+        EXPECT_EQ(CString("C024"), l.GetSelected(0, 0));
+    }
+    l.SetCheckItems(1, CString("C002;C002;C024"), CString(";"));
+    l.SetCheckItems(1, CString("C002"), CString(";"));
+    l.GetCheckedRows();
+    EXPECT_EQ(2, l.CountSelRows());
+    l.SelectVirtItem(2, 3);
+    EXPECT_EQ(0u, l.m_mapSelected.count(24));
+    CStringList serial;
+    l.GetSerialized2List(serial);
+    ASSERT_EQ(l.GetItemCount(), serial.GetCount());
+    EXPECT_EQ(0, serial.GetHead().Find("GRP=[G"));
+}
+
+} // namespace
+
+TV_INSTANTIATE_BACKENDS(AdoList);
