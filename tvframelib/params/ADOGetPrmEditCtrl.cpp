@@ -356,36 +356,33 @@ void CADOGetPrmEditCtrl::ClearPerigr()
         m_pNextCtrl->SetWindowTextA(CString());
 }
 
+void CADOGetPrmEditCtrl::HandValueTo(CGetPrmEditCtrl* neighbour, bool next, const CString& value)
+{
+    auto* other = dynamic_cast<CADOGetPrmEditCtrl*>(neighbour);
+    if (!other)
+        return;
+    // The neighbour's link back and its empty-valid flag are off while it checks the value, so
+    // that its check does not hand the value back to this field.
+    CGetPrmEditCtrl*& link = next ? other->m_pPrevCtrl : other->m_pNextCtrl;
+    CGetPrmEditCtrl* const saved = link;
+    const BOOL emptyValid = other->m_bEmptyValid;
+    link = nullptr;
+    other->m_bEmptyValid = FALSE;
+    other->m_strBoundValue = m_strBoundValue;
+    if (!other->GetFldName().IsEmpty())
+        other->SetWindowTextA(value);
+    link = saved;
+    other->m_bEmptyValid = emptyValid;
+}
+
 void CADOGetPrmEditCtrl::PutPer2NextCtrl(const CString& value)
 {
-    auto* next = dynamic_cast<CADOGetPrmEditCtrl*>(m_pNextCtrl);
-    if (!next)
-        return;
-    CGetPrmEditCtrl* link = next->m_pPrevCtrl;
-    const BOOL emptyValid = next->m_bEmptyValid;
-    next->m_pPrevCtrl = nullptr;
-    next->m_bEmptyValid = FALSE;
-    next->m_strBoundValue = m_strBoundValue;
-    if (!next->GetFldName().IsEmpty())
-        next->SetWindowTextA(value);
-    next->m_pPrevCtrl = link;
-    next->m_bEmptyValid = emptyValid;
+    HandValueTo(m_pNextCtrl, true, value);
 }
 
 void CADOGetPrmEditCtrl::PutPer2PrevCtrl(const CString& value)
 {
-    auto* prev = dynamic_cast<CADOGetPrmEditCtrl*>(m_pPrevCtrl);
-    if (!prev)
-        return;
-    CGetPrmEditCtrl* link = prev->m_pNextCtrl;
-    const BOOL emptyValid = prev->m_bEmptyValid;
-    prev->m_pNextCtrl = nullptr;
-    prev->m_bEmptyValid = FALSE;
-    prev->m_strBoundValue = m_strBoundValue;
-    if (!prev->GetFldName().IsEmpty())
-        prev->SetWindowTextA(value);
-    prev->m_pNextCtrl = link;
-    prev->m_bEmptyValid = emptyValid;
+    HandValueTo(m_pPrevCtrl, false, value);
 }
 
 // ---- leaving ------------------------------------------------------------------------------------------

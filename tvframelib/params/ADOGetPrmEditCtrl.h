@@ -85,6 +85,8 @@ private:
     // Opens `query` on a data object of m_pConnection; FALSE when it cannot match or does not open.
     BOOL OpenQuery(CGenData& data, const CPrmQuery& query);
     void CheckValueNoListSteps(bool completePrefix);
+    // Sets `value` as the text of the next (or previous) field of the chain.
+    void HandValueTo(CGetPrmEditCtrl* neighbour, bool next, const CString& value);
     // Whether the entry matches a row and the move may follow (Validate, then MoveOut).
     void ForceCheckAndMove();
     void RestoreOld();
