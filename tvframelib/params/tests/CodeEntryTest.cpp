@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -339,5 +340,48 @@ TEST(CodeEntryVariables, VariablesKeepTheFirstValueAndLongerNamesComeFirst)
 }
 
 TV_INSTANTIATE_BACKENDS(CodeEntry);
+
+} // namespace
+
+namespace {
+
+class CodeLookup : public CodeEntry {};
+
+TEST_P(CodeLookup, TheLookupOpensByRequestAndOnAnEmptyEntry)
+{
+    if (IsSkipped())
+        return;
+    field.browseAnswer = "200001";
+    struct Case {
+        const char* how;
+        std::function<void()> open;
+    };
+    const Case cases[] = {
+        {"request", [this] { field.SendMessage(WM_PRM_BROWSE); }},
+        {"empty entry", [this] { TypeAndLeave(field, ""); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        field.browses = 0;
+        field.SetEditTextForTest("");
+        descr.SetWindowText(u"");
+        field.SetFocus();
+        c.open();
+        EXPECT_EQ(field.browses, 1);
+        EXPECT_EQ(Text(field), "200001");
+    }
+    EXPECT_EQ(Text(descr), "Νικολάου Γ.") << "a chosen code is checked and described";
+    EXPECT_TRUE(HasFocus(after));
+
+    // An empty entry that may stay empty moves on without a lookup.
+    field.m_bEmptyValid = TRUE;
+    field.browses = 0;
+    TypeAndLeave(field, "");
+    EXPECT_EQ(field.browses, 0);
+    EXPECT_TRUE(field.IsValidated());
+    EXPECT_TRUE(HasFocus(after));
+}
+
+TV_INSTANTIATE_BACKENDS(CodeLookup);
 
 } // namespace
