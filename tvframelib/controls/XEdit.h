@@ -219,9 +219,14 @@ protected:
     CString m_strButtonFilter;
     int (*m_pfnParameter)(CXEdit*) = nullptr;
 
+protected:
+    // Shows or hides the "..." button (the code-entry fields switch it with the window state).
+    void ShowBrowseButton(BOOL show);
+    // The text against which a change is judged when the edit is left.
+    void SetTextAtFocus(const CString& text) { m_strFocusText = text; }
+
 private:
     void ApplyColors();
-    void ShowBrowseButton(BOOL show);
     void InsertOrSet(int p, TCHAR ch, int& caret);
     void TypeMasked(TCHAR ch);
     void TypePlain(TCHAR ch);

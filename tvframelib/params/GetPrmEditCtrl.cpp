@@ -1,0 +1,443 @@
+// The code-entry field: keys, the leave protocol, SQL variables and the wildcard.
+#include "tvframelib/params/GetPrmEditCtrl.h"
+
+#include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/core/StringEx.h"
+
+#include <algorithm>
+#include <vector>
+
+IMPLEMENT_DYNAMIC(CGetPrmEditCtrl, CXEdit)
+
+BEGIN_MESSAGE_MAP(CGetPrmEditCtrl, CXEdit)
+    ON_WM_KEYDOWN()
+    ON_WM_SETFOCUS()
+    ON_MESSAGE(WM_PRM_BROWSE, DoBrowse)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr UINT kFullStopKey = 0xBE; // VK_OEM_PERIOD
+
+CString NeverTyped()
+{
+    return CString(static_cast<TCHAR>(255), 1);
+}
+
+} // namespace
+
+CGetPrmEditCtrl::CGetPrmEditCtrl()
+    : m_strLastValid(NeverTyped())
+{
+}
+
+CGetPrmEditCtrl::~CGetPrmEditCtrl()
+{
+    m_lstSelected.RemoveAll();
+    m_mapSQLVars.RemoveAll();
+    m_lstSQLValues.RemoveAll();
+    m_lstSQLNames.RemoveAll();
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+CGetPrmEditCtrl& CGetPrmEditCtrl::operator=(const CGetPrmEditCtrl& other)
+{
+    if (this == &other)
+        return *this;
+    m_pList = other.m_pList;
+    m_strSeparator = other.m_strSeparator;
+    m_nDescrCtrl = other.m_nDescrCtrl;
+    m_bEmptyValid = other.m_bEmptyValid;
+    m_strGrdFields = other.m_strGrdFields;
+    m_bForward = other.m_bForward;
+    m_nLimitText = other.m_nLimitText;
+    m_bValidated = other.m_bValidated;
+    m_bMoveOutNow = other.m_bMoveOutNow;
+    m_strLastValid = other.m_strLastValid;
+    m_bValidating = other.m_bValidating;
+    m_bGetTextByMask = other.m_bGetTextByMask;
+    m_bMultiCode = other.m_bMultiCode;
+    m_lstSelected.RemoveAll();
+    for (POSITION p = other.m_lstSelected.GetHeadPosition(); p;)
+        m_lstSelected.AddTail(other.m_lstSelected.GetNext(p));
+    return *this;
+}
+
+BOOL CGetPrmEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
+{
+    if (!CXEdit::Create(style, rect, parent, id))
+        return FALSE;
+    ModifyStyle(WS_BORDER, 0);
+    ModifyStyleEx(0, WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW, SWP_FRAMECHANGED);
+    ShowBrowseButton(TRUE);
+    return TRUE;
+}
+
+BOOL CGetPrmEditCtrl::Initialize()
+{
+    m_bOwnerIsParent = TRUE;
+    ShowBrowseButton(TRUE);
+    if (CWnd* parent = GetParent())
+        SendMessage(WM_SETFONT, parent->SendMessage(WM_GETFONT), TRUE);
+    if (m_pList)
+        ShowBrowseButton(FALSE);
+    SetLimitText(m_nLimitText);
+    return TRUE;
+}
+
+BOOL CGetPrmEditCtrl::SetGetTextByMask(BOOL byMask)
+{
+    const BOOL previous = m_bGetTextByMask;
+    m_bGetTextByMask = byMask;
+    return previous;
+}
+
+void CGetPrmEditCtrl::SetDescrCtrl(UINT id)
+{
+    CWnd* parent = GetParent();
+    if (CWnd* descr = parent ? parent->GetDlgItem(static_cast<int>(id)) : nullptr) {
+        descr->ModifyStyleEx(WS_EX_STATICEDGE, 0);
+        descr->ModifyStyle(WS_TABSTOP, 0);
+        descr->SendMessage(EM_SETREADONLY, TRUE);
+    }
+    m_nDescrCtrl = id;
+}
+
+// ---- text ---------------------------------------------------------------------------------------------
+
+void CGetPrmEditCtrl::SetEditText(const CString& text)
+{
+    if (m_bFirstSet) {
+        m_strInitText = text;
+        CXEdit::SetWindowTextA(text);
+        SetModify(FALSE);
+        m_bFirstSet = FALSE;
+        return;
+    }
+    SetModify(text != m_strInitText);
+    CXEdit::SetWindowTextA(text);
+}
+
+CString CGetPrmEditCtrl::GetEditText()
+{
+    CString text;
+    if (m_bGetTextByMask)
+        GetTextByMask(text);
+    else
+        CWnd::GetWindowText(text);
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_PRM_GETTEXT, reinterpret_cast<WPARAM>(GetSafeHwnd()), reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+void CGetPrmEditCtrl::SetWindowTextA(const char* text)
+{
+    SetWindowTextA(CString(text));
+}
+
+void CGetPrmEditCtrl::SetWindowTextA(const CString& text)
+{
+    SetEditText(text);
+    if (!m_bBoundFixed)
+        m_strBoundValue = text;
+    if (m_nDescrCtrl)
+        Validate();
+}
+
+void CGetPrmEditCtrl::GetWindowTextA(CString& text)
+{
+    text = GetEditText();
+}
+
+void CGetPrmEditCtrl::SetInitValue()
+{
+    CString text;
+    CWnd::GetWindowText(text);
+    SetTextAtFocus(text);
+}
+
+// ---- SQL variables ------------------------------------------------------------------------------------
+
+void CGetPrmEditCtrl::AddSQLVarValue(const CString& name, const CString& value)
+{
+    CString known;
+    if (m_mapSQLVars.Lookup(name, known))
+        return;
+    m_lstSQLValues.AddTail(value);
+    m_lstSQLNames.AddTail(name);
+    m_mapSQLVars.SetAt(name, value);
+}
+
+CString CGetPrmEditCtrl::GetSQLVarValue(const CString& name) const
+{
+    CString value;
+    return m_mapSQLVars.Lookup(name, value) ? value : CString();
+}
+
+void CGetPrmEditCtrl::ChangeSQLVarValue(const CString& name, const CString& value)
+{
+    CString old;
+    if (!m_mapSQLVars.Lookup(name, old))
+        return;
+    POSITION p = m_lstSQLValues.Find(old);
+    if (!p)
+        return;
+    m_lstSQLValues.SetAt(p, value);
+    m_mapSQLVars.SetAt(name, value);
+}
+
+void CGetPrmEditCtrl::RemoveSQLVarValue(const CString& name)
+{
+    CString old;
+    if (!m_mapSQLVars.Lookup(name, old))
+        return;
+    POSITION p = m_lstSQLValues.Find(old);
+    if (!p)
+        return;
+    m_lstSQLValues.RemoveAt(p);
+    m_mapSQLVars.RemoveKey(name);
+    if (POSITION n = m_lstSQLNames.Find(name))
+        m_lstSQLNames.RemoveAt(n);
+}
+
+CString CGetPrmEditCtrl::FormatSQLVars(CString sql, const CString& keyField)
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_PRM_SQLVARS, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&keyField));
+    std::vector<std::pair<CString, CString>> vars;
+    for (POSITION p = m_mapSQLVars.GetStartPosition(); p;) {
+        CString name;
+        CString value;
+        m_mapSQLVars.GetNextAssoc(p, name, value);
+        name = CStringEx::RTrim(name);
+        if (!name.IsEmpty())
+            vars.emplace_back(name, value);
+    }
+    // Longest names first: "%CODE" must not eat the beginning of "%CODE2".
+    std::stable_sort(vars.begin(), vars.end(),
+                     [](const auto& a, const auto& b) { return a.first.GetLength() > b.first.GetLength(); });
+    for (const auto& [name, value] : vars)
+        sql.Replace(CString("%") + name, value);
+    return sql;
+}
+
+BOOL CGetPrmEditCtrl::CheckMultiCodeInput()
+{
+    return !m_strSeparator.IsEmpty() && GetEditText().Find(m_strSeparator) >= 0;
+}
+
+// ---- wildcard -----------------------------------------------------------------------------------------
+
+void CGetPrmEditCtrl::SetTextBalander()
+{
+    const CString mask = GetOriginalMask();
+    if (mask.IsEmpty()) {
+        m_strWildcard = CString('*', static_cast<int>(m_nLimitText));
+    } else if (mask.Find('X') >= 0) {
+        m_strWildcard = mask;
+        m_strWildcard.Replace('X', '*');
+    } else {
+        m_strWildcard = CString('*', mask.GetLength());
+    }
+    SetWindowTextA(m_strWildcard);
+}
+
+BOOL CGetPrmEditCtrl::IsTextBalander()
+{
+    return GetEditText().CompareNoCase(m_strWildcard) == 0;
+}
+
+// ---- the leave ----------------------------------------------------------------------------------------
+
+void CGetPrmEditCtrl::AfterEnter(CString text, short ctrl)
+{
+    m_bValidated = FALSE;
+    if (m_bGetTextByMask)
+        GetTextByMask(text);
+    const CString shown = ShowMask();
+    if (!shown.IsEmpty() && !text.IsEmpty() && shown.Left(text.GetLength()) == text)
+        text.Empty();
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_PRM_GETTEXT, reinterpret_cast<WPARAM>(GetSafeHwnd()), reinterpret_cast<LPARAM>(&text));
+
+    if (!m_pList && !m_bForward) {
+        m_bValidated = TRUE;
+        MoveOut();
+        return;
+    }
+    if (!text.IsEmpty()) {
+        const CString wildcard = CStringEx::AllTrim(m_strWildcard);
+        if (!wildcard.IsEmpty() && CStringEx::AllTrim(text).Find(wildcard) >= 0) {
+            m_bValidated = TRUE;
+            ClearPerigr();
+            MoveOut();
+            return;
+        }
+        if (m_pList) {
+            m_bMultiCode = text.Find('%') >= 0 || text.Find('_') >= 0;
+            CheckValueList();
+            m_bMultiCode = FALSE;
+        } else {
+            CheckValueNoList();
+        }
+    } else if (m_pList) {
+        ActionList();
+    } else {
+        ActionNoList(static_cast<UINT>(ctrl));
+    }
+    if (!m_bEnterNext && GetSafeHwnd() && GetParent())
+        GetParent()->SendMessage(WM_COMMAND, IDOK, 0);
+}
+
+void CGetPrmEditCtrl::MoveOut()
+{
+    CWnd* start = this;
+    if (m_bForward) {
+        while (auto* next = dynamic_cast<CGetPrmEditCtrl*>(start)->m_pNextCtrl)
+            start = next;
+    }
+    if (!m_bMoveOutNow) {
+        m_bMoveOutNow = TRUE;
+        return;
+    }
+    CWnd* parent = GetParent();
+    CWnd* dialog = start->GetParent();
+    if (!parent || !dialog)
+        return;
+    const LPARAM direction = m_bForward ? 1 : 0;
+    const WPARAM self = reinterpret_cast<WPARAM>(GetSafeHwnd());
+    if (!parent->SendMessage(WM_CTRLLOSTFOCUS, self, direction))
+        return;
+    if (CWnd* target = dialog->GetNextDlgTabItem(start, !m_bForward))
+        target->SetFocus();
+    parent->SendMessage(WM_CTRLFOCUSISLOST, self, direction);
+}
+
+void CGetPrmEditCtrl::Move2NextCtrl()
+{
+    if (m_pNextCtrl)
+        m_pNextCtrl->SetFocus();
+}
+
+BOOL CGetPrmEditCtrl::Validate()
+{
+    m_bValidated = FALSE;
+    return FALSE;
+}
+
+BOOL CGetPrmEditCtrl::ExecuteBrowse(int)
+{
+    return FALSE;
+}
+
+BOOL CGetPrmEditCtrl::EnableWindow(BOOL enable)
+{
+    return CWnd::EnableWindow(enable);
+}
+
+void CGetPrmEditCtrl::ActionList()
+{
+    if (m_pList)
+        reinterpret_cast<CWnd*>(m_pList)->SetFocus();
+}
+
+void CGetPrmEditCtrl::FunctionKeys(UINT key)
+{
+    if (!m_pList)
+        return;
+    if (key == VK_ESCAPE) {
+        ActionList();
+        return;
+    }
+    if (key == VK_UP || key == VK_DOWN) {
+        SetEditText(CString());
+        SetFocus();
+    }
+}
+
+void CGetPrmEditCtrl::Leave(BOOL forward, BOOL ctrl)
+{
+    m_bForward = forward;
+    const CString entry = GetEditText();
+    m_bMoveOutNow = FALSE;
+    AfterEnter(entry, ctrl ? 1 : 0);
+    if (!GetSafeHwnd())
+        return;
+    if (m_bMoveOutNow)
+        MoveOut();
+    m_bMoveOutNow = TRUE;
+}
+
+void CGetPrmEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
+{
+    TVGetKeyState();
+    const BOOL ctrl = IsKeyState(TVKS_CTRL) ? TRUE : FALSE;
+    if (ctrl && (vk == kFullStopKey || vk == VK_DECIMAL)) {
+        OnBrowse();
+        if (!GetSafeHwnd())
+            return;
+    }
+    FunctionKeys(vk);
+    if (vk == VK_ESCAPE && !m_pList) {
+        CXEdit::OnKeyDown(vk, repeat, flags);
+        return;
+    }
+    switch (vk) {
+    case VK_UP:
+        if (!m_pList)
+            Leave(FALSE, ctrl);
+        return;
+    case VK_DOWN:
+    case VK_TAB:
+        if (!m_pList)
+            Leave(TRUE, ctrl);
+        return;
+    case VK_RETURN:
+        Leave(TRUE, ctrl);
+        if (m_pList && GetSafeHwnd())
+            ActionList();
+        return;
+    case VK_F2:
+        if (ctrl)
+            ShowFldInfo();
+        return;
+    case VK_ESCAPE:
+        return;
+    default:
+        CXEdit::OnKeyDown(vk, repeat, flags);
+    }
+}
+
+void CGetPrmEditCtrl::OnSetFocus(CWnd* oldWnd)
+{
+    if (m_pList)
+        SetEditText(CString());
+    if (!HasItems()) {
+        m_bValidated = TRUE;
+        MoveOut();
+        return;
+    }
+    if (m_pNextCtrl)
+        m_pNextCtrl->SetInitValue();
+    CXEdit::OnSetFocus(oldWnd);
+}
+
+void CGetPrmEditCtrl::OnBrowse()
+{
+    ExecuteBrowse(0);
+}
+
+LRESULT CGetPrmEditCtrl::DoBrowse(WPARAM, LPARAM)
+{
+    if (m_pList) {
+        ActionList();
+        return 0;
+    }
+    if (ExecuteBrowse(0)) {
+        m_bForceCheck = TRUE;
+        if (Validate())
+            MoveOut();
+    }
+    return 0;
+}
