@@ -10,3 +10,6 @@
 #define IDC_TILEHORZ            1017
 #define IDC_TILEVERT            32892
 #define IDC_MINIMIZE            1091
+
+#define IDB_TVLOGO              130
+#define IDS_WINDOWS_ITEM        61582

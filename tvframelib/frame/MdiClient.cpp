@@ -1,6 +1,8 @@
 // The MDI client area (see MdiClient.h).
 #include "tvframelib/frame/MdiClient.h"
 
+#include "platform/mfc/Menu.h"
+
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
@@ -91,11 +93,56 @@ void CMdiClient::Tile(BOOL horizontal)
     PlaceIconic();
 }
 
+void CMdiClient::RefreshWindowList()
+{
+    CMenu* menu = CMenu::FromHandle(m_hListMenu);
+    if (!menu)
+        return;
+    // the list and the separator put before it
+    for (int position = menu->GetMenuItemCount() - 1; position >= 0; --position) {
+        const UINT id = menu->GetMenuItemID(position);
+        if (id < kFirstChildId || id > kMoreWindowsId)
+            continue;
+        menu->RemoveMenu(static_cast<UINT>(position), MF_BYPOSITION);
+        const int before = position - 1;
+        if (id == kFirstChildId && before >= 0 && menu->GetMenuItemID(before) == 0 && !menu->GetSubMenu(before)) {
+            menu->RemoveMenu(static_cast<UINT>(before), MF_BYPOSITION);
+            --position;
+        }
+    }
+    const auto children = Children();
+    if (children.empty())
+        return;
+    menu->AppendMenu(MF_SEPARATOR);
+    const CWnd* active = Active();
+    int number = 0;
+    for (CWnd* child : children) {
+        if (number == kListedChildren) {
+            menu->AppendMenu(MF_STRING, kMoreWindowsId, CString("&Περισσότερα Παράθυρα..."));
+            break;
+        }
+        CString title;
+        child->GetWindowText(title);
+        CString label;
+        label.Format(CString("&%d %s"), number + 1, title.GetString());
+        menu->AppendMenu(MF_STRING | (child == active ? MF_CHECKED : 0), kFirstChildId + static_cast<UINT>(number), label);
+        ++number;
+    }
+}
+
 LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
+    case WM_MDISETMENU:
+        if (lParam)
+            m_hListMenu = reinterpret_cast<HMENU>(lParam);
+        return 0;
+    case WM_MDIREFRESHMENU:
+        RefreshWindowList();
+        return 0;
     case WM_MDIACTIVATE:
         Activate(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+        RefreshWindowList();
         return 0;
     case WM_MDIRESTORE:
         if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)

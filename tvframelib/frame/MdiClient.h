@@ -33,9 +33,17 @@ public:
     static constexpr int kIconicHeight = 24;
     static constexpr int kIconicWidth = 160;
 
+    // Ids of the window list in the window menu: a child each from kFirstChildId, and the
+    // "more windows" item after the ninth.
+    static constexpr UINT kFirstChildId = 0xFF00;
+    static constexpr UINT kMoreWindowsId = 0xFF09;
+    static constexpr int kListedChildren = 9;
+
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    void RefreshWindowList();
+
     CWnd* Active() const;
     void Activate(CWnd* child);
     void Cascade();
@@ -43,4 +51,5 @@ private:
     void PlaceIconic();
 
     HWND m_hActive = nullptr;
+    HMENU m_hListMenu = nullptr;
 };
