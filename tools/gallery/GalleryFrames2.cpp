@@ -1,6 +1,7 @@
 // The main frame with its shortcut bar, status bar and two forms, and the window manager.
 #include "tools/gallery/Gallery.h"
 
+#include "platform/rc/Resources.h"
 #include "tvframelib/frame/TVMainFrame.h"
 #include "tvframelib/frame/WindowManagerDlg.h"
 
@@ -57,7 +58,8 @@ TV_GALLERY_PAGE("frame-windowmanager")
     if (!BuildFrame(frame, children, error))
         return false;
     CWindowManagerDlg dialog(&frame.m_wndMDIClient, &frame);
-    if (!dialog.Create(IDD_WINDOW_MANAGER, &frame)) {
+    const tv::rc::DialogTemplate* library = CWindowManagerDlg::LibraryTemplate();
+    if (!library || !dialog.CreateIndirect(library, &frame)) {
         *error = QStringLiteral("the window manager cannot be created");
         return false;
     }

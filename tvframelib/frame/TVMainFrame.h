@@ -16,6 +16,8 @@
 //     connection object was created.
 #pragma once
 
+#include <QtGui/QPixmap> // Bars.h uses it
+
 #include "platform/mfc/Bars.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"

@@ -1,6 +1,7 @@
 // The window manager dialog (see WindowManagerDlg.h).
 #include "tvframelib/frame/WindowManagerDlg.h"
 
+#include "platform/rc/Resources.h"
 #include "tvframelib/frame/MdiClient.h"
 
 IMPLEMENT_DYNAMIC(CWindowManagerDlg, CDialog)
@@ -18,6 +19,30 @@ END_MESSAGE_MAP()
 
 namespace {
 constexpr int kTitleLength = 256;
+// The library's resource module that holds the window manager's template.
+const char* const kLibraryModule = "TVFrameLibFrame2";
+
+void EnableItem(CWnd* dialog, int id, bool enable)
+{
+    if (CWnd* item = dialog->GetDlgItem(id))
+        item->EnableWindow(enable ? TRUE : FALSE);
+}
+} // namespace
+
+const tv::rc::DialogTemplate* CWindowManagerDlg::LibraryTemplate()
+{
+    const tv::rc::Module* module = tv::rc::ModuleOf(tv::rc::FindModule(QString::fromLatin1(kLibraryModule)));
+    if (!module)
+        return nullptr;
+    const auto found = module->dialogs.find(tv::rc::Key(IDD));
+    return found == module->dialogs.end() ? nullptr : &found->second;
+}
+
+INT_PTR CWindowManagerDlg::DoModal()
+{
+    if (const tv::rc::DialogTemplate* library = LibraryTemplate())
+        InitModalIndirect(library, m_pParentWnd);
+    return CDialog::DoModal();
 }
 
 CWindowManagerDlg::CWindowManagerDlg(CMdiClient* client, CWnd* parent)
@@ -87,14 +112,15 @@ std::vector<HWND> CWindowManagerDlg::ListedWindows() const
 void CWindowManagerDlg::UpdateButtons()
 {
     const size_t k = SelectedEntries().size();
-    GetDlgItem(IDC_CLOSEWINDOWS)->EnableWindow(k > 0);
-    GetDlgItem(IDC_SAVE)->EnableWindow(FALSE);
-    GetDlgItem(IDC_SAVE)->ShowWindow(SW_HIDE);
-    GetDlgItem(IDC_TILEHORZ)->EnableWindow(k > 1);
-    GetDlgItem(IDC_TILEVERT)->EnableWindow(k > 1);
-    GetDlgItem(IDC_CASCADE)->EnableWindow(k > 1);
-    GetDlgItem(IDC_MINIMIZE)->EnableWindow(k > 0);
-    GetDlgItem(IDC_ACTIVATE)->EnableWindow(k == 1);
+    EnableItem(this, IDC_CLOSEWINDOWS, k > 0);
+    EnableItem(this, IDC_SAVE, false);
+    if (CWnd* save = GetDlgItem(IDC_SAVE))
+        save->ShowWindow(SW_HIDE);
+    EnableItem(this, IDC_TILEHORZ, k > 1);
+    EnableItem(this, IDC_TILEVERT, k > 1);
+    EnableItem(this, IDC_CASCADE, k > 1);
+    EnableItem(this, IDC_MINIMIZE, k > 0);
+    EnableItem(this, IDC_ACTIVATE, k == 1);
 }
 
 void CWindowManagerDlg::OnSelChange()

@@ -28,6 +28,10 @@ public:
     explicit CWindowManagerDlg(CMdiClient* client, CWnd* parent = nullptr);
 
     BOOL OnInitDialog() override;
+    // Runs on the library's own template, whatever template of the same number a program holds.
+    INT_PTR DoModal() override;
+    // The library's template 130; null when the library's resources are not loaded.
+    static const tv::rc::DialogTemplate* LibraryTemplate();
 
     // The handles of the listed windows in list order (sorted by title).
     std::vector<HWND> ListedWindows() const;
