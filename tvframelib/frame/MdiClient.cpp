@@ -65,7 +65,7 @@ void CMdiClient::Cascade()
     std::reverse(children.begin(), children.end()); // the top window ends at the front
     int k = 0;
     for (CWnd* child : children) {
-        if (!child->IsWindowVisible() || child->IsIconic())
+        if (!(child->GetStyle() & WS_VISIBLE) || child->IsIconic())
             continue;
         child->MoveWindow(k * step, k * step, client.Width() * 3 / 4, client.Height() * 3 / 4);
         ++k;
@@ -77,7 +77,7 @@ void CMdiClient::Tile(BOOL horizontal)
 {
     std::vector<CWnd*> shown;
     for (CWnd* child : Children())
-        if (child->IsWindowVisible() && !child->IsIconic())
+        if ((child->GetStyle() & WS_VISIBLE) && !child->IsIconic())
             shown.push_back(child);
     if (shown.empty())
         return;

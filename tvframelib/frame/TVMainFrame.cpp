@@ -281,14 +281,14 @@ void CTVMainFrame::RecalcLayout()
         return;
     CRect client;
     GetClientRect(&client);
-    if (m_wndStatusBar.GetSafeHwnd() && m_wndStatusBar.IsWindowVisible()) {
+    if (m_wndStatusBar.GetSafeHwnd() && (m_wndStatusBar.GetStyle() & WS_VISIBLE)) {
         CRect bar;
         m_wndStatusBar.GetWindowRect(&bar);
         const int height = std::max<LONG>(bar.Height(), 22);
         m_wndStatusBar.MoveWindow(client.left, client.bottom - height, client.Width(), height);
         client.bottom -= height;
     }
-    if (m_wndOutBarHost.GetSafeHwnd() && m_wndOutBarHost.IsWindowVisible()) {
+    if (m_wndOutBarHost.GetSafeHwnd() && (m_wndOutBarHost.GetStyle() & WS_VISIBLE)) {
         m_wndOutBarHost.MoveWindow(client.left, client.top, kOutBarWidth, client.Height());
         m_wndOutBar.MoveWindow(0, 0, kOutBarWidth, client.Height());
         client.left += kOutBarWidth;
