@@ -242,6 +242,7 @@ COLORREF GetSysColor(int index)
     case COLOR_ACTIVECAPTION: return RGB(153, 180, 209);
     case COLOR_INACTIVECAPTION: return RGB(191, 205, 219);
     case COLOR_MENU: return RGB(240, 240, 240);
+    case COLOR_APPWORKSPACE: return RGB(171, 171, 171);
     case COLOR_WINDOW: return RGB(255, 255, 255);
     case COLOR_WINDOWFRAME: return RGB(100, 100, 100);
     case COLOR_MENUTEXT:

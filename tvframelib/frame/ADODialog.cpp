@@ -9,6 +9,8 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/RecordPrompts.h"
 
+using tv::frame::CMenuRights;
+
 IMPLEMENT_DYNAMIC(CADODialog, CMDIDialog)
 
 namespace {

@@ -1,97 +1,269 @@
-// CMenuRights: the denied commands of a window, read fail-closed from USERS and USER_DENY.
+// The readers of USER_DENY (see MenuRights.h).
 #include "tvframelib/frame/MenuRights.h"
 
-#include "tvframelib/frame/FrameIds.h"
+#include "platform/ado/Adox.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/WinApp.h"
+#include "tvframelib/data/TVSession.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
+
+namespace tv::frame {
 
 namespace {
 
-MenuRightsResult DenyEverything(const CString& reason)
+constexpr const char* kCreateUserDeny =
+    "CREATE TABLE USER_DENY (UsrGrpCode char(5) NULL, EntityCode char(2) NULL, MENUID varchar(50) NULL, ObjCode varchar(50) NULL)";
+
+// Exit, help (finder, help, context, default, index), about, and the window commands (cascade,
+// tile, arrange, close all, the window manager) stay with every user.
+constexpr std::array<UINT, 12> kFreeCommands = {ID_APP_EXIT, 57664, 57667, 57668, 57669, 57670, 57671,
+                                                 57650, 57651, 57652, 32895, 61217};
+
+// The decimal value of a stored id as the C runtime reads it: leading blanks, digits up to the
+// first other character; text that is not a number gives 0.
+UINT DecimalId(const _variant_t& value)
 {
-    MenuRightsResult result;
-    result.kind = MenuRightsResult::DenyAll;
-    result.error = reason;
+    if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+        return 0;
+    const QByteArray text = _bstr_t(value).qt().trimmed().toLatin1();
+    return static_cast<UINT>(std::strtoul(text.constData(), nullptr, 10));
+}
+
+void AddText(const _CommandPtr& command, const char* name, long size, const CString& value)
+{
+    command->GetParameters()->Append(command->CreateParameter(_bstr_t(name), adVarChar, adParamInput, size, _variant_t(value.qt())));
+}
+
+// Runs the query with its parameters and collects OBJCODE of every row.
+DeniedCommands Collect(const _ConnectionPtr& connection, const CString& sql, const std::vector<std::pair<const char*, CString>>& values)
+{
+    DeniedCommands result;
+    if (!connection)
+        return result;
+    try {
+        _CommandPtr command;
+        command.CreateInstance();
+        command->PutRefActiveConnection(connection);
+        command->PutCommandText(_bstr_t(sql.qt()));
+        for (const auto& [name, value] : values)
+            AddText(command, name, 50, value);
+        _RecordsetPtr rows = command->Execute(nullptr, nullptr, adCmdText);
+        for (; !rows->GetEOF(); rows->MoveNext())
+            result.ids.push_back(DecimalId(rows->GetFields()->GetItem(_variant_t(QStringLiteral("OBJCODE")))->GetValue()));
+        rows->Close();
+        result.ok = true;
+    } catch (const _com_error&) {
+        result.ids.clear();
+    }
     return result;
 }
 
-_RecordsetPtr RunQuery(const _ConnectionPtr& connection, const char* sql, const std::vector<CString>& values)
+CString Trimmed(CString text)
 {
-    _CommandPtr command;
-    command.CreateInstance();
-    command->PutRefActiveConnection(connection);
-    command->PutCommandText(_bstr_t(sql));
-    command->PutCommandType(adCmdText);
-    for (const CString& value : values) {
-        command->GetParameters()->Append(command->CreateParameter(_bstr_t(""), adVarChar, adParamInput,
-                                                                  std::max(1, value.GetLength()), _variant_t(value)));
-    }
-    const CursorLocationEnum before = connection->GetCursorLocation();
-    connection->PutCursorLocation(adUseClient);
-    _RecordsetPtr rows;
-    try {
-        rows = command->Execute(nullptr, nullptr, adCmdText);
-    } catch (...) {
-        connection->PutCursorLocation(before);
-        throw;
-    }
-    connection->PutCursorLocation(before);
-    return rows;
+    text.Trim();
+    return text;
 }
 
-CString FieldText(const _RecordsetPtr& rows, const char* name)
+CString Number(long value)
 {
-    const _variant_t value = rows->GetFields()->GetItem(_variant_t(name))->GetValue();
-    if (value.IsNullOrEmpty())
+    CString text;
+    text.Format(CString("%d"), static_cast<int>(value));
+    return text;
+}
+
+// The company parameter "AEMF_EP_M_P" read straight from STO_ETA; empty when missing.
+CString RemovalParameter(const _ConnectionPtr& connection)
+{
+    try {
+        _CommandPtr command;
+        command.CreateInstance();
+        command->PutRefActiveConnection(connection);
+        command->PutCommandText(_bstr_t("SELECT VAL FROM dbo.STO_ETA WHERE NAME = ?"));
+        AddText(command, "NAME", 50, CString("AEMF_EP_M_P"));
+        _RecordsetPtr rows = command->Execute(nullptr, nullptr, adCmdText);
+        if (rows->GetEOF())
+            return CString();
+        const _variant_t value = rows->GetFields()->ItemAt(0)->GetValue();
+        if (value.vt == VT_NULL || value.vt == VT_EMPTY)
+            return CString();
+        return CString(_bstr_t(value).qt());
+    } catch (const _com_error&) {
         return CString();
-    CString text(_bstr_t(value).qt());
-    return text.Trim();
+    }
+}
+
+void CollectMenuCommands(CMenu* menu, std::vector<UINT>& ids)
+{
+    if (!menu)
+        return;
+    const int count = menu->GetMenuItemCount();
+    for (int position = 0; position < count; ++position) {
+        if (CMenu* popup = menu->GetSubMenu(position)) {
+            CollectMenuCommands(popup, ids);
+            continue;
+        }
+        const UINT id = menu->GetMenuItemID(position);
+        if (id != 0 && id != static_cast<UINT>(-1) && !CMenuRights::CommandNeedsNoRight(id)
+            && std::find(ids.begin(), ids.end(), id) == ids.end())
+            ids.push_back(id);
+    }
 }
 
 } // namespace
 
-BOOL CMenuRights::IsExemptGroup(CString group)
+BOOL CMenuRights::IsExemptGroup(const CString& group)
 {
-    group.Trim();
-    return group.CompareNoCase(CString("ADMIN")) == 0 || group.CompareNoCase(CString("SUPER")) == 0;
+    const CString code = Trimmed(group);
+    return code.CompareNoCase(CString("ADMIN")) == 0 || code.CompareNoCase(CString("SUPER")) == 0;
 }
 
-MenuRightsResult CMenuRights::Read(_ConnectionPtr connection, const CString& userName, int entity, UINT menuId)
+BOOL CMenuRights::CommandNeedsNoRight(UINT commandID)
 {
-    if (!connection || connection->GetState() == adStateClosed)
-        return DenyEverything(CString("rights database not open"));
+    return std::find(kFreeCommands.begin(), kFreeCommands.end(), commandID) != kFreeCommands.end();
+}
+
+DeniedCommands CMenuRights::ReadMainFrame(const _ConnectionPtr& connection, int program, const CString& group)
+{
+    if (Trimmed(group).IsEmpty())
+        return {};
+    return Collect(connection,
+                   CString("SELECT OBJCODE FROM dbo.USER_DENY WHERE (ENTITYCODE = ? OR ENTITYCODE = '0') AND USRGRPCODE = ?"),
+                   {{"ENTITYCODE", Number(program)}, {"USRGRPCODE", Trimmed(group)}});
+}
+
+DeniedCommands CMenuRights::ReadWindow(const _ConnectionPtr& connection, int entity, UINT menuID, const CString& group)
+{
+    if (Trimmed(group).IsEmpty())
+        return {};
+    if (entity == kEntityWithoutMenuA || entity == kEntityWithoutMenuB)
+        return Collect(connection, CString("SELECT OBJCODE FROM dbo.USER_DENY WHERE ENTITYCODE = ? AND USRGRPCODE = ?"),
+                       {{"ENTITYCODE", Number(entity)}, {"USRGRPCODE", Trimmed(group)}});
+    return Collect(connection, CString("SELECT OBJCODE FROM dbo.USER_DENY WHERE ENTITYCODE = ? AND MENUID = ? AND USRGRPCODE = ?"),
+                   {{"ENTITYCODE", Number(entity)}, {"MENUID", Number(static_cast<long>(menuID))}, {"USRGRPCODE", Trimmed(group)}});
+}
+
+DeniedCommands CMenuRights::ReadTabs(const _ConnectionPtr& connection, UINT templateID, const CString& group)
+{
+    if (Trimmed(group).IsEmpty())
+        return {};
+    return Collect(connection, CString("SELECT OBJCODE FROM dbo.USER_DENY WHERE ENTITYCODE = ? AND MENUID = ? AND USRGRPCODE = ?"),
+                   {{"ENTITYCODE", Number(kEntityTabs)}, {"MENUID", Number(static_cast<long>(templateID))}, {"USRGRPCODE", Trimmed(group)}});
+}
+
+BOOL CMenuRights::EnsureTable(const _ConnectionPtr& connection)
+{
+    if (!connection)
+        return FALSE;
     try {
-        _RecordsetPtr user = RunQuery(connection, "SELECT UsrGrpCode FROM USERS WHERE UserName = ?", {userName});
-        if (user->GetEOF())
-            return DenyEverything(CString("user \"") + userName + CString("\" is not in USERS"));
-        const CString group = FieldText(user, "UsrGrpCode");
-        user->Close();
-        MenuRightsResult result;
-        if (IsExemptGroup(group)) {
-            result.kind = MenuRightsResult::Exempt;
-            return result;
+        ADOX::_CatalogPtr catalog;
+        catalog.CreateInstance();
+        catalog->PutActiveConnection(connection);
+        try {
+            catalog->GetTables()->GetItem(_variant_t(QStringLiteral("USER_DENY")));
+            return TRUE;
+        } catch (const _com_error& e) {
+            if (e.Error() != AdoHr::ItemNotFound)
+                throw;
         }
-        CString entityText;
-        entityText.Format("%d", entity);
-        CString menuText;
-        menuText.Format("%u", menuId);
-        const bool anyMenu = entity == TV_ENTITY_NO_MENU || entity == TV_ENTITY_NO_MENU2;
-        _RecordsetPtr rows =
-            anyMenu ? RunQuery(connection, "SELECT ObjCode FROM USER_DENY WHERE EntityCode = ? AND UsrGrpCode = ?",
-                               {entityText, group})
-                    : RunQuery(connection,
-                               "SELECT ObjCode FROM USER_DENY WHERE EntityCode = ? AND UsrGrpCode = ? AND MENUID = ?",
-                               {entityText, group, menuText});
-        result.kind = MenuRightsResult::Denied;
-        for (; !rows->GetEOF(); rows->MoveNext()) {
-            bool ok = false;
-            const uint command = FieldText(rows, "ObjCode").qt().toUInt(&ok);
-            if (ok && command != 0)
-                result.commands.push_back(command);
-        }
-        rows->Close();
-        return result;
-    } catch (const _com_error& error) {
-        return DenyEverything(CString(error.Description().qt()));
+        connection->Execute(_bstr_t(kCreateUserDeny), nullptr, adCmdText);
+        return TRUE;
+    } catch (const _com_error&) {
+        return FALSE;
     }
 }
+
+std::vector<UINT> CMenuRights::CommandsNeedingRights(CMenu* menu)
+{
+    std::vector<UINT> ids;
+    CollectMenuCommands(menu, ids);
+    return ids;
+}
+
+int CMenuRights::RemoveCommand(CMenu* menu, UINT commandID)
+{
+    if (!menu)
+        return 0;
+    int removed = 0;
+    for (int position = menu->GetMenuItemCount() - 1; position >= 0; --position) {
+        if (CMenu* popup = menu->GetSubMenu(position)) {
+            removed += RemoveCommand(popup, commandID);
+            continue;
+        }
+        if (menu->GetMenuItemID(position) == commandID && menu->RemoveMenu(static_cast<UINT>(position), MF_BYPOSITION))
+            ++removed;
+    }
+    return removed;
+}
+
+BOOL CMenuRights::InitialUserRight(CMenu* menu, BOOL reset)
+{
+    if (IsExemptGroup(CTVSession::m_strUserGroup))
+        return TRUE;
+    const _ConnectionPtr connection = CTVSession::m_ptrConnection;
+    DeniedCommands denied;
+    if (EnsureTable(connection))
+        denied = ReadMainFrame(connection, CTVSession::m_nActiveProg, CTVSession::m_strUserGroup);
+    if (!denied.ok) {
+        for (UINT id : CommandsNeedingRights(menu))
+            CTVSession::SetDisabledCommandID(id, TRUE);
+        return FALSE;
+    }
+    if (reset)
+        CTVSession::ResetDisabledCommands();
+    const BOOL remove = menu && RemovalParameter(connection) == CString("0");
+    for (UINT id : denied.ids) {
+        if (remove)
+            RemoveCommand(menu, id);
+        CTVSession::SetDisabledCommandID(id, TRUE);
+    }
+    return TRUE;
+}
+
+MenuRightsResult CMenuRights::Read(const _ConnectionPtr& connection, const CString& userName, int entity, UINT menuID)
+{
+    MenuRightsResult result;
+    if (!connection || connection->GetState() == adStateClosed) {
+        result.error = CString("rights database not open");
+        return result;
+    }
+    CString group;
+    try {
+        _CommandPtr command;
+        command.CreateInstance();
+        command->PutRefActiveConnection(connection);
+        command->PutCommandText(_bstr_t("SELECT UsrGrpCode FROM USERS WHERE UserName = ?"));
+        AddText(command, "UserName", std::max(1, userName.GetLength()), userName);
+        _RecordsetPtr user = command->Execute(nullptr, nullptr, adCmdText);
+        if (user->GetEOF()) {
+            result.error = CString("user \"") + userName + CString("\" is not in USERS");
+            return result;
+        }
+        const _variant_t value = user->GetFields()->ItemAt(0)->GetValue();
+        if (value.vt != VT_NULL && value.vt != VT_EMPTY)
+            group = Trimmed(CString(_bstr_t(value).qt()));
+        user->Close();
+    } catch (const _com_error& error) {
+        result.error = CString(error.Description().qt());
+        return result;
+    }
+    if (IsExemptGroup(group)) {
+        result.kind = MenuRightsResult::Exempt;
+        return result;
+    }
+    const DeniedCommands denied = ReadWindow(connection, entity, menuID, group);
+    if (!denied.ok) {
+        result.error = group.IsEmpty() ? CString("user \"") + userName + CString("\" has no group")
+                                       : CString("USER_DENY could not be read");
+        return result;
+    }
+    result.kind = MenuRightsResult::Denied;
+    for (UINT command : denied.ids)
+        if (command != 0)
+            result.commands.push_back(command);
+    return result;
+}
+
+} // namespace tv::frame

@@ -1,10 +1,18 @@
-// CMenuRights: what the rights table USER_DENY denies a user's group in one window.
+// Menu rights: the one rule by which the main frame, the form frames and the record dialogs read
+// the rows of USER_DENY and take the denied commands away.
 //
-// The rights rest on the group recorded for the user in USERS, never on a name the program was
-// given: the group is read from the user's row, a user without a row is denied everything, and
-// only the administrators' groups (group codes "ADMIN" and "SUPER") are exempt. Every failure
-// (no connection, a query error) denies everything as well, so a broken rights table never opens
-// a window wider than it was meant to be. All values reach SQL as bound parameters.
+// A row denies one command (ObjCode) to one user group (UsrGrpCode) in one kind of window
+// (EntityCode), for most kinds only in the window opened by one menu command (MENUID).
+//
+// Invariants:
+//  1. Every value that reaches the query (group, entity code, menu id) is a bound parameter.
+//  2. Rights rest on the user's group: the groups "ADMIN" and "SUPER" (any case) are exempt;
+//     a user name never decides anything here.
+//  3. Rights fail closed: when the rows cannot be read (no connection, no group, a query or a
+//     row that fails), the reader denies every command of the window that needs a right, so
+//     only the commands of CommandNeedsNoRight stay usable.
+//  4. A denied command id goes to the window's list of disabled commands; the main frame also
+//     removes it from its menu when the company parameter "AEMF_EP_M_P" is exactly "0".
 #pragma once
 
 #include "platform/ado/Ado.h"
@@ -12,6 +20,9 @@
 
 #include <vector>
 
+class CMenu;
+
+// What a record dialog may do, read for one user: everything, all but some commands, or nothing.
 struct MenuRightsResult {
     enum Kind {
         Exempt,  // the group has every right
@@ -23,11 +34,59 @@ struct MenuRightsResult {
     CString error; // why everything is denied (empty otherwise)
 };
 
+namespace tv::frame {
+
+// The entity codes whose rows carry no menu id.
+constexpr int kEntityWithoutMenuA = 30;
+constexpr int kEntityWithoutMenuB = 32;
+// The default entity code of record dialogs and form frames.
+constexpr int kEntityDefault = 31;
+// The entity code of tab pages; command 60673 (open or edit) is the card's own command.
+constexpr int kEntityTabs = 34;
+constexpr UINT kTabEditCommand = 60673;
+
+// The outcome of one read: the denied ids, or `ok` false when the rows could not be read.
+struct DeniedCommands {
+    bool ok = false;
+    std::vector<UINT> ids;
+};
+
 class CMenuRights {
 public:
-    // Reads the rows of `entity` for the user's group and, unless the entity is 30 or 32, for
-    // `menuId`. `connection` is the database that holds USERS and USER_DENY (the root database).
-    static MenuRightsResult Read(_ConnectionPtr connection, const CString& userName, int entity, UINT menuId);
-    // TRUE for the administrators' groups (compared without regard to case and trailing blanks).
-    static BOOL IsExemptGroup(CString group);
+    // TRUE for the exempt groups "ADMIN" and "SUPER", compared without regard to case and
+    // trailing blanks (the column is blank-padded).
+    static BOOL IsExemptGroup(const CString& group);
+    // TRUE for the commands that every user keeps: exit, help, about and the window commands.
+    static BOOL CommandNeedsNoRight(UINT commandID);
+
+    // The rows of the main frame: entity `program` or 0, the group's rows. `ok` false when the
+    // query cannot be opened or a row cannot be read, or the group is empty.
+    static DeniedCommands ReadMainFrame(const _ConnectionPtr& connection, int program, const CString& group);
+    // The rows of a form frame or record dialog: entity `entity`, and for entities other than
+    // 30 and 32 the menu id `menuID`. `ok` false as above.
+    static DeniedCommands ReadWindow(const _ConnectionPtr& connection, int entity, UINT menuID, const CString& group);
+    // The rights of one window for the user `userName`: the group is read from the user's USERS
+    // row on `connection` (the root database), then the window's rows as ReadWindow reads them.
+    // A closed connection, a user without a row or without a group and any query error deny all.
+    static MenuRightsResult Read(const _ConnectionPtr& connection, const CString& userName, int entity, UINT menuID);
+    // The tab rows of a card or property view (entity 34, the card's template id); no exemption.
+    static DeniedCommands ReadTabs(const _ConnectionPtr& connection, UINT templateID, const CString& group);
+
+    // Creates USER_DENY on the connection when the database lacks it. FALSE when the catalogue
+    // cannot be read or the table cannot be created.
+    static BOOL EnsureTable(const _ConnectionPtr& connection);
+
+    // Every command id of `menu` and its pop-ups that needs a right (the fail-closed set).
+    static std::vector<UINT> CommandsNeedingRights(CMenu* menu);
+    // Removes every item with `commandID` from `menu` and its pop-ups; the number removed.
+    static int RemoveCommand(CMenu* menu, UINT commandID);
+
+    // The main frame's reader: applies the rows of the active program for the session's group
+    // to the session's list of disabled commands and, when "AEMF_EP_M_P" is "0", to `menu`
+    // (which may be null: a frame that keeps its menu elsewhere). Exempt groups change nothing.
+    // On a failure after the table exists, every command of `menu` that needs a right is
+    // disabled (and `reset` still empties the list first). FALSE when it failed closed.
+    static BOOL InitialUserRight(CMenu* menu, BOOL reset);
 };
+
+} // namespace tv::frame

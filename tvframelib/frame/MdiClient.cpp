@@ -1,0 +1,170 @@
+// The MDI client area (see MdiClient.h).
+#include "tvframelib/frame/MdiClient.h"
+
+#include "platform/mfc/Menu.h"
+
+#include <QtWidgets/QWidget>
+
+#include <algorithm>
+#include <cmath>
+
+BOOL CMdiClient::CreateClient(CWnd* parent, UINT id)
+{
+    CRect client;
+    parent->GetClientRect(&client);
+    return CreateEx(0, u"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, client, parent, id);
+}
+
+std::vector<CWnd*> CMdiClient::Children() const
+{
+    std::vector<CWnd*> children;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        children.push_back(child);
+    return children;
+}
+
+CWnd* CMdiClient::Active() const
+{
+    if (m_hActive && ::IsWindow(m_hActive) && ::GetParent(m_hActive) == m_hWnd)
+        return CWnd::FromHandle(m_hActive);
+    const auto children = Children();
+    return children.empty() ? nullptr : children.front();
+}
+
+void CMdiClient::Activate(CWnd* child)
+{
+    if (!child || child->GetParent() != this)
+        return;
+    m_hActive = child->GetSafeHwnd();
+    if (!child->IsWindowVisible())
+        child->ShowWindow(SW_SHOW);
+    child->BringWindowToTop();
+    if (QWidget* widget = child->GetWidget())
+        widget->raise();
+}
+
+void CMdiClient::PlaceIconic()
+{
+    CRect client;
+    GetClientRect(&client);
+    int x = 0;
+    for (CWnd* child : Children()) {
+        if (!child->IsIconic())
+            continue;
+        child->MoveWindow(x, client.bottom - kIconicHeight, kIconicWidth, kIconicHeight);
+        x += kIconicWidth;
+    }
+}
+
+void CMdiClient::Cascade()
+{
+    const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    CRect client;
+    GetClientRect(&client);
+    auto children = Children();
+    std::reverse(children.begin(), children.end()); // the top window ends at the front
+    int k = 0;
+    for (CWnd* child : children) {
+        if (!(child->GetStyle() & WS_VISIBLE) || child->IsIconic())
+            continue;
+        child->MoveWindow(k * step, k * step, client.Width() * 3 / 4, client.Height() * 3 / 4);
+        ++k;
+    }
+    PlaceIconic();
+}
+
+void CMdiClient::Tile(BOOL horizontal)
+{
+    std::vector<CWnd*> shown;
+    for (CWnd* child : Children())
+        if ((child->GetStyle() & WS_VISIBLE) && !child->IsIconic())
+            shown.push_back(child);
+    if (shown.empty())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    const int n = static_cast<int>(shown.size());
+    for (int k = 0; k < n; ++k) {
+        if (horizontal)
+            shown[static_cast<size_t>(k)]->MoveWindow(0, client.Height() * k / n, client.Width(), client.Height() / n);
+        else
+            shown[static_cast<size_t>(k)]->MoveWindow(client.Width() * k / n, 0, client.Width() / n, client.Height());
+    }
+    PlaceIconic();
+}
+
+void CMdiClient::RefreshWindowList()
+{
+    CMenu* menu = CMenu::FromHandle(m_hListMenu);
+    if (!menu)
+        return;
+    // the list and the separator put before it
+    for (int position = menu->GetMenuItemCount() - 1; position >= 0; --position) {
+        const UINT id = menu->GetMenuItemID(position);
+        if (id < kFirstChildId || id > kMoreWindowsId)
+            continue;
+        menu->RemoveMenu(static_cast<UINT>(position), MF_BYPOSITION);
+        const int before = position - 1;
+        if (id == kFirstChildId && before >= 0 && menu->GetMenuItemID(before) == 0 && !menu->GetSubMenu(before)) {
+            menu->RemoveMenu(static_cast<UINT>(before), MF_BYPOSITION);
+            --position;
+        }
+    }
+    const auto children = Children();
+    if (children.empty())
+        return;
+    menu->AppendMenu(MF_SEPARATOR);
+    const CWnd* active = Active();
+    int number = 0;
+    for (CWnd* child : children) {
+        if (number == kListedChildren) {
+            menu->AppendMenu(MF_STRING, kMoreWindowsId, CString("&Περισσότερα Παράθυρα..."));
+            break;
+        }
+        CString title;
+        child->GetWindowText(title);
+        CString label;
+        label.Format(CString("&%d %s"), number + 1, title.GetString());
+        menu->AppendMenu(MF_STRING | (child == active ? MF_CHECKED : 0), kFirstChildId + static_cast<UINT>(number), label);
+        ++number;
+    }
+}
+
+LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_MDISETMENU:
+        if (lParam)
+            m_hListMenu = reinterpret_cast<HMENU>(lParam);
+        return 0;
+    case WM_MDIREFRESHMENU:
+        RefreshWindowList();
+        return 0;
+    case WM_MDIACTIVATE:
+        Activate(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+        RefreshWindowList();
+        return 0;
+    case WM_MDIRESTORE:
+        if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)
+            child->ShowWindow(SW_RESTORE);
+        return 0;
+    case WM_MDIMAXIMIZE:
+        if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)
+            child->ShowWindow(SW_SHOWMAXIMIZED);
+        return 0;
+    case WM_MDIGETACTIVE: {
+        CWnd* active = Active();
+        if (lParam)
+            *reinterpret_cast<BOOL*>(lParam) = active && active->IsZoomed();
+        return reinterpret_cast<LRESULT>(active ? active->GetSafeHwnd() : nullptr);
+    }
+    case WM_MDICASCADE:
+        Cascade();
+        return TRUE;
+    case WM_MDITILE:
+        Tile((wParam & MDITILE_HORIZONTAL) != 0);
+        return TRUE;
+    default:
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    }
+}

@@ -1,0 +1,573 @@
+// The main frame and its MDI client area (see TVMainFrame.h).
+#include "tvframelib/frame/TVMainFrame.h"
+
+#include "platform/mfc/MsgBox.h"
+#include "platform/mfc/WinApp.h"
+#include "platform/win32/FileSystem.h"
+#include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/Frame2Resource.h"
+#include "tvframelib/frame/MenuRights.h"
+#include "tvframelib/frame/WindowManagerDlg.h"
+
+#include <QtGui/QPainter>
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CTVMainFrame, CWnd)
+
+namespace {
+
+constexpr UINT_PTR kUserMessagesTimer = 101;
+constexpr UINT_PTR kWebPrlsTimer = 666;
+constexpr UINT kOutBarHostId = 127;
+constexpr UINT kOutBarId = 1234;
+constexpr UINT kMdiClientId = 0xE900;
+constexpr UINT kStatusBarId = 59393;
+// The output-mode commands of the printing subsystem.
+constexpr UINT kOutputModes[] = {60686, 60687, 60688, 60689, 60690, 60714, 60716, 60722, 60726};
+constexpr UINT kIndicators[] = {ID_SEPARATOR, 59137, 59138, 59139, 59140};
+
+BOOL IsExemptGroup()
+{
+    return tv::frame::CMenuRights::IsExemptGroup(CTVSession::m_strUserGroup);
+}
+
+CString CatalogueLabel(UINT number, const char* fallback)
+{
+    CString label = CTVSession::m_GenMsgs.GetMessageStr(number, CString(fallback), CString("GENERAL")).strLabel;
+    return label.IsEmpty() ? CString(fallback) : label;
+}
+
+} // namespace
+
+// ---- the MDI client area ----------------------------------------------------------------------
+
+CMDIClientWnd::CMDIClientWnd()
+{
+    m_strWindowsItem.LoadString(IDS_WINDOWS_ITEM);
+}
+
+CMDIClientWnd::~CMDIClientWnd()
+{
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+CPoint CMDIClientWnd::LogoPosition(const CRect& client, const CSize& logo)
+{
+    return CPoint(client.right - client.Width() / 30 - logo.cx, client.bottom - client.Height() / 20 - logo.cy);
+}
+
+void CMDIClientWnd::PaintBackground()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    dc.FillSolidRect(&client, GetSysColor(COLOR_APPWORKSPACE));
+    if (m_Picture.HasPicture()) {
+        m_Picture.UpdateSizeOnDC(&dc);
+        m_Picture.Show(&dc, client);
+        return;
+    }
+    const QPixmap logo = m_bmpLogo.GetPixmap();
+    if (logo.isNull() || !dc.Painter())
+        return;
+    const CPoint at = LogoPosition(client, CSize(logo.width(), logo.height()));
+    dc.Painter()->drawPixmap(at.x, at.y, logo);
+}
+
+LRESULT CMDIClientWnd::RefreshMenu(WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = CMdiClient::DefWindowProc(WM_MDIREFRESHMENU, wParam, lParam);
+    CMenu* menu = CMenu::FromHandle(m_hWindowMenu);
+    if (!menu)
+        return result;
+    const UINT moreState = menu->GetMenuState(ID_WINDOW_MORE, MF_BYCOMMAND);
+    while (menu->RemoveMenu(ID_WINDOW_MORE, MF_BYCOMMAND)) {
+    }
+    while (menu->RemoveMenu(ID_WINDOW_MANAGER, MF_BYCOMMAND)) {
+    }
+    const int count = menu->GetMenuItemCount();
+    if (count > 3) {
+        CString label;
+        label.Format(CString("&%d. %s"), count, m_strWindowsItem.GetString());
+        const UINT state = moreState == 0xFFFFFFFF ? 0 : (moreState & (MF_GRAYED | MF_DISABLED | MF_CHECKED));
+        menu->AppendMenu(MF_STRING | state, ID_WINDOW_MANAGER, label);
+    }
+    return result;
+}
+
+LRESULT CMDIClientWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_PAINT:
+        PaintBackground();
+        return 0;
+    case WM_MDISETMENU: {
+        const LRESULT result = CMdiClient::DefWindowProc(message, wParam, lParam);
+        m_hWindowMenu = reinterpret_cast<HMENU>(lParam);
+        SendMessage(WM_MDIREFRESHMENU);
+        return result;
+    }
+    case WM_MDIREFRESHMENU:
+        return RefreshMenu(wParam, lParam);
+    case WM_MDIACTIVATE: {
+        const LRESULT result = CMdiClient::WindowProc(message, wParam, lParam);
+        RefreshMenu(0, 0);
+        return result;
+    }
+    case WM_SIZE:
+        Invalidate();
+        break;
+    default:
+        break;
+    }
+    return CMdiClient::WindowProc(message, wParam, lParam);
+}
+
+INT_PTR CMDIClientWnd::ManageWindows(CTVMainFrame* frame, CWnd* parent)
+{
+    if (!frame)
+        return IDCANCEL;
+    CWindowManagerDlg dialog(&frame->m_wndMDIClient, parent ? parent : frame);
+    return dialog.DoModal();
+}
+
+// ---- the frame --------------------------------------------------------------------------------
+
+BEGIN_MESSAGE_MAP(CTVMainFrame, CWnd)
+    ON_WM_CREATE()
+    ON_WM_SIZE()
+    ON_WM_TIMER()
+    ON_WM_SYSCOMMAND()
+    ON_COMMAND(ID_WINDOW_MANAGER, OnWindowManage)
+    ON_COMMAND_RANGE(60686, 60726, OnPopupMenu)
+    ON_UPDATE_COMMAND_UI_RANGE(60686, 60726, OnUpdatePopupMenu)
+    ON_UPDATE_COMMAND_UI_RANGE(59137, 59140, OnUpdateKeyIndicator)
+    ON_UPDATE_COMMAND_UI(ID_VIEW_OUTBAR, OnUpdateOutBar)
+END_MESSAGE_MAP()
+
+CTVMainFrame::CTVMainFrame() = default;
+
+CTVMainFrame::~CTVMainFrame()
+{
+    CTVSession::ResetDisabledCommands();
+    while (CTVSession::m_arrDlg.GetSize() > 0) {
+        CWnd* registered = CTVSession::m_arrDlg.GetAt(0);
+        CTVSession::m_arrDlg.RemoveAt(0);
+        if (CTVSession::m_arrID.GetSize() > 0)
+            CTVSession::m_arrID.RemoveAt(0);
+        if (CTVSession::m_arrMenuID.GetSize() > 0)
+            CTVSession::m_arrMenuID.RemoveAt(0);
+        delete registered;
+    }
+    CTVSession::m_arrID.RemoveAll();
+    CTVSession::m_arrZOrder.RemoveAll();
+    CTVSession::m_arrMenuID.RemoveAll();
+    if (CTVSession::m_pTVMainWnd == this)
+        CTVSession::m_pTVMainWnd = nullptr;
+    if (GetSafeHwnd())
+        DestroyWindow();
+}
+
+BOOL CTVMainFrame::LoadFrame(const CString& title, const RECT& rect)
+{
+    return CreateEx(0, u"", title.GetString(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, rect, nullptr, 0);
+}
+
+int CTVMainFrame::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CWnd::OnCreate(cs) == -1)
+        return -1;
+    if (!m_wndMDIClient.m_bmpLogo.LoadBitmap(IDB_TVLOGO) || !m_wndMDIClient.CreateClient(this, kMdiClientId))
+        return -1;
+    TCHAR module[MAX_PATH] = {};
+    ::GetModuleFileName(nullptr, module, MAX_PATH);
+    CTVSession::m_strAppPath = AppFolderOf(CString(module));
+    UpdateSysMenu();
+    if (!CTVSession::InitDBConnections())
+        return -1;
+    CTVSession::m_pTVMainWnd = this;
+    return 0;
+}
+
+CString CTVMainFrame::AppFolderOf(const CString& modulePath)
+{
+    const UINT nameLength = AfxGetFileName(modulePath.GetString(), nullptr, 0) - 1;
+    CString folder = modulePath.Left(modulePath.GetLength() - static_cast<int>(nameLength));
+    if (folder.GetLength() > 3 && folder.Right(1) == CString("\\"))
+        folder = folder.Left(folder.GetLength() - 1);
+    return folder;
+}
+
+UINT CTVMainFrame::AfxGetFileName(LPCTSTR path, LPTSTR buffer, UINT maxLength)
+{
+    const CString text(path ? path : u"");
+    int start = 0;
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const TCHAR c = text[i];
+        if (c == u'/' || c == u':' || c == u'\\')
+            start = i + 1;
+    }
+    const CString name = text.Mid(start);
+    if (!buffer)
+        return static_cast<UINT>(name.GetLength()) + 1;
+    if (maxLength == 0)
+        return 0;
+    const int copied = std::min(name.GetLength(), static_cast<int>(maxLength) - 1);
+    std::copy_n(name.GetString(), copied, buffer);
+    buffer[copied] = 0;
+    return 0;
+}
+
+int CTVMainFrame::GetOLEDBProvider(const CString& connectionString)
+{
+    const QString text = connectionString.qt();
+    const int key = text.indexOf(QStringLiteral("PROVIDER"), 0, Qt::CaseInsensitive);
+    if (key < 0)
+        return 0;
+    const int equals = text.indexOf(u'=', key);
+    if (equals < 0)
+        return 0;
+    const int end = text.indexOf(u';', equals);
+    const QString value = text.mid(equals + 1, end < 0 ? -1 : end - equals - 1).trimmed();
+    if (value.compare(QStringLiteral("sqloledb.1"), Qt::CaseInsensitive) == 0)
+        return 1;
+    if (value.compare(QStringLiteral("ibmdadb2.1"), Qt::CaseInsensitive) == 0)
+        return 9;
+    if (value.compare(QStringLiteral("sqlora32.1"), Qt::CaseInsensitive) == 0)
+        return 6;
+    return 0;
+}
+
+// ---- bars -------------------------------------------------------------------------------------
+
+BOOL CTVMainFrame::CreateStatusBar(const UINT* indicators, int count)
+{
+    if (!m_wndStatusBar.Create(this, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM, kStatusBarId) || !m_wndStatusBar.SetIndicators(indicators, count))
+        return FALSE;
+    UINT id = 0, style = 0;
+    int width = 0;
+    m_wndStatusBar.GetPaneInfo(0, id, style, width);
+    m_wndStatusBar.SetPaneInfo(0, id, SBPS_NOBORDERS | SBPS_STRETCH, width);
+    RecalcLayout();
+    return TRUE;
+}
+
+BOOL CTVMainFrame::CreateStatusBar()
+{
+    return CreateStatusBar(kIndicators, static_cast<int>(std::size(kIndicators)));
+}
+
+int CTVMainFrame::CreateOutBar()
+{
+    CRect client;
+    GetClientRect(&client);
+    if (!m_wndOutBarHost.CreateEx(0, u"", u"Συντομέυσεις εργασιών", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN,
+                                  CRect(0, 0, kOutBarWidth, client.Height()), this, kOutBarHostId))
+        return -1;
+    if (!m_wndOutBar.Create(WS_VISIBLE, CRect(0, 0, 0, 0), &m_wndOutBarHost, kOutBarId, COutBarCtrl::kMainFrameFlags))
+        return 0;
+    m_wndOutBar.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
+    m_wndOutBar.m_hNotifyWnd = GetSafeHwnd();
+    m_wndOutBar.m_pNotifyOwner = this;
+    RecalcLayout();
+    return 1;
+}
+
+void CTVMainFrame::RecalcLayout()
+{
+    if (!GetSafeHwnd())
+        return;
+    CRect client;
+    GetClientRect(&client);
+    if (m_wndStatusBar.GetSafeHwnd() && (m_wndStatusBar.GetStyle() & WS_VISIBLE)) {
+        CRect bar;
+        m_wndStatusBar.GetWindowRect(&bar);
+        const int height = std::max<LONG>(bar.Height(), 22);
+        m_wndStatusBar.MoveWindow(client.left, client.bottom - height, client.Width(), height);
+        client.bottom -= height;
+    }
+    if (m_wndOutBarHost.GetSafeHwnd() && (m_wndOutBarHost.GetStyle() & WS_VISIBLE)) {
+        m_wndOutBarHost.MoveWindow(client.left, client.top, kOutBarWidth, client.Height());
+        m_wndOutBar.MoveWindow(0, 0, kOutBarWidth, client.Height());
+        client.left += kOutBarWidth;
+    }
+    if (m_wndMDIClient.GetSafeHwnd())
+        m_wndMDIClient.MoveWindow(&client);
+}
+
+void CTVMainFrame::OnSize(UINT type, int cx, int cy)
+{
+    CWnd::OnSize(type, cx, cy);
+    RecalcLayout();
+    if ((type == SIZE_MAXIMIZED || type == SIZE_RESTORED) && CTVSession::m_arrZOrder.GetSize() > 0) {
+        const UINT front = CTVSession::m_arrZOrder.GetAt(0);
+        for (INT_PTR i = 0; i < CTVSession::m_arrID.GetSize() && i < CTVSession::m_arrDlg.GetSize(); ++i) {
+            if (CTVSession::m_arrID.GetAt(i) == front && CTVSession::m_arrDlg.GetAt(i)->GetSafeHwnd()) {
+                CTVSession::m_arrDlg.GetAt(i)->SendMessage(WM_SETFOCUS);
+                break;
+            }
+        }
+    }
+}
+
+LRESULT CTVMainFrame::OnOutbarMessage(WPARAM code, LPARAM value)
+{
+    switch (code) {
+    case COutBarCtrl::NM_OB_ITEMCLICK:
+        MessageBox(m_wndOutBar.GetItemText(static_cast<int>(value)), CString("Outlook Bar"));
+        return 0;
+    case COutBarCtrl::NM_OB_ONLABELENDEDIT:
+    case COutBarCtrl::NM_OB_ONGROUPENDEDIT:
+    case COutBarCtrl::NM_OB_DRAGITEM:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CTVMainFrame::OnUpdateOutBar(CCmdUI* ui)
+{
+    ui->SetCheck(m_wndOutBarHost.GetSafeHwnd() && m_wndOutBarHost.IsWindowVisible() ? 1 : 0);
+}
+
+// ---- texts ------------------------------------------------------------------------------------
+
+UINT CTVMainFrame::SetIdleMessage(UINT id)
+{
+    const UINT previous = m_nIdleMessage;
+    m_nIdleMessage = id;
+    return previous;
+}
+
+UINT CTVMainFrame::GetDisableCmdUI()
+{
+    return CTVSession::m_nDisabledID;
+}
+
+UINT CTVMainFrame::SetDisableCmdUI(UINT id)
+{
+    const UINT previous = CTVSession::m_nDisabledID;
+    CTVSession::m_nDisabledID = id;
+    return previous;
+}
+
+CString CTVMainFrame::GetTipText(UINT commandID)
+{
+    CString tip = CTVSession::m_GenMsgs.GetMessageStr(commandID, CString(), CString("GENERAL")).strToolTip;
+    if (!tip.IsEmpty())
+        return tip;
+    CString resource;
+    resource.LoadString(commandID);
+    const int newline = resource.Find(u'\n');
+    return newline < 0 ? CString() : resource.Mid(newline + 1);
+}
+
+void CTVMainFrame::LoadPicture(const CString& path)
+{
+    if (IsExemptGroup() || CTVSession::m_strUserName.CompareNoCase(CString("ADMIN")) == 0 || CTVSession::m_strRemote == CString("1"))
+        return;
+    m_wndMDIClient.m_Picture.FreePictureData();
+    m_wndMDIClient.m_Picture.Load(path);
+    Invalidate(TRUE);
+    m_wndMDIClient.Invalidate(TRUE);
+    UpdateWindow();
+}
+
+void CTVMainFrame::UpdateSysMenu()
+{
+    CMenu* menu = GetSystemMenu(FALSE);
+    const CString rightsLabel = CatalogueLabel(SC_SECURITY, "&Ορισμός Δικαιωμάτων");
+    if (!menu || rightsLabel.IsEmpty())
+        return;
+    while (menu->GetMenuItemCount() > 0)
+        menu->DeleteMenu(0, MF_BYPOSITION);
+    const std::pair<UINT, const char*> items[] = {{SC_RESTORE, "&Επαναφορά"}, {SC_MOVE, "&Μετακίνηση"}, {SC_SIZE, "&Αλλαγή μεγέθους"},
+                                                  {SC_MINIMIZE, "Ε&λαχιστοποίηση"}, {SC_MAXIMIZE, "Με&γιστοποίηση"}, {0, nullptr},
+                                                  {SC_CLOSE, "&Κλείσιμο\tAlt+F4"}};
+    for (const auto& [id, text] : items) {
+        if (!text)
+            menu->AppendMenu(MF_SEPARATOR);
+        else
+            menu->AppendMenu(MF_STRING, id, CatalogueLabel(id, text));
+    }
+    if (IsExemptGroup()) {
+        menu->AppendMenu(MF_SEPARATOR);
+        menu->AppendMenu(MF_STRING, SC_SECURITY, rightsLabel);
+    }
+}
+
+// ---- menus ------------------------------------------------------------------------------------
+
+void CTVMainFrame::LoadMenuID(UINT menuID)
+{
+    if (menuID == 0)
+        return;
+    BOOL maximised = FALSE;
+    const HWND active = reinterpret_cast<HWND>(m_wndMDIClient.SendMessage(WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+    if (active && maximised)
+        m_wndMDIClient.SendMessage(WM_MDIRESTORE, reinterpret_cast<WPARAM>(active));
+    m_menu.DestroyMenu();
+    if (!m_menu.LoadMenu(menuID))
+        m_menu.CreateMenu();
+    HMENU windowMenu = nullptr;
+    const int n = m_menu.GetMenuItemCount();
+    if (n > 0) {
+        CString help;
+        help.Format(CString("&%d. Βοήθεια"), n + 1);
+        // the last item keeps its pop-up when it has one
+        if (CMenu* popup = m_menu.GetSubMenu(n - 1))
+            m_menu.ModifyMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup->m_hMenu), help);
+        else
+            m_menu.ModifyMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_STRING, 0, help);
+        windowMenu = ::CreatePopupMenu();
+        CMenu* window = CMenu::FromHandle(windowMenu);
+        window->AppendMenu(MF_STRING, ID_WINDOW_CASCADE, CString("&1. Σε παράθεση"));
+        window->AppendMenu(MF_STRING, ID_WINDOW_TILE_HORZ, CString("&2. Τακτοποίηση"));
+        CString label;
+        label.Format(CString("&%d. Παράθυρα"), n);
+        m_menu.InsertMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), label);
+    }
+    SetMenu(&m_menu);
+    if (windowMenu)
+        m_wndMDIClient.SendMessage(WM_MDISETMENU, 0, reinterpret_cast<LPARAM>(windowMenu));
+    if (active && maximised)
+        m_wndMDIClient.SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(active));
+}
+
+BOOL CTVMainFrame::InitialUserRight(BOOL reset)
+{
+    return tv::frame::CMenuRights::InitialUserRight(m_menu.GetSafeHmenu() ? &m_menu : nullptr, reset);
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+BOOL CTVMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (CTVSession::IsCommandDisabled(id))
+        return FALSE;
+    return CWnd::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+BOOL CTVMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    CTVSession::m_nLastCommandID = static_cast<UINT>(wParam);
+    CWnd* open = CTVSession::GetDlgFromMID(static_cast<UINT>(wParam));
+    if (open && open->GetSafeHwnd() && open->IsWindowEnabled() && open->IsWindowVisible()) {
+        open->ShowWindow(SW_SHOWNORMAL);
+        open->SetFocus();
+        return TRUE;
+    }
+    return CWnd::OnCommand(wParam, lParam);
+}
+
+void CTVMainFrame::OnPopupMenu(UINT id)
+{
+    if (std::find(std::begin(kOutputModes), std::end(kOutputModes), id) == std::end(kOutputModes))
+        return;
+    CTVSession::m_nPopupMenuID = 0;
+    CTVSession::m_nPopupMenuID = static_cast<int>(id);
+}
+
+void CTVMainFrame::OnUpdatePopupMenu(CCmdUI* ui)
+{
+    if (std::find(std::begin(kOutputModes), std::end(kOutputModes), ui->m_nID) != std::end(kOutputModes))
+        ui->Enable(TRUE);
+}
+
+void CTVMainFrame::OnUpdateKeyIndicator(CCmdUI* ui)
+{
+    switch (ui->m_nID) {
+    case 59137: ui->Enable((::GetKeyState(VK_CAPITAL) & 1) != 0); break;
+    case 59138: ui->Enable((::GetKeyState(VK_NUMLOCK) & 1) != 0); break;
+    case 59139: ui->Enable((::GetKeyState(VK_SCROLL) & 1) != 0); break;
+    default: ui->Enable(!CTVSession::m_bCursorIns); break;
+    }
+}
+
+void CTVMainFrame::OnWindowManage()
+{
+    CMDIClientWnd::ManageWindows(this);
+}
+
+void CTVMainFrame::OnTimer(UINT_PTR id)
+{
+    if (id == kUserMessagesTimer)
+        HandleUserMessages();
+    else if (id == kWebPrlsTimer)
+        HandleWebPrls();
+    CWnd::OnTimer(id);
+}
+
+void CTVMainFrame::OnSysCommand(UINT id, LPARAM lParam)
+{
+    if ((id & 0xFFF0) == SC_SECURITY) {
+        OnSecurity();
+        return;
+    }
+    CWnd::OnSysCommand(id, lParam);
+}
+
+void CTVMainFrame::OnClose()
+{
+    KillTimer(kUserMessagesTimer);
+    KillTimer(kWebPrlsTimer);
+    DestroyWindow();
+}
+
+LRESULT CTVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_CLOSE:
+        OnClose();
+        return 0;
+    case WM_SETIDLEMESSAGE_FRAME:
+        return static_cast<LRESULT>(SetIdleMessage(static_cast<UINT>(wParam)));
+    case WM_REOPENMENU:
+        // opens the menu path again; the command itself is not run
+        CTVSession::SearchMenuForID(m_menu.GetSafeHmenu() ? &m_menu : GetMenu(), static_cast<UINT>(wParam), TRUE);
+        return 0;
+    case COutBarCtrl::WM_OUTBAR_NOTIFY:
+        return OnOutbarMessage(wParam, lParam);
+    default:
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CTVMainFrame::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_ESCAPE && CTVSession::m_arrDlg.GetSize() == 0 && !CTVSession::m_bDisableEscKey
+        && m_wndMDIClient.Children().empty()) {
+        OnClose();
+        return TRUE;
+    }
+    return CWnd::PreTranslateMessage(msg);
+}
+
+BOOL CTVMainFrame::DestroyAllDialogs()
+{
+    for (CWnd* child : m_wndMDIClient.Children()) {
+        child->SendMessage(WM_MDIACTIVATE);
+        child->SendMessage(WM_CLOSE);
+    }
+    if (!m_wndMDIClient.Children().empty())
+        return FALSE;
+    if (CTVSession::m_arrDlg.GetSize() == 0)
+        return TRUE;
+    while (CTVSession::m_arrZOrder.GetSize() > 0) {
+        const UINT front = CTVSession::m_arrZOrder.GetAt(0);
+        CWnd* dialog = nullptr;
+        for (INT_PTR i = 0; i < CTVSession::m_arrID.GetSize() && i < CTVSession::m_arrDlg.GetSize(); ++i)
+            if (CTVSession::m_arrID.GetAt(i) == front)
+                dialog = CTVSession::m_arrDlg.GetAt(i);
+        if (!dialog || !dialog->GetSafeHwnd())
+            return FALSE;
+        dialog->SendMessage(WM_COMMAND, IDCANCEL);
+        if (CTVSession::m_arrZOrder.GetSize() > 0 && CTVSession::m_arrZOrder.GetAt(0) == front)
+            return FALSE;
+        if (CTVSession::m_arrDlg.GetSize() == 0)
+            return TRUE;
+    }
+    return CTVSession::m_arrDlg.GetSize() == 0;
+}

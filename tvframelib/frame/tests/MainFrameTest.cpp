@@ -1,0 +1,268 @@
+// The test application's main frame: its menu numbering and window menu, the rights of three
+// groups over its commands on both back-ends, the reopen-menu message, Esc, the system menu,
+// the shortcut-bar notices and the helpers on connection strings and paths.
+#include "tests/support/DbFixture.h"
+#include "tests/support/GuiHelpers.h"
+#include "platform/mfc/MsgBox.h"
+#include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/TVMainFrame.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+namespace {
+
+constexpr UINT kAppMenu = 500;
+
+// The application's frame class: it records the commands that reach their handlers.
+class TestFrame : public CTVMainFrame {
+public:
+    std::vector<UINT> ran;
+    int securityCalls = 0;
+    void OnSecurity() override { ++securityCalls; }
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
+    {
+        if (!CTVMainFrame::OnCmdMsg(id, code, extra, info) && CTVSession::IsCommandDisabled(id))
+            return FALSE;
+        if (id >= 101 && id <= 104) {
+            if (code == CN_COMMAND && !info)
+                ran.push_back(id);
+            return TRUE;
+        }
+        return CTVMainFrame::OnCmdMsg(id, code, extra, info);
+    }
+};
+
+void LoadTestResources()
+{
+    QString error;
+    ASSERT_TRUE(tv::test::LoadResourceScript(qEnvironmentVariable("TV_TEST_DATA") + "/MainFrameTest.rc", &error))
+        << error.toStdString();
+}
+
+std::unique_ptr<TestFrame> NewFrame()
+{
+    auto frame = std::make_unique<TestFrame>();
+    EXPECT_TRUE(frame->LoadFrame(CString("Εφαρμογή"), CRect(0, 0, 900, 650)));
+    return frame;
+}
+
+std::vector<CString> Labels(CMenu* menu)
+{
+    std::vector<CString> labels;
+    for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+        CString text;
+        menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        labels.push_back(text);
+    }
+    return labels;
+}
+
+class MainFrame : public ::testing::Test {
+protected:
+    void SetUp() override { LoadTestResources(); }
+    void TearDown() override
+    {
+        CTVSession::m_strUserGroup.Empty();
+        CTVSession::m_bDisableEscKey = FALSE;
+        CTVSession::ResetDisabledCommands();
+    }
+};
+
+TEST_F(MainFrame, CreationPublishesTheFrame)
+{
+    {
+        auto frame = NewFrame();
+        EXPECT_EQ(CTVSession::m_pTVMainWnd, frame.get());
+        EXPECT_TRUE(frame->m_wndMDIClient.GetSafeHwnd());
+    }
+    EXPECT_EQ(CTVSession::m_pTVMainWnd, nullptr);
+}
+
+TEST_F(MainFrame, TheMenuIsNumberedAndGetsTheWindowMenu)
+{
+    auto frame = NewFrame();
+    frame->LoadMenuID(kAppMenu);
+    EXPECT_EQ(Labels(&frame->m_menu),
+              (std::vector<CString>{CString("&Αρχείο"), CString("&Αποθήκη"), CString("&3. Παράθυρα"), CString("&4. Βοήθεια")}));
+    // the help menu keeps its items
+    ASSERT_NE(frame->m_menu.GetSubMenu(3), nullptr);
+    EXPECT_EQ(frame->m_menu.GetSubMenu(3)->GetMenuItemID(0), 57664u);
+    CMenu* window = frame->m_menu.GetSubMenu(2);
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(Labels(window), (std::vector<CString>{CString("&1. Σε παράθεση"), CString("&2. Τακτοποίηση")}));
+
+    // two children: cascade, tile, the separator and two windows, then the manager's item
+    for (const char* title : {"Πελάτες", "Είδη"}) {
+        auto* child = new CWnd;
+        ASSERT_TRUE(child->CreateEx(0, u"", CString(title).GetString(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 200, 150,
+                                    frame->m_wndMDIClient.GetSafeHwnd(), nullptr));
+        frame->m_wndMDIClient.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetSafeHwnd()));
+    }
+    ASSERT_EQ(window->GetMenuItemCount(), 6);
+    EXPECT_EQ(window->GetMenuItemID(5), ID_WINDOW_MANAGER);
+    CString label;
+    window->GetMenuString(5, label, MF_BYPOSITION);
+    EXPECT_EQ(label, CString("&5. &Διαχείριση Παραθύρων..."));
+    // refreshing again leaves one list and one manager item
+    frame->m_wndMDIClient.SendMessage(WM_MDIREFRESHMENU);
+    EXPECT_EQ(window->GetMenuItemCount(), 6);
+    // with no child, no list and no manager item
+    for (CWnd* child : frame->m_wndMDIClient.Children())
+        child->DestroyWindow();
+    frame->m_wndMDIClient.SendMessage(WM_MDIREFRESHMENU);
+    EXPECT_EQ(window->GetMenuItemCount(), 2);
+}
+
+TEST_F(MainFrame, ReopenMenuNeverRunsTheCommand)
+{
+    auto frame = NewFrame();
+    frame->LoadMenuID(kAppMenu);
+    EXPECT_EQ(frame->SendMessage(WM_REOPENMENU, 101), 0);
+    tv::test::PumpFor(20);
+    EXPECT_TRUE(frame->ran.empty());
+    frame->SendMessage(WM_COMMAND, 101);
+    EXPECT_EQ(frame->ran, (std::vector<UINT>{101}));
+    EXPECT_EQ(CTVSession::m_nLastCommandID, 101u);
+}
+
+TEST_F(MainFrame, EscClosesOnlyAnEmptyApplication)
+{
+    struct Case {
+        const char* what;
+        bool child;
+        BOOL disabled;
+        bool closes;
+    } cases[] = {
+        {"no child", false, FALSE, true},
+        {"one child open", true, FALSE, false},
+        {"Esc switched off", false, TRUE, false},
+    };
+    for (const Case& c : cases) {
+        auto frame = NewFrame();
+        if (c.child) {
+            auto* child = new CWnd;
+            child->CreateEx(0, u"", u"Πελάτες", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame->m_wndMDIClient.GetSafeHwnd(), nullptr);
+        }
+        CTVSession::m_bDisableEscKey = c.disabled;
+        MSG msg{frame->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
+        EXPECT_EQ(frame->PreTranslateMessage(&msg) != FALSE, c.closes) << c.what;
+        EXPECT_EQ(frame->GetSafeHwnd() == nullptr, c.closes) << c.what;
+    }
+}
+
+TEST_F(MainFrame, TheRightsItemIsForTheExemptGroups)
+{
+    struct Case {
+        const char* group;
+        bool rightsItem;
+    } cases[] = {{"ADMIN", true}, {"super", true}, {"ΛΟΓ", false}, {"", false}};
+    for (const Case& c : cases) {
+        CTVSession::m_strUserGroup = CString(c.group);
+        auto frame = NewFrame();
+        CMenu* system = frame->GetSystemMenu(FALSE);
+        ASSERT_NE(system, nullptr);
+        EXPECT_EQ(system->GetMenuItemID(0), static_cast<UINT>(SC_RESTORE)) << c.group;
+        EXPECT_EQ(system->GetMenuState(SC_SECURITY, MF_BYCOMMAND) != 0xFFFFFFFF, c.rightsItem) << c.group;
+        frame->SendMessage(WM_SYSCOMMAND, SC_SECURITY);
+        EXPECT_EQ(frame->securityCalls, 1) << c.group;
+    }
+}
+
+TEST_F(MainFrame, ShortcutBarNotices)
+{
+    auto frame = NewFrame();
+    ASSERT_EQ(frame->CreateOutBar(), 1);
+    const int folder = frame->m_wndOutBar.AddFolder(CString("Εργασίες"));
+    frame->m_wndOutBar.InsertItem(folder, -1, CString("Πελάτες"), -1);
+    tv::test::MessageBoxAnswers boxes;
+    EXPECT_EQ(frame->SendMessage(COutBarCtrl::WM_OUTBAR_NOTIFY, COutBarCtrl::NM_OB_ITEMCLICK, 0), 0);
+    ASSERT_EQ(boxes.Count(), 1u);
+    EXPECT_EQ(boxes.Shown()[0].text, CString("Πελάτες"));
+    EXPECT_EQ(boxes.Shown()[0].caption, CString("Outlook Bar"));
+    for (WPARAM code : {2, 3, 4})
+        EXPECT_EQ(frame->SendMessage(COutBarCtrl::WM_OUTBAR_NOTIFY, code, 0), 1) << code;
+    EXPECT_EQ(frame->SendMessage(COutBarCtrl::WM_OUTBAR_NOTIFY, 5, 0), 0);
+}
+
+TEST(MainFrameText, ProvidersFileNamesAndFolders)
+{
+    struct Provider {
+        const char* text;
+        int kind;
+    } providers[] = {
+        {"Provider=SQLOLEDB.1;Data Source=srv", 1}, {"Data Source=x; provider = IBMDADB2.1 ;", 9}, {"PROVIDER=sqlora32.1", 6},
+        {"Provider=SQLOLEDB", 0},                    {"Data Source=x", 0},                           {"Provider", 0},
+    };
+    for (const Provider& p : providers)
+        EXPECT_EQ(CTVMainFrame::GetOLEDBProvider(CString(p.text)), p.kind) << p.text;
+
+    TCHAR buffer[8] = {};
+    EXPECT_EQ(CTVMainFrame::AfxGetFileName(u"C:\\Apps\\Brevanto.exe", nullptr, 0), 13u);
+    EXPECT_EQ(CTVMainFrame::AfxGetFileName(u"C:\\Apps\\Brevanto.exe", buffer, 8), 0u);
+    EXPECT_EQ(CString(buffer), CString("Brevant"));
+    EXPECT_EQ(CTVMainFrame::AfxGetFileName(u"D:file.txt", nullptr, 0), 9u);
+
+    struct Folder {
+        const char* module;
+        const char* folder;
+    } folders[] = {{"C:\\Brevanto.exe", "C:\\"}, {"C:\\Apps\\TV\\Brevanto.exe", "C:\\Apps\\TV"}, {"/opt/tv/app", "/opt/tv/"}};
+    for (const Folder& f : folders)
+        EXPECT_EQ(CTVMainFrame::AppFolderOf(CString(f.module)), CString(f.folder)) << f.module;
+}
+
+// Which commands of the main menu three groups keep, on both back-ends.
+class MainFrameRights : public tv::test::FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        LoadTestResources();
+        ExecRoot(QStringLiteral("INSERT INTO dbo.USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES "
+                                "('ΛΟΓ', '2', NULL, '103'), ('ΛΟΓ', '2', NULL, '104'), ('ΠΩΛ', '0', NULL, '101'), ('ADMIN', '0', NULL, '102')"));
+        ExecRoot(QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL) VALUES ('AEMF_EP_M_P', '1')"));
+    }
+    void TearDown() override
+    {
+        CTVSession::m_ptrConnection = nullptr;
+        CTVSession::m_strUserGroup.Empty();
+        CTVSession::m_nActiveProg = 0;
+        CTVSession::ResetDisabledCommands();
+        FrameworkDbTest::TearDown();
+    }
+};
+
+TEST_P(MainFrameRights, EachGroupRunsWhatItMay)
+{
+    struct Case {
+        const char* group;
+        std::vector<UINT> runs;
+    } cases[] = {
+        {"ΛΟΓ", {101, 102}},
+        {"ΠΩΛ", {102, 103, 104}},
+        {"ADMIN", {101, 102, 103, 104}},
+    };
+    for (const Case& c : cases) {
+        CTVSession::ResetDisabledCommands();
+        CTVSession::m_strUserGroup = CString(c.group);
+        CTVSession::m_nActiveProg = 2;
+        auto frame = NewFrame();
+        frame->LoadMenuID(kAppMenu);
+        CTVSession::m_ptrConnection = RootConnection();
+        EXPECT_TRUE(frame->InitialUserRight(TRUE));
+        for (UINT id : {101u, 102u, 103u, 104u})
+            frame->SendMessage(WM_COMMAND, id);
+        EXPECT_EQ(frame->ran, c.runs) << c.group;
+        // denied items stay in the menu, greyed by the update
+        EXPECT_EQ(frame->m_menu.GetSubMenu(1)->GetMenuItemCount(), 2) << c.group;
+        CTVSession::m_ptrConnection = nullptr;
+    }
+}
+
+TV_INSTANTIATE_BACKENDS(MainFrameRights);
+
+} // namespace
