@@ -7,6 +7,7 @@
 #include "tvframelib/lists/tests/ListFixture.h"
 
 #include "platform/win32/Locale.h"
+#include "platform/win32/OleDateTime.h"
 
 #include <deque>
 
@@ -286,6 +287,54 @@ TEST_P(XList, LeaveQuestionsByState)
         list.m_bSelfValidate = c.selfValidate;
         parent.answers[WM_XLIST_LEAVECELL] = c.parentAnswer;
         EXPECT_EQ(c.expected, list.SendMessage(WM_CTRLLOSTFOCUS, 0, 1));
+    }
+}
+
+TEST_P(XList, DateCellsAreCheckedAndSavedAsDatesOrNull)
+{
+    Exec("CREATE TABLE DUES (CODE varchar(10) NOT NULL PRIMARY KEY, DUE datetime NULL)");
+    Exec("INSERT INTO DUES (CODE, DUE) VALUES ('D1', '2026-01-10'), ('D2', '2026-01-11')");
+    while (list.GetColumnCount() > 0)
+        list.DeleteColumn(0);
+    list.m_Columns.DeleteColumns();
+    list.m_Columns.AddColumn(CString("Κωδικός"), CString("CODE"), 100, 10, 0, CString(), 200, 0, CString(), 0, CString(), 1, CString(), CString());
+    list.m_Columns.AddColumn(CString("Λήξη"), CString("DUE"), 100, 10, 0, CString(), 7, 1, CString(), 0, CString(), 0, CString(), CString());
+    list.InsertColumnEx(0, CString("Κωδικός"), LVCFMT_LEFT, 100);
+    list.InsertColumnEx(1, CString("Λήξη"), LVCFMT_LEFT, 100);
+    list.SetDefSQL(CString("SELECT CODE, DUE FROM DUES"));
+    list.SetDefTable(CString("DUES"));
+    list.LoadItems();
+    ASSERT_EQ(2, list.GetItemCount());
+    struct Case {
+        const char* code;
+        std::deque<Key> script;
+        size_t boxes;
+        const char* stored;   // the date as yyyy-MM-dd, "NULL"
+    };
+    const Case cases[] = {
+        {"D1", {{""}}, 0, "NULL"},
+        {"D2", {{"31/02/2026"}, {"15/03/2026"}}, 1, "2026-03-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Boxes boxes(IDOK);
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            if (list.GetItemText(row, 0) == CString(c.code))
+                list.SetFocusedItem(row, TRUE, TRUE);
+        }
+        list.m_nFocusedCol = 1;
+        list.script = c.script;
+        Command(ID_RECORD_OPEN);
+        ASSERT_EQ(c.boxes, boxes.texts.size());
+        if (c.boxes) {
+            EXPECT_EQ(CString("Η ημερομηνία δεν είναι έγκυρη."), boxes.texts[0]);
+        }
+        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT DUE FROM DUES WHERE CODE = '%1'").arg(c.code), adOpenStatic,
+                                     adLockReadOnly);
+        const _variant_t due = rs->GetFields()->ItemAt(0)->GetValue();
+        const std::string stored = due.vt == VT_NULL ? std::string("NULL")
+                                                     : COleDateTime(static_cast<DATE>(due.date)).Format("%Y-%m-%d").toStdString();
+        EXPECT_EQ(c.stored, stored);
     }
 }
 
