@@ -36,6 +36,15 @@ CXListCtrl& CXListCtrl::operator=(const CXListCtrl& other)
 {
     if (this == &other)
         return *this;
+    CopyVariables(other);
+    m_FldCustLP = other.m_FldCustLP;   // appends the other list's entries to ours
+    return *this;
+}
+
+void CXListCtrl::CopyVariables(const CXListCtrl& other)
+{
+    if (this == &other)
+        return;
     CADOListCtrl::operator=(other);
     m_bAllowNew = other.m_bAllowNew;
     m_bAllowEdit = other.m_bAllowEdit;
@@ -49,16 +58,6 @@ CXListCtrl& CXListCtrl::operator=(const CXListCtrl& other)
     m_bPassForward = other.m_bPassForward;
     m_bAutoNew = other.m_bAutoNew;
     m_bRelocate = other.m_bRelocate;
-    m_FldCustLP = other.m_FldCustLP;
-    return *this;
-}
-
-void CXListCtrl::CopyVariables(const CXListCtrl& other)
-{
-    CFldCustLP keep = m_FldCustLP;
-    *this = other;
-    m_FldCustLP = CFldCustLP();
-    m_FldCustLP = keep;
 }
 
 LRESULT CXListCtrl::Notify(UINT message, WPARAM wParam, LPARAM lParam)

@@ -338,6 +338,27 @@ TEST_P(XList, DateCellsAreCheckedAndSavedAsDatesOrNull)
     }
 }
 
+TEST_P(XList, CopiesTakeTheEditingSettingsAndOnlyAssignmentTheCustomisation)
+{
+    list.m_bSelfSave = 0;
+    list.m_bAutoNew = 1;
+    list.m_FldCustLP.SetFieldLength(CString("NAME"), 30);
+    CXListCtrl copied;
+    copied.CopyVariables(list);
+    CXListCtrl assigned;
+    assigned.m_FldCustLP.SetFieldLength(CString("NAME"), 12);
+    assigned = list;
+    CFldCustLP::FldLP entry;
+    EXPECT_FALSE(copied.m_FldCustLP.FindFld(CString("NAME"), entry));
+    ASSERT_TRUE(assigned.m_FldCustLP.FindFld(CString("NAME"), entry));
+    EXPECT_EQ(12, entry.nLength);   // the older entry stays first
+    for (CXListCtrl* l : {&copied, &assigned}) {
+        EXPECT_EQ(0, l->m_bSelfSave);
+        EXPECT_EQ(1, l->m_bAutoNew);
+        EXPECT_EQ(CString("STOCK"), l->m_strDefTable);
+    }
+}
+
 // ---- deletes ---------------------------------------------------------------------------------------
 
 TEST_P(XList, DeleteRemovesTheRowOfBothKeysAndTellsTheParentTwice)
