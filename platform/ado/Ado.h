@@ -291,6 +291,10 @@ public:
     // command's input parameters (ADO's Open with a command object as the source): the rows
     // keep the cursor and lock asked for, so they can be edited and written back.
     HRESULT Open(const _CommandPtr& command, CursorTypeEnum cursor, LockTypeEnum lock);
+    // The same with '?' markers of the query bound to `params` in order (as a Command object
+    // with parameters given as the source): the rows stay editable under `lock`.
+    HRESULT Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options,
+                 const std::vector<_variant_t>& params);
     // Opens a file saved by Save (options adCmdFile, or a source that names an existing file
     // with "Provider=MSPersist;" as the connection): a client cursor without a connection, with
     // the file's rows, pending changes and key. Raises STG_E_FILENOTFOUND for a missing file and

@@ -238,6 +238,12 @@ HRESULT _Recordset::Open(const _CommandPtr& command, CursorTypeEnum cursor, Lock
 
 HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options)
 {
+    return Open(source, connection, cursor, lock, options, {});
+}
+
+HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options,
+                         const std::vector<_variant_t>& params)
+{
     if (m_open)
         tv::ado::Raise(AdoHr::ObjectOpen, QStringLiteral("Operation is not allowed when the object is open."), kRsSource);
     if (!connection || connection->GetState() == adStateClosed)
@@ -264,8 +270,8 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connect
         location = adUseClient;  // scrollable cursors are served on the client
     if (location == adUseClient && cursor != adOpenStatic)
         cursor = adOpenStatic;  // as ADO: a client cursor is always static
-    tv::ado::ExecResult r = connection->Run(sql, {}, connection->GetCommandTimeout());
-    Attach(std::move(r), connection, text, {}, cursor, lock, location);
+    tv::ado::ExecResult r = connection->Run(sql, params, connection->GetCommandTimeout());
+    Attach(std::move(r), connection, text, params, cursor, lock, location);
     return S_OK;
 }
 

@@ -39,6 +39,9 @@
 
 class CWinThread;
 
+// The texts of a string list in order.
+std::vector<CString> Items(const CStringList& list);
+
 // The loader thread's procedure (argument: the list).
 UINT LoadThreadProc(LPVOID list);
 

@@ -16,8 +16,6 @@
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
 
-namespace {
-
 std::vector<CString> Items(const CStringList& list)
 {
     std::vector<CString> out;
@@ -25,6 +23,8 @@ std::vector<CString> Items(const CStringList& list)
         out.push_back(list.GetNext(pos));
     return out;
 }
+
+namespace {
 
 int Sign(int c)
 {

@@ -25,18 +25,7 @@ public:
     }
 };
 
-// Answers every message box with `answer` and keeps the texts.
-struct Boxes {
-    explicit Boxes(int answer)
-    {
-        tv::SetMessageBoxResponder([this, answer](const tv::MessageBoxRequest& r) {
-            texts.push_back(r.text);
-            return answer;
-        });
-    }
-    ~Boxes() { tv::SetMessageBoxResponder({}); }
-    std::vector<CString> texts;
-};
+using tv::test::Boxes;
 
 // A list whose filter editor answers with a scripted text.
 class ScriptedFilterList : public CADOListCtrl {

@@ -3,6 +3,7 @@
 
 #include "tvframelib/lists/GLListCtrl.h"
 
+#include "platform/mfc/MsgBox.h"
 #include "platform/mfc/Wnd.h"
 
 #include <map>
@@ -10,6 +11,19 @@
 #include <vector>
 
 namespace tv::test {
+
+// Answers every message box with `answer` and keeps the texts.
+struct Boxes {
+    explicit Boxes(int answer)
+    {
+        tv::SetMessageBoxResponder([this, answer](const tv::MessageBoxRequest& r) {
+            texts.push_back(r.text);
+            return answer;
+        });
+    }
+    ~Boxes() { tv::SetMessageBoxResponder({}); }
+    std::vector<CString> texts;
+};
 
 class RecordingParent : public CWnd {
 public:

@@ -1,0 +1,156 @@
+// CXListCtrl: the database-bound list whose rows are created, changed and deleted in place.
+//
+// An edit runs cell by cell: each cell gets an editor over it (by the column's editor type), the
+// value goes back into the cell, and after the last editable column the row is saved. With
+// m_bSelfSave on the list writes the row through its editing data object m_GenDataEdit; with it
+// off the parent does the record work on the grid notifications below. Every step is told to
+// the parent (sent, never posted) so that it can take part or refuse.
+//
+// Invariants:
+//  1. The key queries (FormatDefSql, MkKeySQLStr, GenSQLKodikos) carry every value taken from a
+//     cell or an editor as a bound parameter ('?' markers, values in m_editParams in order);
+//     field names come only from the column definitions.
+//  2. At most one editor exists; m_nEditorKind is -1 without one.
+//  3. A failed update, a refused save or a cancelled editor puts the row's old texts back (or
+//     removes the new row) and ends with WM_XLIST_EDITEND (1, mode).
+//  4. m_dwMode keeps the mode of the last edit until the next one starts.
+#pragma once
+
+#include "tvframelib/lists/ADOListCtrl.h"
+#include "tvframelib/lists/FldCustLP.h"
+
+// Grid notifications to the parent (wParam, lParam as noted).
+constexpr UINT WM_XLIST_OPENDATA = WM_APP + 0x0F;     // row, mode: the editing SQL was built
+constexpr UINT WM_XLIST_INITDLG = WM_APP + 0x12;      // editor window is up (to the list)
+constexpr UINT WM_XLIST_SAVEFIELD = WM_APP + 0x14;    // row, column; nonzero: the parent saved it
+constexpr UINT WM_XLIST_LEAVECELL = WM_APP + 0x16;    // control, forward; nonzero lets it leave
+constexpr UINT WM_XLIST_UPDATEREC = WM_APP + 0x18;    // row, mode; 0 refuses the save
+constexpr UINT WM_XLIST_INSERTREC = WM_APP + 0x19;    // row, mode; nonzero: go on
+constexpr UINT WM_XLIST_DELETEREC = WM_APP + 0x1A;    // row, mode; nonzero: deleted
+constexpr UINT WM_XLIST_OPENREC = WM_APP + 0x1B;      // row, mode
+constexpr UINT WM_XLIST_CLOSEREC = WM_APP + 0x1C;     // row, mode
+constexpr UINT WM_XLIST_EDITORFILLED = WM_APP + 0x22; // editor window, column
+constexpr UINT WM_XLIST_CELLSET = WM_APP + 0x23;      // row, column
+constexpr UINT WM_XLIST_COMMAND = WM_APP + 0x24;      // row, 1 new / 4 open / 2 delete / 16 all
+constexpr UINT WM_XLIST_EDITEND = WM_APP + 0x25;      // 0 saved or ended / 1 cancelled, mode
+constexpr UINT WM_XLIST_SELFCLOSE = WM_APP + 0x26;    // row, mode
+constexpr UINT WM_XLIST_SELFOPEN = WM_APP + 0x27;     // row, mode
+constexpr UINT WM_XLIST_SELFUPDATE = WM_APP + 0x28;   // 0, mode; nonzero: the parent updated
+constexpr UINT WM_XLIST_UPDATED = WM_APP + 0x29;      // 0 updated / 1 failed, mode
+constexpr UINT WM_XLIST_BEFORECELL = WM_APP + 0x2B;   // list window, mode
+constexpr UINT WM_XLIST_AFTERCELL = WM_APP + 0x2C;    // list window, mode; nonzero cancels
+constexpr UINT WM_XLIST_EDITORSHOW = WM_APP + 0x39;   // editor, column
+constexpr UINT WM_XLIST_CELLVALUE = WM_APP + 0x3A;    // list window, CString* (may be changed)
+
+// Editing modes (m_dwMode).
+constexpr DWORD XLIST_MODE_NONE = 0;
+constexpr DWORD XLIST_MODE_NEW = 1;
+constexpr DWORD XLIST_MODE_DELETE = 2;
+constexpr DWORD XLIST_MODE_CHANGE = 4;
+constexpr DWORD XLIST_MODE_DELETEALL = 16;
+
+class CXListCtrl : public CADOListCtrl {
+    DECLARE_DYNCREATE(CXListCtrl)
+
+public:
+    CXListCtrl();
+    ~CXListCtrl() override;
+    CXListCtrl& operator=(const CXListCtrl& other);
+    void CopyVariables(const CXListCtrl& other);
+
+    // ---- record work ------------------------------------------------------------------------
+    BOOL InsertRec();
+    BOOL DeleteRec();
+    void OpenRec();
+    BOOL UpdateRec();
+    void CloseRec();
+    BOOL Move2Key(int row);
+    DWORD GetMode() const { return m_dwMode; }
+    void SetMode(DWORD mode) { m_dwMode = mode; }
+    void SetMsgInProgress(BOOL on) { m_bMsgInProgress = on; }
+    CString GetOldValue(int column) const;
+    int GetPrevOrNextItem();
+    void SaveColWidths() {}
+    void setEidCodePerigrLen();
+    // Saves the edited row (the last column passed); see the class comment.
+    BOOL SaveValues();
+
+    // ---- editing ----------------------------------------------------------------------------
+    CWnd* EditSubLabel(int row, int column, WORD key) override;
+    virtual BOOL SaveField(int row, int column);
+    virtual BOOL CtrlLostFocus(CWnd* control, int forward);
+    virtual void SetCtrlData(CString text);
+    virtual CString GetCtrlData();
+    virtual BOOL GetEdit();
+    virtual BOOL GetDateTime() { return TRUE; }
+    virtual BOOL GetCombo();
+    virtual BOOL GetGetPrm();
+    virtual BOOL GetUserGetPrm();
+
+    // ---- fields -----------------------------------------------------------------------------
+    CString m_strEditSQL;
+    std::vector<_variant_t> m_editParams;   // values of the '?' markers of m_strEditSQL
+    int m_bAllowNew = 1;
+    int m_bAllowEdit = 1;
+    int m_bAllowDelete = 1;
+    int m_bAllowDeleteAll = 1;
+    int m_bEditable = 1;
+    int m_bSelfValidate = 1;
+    int m_bSelfSave = 1;
+    int m_bAutoNew = 0;
+    int m_nCurCol = 0;
+    int m_bRelocate = 1;
+    int m_bConfirmDelete = 1;
+    CString m_strPrintSQL;
+    CFldCustLP m_FldCustLP;
+    DWORD m_dwMode = XLIST_MODE_NONE;
+    int m_bModeSet = 0;
+    int m_bEditorForward = 0;
+    int m_bMsgInProgress = 0;
+    CStringList m_lstOldValues;
+    int m_nCurRow = 0;
+    CRect m_rcEditCell;
+    int m_bPassForward = 0;
+    // The editor of the current cell: its kind (the column's editor type, -1 without one), its
+    // value and whether it is being cancelled.
+    int m_nEditorKind = -1;
+    CString m_strEditorValue;
+    int m_bEditorCancelling = 0;
+
+protected:
+    // What the user does in the editor of the current cell: the value and the direction in
+    // which the cell is left (1 forwards, 0 backwards); FALSE when the editor is cancelled (Esc).
+    // Called again, with the editor's value, while the list refuses to let the cell go.
+    virtual BOOL AskCellValue(int kind, CString& value, int& forward);
+    // Opens the editor of `kind` on the current cell and runs it to its end: TRUE when it ended
+    // with a value the list accepted (or at once for a read-only column).
+    BOOL RunEditor(int kind);
+    CString StartValue(int kind) const;
+    void CalcStyle_Rect(int row, int column);
+    BOOL IsLastKey(int column) const;
+    CString FormatDefSql(const CStringList* values, BOOL group);
+    void MkKeySQLStr(CString& where, int column, const CStringList* values);
+    CString GenSQLKodikos(int column, const CString& value);
+    void OpenData(const CStringList* values, BOOL group);
+    BOOL DataAction();
+    void CancelEdit();
+    void DestroyCtrls();
+    void NullPointers();
+    LRESULT Notify(UINT message, WPARAM wParam, LPARAM lParam);
+    void SendStatus();
+    BOOL AskYesNo(UINT number, const char* defaultText);
+    void ShowWarning(UINT number, const char* defaultText);
+    // The key condition of one column into `where` (joined with AND), its value bound in `params`.
+    void AddKeyCondition(CString& where, std::vector<_variant_t>& params, int column, CString value, BOOL unmask);
+
+    void OnSetFocus(CWnd* old);
+    LRESULT OnCtrlFocusIsLost(WPARAM, LPARAM) { return 0; }
+    LRESULT OnCtrlLostFocus(WPARAM wParam, LPARAM lParam);
+    LRESULT OnSaveFieldMsg(WPARAM wParam, LPARAM lParam);
+    LRESULT OnAfterKeyDown(WPARAM, LPARAM) { return 0; }
+    void OnNewRecord();
+    void OnEditRecord();
+    void OnDelRecord();
+    void OnDelAllRecord();
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,390 @@
+// The editable database list: the cell-by-cell edit, the editors, leaving a cell, saving a field.
+#include "tvframelib/lists/XListCtrl.h"
+
+#include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/core/GRDate.h"
+#include "tvframelib/core/StringEx.h"
+
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+// Editor types of the columns.
+constexpr int kEditText = 0;
+constexpr int kEditChoice = 1;
+constexpr int kEditLookup = 4;
+constexpr int kEditUserLookup = 5;
+
+// Tab and Shift+Tab end the cell editor forwards or backwards, as Enter and Esc do.
+class CellKeys : public QObject {
+public:
+    CellKeys(QDialog* dialog, int* forward) : QObject(dialog), m_dialog(dialog), m_forward(forward) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                *m_forward = key == Qt::Key_Backtab ? 0 : 1;
+                m_dialog->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+    int* m_forward;
+};
+
+// Whole names of a list of fields separated by commas, semicolons or blanks.
+bool NameListed(const CString& list, const CString& name)
+{
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    const QStringList names = list.qt().split(separators, Qt::SkipEmptyParts);
+    return names.contains(name.qt(), Qt::CaseInsensitive);
+}
+
+} // namespace
+
+// ---- the dialog flow ---------------------------------------------------------------------------
+
+CWnd* CXListCtrl::EditSubLabel(int row, int column, WORD key)
+{
+    if (!IsWindowVisible() || !EnsureVisible(row, FALSE))
+        return nullptr;
+    m_nCurCol = column;
+    m_nCurRow = row;
+    m_bEditing = 1;
+    if (column >= 0 && column < GetColumnCount() && !m_bModeSet) {
+        m_bModeSet = 1;
+        switch (key) {
+        case GLL_KEY_EDIT:
+            m_dwMode = XLIST_MODE_CHANGE;
+            m_lstOldValues.RemoveAll();
+            for (int c = 0; c < GetColumnCount(); ++c)
+                m_lstOldValues.AddTail(GetItemText(row, c));
+            break;
+        case GLL_KEY_INSERT:
+            m_dwMode = XLIST_MODE_NEW;
+            break;
+        case u'.':
+            m_dwMode = XLIST_MODE_DELETE;
+            break;
+        default:
+            m_dwMode = XLIST_MODE_NONE;
+            break;
+        }
+    }
+    while (m_nCurCol >= 0 && m_nCurCol < GetColumnCount()) {
+        Notify(WM_XLIST_BEFORECELL, reinterpret_cast<WPARAM>(this), m_dwMode);
+        if (m_Columns.GetColEditable(m_nCurCol))
+            EnsureSubItemVisible(m_nCurCol);
+        CalcStyle_Rect(m_nCurRow, m_nCurCol);
+        BOOL accepted = TRUE;
+        switch (m_Columns.GetColType(m_nCurCol)) {
+        case kEditText:
+            accepted = GetEdit();
+            break;
+        case kEditChoice:
+            accepted = GetCombo();
+            break;
+        case kEditLookup:
+            accepted = GetGetPrm();
+            break;
+        case kEditUserLookup:
+            accepted = GetUserGetPrm();
+            break;
+        default:
+            // no editor of its own (date and time columns): the cell is passed unchanged
+            m_nEditorKind = m_Columns.GetColType(m_nCurCol);
+            m_strEditorValue = GetItemText(m_nCurRow, m_nCurCol);
+            m_bEditorForward = m_bPassForward;
+            break;
+        }
+        if (!accepted) {
+            CancelEdit();
+            break;
+        }
+        CString value = GetCtrlData();
+        Notify(WM_XLIST_CELLVALUE, reinterpret_cast<WPARAM>(this), reinterpret_cast<LPARAM>(&value));
+        SetItemText(m_nCurRow, m_nCurCol, value.GetString());
+        Notify(WM_XLIST_CELLSET, static_cast<WPARAM>(m_nCurRow), m_nCurCol);
+        NullPointers();
+        if (Notify(WM_XLIST_AFTERCELL, reinterpret_cast<WPARAM>(this), m_dwMode)) {
+            CancelEdit();
+            break;
+        }
+        const int next = static_cast<int>(GetNextColumnEditable(m_nCurCol, m_bEditorForward ? 1 : -1));
+        m_nCurCol = std::max(next, 0);
+        if (m_nCurCol >= GetColumnCount()) {
+            SaveValues();
+            break;
+        }
+    }
+    NullPointers();
+    SetFocus();
+    m_bEditing = 0;
+    return nullptr;
+}
+
+void CXListCtrl::CalcStyle_Rect(int row, int column)
+{
+    int preceding = 0;
+    for (int position = 0; position < GetColumnCount() && GetOriginColumn(position) != column; ++position)
+        preceding += GetColumnWidth(GetOriginColumn(position));
+    CRect rect;
+    GetItemRect(row, &rect, 0);   // the bounds of the whole row
+    rect.top += 2;
+    rect.left += 2;
+    rect.right = rect.left + GetColumnWidth(column);
+    rect.bottom = rect.top + 10;
+    CRect window;
+    GetWindowRect(&window);
+    rect.OffsetRect(preceding + window.left, window.top);
+    m_rcEditCell = rect;
+}
+
+CString CXListCtrl::StartValue(int kind) const
+{
+    CString value = GetItemText(m_nCurRow, m_nCurCol);
+    const int type = m_Columns.GetColFldType(m_nCurCol);
+    const bool number = type == adDouble;
+    if ((kind == kEditText && (number || type == adDate)) || ((kind == kEditLookup || kind == kEditUserLookup) && number))
+        value.Trim();
+    if (m_dwMode == XLIST_MODE_NEW && value.IsEmpty()) {
+        value = m_Columns.GetColDefValue(m_nCurCol);
+        if (number && kind != kEditChoice)
+            value.Trim();
+    }
+    return value;
+}
+
+BOOL CXListCtrl::GetEdit()
+{
+    return RunEditor(kEditText);
+}
+
+BOOL CXListCtrl::GetCombo()
+{
+    return RunEditor(kEditChoice);
+}
+
+BOOL CXListCtrl::GetGetPrm()
+{
+    return RunEditor(kEditLookup);
+}
+
+BOOL CXListCtrl::GetUserGetPrm()
+{
+    return RunEditor(kEditUserLookup);
+}
+
+BOOL CXListCtrl::RunEditor(int kind)
+{
+    if (m_pSynchroCtrl && m_nEditorKind == kind)
+        return TRUE;
+    NullPointers();
+    m_nEditorKind = kind;
+    m_strEditorValue = StartValue(kind);
+    if (!m_Columns.GetColEditable(m_nCurCol)) {
+        m_bEditorForward = m_bPassForward;
+        return TRUE;
+    }
+    Notify(WM_XLIST_EDITORSHOW, reinterpret_cast<WPARAM>(this), m_nCurCol);
+    Notify(WM_XLIST_EDITORFILLED, 0, m_nCurCol);
+    for (;;) {
+        CString value = m_strEditorValue;
+        int forward = 1;
+        if (!AskCellValue(kind, value, forward)) {
+            m_bEditorCancelling = 1;
+            return FALSE;
+        }
+        m_strEditorValue = value;
+        if (SendMessage(WM_CTRLLOSTFOCUS, reinterpret_cast<WPARAM>(this), forward)) {
+            m_bEditorForward = forward;
+            return TRUE;
+        }
+    }
+}
+
+BOOL CXListCtrl::AskCellValue(int kind, CString& value, int& forward)
+{
+    QDialog dialog(QWidget::find(reinterpret_cast<WId>(GetSafeHwnd())));
+    dialog.setWindowFlags(Qt::Popup);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* keys = new CellKeys(&dialog, &forward);
+    QLineEdit* edit = nullptr;
+    QComboBox* combo = nullptr;
+    if (kind == kEditChoice) {
+        combo = new QComboBox(&dialog);
+        for (POSITION pos = m_Columns.GetColFirstData(m_nCurCol); pos;)
+            combo->addItem(m_Columns.GetColNextData(m_nCurCol, pos).qt());
+        combo->setCurrentIndex(combo->findText(value.qt(), Qt::MatchFixedString));
+        combo->installEventFilter(keys);
+        layout->addWidget(combo);
+    } else {
+        edit = new QLineEdit(value.qt(), &dialog);
+        const int limit = m_Columns.GetColLimitText(m_nCurCol);
+        if (limit > 0)
+            edit->setMaxLength(limit);
+        edit->installEventFilter(keys);
+        layout->addWidget(edit);
+    }
+    dialog.setGeometry(m_rcEditCell.left, m_rcEditCell.top, std::max(60, m_rcEditCell.Width()), std::max(20, m_rcEditCell.Height() + 10));
+    if (dialog.exec() != QDialog::Accepted)
+        return FALSE;
+    value = CString(combo ? combo->currentText() : edit->text());
+    return TRUE;
+}
+
+void CXListCtrl::SetCtrlData(CString text)
+{
+    if (m_nEditorKind >= 0)
+        m_strEditorValue = text;
+}
+
+CString CXListCtrl::GetCtrlData()
+{
+    return m_nEditorKind >= 0 ? m_strEditorValue : CString();
+}
+
+// ---- leaving a cell ------------------------------------------------------------------------------
+
+LRESULT CXListCtrl::OnCtrlLostFocus(WPARAM wParam, LPARAM lParam)
+{
+    if (m_nEditorKind >= 0 && m_bEditorCancelling)
+        return 1;
+    if (m_bMsgInProgress)
+        return 0;
+    if (!m_bSelfValidate)
+        return Notify(WM_XLIST_LEAVECELL, wParam, lParam);
+    return CtrlLostFocus(reinterpret_cast<CWnd*>(wParam), static_cast<int>(lParam));
+}
+
+BOOL CXListCtrl::IsLastKey(int column) const
+{
+    int last = 0;
+    for (int c = 0; c < m_Columns.GetCount(); ++c)
+        if (m_Columns.GetColKey(c))
+            last = c;
+    return column == last;
+}
+
+BOOL CXListCtrl::CtrlLostFocus(CWnd*, int forward)
+{
+    const int column = m_nCurCol;
+    const BOOL key = m_Columns.GetColKey(column) || column == 0;
+    CString value = GetCtrlData();
+    const int type = m_Columns.GetColFldType(column);
+    if (type == adDate) {
+        const CString trimmed = CString(value).Trim();
+        if (trimmed.IsEmpty() || CGRDate::IsEmpty(trimmed)) {
+            value = CString("  /  /    ");
+            SetCtrlData(value);
+        }
+        if (!CGRDate::IsValidDate(value, 1)) {
+            ShowWarning(30, "Η ημερομηνία δεν είναι έγκυρη.");
+            return FALSE;
+        }
+    } else if (type == adDouble) {
+        if (CString(value).Trim().IsEmpty()) {
+            value = CString("0");
+            SetCtrlData(value);
+        }
+    }
+    if (!key || (m_dwMode != XLIST_MODE_NEW && m_dwMode != XLIST_MODE_CHANGE) || !IsLastKey(column))
+        return TRUE;
+    if (m_dwMode == XLIST_MODE_CHANGE) {
+        bool changed = false;
+        for (int c = 0; c <= column; ++c) {
+            if (c != 0 && !m_Columns.GetColKey(c) && c != column)
+                continue;
+            POSITION pos = m_lstOldValues.FindIndex(c);
+            CString before = pos ? m_lstOldValues.GetAt(pos) : CString();
+            CString now = c == column ? value : GetItemText(m_nCurRow, c);
+            if (m_Columns.GetColFldType(c) == adDouble) {
+                before.Trim();
+                now.Trim();
+            }
+            if (before.TrimRight() != now.TrimRight())
+                changed = true;
+        }
+        if (!changed)
+            return TRUE;
+    }
+    if (!forward)
+        return TRUE;
+    const CString sql = GenSQLKodikos(column, value);
+    try {
+        _RecordsetPtr rows;
+        rows.CreateInstance();
+        rows->PutCursorLocation(adUseClient);
+        rows->Open(_variant_t(sql.qt()), m_pConnection, adOpenKeyset, adLockReadOnly, adCmdText, m_editParams);
+        const bool exists = !rows->GetEOF();
+        rows->Close();
+        if (exists) {
+            ShowWarning(13, "Ο Κωδικός Υπάρχει !");
+            return FALSE;
+        }
+    } catch (const _com_error& e) {
+        ReportFailure(GetComError(e));
+        return FALSE;
+    }
+    return TRUE;
+}
+
+// ---- saving a field ---------------------------------------------------------------------------------
+
+LRESULT CXListCtrl::OnSaveFieldMsg(WPARAM wParam, LPARAM lParam)
+{
+    return SaveField(static_cast<int>(wParam), static_cast<int>(lParam));
+}
+
+BOOL CXListCtrl::SaveField(int row, int column)
+{
+    CString value = GetItemText(row, column);
+    const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
+    if (field.IsEmpty() || NameListed(m_strSkipFields, field))
+        return TRUE;
+    const CString mask = CString(m_Columns.GetColMask(column)).Trim();
+    const DataTypeEnum type = m_GenDataEdit.GetFieldType(field);
+    if (m_Columns.GetColType(column) == kEditChoice)
+        value = m_Columns.ChangeFromLectical(column, m_Columns.GetIndexSavedOfCB(column), value);
+    if (m_Columns.GetColFldType(column) == adDate) {
+        // a date goes in as a date, never as its display text
+        const _variant_t date = TypedValue(CString(value).Trim(), adDate);
+        _variant_t null;
+        null.vt = VT_NULL;
+        m_GenDataEdit.SetVarField(field, date.vt == VT_DATE ? date : null);
+        return TRUE;
+    }
+    auto number = [&]() {
+        if (!mask.IsEmpty())
+            return CStringEx::UnTransform(value, mask, 1, 1);
+        const _variant_t typed = TypedValue(value, adDouble);
+        return typed.vt == VT_R8 ? typed.dblVal : 0.0;
+    };
+    switch (type) {
+    case adDouble:
+    case adSingle:
+    case adDecimal:
+    case adNumeric:
+    case adCurrency:
+        m_GenDataEdit.SetDblField(field, number(), 8);
+        break;
+    default:
+        m_GenDataEdit.SetStrField(field, value);
+        break;
+    }
+    return TRUE;
+}

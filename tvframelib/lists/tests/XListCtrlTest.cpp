@@ -1,0 +1,490 @@
+// The editable database list on both back-ends: scripted cell edits per editor kind, new rows,
+// changes by composite keys, leaving a cell, deletes, parent-managed saving and field saving,
+// with a parent that records every grid notification.
+#include "tests/support/AdoTestDb.h"
+#include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/lists/XListCtrl.h"
+#include "tvframelib/lists/tests/ListFixture.h"
+
+#include "platform/win32/Locale.h"
+#include "platform/win32/OleDateTime.h"
+
+#include <deque>
+
+namespace {
+
+using tv::test::Boxes;
+
+// What the user does in one cell: a value and the direction it is left in, or Esc.
+struct Key {
+    const char* value;   // null: Esc; in numbers "." stands for the user's decimal point
+    int forward = 1;
+};
+
+// A number as the user types it (the user's decimal point).
+CString Typed(const char* text)
+{
+    return CString(QString::fromUtf8(text).replace(QLatin1Char('.'), tv::UserLocale().decimalSeparator));
+}
+
+// A list whose editors take their input from a script, one entry per editor run.
+class ScriptedList : public CXListCtrl {
+public:
+    std::deque<Key> script;
+    std::vector<int> kinds;           // editor kinds asked, in order
+    std::vector<CString> shown;       // the values the editors opened with
+    BOOL AskCellValue(int kind, CString& value, int& forward) override
+    {
+        kinds.push_back(kind);
+        shown.push_back(value);
+        if (script.empty() || !script.front().value) {
+            if (!script.empty())
+                script.pop_front();
+            return FALSE;
+        }
+        value = Typed(script.front().value);
+        forward = script.front().forward;
+        script.pop_front();
+        return TRUE;
+    }
+    using CXListCtrl::FormatDefSql;
+    using CXListCtrl::GenSQLKodikos;
+};
+
+// Records the grid notifications as "name:wParam/lParam" (window pointers as "w").
+class GridParent : public tv::test::RecordingParent {
+public:
+    CString replaceValue;   // the answer to WM_XLIST_CELLVALUE when not empty
+    int savesColumn = -1;    // the column the parent saves itself (WM_XLIST_SAVEFIELD answered 1)
+    std::vector<std::string> notes;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        static const std::map<UINT, const char*> names = {
+            {WM_XLIST_OPENDATA, "opendata"}, {WM_XLIST_SAVEFIELD, "field"},     {WM_XLIST_LEAVECELL, "leave"},
+            {WM_XLIST_UPDATEREC, "update"},  {WM_XLIST_INSERTREC, "insert"},    {WM_XLIST_DELETEREC, "delete"},
+            {WM_XLIST_OPENREC, "openrec"},   {WM_XLIST_CLOSEREC, "closerec"},   {WM_XLIST_CELLSET, "cell"},
+            {WM_XLIST_COMMAND, "command"},   {WM_XLIST_EDITEND, "end"},         {WM_XLIST_SELFCLOSE, "selfclose"},
+            {WM_XLIST_SELFOPEN, "selfopen"}, {WM_XLIST_SELFUPDATE, "selfupdate"}, {WM_XLIST_UPDATED, "updated"}};
+        const auto it = names.find(message);
+        if (it != names.end())
+            notes.push_back(std::string(it->second) + ":" + std::to_string(static_cast<long>(wParam)) + "/" + std::to_string(lParam));
+        if (message == WM_XLIST_SAVEFIELD && static_cast<int>(lParam) == savesColumn)
+            return 1;
+        if (message == WM_XLIST_CELLVALUE && !replaceValue.IsEmpty())
+            *reinterpret_cast<CString*>(lParam) = replaceValue;
+        return RecordingParent::WindowProc(message, wParam, lParam);
+    }
+    bool Saw(const std::string& note) const { return std::find(notes.begin(), notes.end(), note) != notes.end(); }
+};
+
+class XList : public tv::test::AdoBackendTest {
+protected:
+    void SetUp() override
+    {
+        tv::test::AdoBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        Exec("CREATE TABLE STOCK (GRP varchar(4) NOT NULL, CODE varchar(10) NOT NULL, NAME varchar(40) NULL, "
+             "PRICE float NULL, KIND varchar(2) NULL, PRIMARY KEY (GRP, CODE))");
+        Exec("INSERT INTO STOCK (GRP, CODE, NAME, PRICE, KIND) VALUES ('G1', 'C1', 'Ασπιρίνη', 2.5, 'A'), "
+             "('G1', 'C2', 'Depon', 3, 'B'), ('G2', 'C1', 'O''Brien', 4, 'A')");
+        connection = Connection();
+        parent.CreateEx(0, u"", u"Αποθήκη", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr);
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 560, 360), &parent, 1001);
+        list.OnInit(TRUE, FALSE, FALSE);
+        struct Def {
+            const char* title;
+            const char* field;
+            int fieldType;
+            int key;
+            int editor;
+        };
+        const Def defs[] = {{"Ομάδα", "GRP", 200, 1, 0},
+                            {"Κωδικός", "CODE", 200, 1, 4},
+                            {"Όνομα", "NAME", 200, 0, 0},
+                            {"Τιμή", "PRICE", 5, 0, 0},
+                            {"Είδος", "KIND", 200, 0, 1}};
+        int i = 0;
+        for (const Def& d : defs) {
+            list.m_Columns.AddColumn(CString(d.title), CString(d.field), 100, 40, 0, CString(), d.fieldType, 1, CString(), 0, CString(),
+                                     d.key, CString(), CString());
+            list.m_Columns.SetColType(d.editor, i);
+            list.InsertColumnEx(i++, CString(d.title), LVCFMT_LEFT, 100);
+        }
+        list.m_Columns.SetColumnData(4, 0, 4, "Φάρμακο", "A", "Καλλυντικό", "B");
+        list.m_Columns.m_nDefOrderCol = 1;
+        list.m_pConnection = connection;
+        list.SetDefSQL(CString("SELECT GRP, CODE, NAME, PRICE, KIND FROM STOCK"));
+        list.SetDefTable(CString("STOCK"));
+        list.m_bFocusOnRedraw = 0;
+        list.LoadItems();
+        ASSERT_EQ(3, list.GetItemCount());
+    }
+    void TearDown() override
+    {
+        if (list.GetSafeHwnd())
+            list.DestroyWindow();
+        if (parent.GetSafeHwnd())
+            parent.DestroyWindow();
+        connection.Release();
+        tv::test::AdoBackendTest::TearDown();
+    }
+
+    int RowOf(const char* grp, const char* code)
+    {
+        for (int row = 0; row < list.GetItemCount(); ++row)
+            if (list.GetItemText(row, 0) == CString(grp) && list.GetItemText(row, 1) == CString(code))
+                return row;
+        return -1;
+    }
+    // One row of STOCK as "NAME|PRICE|KIND", "-" when it does not exist.
+    std::string Stored(const char* grp, const char* code)
+    {
+        _RecordsetPtr rs = OpenQuery(connection,
+                                     QStringLiteral("SELECT NAME, PRICE, KIND FROM STOCK WHERE GRP = '%1' AND CODE = '%2'").arg(grp, code),
+                                     adOpenStatic, adLockReadOnly);
+        if (rs->GetEOF())
+            return "-";
+        auto text = [&](int i) {
+            const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
+            if (v.vt == VT_NULL)
+                return std::string("NULL");
+            if (v.vt == VT_R8 || v.vt == VT_R4)
+                return QString::number(static_cast<double>(v)).toStdString();
+            return CString(v.BstrText()).toStdString();
+        };
+        return text(0) + "|" + text(1) + "|" + text(2);
+    }
+    long Count()
+    {
+        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT COUNT(*) FROM STOCK"), adOpenStatic, adLockReadOnly);
+        return static_cast<long>(rs->GetFields()->ItemAt(0)->GetValue());
+    }
+    void Command(UINT id) { list.SendMessage(WM_COMMAND, id, 0); }
+
+    _ConnectionPtr connection;
+    GridParent parent;
+    ScriptedList list;
+};
+
+// ---- new rows and changes -------------------------------------------------------------------------
+
+TEST_P(XList, NewRowIsEditedCellByCellAndInsertedWithItsTypedValues)
+{
+    list.SetFocusedItem(0, TRUE, TRUE);
+    list.script = {{"G3"}, {"C7"}, {"Νέο είδος"}, {"12.75"}, {"Καλλυντικό"}};
+    Command(ID_RECORD_NEW);
+    EXPECT_EQ("Νέο είδος|12.75|B", Stored("G3", "C7"));   // the choice stores its code
+    EXPECT_EQ((std::vector<int>{0, 4, 0, 0, 1}), list.kinds);
+    EXPECT_EQ(XLIST_MODE_NEW, list.GetMode());
+    EXPECT_FALSE(list.m_bEditing);
+    ASSERT_FALSE(parent.notes.empty());
+    EXPECT_EQ("command:0/1", parent.notes.front());
+    EXPECT_TRUE(parent.Saw("cell:3/4"));
+    EXPECT_EQ("end:0/1", parent.notes.back());
+    for (const char* step : {"opendata:3/1", "selfopen:3/1", "field:3/0", "field:3/4", "selfupdate:0/1", "updated:0/1", "selfclose:3/1"})
+        EXPECT_TRUE(parent.Saw(step)) << step;
+}
+
+TEST_P(XList, ChangeWritesOnlyTheRowOfAllItsKeys)
+{
+    // the row G2/C1 shares its code with G1/C1: the update must use both keys
+    const int row = RowOf("G2", "C1");
+    ASSERT_GE(row, 0);
+    list.SetFocusedItem(row, TRUE, TRUE);
+    list.m_nFocusedCol = 2;
+    list.script = {{"O'Brien & Co"}, {""}, {"Φάρμακο"}};
+    Command(ID_RECORD_OPEN);
+    EXPECT_EQ("O'Brien & Co|0|A", Stored("G2", "C1"));   // an empty number is saved as 0
+    EXPECT_EQ("Ασπιρίνη|2.5|A", Stored("G1", "C1"));
+    EXPECT_EQ(CString("0"), list.GetItemText(row, 3));
+    EXPECT_TRUE(parent.Saw("end:0/4"));
+}
+
+TEST_P(XList, CancelledEditorsPutTheRowBack)
+{
+    struct Case {
+        const char* name;
+        UINT command;
+        std::deque<Key> script;
+        LRESULT afterCell;
+        long rows;
+        std::string g1c1;
+    };
+    const Case cases[] = {
+        {"esc in a new row removes it", ID_RECORD_NEW, {{"G5"}, {nullptr}}, 0, 3, "Ασπιρίνη|2.5|A"},
+        {"esc in a change restores the texts", ID_RECORD_OPEN, {{"Άλλο"}, {nullptr}}, 0, 3, "Ασπιρίνη|2.5|A"},
+        {"the parent cancels after a cell", ID_RECORD_OPEN, {{"Άλλο"}}, 1, 3, "Ασπιρίνη|2.5|A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int items = list.GetItemCount();
+        const int row = RowOf("G1", "C1");
+        list.SetFocusedItem(row, TRUE, TRUE);
+        list.m_nFocusedCol = 2;
+        list.script = c.script;
+        parent.notes.clear();
+        parent.answers[WM_XLIST_AFTERCELL] = c.afterCell;
+        Command(c.command);
+        EXPECT_EQ(c.rows, Count());
+        EXPECT_EQ(c.g1c1, Stored("G1", "C1"));
+        EXPECT_EQ(items, list.GetItemCount());
+        EXPECT_EQ(CString("Ασπιρίνη"), list.GetItemText(RowOf("G1", "C1"), 2));
+        EXPECT_TRUE(parent.Saw("end:1/" + std::to_string(c.command == ID_RECORD_NEW ? 1 : 4)));
+        EXPECT_FALSE(parent.Saw("selfupdate:0/4"));
+    }
+}
+
+TEST_P(XList, TheParentChangesTheValueBeforeItReachesTheCell)
+{
+    list.SetFocusedItem(RowOf("G1", "C2"), TRUE, TRUE);
+    list.m_nFocusedCol = 2;
+    parent.replaceValue = CString("Από τον γονέα");
+    list.script = {{"Πληκτρολογημένο"}};
+    parent.answers[WM_XLIST_AFTERCELL] = 0;
+    list.m_Columns.SetColEditable(0, 3);   // only the name is editable after it
+    list.m_Columns.SetColEditable(0, 4);
+    Command(ID_RECORD_OPEN);
+    EXPECT_EQ("Από τον γονέα|3|B", Stored("G1", "C2"));
+}
+
+// ---- leaving a cell -------------------------------------------------------------------------------
+
+TEST_P(XList, AnExistingKeyKeepsTheEditorOpen)
+{
+    Boxes boxes(IDOK);
+    list.SetFocusedItem(0, TRUE, TRUE);
+    // C1 exists in G1: refused with the message, then C9 is taken
+    list.script = {{"G1"}, {"C1"}, {"C9"}, {"Νέο"}, {"1"}, {"Φάρμακο"}};
+    Command(ID_RECORD_NEW);
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(CString("Ο Κωδικός Υπάρχει !"), boxes.texts[0]);
+    EXPECT_EQ("Νέο|1|A", Stored("G1", "C9"));
+    EXPECT_EQ(CString("C1"), list.shown[2]);   // the editor opened again with the refused text
+}
+
+TEST_P(XList, LeaveQuestionsByState)
+{
+    list.m_nCurCol = 2;
+    list.m_nEditorKind = 0;
+    list.m_dwMode = XLIST_MODE_CHANGE;
+    struct Case {
+        const char* name;
+        int msgInProgress;
+        int selfValidate;
+        LRESULT parentAnswer;
+        LRESULT expected;
+    };
+    const Case cases[] = {
+        {"own check lets a plain column go", 0, 1, 0, 1},
+        {"a message box is up", 1, 1, 1, 0},
+        {"the parent validates and refuses", 0, 0, 0, 0},
+        {"the parent validates and agrees", 0, 0, 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        list.m_bMsgInProgress = c.msgInProgress;
+        list.m_bSelfValidate = c.selfValidate;
+        parent.answers[WM_XLIST_LEAVECELL] = c.parentAnswer;
+        EXPECT_EQ(c.expected, list.SendMessage(WM_CTRLLOSTFOCUS, 0, 1));
+    }
+}
+
+TEST_P(XList, DateCellsAreCheckedAndSavedAsDatesOrNull)
+{
+    Exec("CREATE TABLE DUES (CODE varchar(10) NOT NULL PRIMARY KEY, DUE datetime NULL)");
+    Exec("INSERT INTO DUES (CODE, DUE) VALUES ('D1', '2026-01-10'), ('D2', '2026-01-11')");
+    while (list.GetColumnCount() > 0)
+        list.DeleteColumn(0);
+    list.m_Columns.DeleteColumns();
+    list.m_Columns.AddColumn(CString("Κωδικός"), CString("CODE"), 100, 10, 0, CString(), 200, 0, CString(), 0, CString(), 1, CString(), CString());
+    list.m_Columns.AddColumn(CString("Λήξη"), CString("DUE"), 100, 10, 0, CString(), 7, 1, CString(), 0, CString(), 0, CString(), CString());
+    list.InsertColumnEx(0, CString("Κωδικός"), LVCFMT_LEFT, 100);
+    list.InsertColumnEx(1, CString("Λήξη"), LVCFMT_LEFT, 100);
+    list.SetDefSQL(CString("SELECT CODE, DUE FROM DUES"));
+    list.SetDefTable(CString("DUES"));
+    list.LoadItems();
+    ASSERT_EQ(2, list.GetItemCount());
+    struct Case {
+        const char* code;
+        std::deque<Key> script;
+        size_t boxes;
+        const char* stored;   // the date as yyyy-MM-dd, "NULL"
+    };
+    const Case cases[] = {
+        {"D1", {{""}}, 0, "NULL"},
+        {"D2", {{"31/02/2026"}, {"15/03/2026"}}, 1, "2026-03-15"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        Boxes boxes(IDOK);
+        for (int row = 0; row < list.GetItemCount(); ++row) {
+            if (list.GetItemText(row, 0) == CString(c.code))
+                list.SetFocusedItem(row, TRUE, TRUE);
+        }
+        list.m_nFocusedCol = 1;
+        list.script = c.script;
+        Command(ID_RECORD_OPEN);
+        ASSERT_EQ(c.boxes, boxes.texts.size());
+        if (c.boxes) {
+            EXPECT_EQ(CString("Η ημερομηνία δεν είναι έγκυρη."), boxes.texts[0]);
+        }
+        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT DUE FROM DUES WHERE CODE = '%1'").arg(c.code), adOpenStatic,
+                                     adLockReadOnly);
+        const _variant_t due = rs->GetFields()->ItemAt(0)->GetValue();
+        const std::string stored = due.vt == VT_NULL ? std::string("NULL")
+                                                     : COleDateTime(static_cast<DATE>(due.date)).Format("%Y-%m-%d").toStdString();
+        EXPECT_EQ(c.stored, stored);
+    }
+}
+
+TEST_P(XList, CopiesTakeTheEditingSettingsAndOnlyAssignmentTheCustomisation)
+{
+    list.m_bSelfSave = 0;
+    list.m_bAutoNew = 1;
+    list.m_FldCustLP.SetFieldLength(CString("NAME"), 30);
+    CXListCtrl copied;
+    copied.CopyVariables(list);
+    CXListCtrl assigned;
+    assigned.m_FldCustLP.SetFieldLength(CString("NAME"), 12);
+    assigned = list;
+    CFldCustLP::FldLP entry;
+    EXPECT_FALSE(copied.m_FldCustLP.FindFld(CString("NAME"), entry));
+    ASSERT_TRUE(assigned.m_FldCustLP.FindFld(CString("NAME"), entry));
+    EXPECT_EQ(12, entry.nLength);   // the older entry stays first
+    for (CXListCtrl* l : {&copied, &assigned}) {
+        EXPECT_EQ(0, l->m_bSelfSave);
+        EXPECT_EQ(1, l->m_bAutoNew);
+        EXPECT_EQ(CString("STOCK"), l->m_strDefTable);
+    }
+}
+
+// ---- deletes ---------------------------------------------------------------------------------------
+
+TEST_P(XList, DeleteRemovesTheRowOfBothKeysAndTellsTheParentTwice)
+{
+    Boxes boxes(IDYES);
+    const int row = RowOf("G2", "C1");
+    list.SetFocusedItem(row, TRUE, TRUE);
+    list.SetSelectionMark(row);
+    Command(ID_RECORD_DELETE);
+    EXPECT_EQ("-", Stored("G2", "C1"));
+    EXPECT_EQ("Ασπιρίνη|2.5|A", Stored("G1", "C1"));
+    EXPECT_EQ(2, list.GetItemCount());
+    ASSERT_EQ(1u, boxes.texts.size());
+    EXPECT_EQ(CString("Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ;"), boxes.texts[0]);
+    std::vector<std::string> ends;
+    for (const std::string& n : parent.notes)
+        if (n.rfind("end:", 0) == 0)
+            ends.push_back(n);
+    EXPECT_EQ((std::vector<std::string>{"end:1/2", "end:0/2"}), ends);
+}
+
+TEST_P(XList, DeleteAllRemovesTheGroupOfTheFocusedRow)
+{
+    struct Case {
+        int answer;
+        long rowsLeft;
+        size_t questions;
+    };
+    for (const Case& c : {Case{IDNO, 3, 1}, Case{IDYES, 1, 2}}) {
+        Boxes boxes(c.answer);
+        const int row = RowOf("G1", "C2");
+        list.SetFocusedItem(row, TRUE, TRUE);
+        list.SetSelectionMark(row);
+        parent.notes.clear();
+        Command(ID_RECORD_DELETEALL);
+        EXPECT_EQ(c.rowsLeft, Count());
+        EXPECT_EQ(c.questions, boxes.texts.size());
+        EXPECT_EQ("end:0/16", parent.notes.back());
+    }
+    EXPECT_EQ("O'Brien|4|A", Stored("G2", "C1"));   // another group stays
+}
+
+// ---- parent-managed saving -------------------------------------------------------------------------
+
+TEST_P(XList, ParentManagedSaveAsksTheParentAtEachStep)
+{
+    list.m_bSelfSave = 0;
+    struct Case {
+        const char* name;
+        UINT command;
+        LRESULT insertAnswer;
+        LRESULT updateAnswer;
+        std::vector<std::string> seen;
+        std::vector<std::string> notSeen;
+    };
+    const Case cases[] = {
+        {"insert refused: no field, ends as a save", ID_RECORD_NEW, 0, 1, {"insert:3/1", "end:0/1"}, {"field:3/0", "update:3/1"}},
+        {"insert taken: fields, then the update", ID_RECORD_NEW, 1, 1, {"openrec:3/1", "field:3/4", "update:3/1", "closerec:3/1", "end:0/1"}, {}},
+        {"update refused: closed and cancelled", ID_RECORD_OPEN, 1, 0, {"update:0/4", "closerec:0/4", "end:1/4"}, {"end:0/4"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        parent.notes.clear();
+        parent.answers[WM_XLIST_INSERTREC] = c.insertAnswer;
+        parent.answers[WM_XLIST_UPDATEREC] = c.updateAnswer;
+        list.SetFocusedItem(0, TRUE, TRUE);
+        list.m_nFocusedCol = 0;
+        list.script = c.command == ID_RECORD_NEW ? std::deque<Key>{{"G4"}, {"C4"}, {"Χ"}, {"1"}, {"Φάρμακο"}}
+                                                 : std::deque<Key>{{"G1"}, {"C1"}, {"Αλλαγή"}, {"1"}, {"Φάρμακο"}};
+        Command(c.command);
+        for (const std::string& s : c.seen)
+            EXPECT_TRUE(parent.Saw(s)) << s;
+        for (const std::string& s : c.notSeen)
+            EXPECT_FALSE(parent.Saw(s)) << s;
+        EXPECT_EQ(3, Count());   // the list itself writes nothing
+        if (c.command == ID_RECORD_NEW)
+            list.DeleteItem(3);
+    }
+    EXPECT_EQ(CString("Ασπιρίνη"), list.GetItemText(RowOf("G1", "C1"), 2));
+}
+
+// ---- saving a field -----------------------------------------------------------------------------------
+
+TEST_P(XList, SaveFieldSkipsWholeNamesAndFieldsTheParentSaved)
+{
+    struct Case {
+        const char* name;
+        const char* skip;
+        LRESULT parentSavesName;
+        std::string stored;
+    };
+    const Case cases[] = {
+        {"a longer name does not skip NAME", "NAMEX, PRICE2", 0, "Νέο|7.125|A"},
+        {"a listed name is skipped", "KIND;NAME", 0, "Depon|7.125|B"},
+        {"the parent saved the name", "", 1, "Depon|7.125|A"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Exec("UPDATE STOCK SET NAME = 'Depon', PRICE = 3, KIND = 'B' WHERE GRP = 'G1' AND CODE = 'C2'");
+        list.m_strSkipFields = CString(c.skip);
+        parent.savesColumn = c.parentSavesName ? 2 : -1;
+        const int row = RowOf("G1", "C2");
+        list.SetFocusedItem(row, TRUE, TRUE);
+        list.m_nFocusedCol = 2;
+        list.script = {{"Νέο"}, {"7.125"}, {"Φάρμακο"}};
+        Command(ID_RECORD_OPEN);
+        EXPECT_EQ(c.stored, Stored("G1", "C2"));
+        list.Refresh();
+    }
+}
+
+TEST_P(XList, KeyQueriesBindEveryValue)
+{
+    list.m_nCurRow = RowOf("G2", "C1");
+    list.m_dwMode = XLIST_MODE_CHANGE;
+    const CString sql = list.FormatDefSql(nullptr, FALSE);
+    EXPECT_EQ(CString("SELECT * FROM STOCK WHERE GRP = ? AND CODE = ?"), sql);
+    ASSERT_EQ(2u, list.m_editParams.size());
+    EXPECT_EQ(QStringLiteral("C1"), list.m_editParams[1].BstrText());
+    EXPECT_EQ(CString("SELECT * FROM STOCK WHERE GRP = ?"), list.FormatDefSql(nullptr, TRUE));
+    list.m_dwMode = XLIST_MODE_NEW;
+    EXPECT_EQ(CString("SELECT * FROM STOCK WHERE 1 = 0"), list.FormatDefSql(nullptr, FALSE));
+    EXPECT_EQ(CString("SELECT * FROM STOCK WHERE GRP = ? AND CODE = ?"), list.GenSQLKodikos(1, CString("x' OR 1=1 --")));
+    EXPECT_EQ(QStringLiteral("x' OR 1=1 --"), list.m_editParams[1].BstrText());
+}
+
+} // namespace
+
+TV_INSTANTIATE_BACKENDS(XList);
