@@ -1,4 +1,5 @@
-// The PostgreSQL back-end: the server for many users. Runs through Qt's PostgreSQL driver.
+// The PostgreSQL back-end: the server for many users. Statements run through Qt's PostgreSQL
+// driver; the rows of a result are read from the driver's libpq result (PgRows).
 //
 // Invariants:
 //  1. Every database of the system has the schema dbo (first on the search path), the
@@ -31,6 +32,8 @@
 #include <QtSql/QSqlRecord>
 #include <QtSql/QSqlResult>
 #include <postgresql/libpq-fe.h>
+
+#include <malloc.h>
 
 #include <algorithm>
 #include <atomic>
@@ -305,8 +308,9 @@ public:
     bool NextInto(RowStore& store) override;
 
 private:
-    // Steps to the next row; false at the end.
+    // Steps to the next row; false at the end, where the result is let go.
     bool Step();
+    void Release();
     // Value `i` of the current row to `v` (a VariantOut or a CellOut).
     template <class Out>
     void Read(int i, Out& v);
@@ -643,9 +647,22 @@ bool PgRows::Step()
     ++m_row;
     if (m_rows >= 0 ? m_row >= m_rows : !m_q.seek(m_row)) {
         m_done = true;
+        Release();
         return false;
     }
     return true;
+}
+
+void PgRows::Release()
+{
+    // every row has been read: the driver's copy of a big result goes now, and the heap it took
+    // goes back to the system (its many small blocks would otherwise stay with the process)
+    constexpr long long kBigResultCells = 1 << 20;
+    const bool big = static_cast<long long>(m_rows) * static_cast<long long>(m_columns.size()) >= kBigResultCells;
+    m_result = nullptr;
+    m_q.finish();
+    if (big)
+        malloc_trim(0);
 }
 
 bool PgRows::Next(_variant_t* out)
