@@ -33,8 +33,6 @@
 #include <QtSql/QSqlResult>
 #include <postgresql/libpq-fe.h>
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -655,14 +653,9 @@ bool PgRows::Step()
 
 void PgRows::Release()
 {
-    // every row has been read: the driver's copy of a big result goes now, and the heap it took
-    // goes back to the system (its many small blocks would otherwise stay with the process)
-    constexpr long long kBigResultCells = 1 << 20;
-    const bool big = static_cast<long long>(m_rows) * static_cast<long long>(m_columns.size()) >= kBigResultCells;
+    // every row has been read: the driver's copy of the result goes now, not with the source
     m_result = nullptr;
     m_q.finish();
-    if (big)
-        malloc_trim(0);
 }
 
 bool PgRows::Next(_variant_t* out)
