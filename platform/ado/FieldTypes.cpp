@@ -111,7 +111,8 @@ long long DaysFromEpoch(int y, unsigned m, unsigned d)
     return era * 146097 + static_cast<long long>(doe) - 719468 + 25569;  // 1970-01-01 is day 25569
 }
 
-int Digits(const char16_t* p, int n)
+template <class Char>
+int Digits(const Char* p, int n)
 {
     int v = 0;
     for (int i = 0; i < n; ++i) {
@@ -143,6 +144,35 @@ bool ParseStoredDate(const QString& text, double& oleDate)
 }
 }
 
+bool ParseTimestampText(const char* text, qsizetype n, double& oleDate)
+{
+    // yyyy-mm-dd (10), then " hh:mm:ss" (19), then "." and 1 to 3 digits
+    if (n != 10 && (n < 19 || n == 20 || n > 23))
+        return false;
+    if (text[4] != '-' || text[7] != '-')
+        return false;
+    const int y = Digits(text, 4), mo = Digits(text + 5, 2), d = Digits(text + 8, 2);
+    if (y < 1 || !QDate::isValid(y, mo, d))
+        return false;
+    int msecs = 0;
+    if (n > 10) {
+        if (text[10] != ' ' || text[13] != ':' || text[16] != ':' || (n > 19 && text[19] != '.'))
+            return false;
+        const int h = Digits(text + 11, 2), mi = Digits(text + 14, 2), s = Digits(text + 17, 2);
+        int ms = n > 19 ? Digits(text + 20, static_cast<int>(n - 20)) : 0;
+        if (h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59 || ms < 0)
+            return false;
+        for (qsizetype i = n; i < 23 && n > 19; ++i)
+            ms *= 10;  // ".5" is 500 ms
+        msecs = ((h * 60 + mi) * 60 + s) * 1000 + ms;
+    }
+    // as DateFromQt computes it, so that the value is the one a QDateTime of the text gives
+    const double days = static_cast<double>(DaysFromEpoch(y, static_cast<unsigned>(mo), static_cast<unsigned>(d)));
+    const double fraction = msecs / 86400000.0;
+    oleDate = days >= 0 ? days + fraction : days - fraction;
+    return true;
+}
+
 bool ParseDateText(const QString& text, double& oleDate)
 {
     if (ParseStoredDate(text, oleDate))
@@ -171,7 +201,8 @@ bool ParseDateText(const QString& text, double& oleDate)
 
 QString StoredDateText(double oleDate)
 {
-    return DateToQt(oleDate).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    const auto [date, time] = DateAndTime(oleDate);
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + QChar(u' ') + time.toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
 QString CanonicalDateText(const QString& text)

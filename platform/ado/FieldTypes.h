@@ -4,6 +4,8 @@
 
 #include "platform/ado/Backend.h"
 
+#include <utility>
+
 namespace tv::ado {
 
 // Fills type, size, precision, scale and attributes of `col` from a SQL Server type name
@@ -18,11 +20,19 @@ void ParseDeclaredType(const QString& decl, QString& name, int& a, int& b);
 // A date text of the forms the system writes ('yyyymmdd', 'yyyymmdd hh:mm:ss[.fff]',
 // 'yyyy-mm-dd[ hh:mm:ss[.fff]]', ISO with 'T') as an OLE date; FALSE when it is none of them.
 bool ParseDateText(const QString& text, double& oleDate);
+// A date as PostgreSQL writes it in ISO style, 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss[.f]' with
+// at most 3 decimals (`n` bytes, no NUL needed), as an OLE date; false for any other text (more
+// decimals, a time zone, a year before 1 or after 9999, an invalid day or time).
+bool ParseTimestampText(const char* text, qsizetype n, double& oleDate);
 // The canonical stored form 'yyyy-mm-dd hh:mm:ss.fff' of a date text; the text itself when it is
 // not a date.
 QString CanonicalDateText(const QString& text);
 // An OLE date in the stored form.
 QString StoredDateText(double oleDate);
+
+// The day and the time of day of an OLE date, apart: a wall-clock time that the local time zone
+// skips (the hour of the change to summer time) has no local QDateTime.
+std::pair<QDate, QTime> DateAndTime(double oleDate);
 
 // A char(n) value padded with blanks to n, as SQL Server returns it.
 inline QString PadFixed(const QString& s, long n)

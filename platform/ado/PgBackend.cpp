@@ -1,4 +1,5 @@
-// The PostgreSQL back-end: the server for many users. Runs through Qt's PostgreSQL driver.
+// The PostgreSQL back-end: the server for many users. Statements run through Qt's PostgreSQL
+// driver; the rows of a result are read from the driver's libpq result (PgRows).
 //
 // Invariants:
 //  1. Every database of the system has the schema dbo (first on the search path), the
@@ -29,9 +30,14 @@
 #include <QtSql/QSqlField>
 #include <QtSql/QSqlQuery>
 #include <QtSql/QSqlRecord>
+#include <QtSql/QSqlResult>
+#include <postgresql/libpq-fe.h>
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace tv::ado {
@@ -176,8 +182,123 @@ QVariant ToQt(const _variant_t& v)
     }
 }
 
+
+// How a column's values are read from the result's text: straight, for the pairs of server
+// type and ADO type whose conversion is plain, else through the driver's QVariant.
+enum class PgRead : unsigned char { Driver, Integer, Boolean, Float, Numeric, Timestamp, Text, Bytes };
+
+// Whether values of `type` are texts (what the driver's value converts to as a string).
+bool IsTextual(DataTypeEnum type)
+{
+    switch (type) {
+    case adInteger:
+    case adSmallInt:
+    case adUnsignedTinyInt:
+    case adBigInt:
+    case adBoolean:
+    case adDouble:
+    case adSingle:
+    case adNumeric:
+    case adCurrency:
+    case adDBTimeStamp:
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return false;
+    default: return true;
+    }
+}
+
+// The reading of a column of server type `oid` described as `type`: straight from the text
+// where that gives what the driver's value would, else through the driver.
+PgRead ReadingOf(Oid oid, DataTypeEnum type)
+{
+    constexpr Oid kFirstUserOid = 16384;  // types of an extension (citext) or of the database
+    switch (oid) {
+    case 20:    // bigint
+    case 21:    // smallint
+    case 23:    // integer
+        return type == adInteger || type == adSmallInt || type == adUnsignedTinyInt || type == adBigInt || type == adBoolean ? PgRead::Integer
+                                                                                                                                : PgRead::Driver;
+    case 16: return type == adBoolean ? PgRead::Boolean : PgRead::Driver;
+    case 700:   // real
+    case 701:   // double precision
+        return type == adDouble || type == adSingle ? PgRead::Float : PgRead::Driver;
+    case 1700: return type == adNumeric ? PgRead::Numeric : PgRead::Driver;
+    case 1082:  // date
+    case 1114:  // timestamp without time zone
+        return type == adDBTimeStamp ? PgRead::Timestamp : PgRead::Driver;
+    case 17: return type == adBinary || type == adVarBinary || type == adLongVarBinary ? PgRead::Bytes : PgRead::Driver;
+    case 18:    // "char"
+    case 19:    // name
+    case 25:    // text
+    case 1042:  // character(n)
+    case 1043:  // character varying
+        return IsTextual(type) ? PgRead::Text : PgRead::Driver;
+    default: return oid >= kFirstUserOid && IsTextual(type) ? PgRead::Text : PgRead::Driver;
+    }
+}
+
+// An integer as the driver's value of it converts to `type`; false when that conversion would
+// need the driver's own rules (a smallint column holding a value beyond int).
+template <class Out>
+bool PutInteger(long long x, DataTypeEnum type, Out& v)
+{
+    const bool isInt = x >= INT32_MIN && x <= INT32_MAX;
+    switch (type) {
+    case adInteger: v = isInt ? _variant_t(static_cast<long>(x)) : _variant_t(x); return true;
+    case adBigInt: v = _variant_t(x); return true;
+    case adBoolean: v = _variant_t(x != 0); return true;
+    case adSmallInt:
+        if (!isInt)
+            return false;
+        v = _variant_t(static_cast<short>(x));
+        return true;
+    case adUnsignedTinyInt:
+        if (!isInt)
+            return false;
+        v = _variant_t(static_cast<BYTE>(x));
+        return true;
+    default: return false;
+    }
+}
+
+// A numeric of at most 18 digits, "-ddd.dd", as DecimalFromText reads it: the scale its
+// decimals give, no sign on zero. False for any other text (NaN, more digits).
+bool PlainDecimal(const char* text, qsizetype n, DECIMAL& out)
+{
+    qsizetype i = 0;
+    const bool negative = n > 0 && text[0] == '-';
+    i += negative;
+    std::uint64_t m = 0;
+    int digits = 0;
+    int scale = 0;
+    bool point = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c == '.' && !point && digits > 0) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9' || ++digits > 18)
+            return false;
+        m = m * 10 + static_cast<unsigned>(c - '0');
+        scale += point;
+    }
+    if (digits == 0 || text[n - 1] == '.')
+        return false;
+    out = DECIMAL();
+    out.scale = static_cast<BYTE>(scale);
+    out.sign = negative && m != 0 ? DECIMAL_NEG : 0;
+    out.Lo64 = m;
+    return true;
+}
+
 class PgBackend;
 
+// A result read whole: the driver keeps it as libpq's PGresult, whose text values are read here
+// without the driver's QVariant per value. A value the fast reading does not take (an odd
+// number, a date with a time zone, a type of its own) goes through the driver, as every value
+// of a result without a PGresult does.
 class PgRows final : public RowSource {
 public:
     PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement);
@@ -185,14 +306,23 @@ public:
     bool NextInto(RowStore& store) override;
 
 private:
-    // Steps to the next row unless the first one is still pending; false at the end.
+    // Steps to the next row; false at the end, where the result is let go.
     bool Step();
-    // A value of the current row to `v` (a VariantOut or a CellOut).
+    void Release();
+    // Value `i` of the current row to `v` (a VariantOut or a CellOut).
+    template <class Out>
+    void Read(int i, Out& v);
+    // Value `i` of the current row read from its text; false when it needs the driver.
+    template <class Out>
+    bool ReadText(int i, Out& v) const;
     template <class Out>
     void Convert(const QVariant& q, const ColumnInfo& c, Out& v) const;
     QSqlQuery m_q;
-    std::vector<QString> m_declaredType;
-    bool m_pending = false;
+    const PGresult* m_result = nullptr;  // the driver's, alive as long as m_q; null without one
+    std::vector<PgRead> m_read;
+    int m_rows = 0;
+    int m_row = -1;
+    int m_driverRow = -1;  // the row m_q stands on
     bool m_done = false;
 };
 
@@ -472,7 +602,6 @@ PgRows::PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement) : m_q(
     const QStringList idents = StatementIdentifiers(statement);
     const QSqlRecord rec = m_q.record();
     m_columns.resize(rec.count());
-    m_declaredType.resize(rec.count());
     for (int i = 0; i < rec.count(); ++i) {
         const QSqlField f = rec.field(i);
         ColumnInfo& c = m_columns[i];
@@ -486,28 +615,47 @@ PgRows::PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement) : m_q(
             c.baseColumn = d->column;
             c.baseTable = d->table;
             DescribeSqlType(c, d->sqlType, d->size, d->precision, d->scale, !d->notNull, true);
-            m_declaredType[i] = d->sqlType;
         } else {
             DescribeByOid(c, f);
         }
         if (d)
             c.name = d->column;
     }
-    // the statement has run; fetch the first row so that errors surface now
-    m_pending = m_q.next();
-    m_done = !m_pending;
+    // the whole result has arrived (the query is not forward-only), errors included
+    const QVariant handle = m_q.result()->handle();
+    if (handle.isValid() && (qstrcmp(handle.typeName(), "pg_result*") == 0 || qstrcmp(handle.typeName(), "PGresult*") == 0))
+        m_result = *static_cast<PGresult* const*>(handle.constData());
+    if (m_result && PQnfields(m_result) == rec.count()) {
+        m_rows = PQntuples(m_result);
+        m_read.resize(m_columns.size());
+        for (int i = 0; i < rec.count(); ++i)
+            m_read[i] = ReadingOf(PQftype(m_result, i), m_columns[i].type);
+    } else {
+        m_result = nullptr;
+        m_read.assign(m_columns.size(), PgRead::Driver);
+        m_rows = m_q.size();
+    }
+    m_done = m_rows <= 0 && !(m_rows < 0 && m_q.first());  // size unknown: look for a first row
 }
 
 bool PgRows::Step()
 {
     if (m_done)
         return false;
-    if (!m_pending && !m_q.next()) {
+    ++m_row;
+    if (m_rows >= 0 ? m_row >= m_rows : !m_q.seek(m_row)) {
         m_done = true;
+        Release();
         return false;
     }
-    m_pending = false;
     return true;
+}
+
+void PgRows::Release()
+{
+    // every row has been read: the driver's copy of the result goes now, not with the source
+    m_result = nullptr;
+    m_q.finish();
 }
 
 bool PgRows::Next(_variant_t* out)
@@ -516,7 +664,7 @@ bool PgRows::Next(_variant_t* out)
         return false;
     for (size_t i = 0; i < m_columns.size(); ++i) {
         VariantOut to{out[i]};
-        Convert(m_q.value(static_cast<int>(i)), m_columns[i], to);
+        Read(static_cast<int>(i), to);
     }
     return true;
 }
@@ -528,9 +676,75 @@ bool PgRows::NextInto(RowStore& store)
     StoredCell* cells = store.NewRow();
     for (size_t i = 0; i < m_columns.size(); ++i) {
         CellOut to{store, cells[i]};
-        Convert(m_q.value(static_cast<int>(i)), m_columns[i], to);
+        Read(static_cast<int>(i), to);
     }
     return true;
+}
+
+template <class Out>
+void PgRows::Read(int i, Out& v)
+{
+    if (m_result) {
+        if (PQgetisnull(m_result, m_row, i)) {
+            v = _variant_t::Null();
+            return;
+        }
+        if (m_read[i] != PgRead::Driver && ReadText(i, v))
+            return;
+    }
+    if (m_driverRow != m_row && m_q.seek(m_row))
+        m_driverRow = m_row;
+    Convert(m_q.value(i), m_columns[i], v);
+}
+
+template <class Out>
+bool PgRows::ReadText(int i, Out& v) const
+{
+    const char* text = PQgetvalue(m_result, m_row, i);
+    const int n = PQgetlength(m_result, m_row, i);
+    const ColumnInfo& c = m_columns[i];
+    switch (m_read[i]) {
+    case PgRead::Integer: {
+        long long x = 0;
+        if (std::from_chars(text, text + n, x).ptr != text + n || n == 0)
+            return false;
+        return PutInteger(x, c.type, v);
+    }
+    case PgRead::Boolean: v = _variant_t(text[0] == 't'); return true;
+    case PgRead::Float: {
+        double x = 0;
+        if (std::from_chars(text, text + n, x).ptr != text + n || n == 0 || !std::isfinite(x))
+            return false;
+        v = c.type == adSingle ? _variant_t(static_cast<float>(x)) : _variant_t(x);
+        return true;
+    }
+    case PgRead::Numeric: {
+        DECIMAL d;
+        if (!PlainDecimal(text, n, d))
+            return false;
+        v = _variant_t(d);
+        return true;
+    }
+    case PgRead::Timestamp: {
+        double ole = 0;
+        if (!ParseTimestampText(text, n, ole))
+            return false;
+        v = _variant_t(ole, VT_DATE);
+        return true;
+    }
+    case PgRead::Text: v.Utf8(text, n, c.type == adChar || c.type == adWChar ? c.definedSize : 0); return true;
+    case PgRead::Bytes: {
+        size_t size = 0;
+        unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
+        if (!bytes)
+            return false;
+        v.Bytes(QByteArrayView(reinterpret_cast<const char*>(bytes), static_cast<qsizetype>(size)), false);
+        PQfreemem(bytes);
+        return true;
+    }
+    case PgRead::Driver: return false;
+    }
+    return false;
 }
 
 template <class Out>

@@ -1,6 +1,8 @@
 // Variant values, decimals, OLE dates and COM errors of the ADO stand-in.
 #include "platform/ado/Variant.h"
 
+#include "platform/ado/FieldTypes.h"
+
 #include <QtCore/QTimeZone>
 
 #include <cmath>
@@ -249,6 +251,12 @@ double DateFromQt(const QDateTime& dt)
 
 QDateTime DateToQt(double oleDate)
 {
+    const auto [date, time] = DateAndTime(oleDate);
+    return QDateTime(date, time);
+}
+
+std::pair<QDate, QTime> DateAndTime(double oleDate)
+{
     static const QDate epoch(1899, 12, 30);
     const double whole = std::trunc(oleDate);
     double fraction = std::fabs(oleDate - whole);
@@ -258,7 +266,7 @@ QDateTime DateToQt(double oleDate)
         ms -= 86400000;
         days += oleDate < 0 ? -1 : 1;
     }
-    return QDateTime(epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    return {epoch.addDays(days), QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms))};
 }
 
 } // namespace tv::ado

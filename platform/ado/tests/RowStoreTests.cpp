@@ -2,10 +2,14 @@
 // through edits that move values between inline cells, the arena and the side table; and the
 // same edges read from a database through both cursors.
 #include "platform/ado/Ado.h"
+#include "platform/ado/FieldTypes.h"
 #include "platform/ado/tests/RecordsetTestSupport.h"
 #include "tests/support/AdoTestDb.h"
 
 #include <gtest/gtest.h>
+
+#include <ctime>
+#include <string>
 
 namespace {
 
@@ -191,6 +195,77 @@ TEST_P(AdoRowStoreValues, EdgeValuesReadAlikeThroughBothCursors)
     for (_variant_t part = rs->GetFields()->ItemAt(0)->GetChunk(65536); part.vt != VT_NULL; part = rs->GetFields()->ItemAt(0)->GetChunk(65536))
         chunks += part.BstrText();
     EXPECT_EQ(chunks, longText);
+}
+
+// The local time zone while it lives (values of a date column must not move with it).
+class LocalZone {
+public:
+    explicit LocalZone(const char* zone) : m_old(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_old);
+        else
+            qunsetenv("TZ");
+        tzset();
+    }
+
+private:
+    QByteArray m_old;
+    bool m_had;
+};
+
+// Every plain type reads back as written, at its edges, through both cursors; a date reads back
+// as the wall-clock time written whatever the local time zone.
+TEST_P(AdoRowStoreValues, PlainTypesReadBackAsWritten)
+{
+    if (IsSkipped())
+        return;
+    const LocalZone athens("Europe/Athens");
+    Exec("CREATE TABLE P (ID int PRIMARY KEY, I int, S smallint, Y tinyint, L bigint, K bit, F float, R real, M money, D datetime, "
+         "N decimal(18,3))");
+    _ConnectionPtr conn = Connection();
+    const auto date = [](const char* text) {
+        double ole = 0;
+        EXPECT_TRUE(tv::ado::ParseDateText(QString::fromLatin1(text), ole)) << text;
+        return _variant_t(ole, VT_DATE);
+    };
+    const auto money = [](LONGLONG tenThousandths) {
+        CY cy;
+        cy.int64 = tenThousandths;
+        return _variant_t(cy);
+    };
+    const _variant_t null = _variant_t::Null();
+    const std::vector<std::vector<_variant_t>> rows = {
+        {null, null, null, null, null, null, null, null, null, null},
+        {_variant_t(-2147483647L - 1), _variant_t(short(-32768)), _variant_t(BYTE(255)), _variant_t(-9000000000LL), _variant_t(true),
+         _variant_t(-0.125), _variant_t(3.5f), money(123400), date("2009-05-15 14:30:00.500"), _variant_t(Decimal(0, 12345, 3, true))},
+        {_variant_t(0L), _variant_t(short(0)), _variant_t(BYTE(0)), _variant_t(0LL), _variant_t(false), _variant_t(1e300), _variant_t(0.0f),
+         money(-1), date("2010-03-28 03:30:00.000"), _variant_t(Decimal(0, 0, 3, false))},
+        {_variant_t(2147483647L), _variant_t(short(32767)), _variant_t(BYTE(1)), _variant_t(9223372036854775807LL), _variant_t(true),
+         _variant_t(2.5e-300), _variant_t(-1.5f), money(0), date("1899-12-29 12:00:00.007"), _variant_t(Decimal(0, 999999999999999ull, 3, false))},
+    };
+    for (size_t r = 0; r < rows.size(); ++r) {
+        std::vector<_variant_t> values{_variant_t(static_cast<long>(r))};
+        values.insert(values.end(), rows[r].begin(), rows[r].end());
+        conn->Run(QStringLiteral("INSERT INTO P VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"), values, 30);
+    }
+    for (CursorTypeEnum cursor : {adOpenStatic, adOpenForwardOnly}) {
+        _RecordsetPtr rs = OpenQuery(conn, QStringLiteral("SELECT I, S, Y, L, K, F, R, M, D, N FROM P ORDER BY ID"), cursor, adLockReadOnly);
+        for (size_t r = 0; r < rows.size(); ++r) {
+            ASSERT_FALSE(rs->GetEOF());
+            for (size_t c = 0; c < rows[r].size(); ++c)
+                ExpectSame(rs->GetFields()->ItemAt(static_cast<long>(c))->GetValue(), rows[r][c],
+                           (cursor == adOpenStatic ? "client cursor, row " : "forward-only, row ") + std::to_string(r) + ", column " +
+                               std::to_string(c));
+            rs->MoveNext();
+        }
+        EXPECT_TRUE(rs->GetEOF());
+    }
 }
 
 // A forward-only recordset whose next row fails to read keeps the row it stood on.
