@@ -259,7 +259,7 @@ COLORREF GetSysColor(int index)
     case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
     case COLOR_3DLIGHT: return RGB(227, 227, 227);
     case COLOR_INFOBK: return RGB(255, 255, 225);
-    case COLOR_MENUHILIGHT: return RGB(204, 232, 255);
+    case COLOR_MENUHILIGHT: return RGB(51, 153, 255);
     default: return RGB(0, 0, 0);
     }
 }

@@ -5,6 +5,9 @@
 
 #include "platform/win32/System.h"
 
+#include <QtCore/QEvent>
+#include <QtGui/QPainter>
+#include <QtWidgets/QToolBar>
 #include <algorithm>
 
 namespace {
@@ -12,6 +15,23 @@ constexpr COLORREF kToolbarMask = RGB(192, 192, 192);
 constexpr UINT kMenuSelectOpen = MF_POPUP | MF_HILITE | 0x8000;   // MF_MOUSESELECT
 constexpr int kImageSize = 16;
 constexpr int kTextIndent = 24;
+
+// Under flat menus the bar draws its buttons itself: lit when hot or pressed, the text in
+// the bar's font with the access keys underlined while the cues are shown.
+class ButtonPainter : public QObject {
+public:
+    ButtonPainter(CXMenuBar* bar, QObject* parent) : QObject(parent), m_bar(bar) {}
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_bar->IsFlatMenu())
+            return QObject::eventFilter(watched, event);
+        auto* widget = qobject_cast<QWidget*>(watched);
+        return widget && m_bar->PaintButton(widget);
+    }
+
+private:
+    CXMenuBar* m_bar;
+};
 
 BOOL g_systemFlatMenu = TRUE;
 BOOL g_systemKeyboardCues = FALSE;
@@ -94,6 +114,12 @@ BOOL CXMenuBar::LoadMenu(UINT menuId, int imageMode)
         if (!InsertButton(-1, static_cast<UINT>(i), -1, TBBS_BUTTON, captions[static_cast<size_t>(i)]))
             return FALSE;
     }
+    if (auto* toolbar = qobject_cast<QToolBar*>(GetWidget())) {
+        auto* painter = new ButtonPainter(this, toolbar);
+        for (QAction* action : toolbar->actions())
+            if (QWidget* button = toolbar->widgetForAction(action))
+                button->installEventFilter(painter);
+    }
     UpdateMetrics();
     return TRUE;
 }
@@ -125,13 +151,56 @@ void CXMenuBar::ShowKeyboardCues(BOOL show)
     if (!show && m_bKeyboardCues)
         return;
     m_bShowAccessKeys = show;
-    if (m_hWnd)
-        Invalidate();
+    RepaintButtons();
+}
+
+void CXMenuBar::RepaintButtons()
+{
+    auto* toolbar = qobject_cast<QToolBar*>(GetWidget());
+    if (!toolbar)
+        return;
+    toolbar->update();
+    for (QAction* action : toolbar->actions())
+        if (QWidget* button = toolbar->widgetForAction(action))
+            button->update();
+}
+
+bool CXMenuBar::PaintButton(QWidget* button)
+{
+    auto* toolbar = qobject_cast<QToolBar*>(GetWidget());
+    if (!toolbar)
+        return false;
+    const QList<QAction*> actions = toolbar->actions();
+    int index = -1;
+    for (int i = 0; i < actions.size() && index < 0; ++i)
+        if (toolbar->widgetForAction(actions[i]) == button)
+            index = i;
+    if (index < 0)
+        return false;
+    const bool lit = index == m_nHot || IsButtonPressed(index) || button->underMouse();
+    QPainter painter(button);
+    CDC dc;
+    dc.AttachPainter(&painter);
+    CRect box(0, 0, button->width(), button->height());
+    dc.FillSolidRect(&box, GetSysColor(COLOR_MENU));
+    if (lit) {
+        dc.FillSolidRect(&box, GetSysColor(COLOR_MENUHILIGHT));
+        CBrush frame(GetSysColor(COLOR_HIGHLIGHT));
+        dc.FrameRect(&box, &frame);
+    }
+    dc.SetBkMode(TRANSPARENT);
+    CFont* old = dc.SelectObject(&m_font);
+    dc.SetTextColor(GetSysColor(lit ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    dc.DrawText(GetButtonText(index), &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | (m_bShowAccessKeys ? 0 : DT_HIDEPREFIX));
+    dc.SelectObject(old);
+    dc.ReleaseDevice();
+    return true;
 }
 
 void CXMenuBar::SelectHotItem(int index)
 {
     m_nHot = index;
+    RepaintButtons();
     if (index >= 0) {
         CWnd* focus = CWnd::GetFocus();
         if (focus != this) {

@@ -29,6 +29,8 @@
 #include <memory>
 #include <vector>
 
+class QWidget;
+
 constexpr UINT WM_MENUBAR_OPENPOPUP = 0x0B09;
 
 class CXMenuBar : public CToolBar {
@@ -72,6 +74,9 @@ public:
     // Owner-drawn popup items: the size of an item's label (and accelerator text after a TAB)
     // in the bar's font; the drawing of an item in the flat or classic style.
     void MeasureItem(MEASUREITEMSTRUCT* item);
+    // Draws bar button `button` (a child widget of the bar) under flat menus; false when it
+    // is not one of the bar's buttons.
+    bool PaintButton(QWidget* button);
     void DrawItem(const DRAWITEMSTRUCT* item);
 
 protected:
@@ -82,6 +87,7 @@ protected:
 private:
     std::vector<CString> Captions() const;
     void NotifyParent(UINT message, WPARAM wParam, LPARAM lParam);
+    void RepaintButtons();
     static LRESULT MenuFilterProc(int code, WPARAM wParam, LPARAM lParam);
     // The popup loop's message; TRUE when consumed.
     BOOL OnMenuMessage(const MSG& msg);

@@ -6,6 +6,7 @@
 #include "tests/support/GuiHelpers.h"
 
 #include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 #include <functional>
 #include <memory>
 #include <gtest/gtest.h>
@@ -364,6 +365,14 @@ TEST_F(MenuBarTest, AccessKeysInPopupsAreUnderlinedOnlyWithTheCuesShown)
     m_bar.ShowKeyboardCues(FALSE);
     const QImage hidden = DrawItem(m_bar, 57665, 0);
     EXPECT_NE(shown, hidden) << "the underline of the access key";
+
+    // The bar's own buttons likewise.
+    m_bar.MoveWindow(0, 0, 300, 24);
+    m_bar.ShowKeyboardCues(TRUE);
+    const QImage barShown = m_bar.GetWidget()->grab().toImage();
+    m_bar.ShowKeyboardCues(FALSE);
+    const QImage barHidden = m_bar.GetWidget()->grab().toImage();
+    EXPECT_NE(barShown, barHidden);
 }
 
 } // namespace
