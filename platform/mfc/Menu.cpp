@@ -6,7 +6,9 @@
 #include "platform/mfc/Wnd.h"
 #include "platform/rc/Resources.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -15,6 +17,7 @@
 
 #include <mutex>
 #include <utility>
+#include <vector>
 
 namespace tv {
 
@@ -41,6 +44,7 @@ PopupMenuResponder g_popupResponder;
 struct Tracking {
     bool ended = false;
     QMenu* shown = nullptr;
+    std::vector<int> pendingKeys;   // Up and Down handed to the loop before the popup showed
 };
 thread_local Tracking* t_tracking = nullptr;
 
@@ -229,7 +233,11 @@ bool FilterMenuMessage(MSG& msg)
 {
     if (!t_tracking)
         return false;
-    return CallHooks(WH_MSGFILTER, MSGF_MENU, 0, reinterpret_cast<LPARAM>(&msg)) != 0;
+    if (CallHooks(WH_MSGFILTER, MSGF_MENU, 0, reinterpret_cast<LPARAM>(&msg)) != 0)
+        return true;
+    if (!t_tracking->shown && msg.message == WM_KEYDOWN && (msg.wParam == VK_DOWN || msg.wParam == VK_UP))
+        t_tracking->pendingKeys.push_back(msg.wParam == VK_DOWN ? Qt::Key_Down : Qt::Key_Up);
+    return false;
 }
 
 void SetPopupMenuResponder(PopupMenuResponder responder)
@@ -545,7 +553,10 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
 {
     if (!find(m_hMenu))
         return FALSE;
-    // The owner updates the items first, as Windows sends WM_INITMENUPOPUP.
+    Tracking tracking;
+    Tracking* const outer = std::exchange(t_tracking, &tracking);
+    // The owner updates the items first, as Windows sends WM_INITMENUPOPUP; keys it hands
+    // to the loop meanwhile reach the popup once it shows.
     if (owner && !(flags & TPM_NONOTIFY))
         owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
     PopupMenuResponder responder;
@@ -553,8 +564,6 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
         std::lock_guard<std::mutex> lock(g_menuMutex);
         responder = g_popupResponder;
     }
-    Tracking tracking;
-    Tracking* const outer = std::exchange(t_tracking, &tracking);
     UINT chosen = responder ? responder(this) : kMenuNotAnswered;
     if (chosen == kMenuNotAnswered) {
         chosen = 0;
@@ -563,6 +572,12 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
             if (tv::HasHooks(WH_MSGFILTER))
                 reportHighlights(menu);
             tracking.shown = menu;
+            QTimer::singleShot(0, menu, [menu, keys = tracking.pendingKeys] {
+                for (int key : keys) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QCoreApplication::sendEvent(menu, &press);
+                }
+            });
             QAction* a = menu->exec(QPoint(x, y));
             chosen = a ? a->data().toUInt() : 0;
             delete menu;

@@ -391,7 +391,7 @@ void CXMenuBar::OnInitMenuPopup(HMENU popupHandle)
         const UINT kept = state & (MF_GRAYED | MF_DISABLED | MF_CHECKED);
         popup->ModifyMenu(static_cast<UINT>(i), MF_BYPOSITION | MF_OWNERDRAW | kept, popup->GetMenuItemID(i), text);
     }
-    // The first item is selected by the popup's own Down key, which the popup loop sees first.
+    // The first item is selected by a Down key handed to the popup's loop.
     if (m_bSelectFirst) {
         MSG down{};
         down.message = WM_KEYDOWN;
