@@ -1,6 +1,7 @@
 // GDI objects and device contexts over QPainter (see Gdi.h).
 #include "platform/mfc/Gdi.h"
 
+#include "platform/mfc/OwnerDraw.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/rc/Resources.h"
 
@@ -259,6 +260,7 @@ COLORREF GetSysColor(int index)
     case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
     case COLOR_3DLIGHT: return RGB(227, 227, 227);
     case COLOR_INFOBK: return RGB(255, 255, 225);
+    case COLOR_MENUHILIGHT: return RGB(51, 153, 255);
     default: return RGB(0, 0, 0);
     }
 }
@@ -1197,7 +1199,7 @@ int CDC::DrawText(const CString& text, LPRECT rect, UINT format)
             flags |= Qt::TextWordWrap;
     }
     if (!(format & DT_NOPREFIX))
-        flags |= Qt::TextShowMnemonic;
+        flags |= (format & DT_HIDEPREFIX) ? Qt::TextHideMnemonic : Qt::TextShowMnemonic;
     QRectF box = ToDevice(*rect);
     const QFontMetricsF fm(f);
     if ((format & DT_CALCRECT) && (format & DT_SINGLELINE)) {

@@ -84,7 +84,7 @@ std::vector<HookEntry> chainOf(DWORD threadId, int kind)
 
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE, DWORD threadId)
 {
-    if (!proc || threadId == 0 || kind != WH_CBT)
+    if (!proc || threadId == 0 || (kind != WH_CBT && kind != WH_MSGFILTER))
         return nullptr;
     std::lock_guard<std::mutex> lock(registry().mutex);
     HookEntry e;

@@ -16,7 +16,12 @@ TV_DECLARE_HANDLE(HHOOK);
 
 using HOOKPROC = LRESULT (*)(int code, WPARAM wParam, LPARAM lParam);
 
+constexpr int WH_MSGFILTER = -1;
 constexpr int WH_CBT = 5;
+
+// Codes of the WH_MSGFILTER chain: the loop the message belongs to.
+constexpr int MSGF_DIALOGBOX = 0;
+constexpr int MSGF_MENU = 2;
 
 constexpr int HCBT_MOVESIZE = 0;
 constexpr int HCBT_MINMAX = 1;
@@ -42,7 +47,9 @@ struct CBTACTIVATESTRUCT {
 };
 
 // Installs `proc` at the head of the `kind` chain of thread `threadId`; the hook handle, or
-// null for a null procedure, thread id 0 (global hooks) or a kind other than WH_CBT.
+// null for a null procedure, thread id 0 (global hooks) or a kind other than WH_CBT and
+// WH_MSGFILTER. A WH_MSGFILTER hook sees the messages of a popup menu's loop (MSGF_MENU, lParam
+// a MSG*); a non-zero answer consumes the message.
 HHOOK SetWindowsHookEx(int kind, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 // Removes a hook; FALSE when the handle is not an installed hook.
 BOOL UnhookWindowsHookEx(HHOOK hook);

@@ -1,15 +1,23 @@
 // Menus over the layer's own item tree (see Menu.h).
 #include "platform/mfc/Menu.h"
 
+#include "platform/mfc/Hooks.h"
+#include "platform/mfc/ListView.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/rc/Resources.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QHash>
+#include <QtCore/QTimer>
 #include <QtGui/QCursor>
 #include <QtGui/QGuiApplication>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QMenu>
 
 #include <mutex>
+#include <utility>
+#include <vector>
 
 namespace tv {
 
@@ -31,6 +39,59 @@ namespace {
 
 std::mutex g_menuMutex;
 PopupMenuResponder g_popupResponder;
+
+// The popup being tracked on this thread: EndMenu marks it ended and closes its widget.
+struct Tracking {
+    bool ended = false;
+    QMenu* shown = nullptr;
+    std::vector<int> pendingKeys;   // Up and Down handed to the loop before the popup showed
+};
+thread_local Tracking* t_tracking = nullptr;
+
+constexpr const char* kMenuHandleProperty = "tvHmenu";
+
+// Hands the keys, the mouse and the item highlights of a shown popup to the thread's
+// WH_MSGFILTER chain, as the system's menu loop does; a consumed message goes no further.
+class MenuLoopFilter : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        MSG msg{};
+        const QEvent::Type type = event->type();
+        if (type == QEvent::KeyPress) {
+            msg.message = WM_KEYDOWN;
+            msg.wParam = tv::VirtualKeyOf(static_cast<QKeyEvent*>(event));
+        } else if (type == QEvent::MouseMove || type == QEvent::MouseButtonPress) {
+            auto* mouse = static_cast<QMouseEvent*>(event);
+            if (type == QEvent::MouseButtonPress && mouse->button() != Qt::LeftButton)
+                return false;
+            msg.message = type == QEvent::MouseMove ? WM_MOUSEMOVE : WM_LBUTTONDOWN;
+            const QPoint global = mouse->globalPosition().toPoint();
+            msg.pt = POINT{global.x(), global.y()};
+        } else {
+            return QObject::eventFilter(watched, event);
+        }
+        return tv::FilterMenuMessage(msg);
+    }
+};
+
+void reportHighlights(QMenu* menu)
+{
+    const HMENU handle = reinterpret_cast<HMENU>(menu->property(kMenuHandleProperty).value<quintptr>());
+    QObject::connect(menu, &QMenu::hovered, menu, [handle](QAction* action) {
+        MSG msg{};
+        msg.message = WM_MENUSELECT;
+        const UINT flags = MF_HILITE | (action->menu() ? MF_POPUP : 0);
+        msg.wParam = MAKELONG(action->data().toUInt(), flags);
+        msg.lParam = reinterpret_cast<LPARAM>(handle);
+        tv::FilterMenuMessage(msg);
+    });
+    menu->installEventFilter(new MenuLoopFilter(menu));
+    for (QAction* action : menu->actions())
+        if (QMenu* sub = action->menu())
+            reportHighlights(sub);
+}
 
 QHash<void*, MenuData*>& menus()
 {
@@ -105,7 +166,8 @@ MenuItem* locate(HMENU h, UINT item, UINT flags, MenuData** in = nullptr)
 MenuItem makeItem(UINT flags, UINT_PTR idOrPopup, LPCTSTR text)
 {
     MenuItem i;
-    i.flags = flags & ~(MF_BYPOSITION | MF_CHANGE | MF_APPEND | MF_DELETE | MF_REMOVE);
+    // MF_APPEND shares its bit with MF_OWNERDRAW, which an item keeps.
+    i.flags = flags & ~(MF_BYPOSITION | MF_CHANGE | MF_DELETE | MF_REMOVE);
     if (flags & MF_POPUP)
         i.popup = reinterpret_cast<HMENU>(idOrPopup);
     else
@@ -150,6 +212,7 @@ void addActions(QMenu* menu, HMENU h)
         }
         if (i.popup) {
             QMenu* sub = menu->addMenu(text);
+            sub->setProperty(kMenuHandleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(i.popup)));
             addActions(sub, i.popup);
             sub->setEnabled(!(i.flags & (MF_GRAYED | MF_DISABLED)));
             continue;
@@ -165,6 +228,17 @@ void addActions(QMenu* menu, HMENU h)
 }
 
 } // namespace
+
+bool FilterMenuMessage(MSG& msg)
+{
+    if (!t_tracking)
+        return false;
+    if (CallHooks(WH_MSGFILTER, MSGF_MENU, 0, reinterpret_cast<LPARAM>(&msg)) != 0)
+        return true;
+    if (!t_tracking->shown && msg.message == WM_KEYDOWN && (msg.wParam == VK_DOWN || msg.wParam == VK_UP))
+        t_tracking->pendingKeys.push_back(msg.wParam == VK_DOWN ? Qt::Key_Down : Qt::Key_Up);
+    return false;
+}
 
 void SetPopupMenuResponder(PopupMenuResponder responder)
 {
@@ -444,7 +518,7 @@ UINT CMenu::GetMenuState(UINT itemId, UINT flags) const
     const MenuItem* item = locate(m_hMenu, itemId, flags);
     if (!item)
         return 0xFFFFFFFF;
-    UINT state = item->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK);
+    UINT state = item->flags & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK | MF_OWNERDRAW);
     if (item->popup) {
         MenuData* sub = find(item->popup);
         state |= MF_POPUP | (sub ? static_cast<UINT>(sub->items.size()) << 8 : 0);
@@ -470,6 +544,7 @@ CMenu* CMenu::GetSubMenu(int position) const
 QMenu* CMenu::BuildQMenu(QWidget* parent) const
 {
     auto* menu = new QMenu(parent);
+    menu->setProperty(kMenuHandleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(m_hMenu)));
     addActions(menu, m_hMenu);
     return menu;
 }
@@ -478,7 +553,10 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
 {
     if (!find(m_hMenu))
         return FALSE;
-    // The owner updates the items first, as Windows sends WM_INITMENUPOPUP.
+    Tracking tracking;
+    Tracking* const outer = std::exchange(t_tracking, &tracking);
+    // The owner updates the items first, as Windows sends WM_INITMENUPOPUP; keys it hands
+    // to the loop meanwhile reach the popup once it shows.
     if (owner && !(flags & TPM_NONOTIFY))
         owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
     PopupMenuResponder responder;
@@ -489,13 +567,25 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
     UINT chosen = responder ? responder(this) : kMenuNotAnswered;
     if (chosen == kMenuNotAnswered) {
         chosen = 0;
-        if (QGuiApplication::platformName() != QLatin1String("offscreen")) {
+        if (QGuiApplication::platformName() != QLatin1String("offscreen") && !tracking.ended) {
             QMenu* menu = BuildQMenu(owner ? owner->GetWidget() : nullptr);
+            if (tv::HasHooks(WH_MSGFILTER))
+                reportHighlights(menu);
+            tracking.shown = menu;
+            QTimer::singleShot(0, menu, [menu, keys = tracking.pendingKeys] {
+                for (int key : keys) {
+                    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                    QCoreApplication::sendEvent(menu, &press);
+                }
+            });
             QAction* a = menu->exec(QPoint(x, y));
             chosen = a ? a->data().toUInt() : 0;
             delete menu;
         }
     }
+    t_tracking = outer;
+    if (tracking.ended)
+        chosen = 0;
     if (chosen && (flags & TPM_RETURNCMD))
         return static_cast<BOOL>(chosen);
     if (chosen && owner)
@@ -530,6 +620,16 @@ void CMenuCmdUI::SetText(LPCTSTR text)
     MenuItem* item = locate(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION);
     if (item)
         item->text = QString::fromUtf16(text ? text : u"");
+}
+
+BOOL EndMenu()
+{
+    if (!t_tracking)
+        return FALSE;
+    t_tracking->ended = true;
+    if (t_tracking->shown)
+        t_tracking->shown->close();
+    return TRUE;
 }
 
 HMENU CreateMenu()

@@ -5,6 +5,9 @@
 //  2. Positions are 0-based; ids of popups are their HMENU, as on Windows.
 //  3. TrackPopupMenu is modal: tests answer it through SetPopupMenuResponder; on the offscreen
 //     platform without a responder it chooses nothing (0).
+//  4. While a popup is tracked, its keys (WM_KEYDOWN), mouse (WM_MOUSEMOVE, WM_LBUTTONDOWN, the
+//     point in screen coordinates in MSG::pt) and highlights (WM_MENUSELECT) go through the
+//     thread's WH_MSGFILTER hooks with MSGF_MENU; EndMenu closes the popup choosing nothing.
 #pragma once
 
 #include "platform/mfc/CmdTarget.h"
@@ -119,6 +122,10 @@ public:
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
+// Sent to a popup's owner to end the popup it tracks (the owner calls EndMenu).
+constexpr UINT WM_CANCELMODE = 0x001F;
+// Ends the popup tracked on this thread (nothing is chosen); FALSE when none is open.
+BOOL EndMenu();
 BOOL DestroyMenu(HMENU menu);
 HMENU LoadMenu(HINSTANCE module, LPCTSTR name);
 BOOL IsMenu(HMENU menu);
@@ -131,6 +138,10 @@ constexpr UINT kMenuNotAnswered = 0xFFFFFFFFu;
 // kMenuNotAnswered.
 using PopupMenuResponder = std::function<UINT(CMenu*)>;
 void SetPopupMenuResponder(PopupMenuResponder responder);
+// Hands a message of the popup's loop to the WH_MSGFILTER hooks (as the shown popup does; a
+// responder calls it to script keys and the mouse); true when a hook consumed it, false
+// when no popup is tracked.
+bool FilterMenuMessage(MSG& msg);
 // Runs update-UI on every command item of `popup` against `target`.
 void UpdateMenuItems(CMenu* popup, CCmdTarget* target, BOOL disableIfNoHandler);
 } // namespace tv

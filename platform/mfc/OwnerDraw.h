@@ -3,6 +3,11 @@
 
 #include "platform/mfc/Messages.h"
 
+// The colour of a lit item under flat menus (GetSysColor) and the DrawText flag that keeps
+// "&" as the access-key mark but draws no underline, as owner-drawn menu items use them.
+constexpr int COLOR_MENUHILIGHT = 29;
+constexpr UINT DT_HIDEPREFIX = 0x100000;
+
 constexpr UINT ODT_MENU = 1;
 constexpr UINT ODT_BUTTON = 4;
 constexpr UINT ODT_STATIC = 5;

@@ -18,9 +18,14 @@
 #include "tvframelib/controls/XToolBar.h"
 
 #include <QtCore/QBuffer>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QWidget>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
@@ -67,6 +72,24 @@ QImage ToolbarStrip()
     p.drawEllipse(96 + 3, 2, 10, 10);                            // F10: a disc
     return strip;
 }
+
+// The popup of every top-level item: images for the commands of the toolbar, a check mark,
+// a disabled item, accelerator texts and a separator (id 0).
+struct GalleryMenuItem {
+    const char* text;
+    UINT id;
+    UINT state;
+};
+constexpr GalleryMenuItem kFileMenu[] = {
+    {"&Νέο\tCtrl+N", ID_TARVO_NEW, 0},
+    {"Ά&νοιγμα...\tCtrl+O", ID_TARVO_OPEN, 0},
+    {"", 0, 0},
+    {"&Ανανέωση\tF5", ID_TARVO_REFRESH, 0},
+    {"&Γραμμή εργαλείων", 0xE800, MF_CHECKED},
+    {"&Διαγραφή\tDel", ID_TARVO_DELETE, MF_GRAYED},
+    {"&Έξοδος", 0xE141, 0},
+};
+constexpr int kHighlightedItem = 3;
 
 void RegisterGalleryResources()
 {
@@ -121,10 +144,13 @@ void RegisterGalleryResources()
         tv::rc::MenuItemTemplate popup;
         popup.text = QString::fromUtf8(caption);
         popup.flags = MF_POPUP;
-        tv::rc::MenuItemTemplate item;
-        item.text = QStringLiteral("Νέο");
-        item.id = ID_TARVO_NEW;
-        popup.children.push_back(item);
+        for (const GalleryMenuItem& entry : kFileMenu) {
+            tv::rc::MenuItemTemplate item;
+            item.text = QString::fromUtf8(entry.text);
+            item.id = entry.id;
+            item.flags = entry.id == 0 ? MF_SEPARATOR : entry.state;
+            popup.children.push_back(item);
+        }
         menu.items.push_back(popup);
     }
     module->menus[tv::rc::Key(kGalleryMenu)] = menu;
@@ -318,7 +344,58 @@ TV_GALLERY_PAGE("controls2-menubar")
     }
     bar.LoadToolBarImages(kGalleryToolbar);
     bar.MoveWindow(0, 0, 520, bar.CalcFixedLayout(TRUE, TRUE).cy);
-    const bool ok = tv::gallery::Render(&frame, pngPath);
+    frame.MoveWindow(0, 0, 520, 250);
+    bar.SelectHotItem(0);
+    bar.ShowKeyboardCues(TRUE);
+    bar.SetButtonPressed(0, TRUE);
+    QApplication::processEvents();
+    QImage shot = frame.GetWidget()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // The first popup open under its button, its items owner-drawn by the bar.
+    CRect button;
+    bar.GetItemRect(0, &button);
+    std::vector<MEASUREITEMSTRUCT> sizes;
+    int width = 0;
+    for (const GalleryMenuItem& entry : kFileMenu) {
+        MEASUREITEMSTRUCT size;
+        size.CtlType = ODT_MENU;
+        size.itemID = entry.id;
+        if (entry.id != 0)
+            bar.SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&size));
+        else
+            size.itemHeight = 9;
+        // The system adds the width of its check-mark column to an owner-drawn item.
+        width = std::max(width, static_cast<int>(size.itemWidth) + 15);
+        sizes.push_back(size);
+    }
+    {
+        CDC dc;
+        dc.AttachDevice(&shot);
+        int y = button.bottom + 3;
+        const int left = button.left + 3;
+        int top = y;
+        for (size_t i = 0; i < sizes.size(); ++i) {
+            const GalleryMenuItem& entry = kFileMenu[i];
+            const int height = static_cast<int>(sizes[i].itemHeight);
+            if (entry.id == 0) {
+                dc.FillSolidRect(left, y, width, height, GetSysColor(COLOR_MENU));
+                dc.FillSolidRect(left + 1, y + height / 2, width - 2, 1, GetSysColor(COLOR_BTNSHADOW));
+            } else {
+                DRAWITEMSTRUCT item;
+                item.CtlType = ODT_MENU;
+                item.itemID = entry.id;
+                item.itemState = (entry.state & MF_CHECKED ? ODS_CHECKED : 0) | (entry.state & MF_GRAYED ? ODS_GRAYED : 0) |
+                                 (static_cast<int>(i) == kHighlightedItem ? ODS_SELECTED : 0);
+                item.hDC = dc.GetSafeHdc();
+                item.rcItem = RECT{left, y, left + width, y + height};
+                bar.SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&item));
+            }
+            y += height;
+        }
+        dc.Draw3dRect(left - 3, top - 3, width + 6, y - top + 6, GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNSHADOW));
+        dc.ReleaseDevice();
+    }
+    QDir().mkpath(QFileInfo(pngPath).absolutePath());
+    const bool ok = shot.save(pngPath, "PNG");
     frame.DestroyWindow();
     return ok;
 }

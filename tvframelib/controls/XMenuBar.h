@@ -9,14 +9,27 @@
 //     MF_MOUSESELECT) and when it closes (0xFFFF), gets WM_INITMENUPOPUP for its update-UI,
 //     and receives every command chosen.
 //  4. An access key is the letter after "&" in a top-level caption, compared without case.
+//  5. While a popup is open the bar is the process's tracking bar and a WH_MSGFILTER hook of
+//     its thread sees the popup's messages: Left and Right switch to the neighbouring popup
+//     (wrapping), the mouse over another button switches to that one, a click on the open
+//     button closes the popup, Escape closes it and leaves the bar hot. A switch closes the
+//     popup (keep-hot and switching set, so the frame hears no closing notice and the bar
+//     stays hot) and posts WM_MENUBAR_OPENPOPUP.
+//  6. Popup items are owner-drawn by the bar: 16 x 16 image of the toolbar button with the
+//     same command, or a check mark when checked without image; flat or classic style after
+//     the system's flat-menu setting.
 #pragma once
 
 #include "platform/mfc/Bars.h"
+#include "platform/mfc/Hooks.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/OwnerDraw.h"
 #include "tvframelib/controls/XImageList.h"
 
 #include <memory>
 #include <vector>
+
+class QWidget;
 
 constexpr UINT WM_MENUBAR_OPENPOPUP = 0x0B09;
 
@@ -50,6 +63,22 @@ public:
     // The item a wrapped opening lands on.
     static int WrapIndex(int index, int count);
 
+    // Re-reads the system's menu settings and the menu font and sizes the bar (and its rebar
+    // band) to its buttons.
+    void UpdateMetrics();
+    BOOL IsFlatMenu() const { return m_bFlatMenu; }
+    // The system's flat-menu and keyboard-cues settings, as UpdateMetrics reads them (flat
+    // menus on, cues off unless changed).
+    static void SetSystemMenuSettings(BOOL flatMenu, BOOL keyboardCues);
+
+    // Owner-drawn popup items: the size of an item's label (and accelerator text after a TAB)
+    // in the bar's font; the drawing of an item in the flat or classic style.
+    void MeasureItem(MEASUREITEMSTRUCT* item);
+    // Draws bar button `button` (a child widget of the bar) under flat menus; false when it
+    // is not one of the bar's buttons.
+    bool PaintButton(QWidget* button);
+    void DrawItem(const DRAWITEMSTRUCT* item);
+
 protected:
     BOOL PreTranslateMessage(MSG* msg) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
@@ -58,6 +87,24 @@ protected:
 private:
     std::vector<CString> Captions() const;
     void NotifyParent(UINT message, WPARAM wParam, LPARAM lParam);
+    void RepaintButtons();
+    static LRESULT MenuFilterProc(int code, WPARAM wParam, LPARAM lParam);
+    // The popup loop's message; TRUE when consumed.
+    BOOL OnMenuMessage(const MSG& msg);
+    // Closes the open popup to open popup `next` (posted).
+    void SwitchTo(int next, BOOL selectFirst);
+    BOOL InNestedSubmenu() const;
+    // The button under a client point; -1 when none.
+    int HitButton(CPoint at) const;
+    void OnInitMenuPopup(HMENU popup);
+    CString ItemText(UINT id) const;
+    void DrawFlatItem(CDC& dc, const DRAWITEMSTRUCT* item, int image);
+    void DrawClassicItem(CDC& dc, const DRAWITEMSTRUCT* item, int image);
+    void DrawItemText(CDC& dc, const DRAWITEMSTRUCT* item, COLORREF colour, int shift);
+    static void DrawCheckMark(CDC& dc, const CRect& box, COLORREF colour);
+
+    static CXMenuBar* s_pTrackingBar;
+    static HHOOK s_hMsgHook;
 
     std::unique_ptr<CMenu> m_pMenu;
     int m_nItems = 0;
@@ -66,6 +113,14 @@ private:
     BOOL m_bSelectFirst = FALSE;
     HWND m_hWndOldFocus = nullptr;
     BOOL m_bShowAccessKeys = TRUE;
+    CPoint m_ptMouse{-1, -1};
+    BOOL m_bKeepHot = FALSE;
+    BOOL m_bSwitching = FALSE;
+    BOOL m_bItemOpensSubmenu = FALSE;
+    HMENU m_hItemMenu = nullptr;   // the popup holding the highlighted item; null: none
     CXImageList m_xImageList;
     std::vector<UINT> m_arrCommandIds;
+    CFont m_font;
+    BOOL m_bFlatMenu = FALSE;
+    BOOL m_bKeyboardCues = TRUE;
 };
