@@ -629,8 +629,10 @@ BOOL CListCtrl::SetColumnWidth(int column, int width)
         return FALSE;
     if (v->Model()->Columns() == 0)
         v->Model()->InsertColumn(0, QString(), LVCFMT_LEFT);
-    if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER)
+    if (width == LVSCW_AUTOSIZE || width == LVSCW_AUTOSIZE_USEHEADER) {
+        v->Model()->Flush();  // measure rows appended since the last turn of the event loop too
         v->resizeColumnToContents(column);
+    }
     else
         v->setColumnWidth(column, std::max(0, width));
     return TRUE;
