@@ -81,7 +81,8 @@ CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
     QWidget* w = GetWidget();
     if (!w)
         return CSize();
-    const QSize hint = w->sizeHint();
+    // A bar given a minimum size (a status bar of several rows) is laid out at least that big.
+    const QSize hint = w->sizeHint().expandedTo(w->minimumSize());
     return CSize(hint.width(), hint.height());
 }
 
