@@ -381,6 +381,10 @@ public:
     void PutRefActiveConnection(const _ConnectionPtr& c) { m_connection = c; }
 
     // Layer: attaches the rows of an executed statement (client cursor: all rows are read now).
+    // Runs `sql` (the statement of the source `text`) with `params` on the connection and takes
+    // its rows with the cursor and lock asked for (unspecified: the recordset's own).
+    HRESULT OpenStatement(const QString& text, const QString& sql, const _ConnectionPtr& connection, CursorTypeEnum cursor,
+                          LockTypeEnum lock, const std::vector<_variant_t>& params, long timeout);
     void Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& connection, const QString& source, const std::vector<_variant_t>& params,
                 CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location);
     // The current row number in the store; raises adErrNoCurrentRecord at BOF/EOF.

@@ -221,19 +221,7 @@ HRESULT _Recordset::Open(const _CommandPtr& command, CursorTypeEnum cursor, Lock
     if (text.trimmed().isEmpty())
         tv::ado::Raise(AdoHr::InvalidArgument, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."),
                        kRsSource);
-    if (cursor == adOpenUnspecified)
-        cursor = m_cursorType;
-    if (lock == adLockUnspecified)
-        lock = m_lockType;
-    CursorLocationEnum location = m_cursorLocation;
-    if (location == adUseServer && cursor != adOpenForwardOnly)
-        location = adUseClient;
-    if (location == adUseClient && cursor != adOpenStatic)
-        cursor = adOpenStatic;
-    const std::vector<_variant_t> inputs = command->InputValues();
-    tv::ado::ExecResult r = connection->Run(text, inputs, command->GetCommandTimeout());
-    Attach(std::move(r), connection, text, inputs, cursor, lock, location);
-    return S_OK;
+    return OpenStatement(text, text, connection, cursor, lock, command->InputValues(), command->GetCommandTimeout());
 }
 
 HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connection, CursorTypeEnum cursor, LockTypeEnum lock, long options)
@@ -261,6 +249,12 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connect
             tv::ado::Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(text.trimmed()), tv::ado::kProviderSource);
         sql = QStringLiteral("SELECT * FROM ") + text.trimmed();
     }
+    return OpenStatement(text, sql, connection, cursor, lock, params, connection->GetCommandTimeout());
+}
+
+HRESULT _Recordset::OpenStatement(const QString& text, const QString& sql, const _ConnectionPtr& connection, CursorTypeEnum cursor,
+                                  LockTypeEnum lock, const std::vector<_variant_t>& params, long timeout)
+{
     if (cursor == adOpenUnspecified)
         cursor = m_cursorType;
     if (lock == adLockUnspecified)
@@ -270,7 +264,7 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connect
         location = adUseClient;  // scrollable cursors are served on the client
     if (location == adUseClient && cursor != adOpenStatic)
         cursor = adOpenStatic;  // as ADO: a client cursor is always static
-    tv::ado::ExecResult r = connection->Run(sql, params, connection->GetCommandTimeout());
+    tv::ado::ExecResult r = connection->Run(sql, params, timeout);
     Attach(std::move(r), connection, text, params, cursor, lock, location);
     return S_OK;
 }
