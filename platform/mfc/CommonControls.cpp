@@ -7,7 +7,9 @@
 #include "platform/mfc/WndPrivate.h"
 #include "platform/win32/Clock.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDateTimeEdit>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QProgressBar>
 #include <QtWidgets/QScrollBar>
@@ -94,6 +96,50 @@ void listViewFocusNotify(HWND h, ListView* v, int current, int previous)
 
 } // namespace
 
+// The date-time picker. With DTS_SHOWNONE it carries a check box at its left: cleared, the
+// control shows no date (its text greyed) and GetTime answers GDT_NONE.
+class DateTimeEdit : public QDateTimeEdit {
+public:
+    DateTimeEdit(const QDateTime& value, QWidget* parent, bool showNone) : QDateTimeEdit(value, parent)
+    {
+        if (!showNone)
+            return;
+        m_check = new QCheckBox(this);
+        m_check->setChecked(true);
+        m_check->setFocusPolicy(Qt::NoFocus);
+        const int w = m_check->sizeHint().width();
+        lineEdit()->setTextMargins(w + 2, 0, 0, 0);
+    }
+    QCheckBox* Check() const { return m_check; }
+    bool HasDate() const { return !m_check || m_check->isChecked(); }
+    void SetHasDate(bool on)
+    {
+        if (!m_check)
+            return;
+        m_check->setChecked(on);
+        ShowState();
+    }
+    void ShowState()
+    {
+        QPalette p = lineEdit()->palette();
+        p.setColor(QPalette::Text, palette().color(HasDate() ? QPalette::Active : QPalette::Disabled, QPalette::Text));
+        lineEdit()->setPalette(p);
+    }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QDateTimeEdit::resizeEvent(event);
+        if (m_check) {
+            const QSize s = m_check->sizeHint();
+            m_check->setGeometry(3, (height() - s.height()) / 2, s.width(), s.height());
+        }
+    }
+
+private:
+    QCheckBox* m_check = nullptr;
+};
+
 QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString&)
 {
     const HWND h = data.handle;
@@ -177,19 +223,33 @@ QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString&)
         return bar;
     }
     if (k == QLatin1String("datetime")) {
-        auto* e = new QDateTimeEdit(LocalNow(), parent);
+        auto* e = new DateTimeEdit(LocalNow(), parent, data.style & DTS_SHOWNONE);
         const bool time = (data.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
         e->setDisplayFormat(time ? QStringLiteral("H:mm:ss") : QStringLiteral("d/M/yyyy"));
         e->setCalendarPopup(!(data.style & DTS_UPDOWN) && !time);
-        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [h, e](const QDateTime& v) {
+        auto notify = [h, e] {
             if (e->property(kSilent).toBool())
                 return;
             NMDATETIMECHANGE nm{};
             nm.nmhdr.code = DTN_DATETIMECHANGE;
-            nm.dwFlags = 0;
-            nm.st = ToSystemTime(v);
+            nm.dwFlags = e->HasDate() ? GDT_VALID : GDT_NONE;
+            if (e->HasDate())
+                nm.st = ToSystemTime(e->dateTime());
             NotifyParentNm(h, &nm.nmhdr);
+        };
+        QObject::connect(e, &QDateTimeEdit::dateTimeChanged, e, [e, notify](const QDateTime&) {
+            // Choosing a date ticks the box, as the picker does.
+            if (e->Check() && !e->HasDate()) {
+                const QSignalBlocker block(e->Check());
+                e->SetHasDate(true);
+            }
+            notify();
         });
+        if (QCheckBox* check = e->Check())
+            QObject::connect(check, &QCheckBox::toggled, e, [e, notify](bool) {
+                e->ShowState();
+                notify();
+            });
         return e;
     }
     return nullptr;
@@ -308,16 +368,31 @@ DWORD CDateTimeCtrl::GetTime(SYSTEMTIME* time) const
 {
     auto* e = widgetAs<QDateTimeEdit>(this);
     if (!e || !time)
-        return 0xFFFFFFFF;   // GDT_ERROR
+        return GDT_ERROR;
+    if (auto* d = dynamic_cast<DateTimeEdit*>(e); d && !d->HasDate())
+        return GDT_NONE;
     *time = ToSystemTime(e->dateTime());
-    return 0;
+    return GDT_VALID;
 }
 
 BOOL CDateTimeCtrl::SetTime(const SYSTEMTIME* time)
 {
     auto* e = widgetAs<QDateTimeEdit>(this);
-    if (!e || !time)
+    if (!e)
         return FALSE;
+    auto* d = dynamic_cast<DateTimeEdit*>(e);
+    if (!time) {
+        // No date: only a control with the check box can show it.
+        if (!d || !d->Check())
+            return FALSE;
+        Silent s(e);
+        d->SetHasDate(false);
+        return TRUE;
+    }
+    if (d && d->Check()) {
+        Silent s(e);
+        d->SetHasDate(true);
+    }
     const QDateTime v = FromSystemTime(*time);
     if (!v.isValid())
         return FALSE;

@@ -3,6 +3,7 @@
 #include "platform/mfc/Controls.h"
 
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/AnimateCtrl.h"
 #include "platform/mfc/IPAddressCtrl.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/rc/Resources.h"
@@ -78,6 +79,8 @@ QString kindOfClass(const QString& className, DWORD style)
         return QStringLiteral("datetime");
     if (c == QLatin1String("sysipaddress32"))
         return QStringLiteral("ipaddress");
+    if (c == QLatin1String("sysanimate32"))
+        return QStringLiteral("animate");
     if (c == QLatin1String("toolbarwindow32"))
         return QStringLiteral("toolbar");
     if (c == QLatin1String("msctls_statusbar32"))
@@ -317,6 +320,9 @@ QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString& tex
 // Implemented in IPAddressCtrl.cpp.
 QWidget* MakeIpAddressWidget(WindowData& data, QWidget* parent, const QString& text);
 BOOL IpAddressDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Implemented in AnimateCtrl.cpp.
+QWidget* MakeAnimateWidget(WindowData& data, QWidget* parent);
+BOOL AnimateDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 QWidget* MakeWidgetForClass(WindowData& data, QWidget* parent, const QString& text)
 {
@@ -335,6 +341,8 @@ QWidget* MakeWidgetForClass(WindowData& data, QWidget* parent, const QString& te
         return makeList(data, parent, text);
     if (k == QLatin1String("ipaddress"))
         return MakeIpAddressWidget(data, parent, text);
+    if (k == QLatin1String("animate"))
+        return MakeAnimateWidget(data, parent);
     if (QWidget* w = MakeCommonControl(data, parent, text))
         return w;
     auto* w = new QWidget(parent);
@@ -375,6 +383,8 @@ CWnd* NewObjectForClass(const QString& className)
         return new CDateTimeCtrl;
     if (c == QLatin1String("sysipaddress32"))
         return new CIPAddressCtrl;
+    if (c == QLatin1String("sysanimate32"))
+        return new CAnimateCtrl;
     return new CWnd;
 }
 
@@ -391,6 +401,8 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
         return FALSE;
     const QString& k = data.kind;
     if (k == QLatin1String("ipaddress") && IpAddressDefProc(data, message, wParam, lParam, result))
+        return TRUE;
+    if (k == QLatin1String("animate") && AnimateDefProc(data, message, wParam, lParam, result))
         return TRUE;
     switch (message) {
     case WM_SETTEXT: {

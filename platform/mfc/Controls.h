@@ -178,13 +178,20 @@ private:
     int m_step = 10;
 };
 
+constexpr DWORD GDT_ERROR = 0xFFFFFFFF;
+constexpr DWORD GDT_VALID = 0;
+constexpr DWORD GDT_NONE = 1;
+
 class CDateTimeCtrl : public CWnd {
     DECLARE_DYNAMIC(CDateTimeCtrl)
 
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
-    // GDT_VALID (0) with the time, GDT_NONE (1) when the control shows no date.
+    // GDT_VALID with the time, GDT_NONE when the control shows no date (DTS_SHOWNONE with its
+    // check box cleared).
     DWORD GetTime(SYSTEMTIME* time) const;
+    // A null time clears the check box of a DTS_SHOWNONE control (FALSE without one); a time
+    // sets it.
     BOOL SetTime(const SYSTEMTIME* time);
     QDateTime GetDateTime() const;
     BOOL SetDateTime(const QDateTime& value);

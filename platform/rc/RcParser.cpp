@@ -100,6 +100,7 @@ const QHash<QString, long>& builtinSymbols()
         add("DTS_SHORTDATEFORMAT", DTS_SHORTDATEFORMAT); add("DTS_UPDOWN", DTS_UPDOWN); add("DTS_SHOWNONE", DTS_SHOWNONE);
         add("DTS_LONGDATEFORMAT", 0x4); add("DTS_TIMEFORMAT", DTS_TIMEFORMAT); add("DTS_APPCANPARSE", 0x10);
         add("DTS_RIGHTALIGN", 0x20); add("DTS_SHORTDATECENTURYFORMAT", 0xC);
+        add("ACS_CENTER", 0x1); add("ACS_TRANSPARENT", 0x2); add("ACS_AUTOPLAY", 0x4); add("ACS_TIMER", 0x8);
         add("UDS_WRAP", 0x1); add("UDS_SETBUDDYINT", 0x2); add("UDS_ALIGNRIGHT", 0x4); add("UDS_ALIGNLEFT", 0x8);
         add("UDS_AUTOBUDDY", 0x10); add("UDS_ARROWKEYS", 0x20); add("UDS_HORZ", 0x40); add("UDS_NOTHOUSANDS", 0x80);
         add("TVS_HASBUTTONS", 0x1); add("TVS_HASLINES", 0x2); add("TVS_LINESATROOT", 0x4); add("TVS_EDITLABELS", 0x8);

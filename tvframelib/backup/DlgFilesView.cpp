@@ -25,7 +25,6 @@
 
 namespace {
 
-constexpr DWORD GDT_VALID = 0;  // a date-time control that shows a date
 
 SYSTEMTIME EndOfToday()
 {

@@ -60,19 +60,6 @@ private:
     ULONGLONG m_nFilesSize = 0;
 };
 
-// A date of the browser's range and its check box: no date (GDT_NONE) while it is cleared.
-class CFilesViewDate : public CDateTimeCtrl {
-public:
-    DWORD GetTime(SYSTEMTIME* time) const { return m_bChecked ? CDateTimeCtrl::GetTime(time) : 1; }
-    // A null date clears the check box; a date sets it.
-    BOOL SetTime(const SYSTEMTIME* time)
-    {
-        m_bChecked = time != nullptr;
-        return time ? CDateTimeCtrl::SetTime(time) : TRUE;
-    }
-    BOOL m_bChecked = TRUE;
-};
-
 class CDlgFilesView : public CDialog {
 public:
     explicit CDlgFilesView(CWnd* parent = nullptr);
@@ -92,7 +79,7 @@ public:
     CDlgFilesViewListCtrl m_List;
     CXCBPreset m_cbxDrive;
     CXEdit m_edPattern;
-    CFilesViewDate m_dtFrom, m_dtTo;
+    CDateTimeCtrl m_dtFrom, m_dtTo;  // DTS_SHOWNONE: a cleared check box is no date
     CXStatic m_stDirs, m_stFiles;
 
     // How a file is shown: the print preview of the library, or the desktop's program for it.
