@@ -604,6 +604,9 @@ void CStatusBar::GetItemRect(int index, LPRECT rect) const
     *rect = RECT{0, 0, 0, 0};
     if (!bar || index < 0 || index >= GetCount())
         return;
+    // The panes' places follow the bar's size even before the bar has been shown.
+    if (bar->layout()->geometry() != bar->rect())
+        bar->layout()->setGeometry(bar->rect());
     if (QLayoutItem* item = bar->layout()->itemAt(index)) {
         const QRect r = item->geometry();
         *rect = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};

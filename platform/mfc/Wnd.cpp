@@ -1183,6 +1183,9 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     if (!d)
         return;
     if (QWidget* w = d->widget.data()) {
+        // A window the user may not resize is still resized by the program.
+        if (w->isWindow() && w->minimumSize() == w->maximumSize())
+            w->setFixedSize(std::max(0, width), std::max(0, height));
         w->setGeometry(x, y, std::max(0, width), std::max(0, height));
         if (repaint)
             w->update();

@@ -676,13 +676,13 @@ private:
         } else if (t == QLatin1String("BITMAP")) {
             m_module.bitmaps[key] = ReadFile(Next());
         } else if (t == QLatin1String("CURSOR") || t == QLatin1String("FONT") || t == QLatin1String("RT_MANIFEST") ||
-                   t == QLatin1String("24") || t == QLatin1String("REGISTRY") || t == QLatin1String("AVI") ||
+                   t == QLatin1String("24") || t == QLatin1String("REGISTRY") ||
                    t == QLatin1String("WAVE") || t == QLatin1String("TYPELIB")) {
             if (Peek().kind == Token::String)
                 FilePath(Next());   // the file must exist; its contents are not used here
             else
                 SkipBlock();
-        } else if (t == QLatin1String("RCDATA") || t == QLatin1String("HTML")) {
+        } else if (t == QLatin1String("RCDATA") || t == QLatin1String("HTML") || t == QLatin1String("AVI")) {
             CustomResource(t, key);
         } else if (t == QLatin1String("VERSIONINFO") || t == QLatin1String("DESIGNINFO") ||
                    t == QLatin1String("TEXTINCLUDE") || t == QLatin1String("AFX_DIALOG_LAYOUT") ||

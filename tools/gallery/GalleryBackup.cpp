@@ -2,7 +2,9 @@
 // browser over a folder of sample archives.
 #include "tools/gallery/Gallery.h"
 
+#include "platform/mfc/AnimateCtrl.h"
 #include "platform/mfc/Controls.h"
+#include "tvframelib/controls/ControlMessages.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/backup/BackupResource.h"
 #include "tvframelib/backup/BkpDialogs.h"
@@ -19,6 +21,7 @@ namespace {
 bool RenderRunDialog(CBkpRunDialog& dialog, UINT id, const std::function<void()>& fill, const QString& pngPath, QString* error)
 {
     dialog.m_bPostOpenSent = TRUE;
+    dialog.m_bCheckRights = FALSE;  // no rights database here
     if (!dialog.Create(id)) {
         *error = QStringLiteral("dialog %1 cannot be created").arg(id);
         return false;
@@ -36,6 +39,20 @@ void SetLabels(CWnd& dialog, std::initializer_list<std::pair<int, const char*>> 
         dialog.SetDlgItemText(id, CString(text));
 }
 
+void SetStatus(CWnd& dialog, const char* text)
+{
+    const CString status(text);
+    dialog.SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&status));
+}
+
+// The copying clip shown at one of its frames, as a run shows it.
+void ShowClipFrame(CBkpRunDialog& dialog, int animateId, WORD frame)
+{
+    dialog.Animate(TRUE);
+    if (CWnd* clip = dialog.GetDlgItem(animateId))
+        clip->SendMessage(ACM_PLAY, 1, MAKELONG(frame, frame));
+}
+
 } // namespace
 
 TV_GALLERY_PAGE("backup-backup")
@@ -51,8 +68,9 @@ TV_GALLERY_PAGE("backup-backup")
                                {IDC_BKP_PATH, "C:\\TARVO\\BACKUP"},
                                {IDC_BKP_FILENBR, "5"},
                                {IDC_BKP_ORIGSIZE, "    182.344 KB "},
-                               {IDC_BKP_ZIPSIZE, "     21.907 KB "},
-                               {IDC_BKP_STATUS, "301, BACKUP Φάση 2/3: Εκτελείται η συμπίεση του Backup αρχείου"}});
+                               {IDC_BKP_ZIPSIZE, "     21.907 KB "}});
+            SetStatus(dialog, "301, BACKUP Φάση 2/3: Εκτελείται η συμπίεση του Backup αρχείου");
+            ShowClipFrame(dialog, IDC_BKP_ANIMATE, 5);
             auto* action = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_BKP_SELACTION));
             action->AddString(CString("101, Αρχικές Επιλογές - Κανονικό"));
             action->SetCurSel(0);
@@ -76,8 +94,8 @@ TV_GALLERY_PAGE("backup-restore")
                                {IDC_BKP_DRV, "C:"},
                                {IDC_BKP_PATH, "C:\\TARVO\\BACKUP"},
                                {IDC_RES_NEWDBNAME, "FARM2026_COPY"},
-                               {IDC_RES_NEWDBPATH, "D:\\SQLDATA"},
-                               {IDC_BKP_STATUS, "Για την αποδοχή των παραμέτρων και έναρξη του RESTORE πατήστε [Enter]"}});
+                               {IDC_RES_NEWDBPATH, "D:\\SQLDATA"}});
+            SetStatus(dialog, "Για την αποδοχή των παραμέτρων και έναρξη του RESTORE πατήστε [Enter]");
             dialog.CheckDlgButton(IDC_RES_INITSEL, BST_CHECKED);
             auto* choice = static_cast<CComboBox*>(dialog.GetDlgItem(IDC_RES_NEWDBSEL));
             choice->AddString(CString("Όχι"));

@@ -9,6 +9,7 @@
 #define IDD_FILESVIEW           141
 #define IDR_FILESVIEW_MENU      190
 #define IDR_FILESVIEW_ACCEL     5008
+#define IDR_BKP_COPY_AVI        5015
 
 // the status line of the dialogs (two rows)
 #define IDC_BKP_STATUS          26001
@@ -119,20 +120,20 @@
 #define IDC_FV_DIRCOUNT         2353
 #define IDC_FV_FILECOUNT        2354
 
-#define ID_TARVO_FOLDER_ROOT    32772
-#define ID_TARVO_FOLDER_UP      32769
-#define ID_TARVO_FILE_OPEN      32780
-#define ID_TARVO_DELETE         60679
-#define ID_TARVO_REFRESH        60675
-#define ID_TARVO_FILE_COPY      32774
-#define ID_TARVO_FILE_CUT       32773
-#define ID_TARVO_FILE_PASTE     32775
-#define ID_TARVO_FIND           57636
-#define ID_TARVO_ALTE           60705
-#define ID_TARVO_ZIP            32812
-#define ID_TARVO_UNZIP          32813
-#define ID_TARVO_ZIP_SELECT     32814
-#define ID_TARVO_ZIP_SELECTED   32815
-#define ID_TARVO_PRINT          60684
-#define ID_TARVO_PRINT_SETUP    57606
-#define ID_TARVO_HELP           9
+#define ID_FV_FOLDER_ROOT    32772
+#define ID_FV_FOLDER_UP      32769
+#define ID_FV_FILE_OPEN      32780
+#define ID_FV_DELETE         60679
+#define ID_FV_REFRESH        60675
+#define ID_FV_FILE_COPY      32774
+#define ID_FV_FILE_CUT       32773
+#define ID_FV_FILE_PASTE     32775
+#define ID_FV_FIND           57636
+#define ID_FV_ALTE           60705
+#define ID_FV_ZIP            32812
+#define ID_FV_UNZIP          32813
+#define ID_FV_ZIP_SELECT     32814
+#define ID_FV_ZIP_SELECTED   32815
+#define ID_FV_PRINT          60684
+#define ID_FV_PRINT_SETUP    57606
+#define ID_FV_HELP           9

@@ -116,8 +116,10 @@ int CBkpCommon::SliceZippedFile(CString /*archive*/, CString prefix, int units)
     do {
         CString number;
         number.Format(CString("%d"), m_nPieceNo + 1);
-        if (CBkpRunWindow* w = m_pBackupDlg)
+        if (CBkpRunWindow* w = m_pBackupDlg) {
+            w->Animate(TRUE);
             w->SetNumberLabel(number, m_crLabelText, m_crLabelBack);
+        }
         CString caption = number;
         if (onDisks)
             caption.Format(Msg(389, "389, Δισκέττα <%d>"), m_nPieceNo + 1);
@@ -162,11 +164,15 @@ int CBkpCommon::SliceZippedFile(CString /*archive*/, CString prefix, int units)
         }
         CString ask;
         ask.Format(Msg(313, "313, Παρακαλώ, Τοποθετήστε στο 'drive' <%s>, την επόμενη 'φορμαρισμένη' δισκέττα !"), m_Params.strDrive);
+        if (CBkpRunWindow* w = m_pBackupDlg)
+            w->Animate(FALSE);
         if (Box(ask, MB_OKCANCEL | MB_ICONEXCLAMATION) == IDCANCEL) {
             result = -1;
             break;
         }
         result = GetNextEmptyDisk(m_Params.strDrive + "\\", limit);
+        if (CBkpRunWindow* w = m_pBackupDlg)
+            w->Animate(TRUE);
         cancelled = result == -1;  // the disk request showed its own box
     } while (m_nLastRead > 0 && result == 1);
 

@@ -319,5 +319,11 @@ int CBkpCommon::AskToReplace(CString database)
 {
     CString text;
     text.Format(Msg(346, "346, Θέλετε να αντικαταστήσετε τη Βάση Δεδομένων '%s';"), database);
-    return Box(text, MB_ICONWARNING | MB_YESNO);
+    CBkpRunWindow* w = m_pRestoreDlg;
+    if (w)
+        w->PauseWork(TRUE);
+    const int answer = Box(text, MB_ICONWARNING | MB_YESNO);
+    if (w)
+        w->PauseWork(FALSE);
+    return answer;
 }

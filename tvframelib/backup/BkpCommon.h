@@ -53,6 +53,11 @@ public:
     virtual void StartWork() = 0;
     // A phase ends: the timer stops, the bar runs up to 99 and back to 0, the animation stops.
     virtual void EndWork() = 0;
+    // A question interrupts a phase: the timer stops, the bar's position is kept and the
+    // animation stops; afterwards all of it goes on where it was.
+    virtual void PauseWork(BOOL pause) = 0;
+    // The animation alone: opened and played repeatedly, or stopped and closed.
+    virtual void Animate(BOOL play) = 0;
     // The byte progress of a copy: caption, bytes done and their total.
     virtual void ShowProgress(const CString& caption, LONGLONG done, LONGLONG total) = 0;
     // The number label (piece or disk) and the size labels (0 archive, 1 the server's file).

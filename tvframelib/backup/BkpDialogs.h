@@ -23,13 +23,14 @@
 #pragma once
 
 #include "platform/ado/Ado.h"
-#include "platform/mfc/Dialog.h"
+#include "platform/mfc/AnimateCtrl.h"
 #include "platform/mfc/WinThread.h"
 #include "tvframelib/backup/BkpCommon.h"
 #include "tvframelib/controls/XCBPreset.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/controls/XStatic.h"
 #include "tvframelib/data/GenData.h"
+#include "tvframelib/frame/ADODialog.h"
 
 constexpr UINT WM_POSTOPEN = 0x802F;
 
@@ -37,21 +38,18 @@ constexpr UINT WM_POSTOPEN = 0x802F;
 // number (the order client's availability dialog is 141 too). Null when it is missing.
 const tv::rc::DialogTemplate* BkpTemplate(UINT id);
 
-class CBkpRunDialog : public CDialog, public CBkpRunWindow {
+// The record dialog's connection (m_pConnection) and its connection string (m_strConnection)
+// are handed over by the caller before the dialog runs.
+class CBkpRunDialog : public CADODialog, public CBkpRunWindow {
 public:
     CBkpRunDialog(UINT templateId, const char* group, CWnd* parent);
     ~CBkpRunDialog() override;
-
-    // The connection and its connection string, handed over by the caller before DoModal.
-    _ConnectionPtr m_pConnection;
-    CString m_strConnection;
 
     int m_nProgressTimer = 1;
     int m_nResult = 1;
     BOOL m_bPostOpenSent = FALSE;
     BOOL m_bShowErrors = FALSE;
     BOOL m_bRunning = FALSE;
-    CGenData m_GenData;
 
     // TRUE once the set-up on the first paint succeeded.
     BOOL IsReady() const { return m_bReady; }
@@ -68,6 +66,8 @@ public:
     void SetStatusMsg(const CString& text) override;
     void StartWork() override;
     void EndWork() override;
+    void PauseWork(BOOL pause) override;
+    void Animate(BOOL play) override;
     void ShowProgress(const CString& caption, LONGLONG done, LONGLONG total) override;
     void SetNumberLabel(const CString& text, COLORREF textColour, COLORREF backColour) override;
     void SetSizeLabel(int which, const CString& text, COLORREF textColour, COLORREF backColour) override;
@@ -82,6 +82,8 @@ protected:
     virtual BOOL InitMessages() = 0;
     virtual BOOL InitControls() = 0;
     virtual BOOL FillFields(CString& error) = 0;
+    // The status text: the dialog's status bar (its first pane).
+    CString GetStatusBarText();
     // The status text after a good set-up.
     virtual CString ReadyText() = 0;
     // The run itself, on the worker; and what the worker gives back to the controls after it.
@@ -102,6 +104,9 @@ protected:
     BOOL Reconnect(const CString& connectionString);
     // Starts the worker thread of a run.
     void StartWorker();
+    // The library's copying clip, played repeatedly; and stopped and closed.
+    void PlayClip();
+    void StopClip();
     // On the GUI thread: the log buttons hidden, the progress bar shown, and the parameters
     // that both runs take from the labels.
     void PrepareRun(BKP_PARAMS_REC& params, const CString& serverPath);
@@ -116,6 +121,8 @@ protected:
     CString m_strLogFile;  // company parameter 9BKP_RES_LOG_FILE cut before its first "."
     int m_nProgressId = 0;
     int m_nAnimateId = 0;
+    CAnimateCtrl m_Animate;
+    int m_nPausedPos = 0;
     BOOL m_bReady = FALSE;
     CXStatic m_Labels[12];
     int m_nLabelCount = 0;

@@ -81,7 +81,7 @@ BOOL CBkpDkBackupDB::InitControls()
     m_cbxAction.m_strFieldName = "SELACTION";
     for (CInitXCtrls* control : {static_cast<CInitXCtrls*>(&m_cbxNewDrive), static_cast<CInitXCtrls*>(&m_edNewPath),
                                  static_cast<CInitXCtrls*>(&m_cbxAction)})
-        control->SetStatusBarID(IDC_BKP_STATUS);
+        control->SetStatusBarID(AFX_IDW_STATUS_BAR);
 
     const struct {
         int id;

@@ -52,7 +52,7 @@ BOOL CBkpDkRestoreDB::InitControls()
             return FALSE;
         c.control->m_strTableName = m_strGroup;
         c.control->m_strFieldName = c.field;
-        c.control->SetStatusBarID(IDC_BKP_STATUS);
+        c.control->SetStatusBarID(AFX_IDW_STATUS_BAR);
     }
     m_cbxNewDbSel.SetLabelID(IDC_RES_LBL_NEWDBSEL);
     const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString("NEWDBSEL"), m_strGroup).strPerigr;

@@ -31,10 +31,12 @@ const tv::rc::DialogTemplate* BkpTemplate(UINT id)
     return tv::rc::FindDialog(tv::rc::Key(id));
 }
 
-CBkpRunDialog::CBkpRunDialog(UINT templateId, const char* group, CWnd* parent) : CDialog(templateId, parent), m_strGroup(group)
+CBkpRunDialog::CBkpRunDialog(UINT templateId, const char* group, CWnd* parent)
+    : CADODialog(templateId, parent), m_strGroup(group)
 {
     InitModalIndirect(BkpTemplate(templateId), parent);
     m_GenData.m_bShowErrors = FALSE;
+    m_strDialogName = CString(group);
 }
 
 CBkpRunDialog::~CBkpRunDialog() = default;
@@ -60,7 +62,13 @@ CString CBkpRunDialog::GeneralText(UINT number, const char* defaultText)
 
 void CBkpRunDialog::SetStatusText(const CString& text)
 {
-    SetDlgItemText(IDC_BKP_STATUS, text);
+    SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
+}
+
+CString CBkpRunDialog::GetStatusBarText()
+{
+    CXStatusBar& bar = GetStatusBar();
+    return bar.GetSafeHwnd() ? bar.GetPaneText(0) : CString();
 }
 
 CXStatic* CBkpRunDialog::Label(int id)
@@ -124,7 +132,12 @@ void CBkpRunDialog::SetDlgItemDisabled(int id)
 
 BOOL CBkpRunDialog::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    CADODialog::OnInitDialog();
+    CreateStatusBar(2);
+    SetIdleMessage(0u);
+    RepositionsCtrls();
+    if (m_nAnimateId)
+        m_Animate.SubclassDlgItem(static_cast<UINT>(m_nAnimateId), this);
     SetStatusText(GeneralText(171, "171, Αρχικές ρυθμίσεις. Παρακαλώ περιμένετε ..."));
     return TRUE;
 }
@@ -159,7 +172,7 @@ void CBkpRunDialog::OnCancel()
 {
     if (m_bRunning)
         return;
-    CDialog::OnCancel();
+    CADODialog::OnCancel();
 }
 
 void CBkpRunDialog::OnTimerTick(UINT_PTR id)
@@ -190,16 +203,13 @@ LRESULT CBkpRunDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
         break;
-    case WM_SETSTATUSMSG:
-        SetStatusText(lParam ? *reinterpret_cast<const CString*>(lParam) : CString());
-        return 0;
     case WM_TIMER:
         OnTimerTick(static_cast<UINT_PTR>(wParam));
         break;
     default:
         break;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CADODialog::WindowProc(message, wParam, lParam);
 }
 
 BOOL CBkpRunDialog::Reconnect(const CString& connectionString)
@@ -241,7 +251,7 @@ void CBkpRunDialog::RunEngine(CBkpCommon& engine, BOOL backup, const CString& co
     engine.m_pConnection = m_pConnection;
     (backup ? engine.m_pBackupDlg : engine.m_pRestoreDlg) = this;
     m_nResult = backup ? engine.DoBackupDB() : engine.DoRestoreDB();
-    OnGui([this] { SetDlgItemText(m_nAnimateId, CString()); });
+    Animate(FALSE);
     if (m_pConnection)
         Reconnect(connectionString);
 }
@@ -285,7 +295,7 @@ void CBkpRunDialog::SetStatusMsg(const CString& text)
 void CBkpRunDialog::StartWork()
 {
     OnGui([this] {
-        SetDlgItemText(m_nAnimateId, CString("▶"));
+        PlayClip();
         if (auto* bar = static_cast<CProgressCtrl*>(GetDlgItem(m_nProgressId))) {
             bar->SetRange32(0, 100);
             bar->SetPos(0);
@@ -303,8 +313,54 @@ void CBkpRunDialog::EndWork()
             bar->SetPos(99);
             bar->SetPos(0);
         }
-        SetDlgItemText(m_nAnimateId, CString());
+        StopClip();
     });
+}
+
+void CBkpRunDialog::PauseWork(BOOL pause)
+{
+    OnGui([this, pause] {
+        auto* bar = static_cast<CProgressCtrl*>(GetDlgItem(m_nProgressId));
+        if (pause) {
+            KillTimer(static_cast<UINT_PTR>(m_nProgressTimer));
+            m_nPausedPos = bar ? bar->GetPos() : 0;
+            if (m_Animate.GetSafeHwnd())
+                m_Animate.Stop();
+            return;
+        }
+        PlayClip();
+        if (bar)
+            bar->SetPos(m_nPausedPos);
+        SetTimer(static_cast<UINT_PTR>(m_nProgressTimer), 1000);
+    });
+}
+
+void CBkpRunDialog::Animate(BOOL play)
+{
+    OnGui([this, play] {
+        if (play)
+            PlayClip();
+        else
+            StopClip();
+    });
+}
+
+void CBkpRunDialog::PlayClip()
+{
+    if (!m_Animate.GetSafeHwnd())
+        return;
+    // The library's own clip: an application's resources may use the same number.
+    m_Animate.SendMessage(ACM_OPEN, reinterpret_cast<WPARAM>(tv::rc::FindModule(QStringLiteral("TVFrameLibBackup"))),
+                          reinterpret_cast<LPARAM>(MAKEINTRESOURCE(IDR_BKP_COPY_AVI)));
+    m_Animate.Play(0, 0xFFFF, static_cast<UINT>(-1));
+}
+
+void CBkpRunDialog::StopClip()
+{
+    if (!m_Animate.GetSafeHwnd())
+        return;
+    m_Animate.Stop();
+    m_Animate.Close();
 }
 
 void CBkpRunDialog::ShowProgress(const CString& caption, LONGLONG done, LONGLONG total)

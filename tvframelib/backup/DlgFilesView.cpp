@@ -519,19 +519,19 @@ BOOL CDlgFilesView::OnCommand(WPARAM wParam, LPARAM lParam)
         return TRUE;
     }
     switch (id) {
-    case ID_TARVO_FOLDER_ROOT: OnTarvoFolderRoot(); return TRUE;
-    case ID_TARVO_FOLDER_UP: OnTarvoFolderUp(); return TRUE;
-    case ID_TARVO_FILE_OPEN: OnFileOpen(); return TRUE;
-    case ID_TARVO_DELETE: OnDelete(); return TRUE;
-    case ID_TARVO_REFRESH: OnTarvoRefresh(); return TRUE;
-    case ID_TARVO_FILE_COPY: OnTarvoFileCopy(); return TRUE;
-    case ID_TARVO_FILE_CUT: OnTarvoFileCut(); return TRUE;
-    case ID_TARVO_FILE_PASTE: return TRUE;
-    case ID_TARVO_FIND: ClearSelectedItem(); return TRUE;
-    case ID_TARVO_ALTE: OnTarvoAltE(); return TRUE;
-    case ID_TARVO_ZIP: OnTarvoZip(); return TRUE;
-    case ID_TARVO_UNZIP: OnTarvoUnZip(); return TRUE;
-    case ID_TARVO_PRINT: OnFilePrint(); return TRUE;
+    case ID_FV_FOLDER_ROOT: OnTarvoFolderRoot(); return TRUE;
+    case ID_FV_FOLDER_UP: OnTarvoFolderUp(); return TRUE;
+    case ID_FV_FILE_OPEN: OnFileOpen(); return TRUE;
+    case ID_FV_DELETE: OnDelete(); return TRUE;
+    case ID_FV_REFRESH: OnTarvoRefresh(); return TRUE;
+    case ID_FV_FILE_COPY: OnTarvoFileCopy(); return TRUE;
+    case ID_FV_FILE_CUT: OnTarvoFileCut(); return TRUE;
+    case ID_FV_FILE_PASTE: return TRUE;
+    case ID_FV_FIND: ClearSelectedItem(); return TRUE;
+    case ID_FV_ALTE: OnTarvoAltE(); return TRUE;
+    case ID_FV_ZIP: OnTarvoZip(); return TRUE;
+    case ID_FV_UNZIP: OnTarvoUnZip(); return TRUE;
+    case ID_FV_PRINT: OnFilePrint(); return TRUE;
     case IDCANCEL: m_bCancelling = TRUE; break;
     default: break;
     }

@@ -55,6 +55,7 @@ protected:
         CTVSession::m_strBkpBkpPath = "C:\\TV\\Bkp";
         CTVSession::m_strBkpDataPath = "C:\\Data";
         CTVSession::m_strRootConnection = CString(RootConnectionString());
+        CTVSession::m_strUserName = "admin";  // a user of the fixture, whose group the rights name
         QDir().mkpath(tv::NativePath("C:\\TV\\Bkp"));
         ExecCompany("UPDATE STO_ETA SET VAL = '1' WHERE NAME = '9BKP_SLICE_SZ'");
         const char* rows[][2] = {
@@ -72,6 +73,7 @@ protected:
         tv::SetDriveCapacity(u'D', 0);
         if (!m_created.isEmpty())
             tv::test::DropDatabases(RootConnection(), m_created);
+        CTVSession::m_strUserName.Empty();
         tv::test::FrameworkDbTest::TearDown();
     }
     // A connection of the dialog's own, as an application hands it over.
@@ -290,6 +292,13 @@ TEST_P(BkpDialogs, BackupActionsShowTheirDestinationAndOkDisarmsTheAutomaticBack
             EXPECT_EQ(c.newChoices, d.GetDlgItem(IDC_BKP_NEWPATH)->IsWindowVisible() != FALSE) << c.item;
             EXPECT_EQ(c.item == 1 ? FALSE : TRUE, d.m_bComplete) << c.item;
         }
+        // the library's copying clip plays while the engine works
+        d.Animate(TRUE);
+        auto* clip = static_cast<CAnimateCtrl*>(d.GetDlgItem(IDC_BKP_ANIMATE));
+        ASSERT_NE(nullptr, clip);
+        EXPECT_TRUE(clip->IsPlaying());
+        d.Animate(FALSE);
+        EXPECT_FALSE(clip->IsPlaying());
         EXPECT_TRUE(d.m_bAutoArmed);
         d.OnOK();  // answered No
         EXPECT_FALSE(d.m_bAutoArmed);

@@ -341,6 +341,8 @@ TEST_F(BkpFiles, ArchiveSpreadOverTwoDiskettesIsJoinedFromThem)
     backup.m_Results.nZippedSize = 2000000;
     QStringList labels;
     int asked313 = 0;
+    FakeRunWindow window;
+    backup.m_pBackupDlg = &window;
     {
         ScriptedBoxes boxes(IDOK, [&](const QString& text) {
             if (text.startsWith("313, ") && ++asked313 == 2) {  // the second time a new disk is in
@@ -358,6 +360,8 @@ TEST_F(BkpFiles, ArchiveSpreadOverTwoDiskettesIsJoinedFromThem)
         EXPECT_TRUE(boxes.Shown("318, "));
     }
     EXPECT_EQ(QStringList{"DISK1"}, labels);
+    // each piece plays the animation; it stands still while the user changes the disk
+    EXPECT_EQ((QStringList{"play", "stop", "play", "play"}), window.events);
     EXPECT_EQ(QStringLiteral("_LAST_DISK_"), drive.Label());
     EXPECT_EQ(QStringList{QString(backup.m_strStamp) + ".002"}, drive.Files());
     EXPECT_EQ(558208, QFileInfo(Native("A:\\" + backup.m_strStamp + ".002")).size());

@@ -73,9 +73,9 @@ protected:
         engine.m_Params.strNewDatabase = CString(newDatabase);
         engine.m_Params.strNewDatabasePath = "C:\\Data";
         engine.m_pConnection = RootConnection();
-        FakeRunWindow window;
-        window.choice = chosen;
-        engine.m_pRestoreDlg = &window;
+        m_window = FakeRunWindow();
+        m_window.choice = chosen;
+        engine.m_pRestoreDlg = &m_window;
         if (!newDatabase.isEmpty())
             m_created << newDatabase.toUpper();
         return engine.DoRestoreDB();
@@ -93,6 +93,7 @@ protected:
     QString SlicePath(const CString& stamp) const { return QStringLiteral("C:\\Work\\Sliced\\") + QString(stamp) + QStringLiteral(".001"); }
 
     tv::test::TempDrives m_drives;
+    FakeRunWindow m_window;  // the restore dialog of the last Restore
     QStringList m_created;
 };
 
@@ -191,6 +192,8 @@ TEST_P(BkpRun, RestoreOverTheDatabaseAsksFirstAndStopsWhenTheUserDoes)
     ScriptedBoxes yes(IDOK, Answer);
     EXPECT_EQ(1, Restore(CString(SlicePath(stamp)), QString(), yes)) << yes.texts.join("|").toStdString();
     EXPECT_TRUE(yes.Shown("346, "));
+    // the question holds the dialog's timer, bar and animation, which go on afterwards
+    EXPECT_EQ((QStringList{"pause", "resume"}), m_window.events);
     EXPECT_EQ(after.size() - 1, Rows(CompanyConnection()).size());  // the row added after the backup is gone
 }
 

@@ -23,6 +23,8 @@ public:
     void SetStatusMsg(const CString& text) override { statuses << QString(text); }
     void StartWork() override { ++started; }
     void EndWork() override { ++ended; }
+    void PauseWork(BOOL pause) override { events << (pause ? "pause" : "resume"); }
+    void Animate(BOOL play) override { events << (play ? "play" : "stop"); }
     void ShowProgress(const CString&, LONGLONG, LONGLONG) override {}
     void SetNumberLabel(const CString& text, COLORREF, COLORREF) override { number = QString(text); }
     void SetSizeLabel(int which, const CString& text, COLORREF, COLORREF) override { sizes[which & 1] = QString(text); }
@@ -35,6 +37,7 @@ public:
 
     QStringList statuses;
     QStringList filters;
+    QStringList events;  // pauses and the animation alone, in order
     int started = 0;
     int ended = 0;
     QString number;
