@@ -126,6 +126,7 @@ TV_GALLERY_PAGE("backup-filesview")
     tv::SetDriveRoot(u'G', root.path());
     CDlgFilesView dialog;
     dialog.m_strFolder = "G:\\Bkp";
+    dialog.m_bCheckRights = FALSE;  // no rights database here
     bool ok = dialog.Create(IDD_FILESVIEW);
     if (ok) {
         dialog.ShowWindow(SW_SHOW);

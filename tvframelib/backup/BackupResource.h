@@ -10,6 +10,9 @@
 #define IDR_FILESVIEW_MENU      190
 #define IDR_FILESVIEW_ACCEL     5008
 #define IDR_BKP_COPY_AVI        5015
+#define IDR_FILESVIEW_TOOLBAR   184
+#define IDI_FILESVIEW_FOLDER    174
+#define IDI_FILESVIEW_FILE      176
 
 // the status line of the dialogs (two rows)
 #define IDC_BKP_STATUS          26001

@@ -21,10 +21,18 @@ bool FixedOrNetwork(const CString& drive)
 
 } // namespace
 
-CBkpPrBackupRestore::CBkpPrBackupRestore(CWnd* parent) : CDialog(IDD_BKP_PARAMS, parent)
+CBkpPrBackupRestore::CBkpPrBackupRestore(CWnd* parent) : CADODialog(IDD_BKP_PARAMS, parent)
 {
     InitModalIndirect(BkpTemplate(IDD_BKP_PARAMS), parent);
     m_GenData.m_bShowErrors = FALSE;
+    m_strDialogName = kGroup;
+    m_nEntityCode = RightsEntity;
+    m_nCommandId = GetOpeningCommand();
+}
+
+void CBkpPrBackupRestore::SetStatusText(const CString& text)
+{
+    SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
 }
 
 CString CBkpPrBackupRestore::Text(UINT number, const char* defaultText)
@@ -35,23 +43,29 @@ CString CBkpPrBackupRestore::Text(UINT number, const char* defaultText)
 
 BOOL CBkpPrBackupRestore::OnInitDialog()
 {
-    CDialog::OnInitDialog();
+    if (!CADODialog::OnInitDialog())
+        return FALSE;
+    SetAutoMenu(TRUE);
+    CreateStatusBar(2);
+    SetIdleMessage(0u);
+    RepositionsCtrls();
     BeginWaitCursor();
     auto general = [](UINT number, const char* text) {
         return CTVSession::m_GenMsgs.GetMessageStr(number, CString(text), CString("GENERAL")).strPrompt;
     };
-    SetDlgItemText(IDC_BKP_STATUS, general(171, "171, Αρχικές ρυθμίσεις. Παρακαλώ περιμένετε ..."));
+    SetStatusText(general(171, "171, Αρχικές ρυθμίσεις. Παρακαλώ περιμένετε ..."));
     m_GenData.SetConnectionPtr(m_pConnection);
     const BOOL ready = m_pConnection && InitMessages() && InitControls() && FillFields();
     EndWaitCursor();
     if (ready) {
         // Enter in the last editable field confirms.
         (m_bPrivileged ? m_edNewDbPath : m_edRestorePath).m_bEnterNext = FALSE;
+        m_nDlgMode = TV_MODE_MODIFY;
         return TRUE;
     }
-    SetDlgItemText(IDC_BKP_STATUS, CString());
+    SetStatusText(CString());
     AfxMessageBox(general(172, "172, Σφάλμα κατά την ανάγνωση των παραμέτρων !\nΗ φόρμα θα κλείσει."), MB_ICONERROR);
-    SetDlgItemText(IDC_BKP_STATUS, general(173, "173, Έξοδος, παρακαλώ περιμένετε . . ."));
+    SetStatusText(general(173, "173, Έξοδος, παρακαλώ περιμένετε . . ."));
     SendMessage(WM_KEYDOWN, VK_CANCEL, 0);
     return FALSE;
 }
@@ -96,7 +110,7 @@ BOOL CBkpPrBackupRestore::InitControls()
         control->m_strTableName = kGroup;
         control->m_strFieldName = f.field;
         control->SetLabelID(static_cast<UINT>(f.label));
-        control->SetStatusBarID(IDC_BKP_STATUS);
+        control->SetStatusBarID(AFX_IDW_STATUS_BAR);
         const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString(f.field), CString(kGroup)).strPerigr;
         if (!prompt.IsEmpty())
             SetDlgItemText(f.label, prompt);
@@ -291,10 +305,7 @@ void CBkpPrBackupRestore::OnOK()
         AfxMessageBox(CString("Το μέγεθος των τεμαχισμένων αρχείων δεν μπορεί να είναι μικρότερο του 1 ή μεγαλύτερο του 100 !"), MB_ICONWARNING);
         return;
     }
-    if (!UpdateRecord())
-        return;
-    m_bClosing = TRUE;
-    CDialog::OnOK();
+    CADODialog::OnOK();
 }
 
 BOOL CBkpPrBackupRestore::UpdateRecord()
@@ -372,17 +383,15 @@ BOOL CBkpPrBackupRestore::OnCommand(WPARAM wParam, LPARAM lParam)
     }
     if (LOWORD(wParam) == IDCANCEL)
         m_bClosing = TRUE;
-    return CDialog::OnCommand(wParam, lParam);
+    return CADODialog::OnCommand(wParam, lParam);
 }
 
 LRESULT CBkpPrBackupRestore::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CTRLLOSTFOCUS)
-        return CtrlLostFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), lParam != 0) ? 1 : 0;
     if (message == WM_KEYDOWN && wParam == VK_CANCEL) {
         m_bClosing = TRUE;
         EndDialog(IDCANCEL);
         return 0;
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CADODialog::WindowProc(message, wParam, lParam);
 }

@@ -8,33 +8,32 @@
 //  2. A path edit is enabled only for a fixed or network drive; while disabled it remembers the
 //     last folder shown, which comes back (with the new drive letter) for such a drive.
 //  3. A missing parameter row closes the dialog after message 172; nothing is written.
-//  4. The numbers are checked on confirming (archives 1-20, piece size 1-100 MB); storing stops
-//     at the first failed write (the server folders excepted).
+//  4. The numbers are checked on confirming (archives 1-20, piece size 1-100 MB); then the record
+//     dialog's confirmation stores the changes through UpdateRecord, which stops at the first
+//     failed write (the server folders excepted) and keeps the dialog open.
 #pragma once
 
 #include "platform/ado/Ado.h"
 #include "platform/mfc/CalendarControls.h"
-#include "platform/mfc/Dialog.h"
 #include "tvframelib/controls/XCBPreset.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/data/GenData.h"
+#include "tvframelib/frame/ADODialog.h"
 
-class CBkpPrBackupRestore : public CDialog {
+// The caller hands over the connection (m_pConnection) and the command that opened the dialog.
+class CBkpPrBackupRestore : public CADODialog {
 public:
     explicit CBkpPrBackupRestore(CWnd* parent = nullptr);
 
-    enum { OpenCommand = 32791 };
+    enum { OpenCommand = 32791, RightsEntity = 33 };
 
-    // Handed over by the caller: the connection and the command that opened the dialog.
-    _ConnectionPtr m_pConnection;
+    // The command that opened the dialog (the one being handled when it was built).
     UINT m_nCommandId = 0;
 
     int m_nMinSlice = 1, m_nMaxSlice = 100;
     int m_nMinFiles = 1, m_nMaxFiles = 20;
     BOOL m_bPrivileged = FALSE;
     CString m_strComplFolder, m_strSlicedFolder, m_strRestoreFolder;
-    CGenData m_GenData;
-
     CXEdit m_edSrvBkpPath, m_edLogFile, m_edFileNbr, m_edComplPath, m_edSlicedPath, m_edSliceSz, m_edAutoTime, m_edRestorePath, m_edNewDbPath;
     CXCBPreset m_cbxComplDrv, m_cbxSlicedDrv, m_cbxRestoreDrv;
     CSpinButtonCtrl m_spinFileNbr, m_spinSliceSz;
@@ -47,8 +46,8 @@ public:
     void OnSelchangeCbxSliceddrv();
     void OnSelchangeCbxRestoredrv();
     // The answer to a control's leave request: FALSE keeps the focus there.
-    BOOL CtrlLostFocus(CWnd* control, BOOL forwards);
-    BOOL UpdateRecord();
+    BOOL CtrlLostFocus(CWnd* control, BOOL forwards) override;
+    BOOL UpdateRecord() override;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
@@ -64,5 +63,5 @@ private:
     void DriveChanged(CXCBPreset& combo, CXEdit& path, CString& remembered, CXEdit* size);
     void SelectDrive(CXCBPreset& combo, const CString& value);
     CString DriveText(CXCBPreset& combo) const;
-    BOOL m_bClosing = FALSE;
+    void SetStatusText(const CString& text);
 };

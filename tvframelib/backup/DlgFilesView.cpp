@@ -90,7 +90,7 @@ CString ShellErrorText(int code)
 
 } // namespace
 
-CDlgFilesView::CDlgFilesView(CWnd* parent) : CDialog(IDD_FILESVIEW, parent), m_fnOwnViewer(ShowInOwnViewer), m_fnShellOpen(OpenWithDesktop)
+CDlgFilesView::CDlgFilesView(CWnd* parent) : CADODialog(IDD_FILESVIEW, parent), m_fnOwnViewer(ShowInOwnViewer), m_fnShellOpen(OpenWithDesktop)
 {
     InitModalIndirect(BkpTemplate(IDD_FILESVIEW), parent);
     ClearSelectedItem();
@@ -226,11 +226,16 @@ int CDlgFilesView::FocusedType()
 
 BOOL CDlgFilesView::OnInitDialog()
 {
-    CDialog::OnInitDialog();
-    m_hAccel = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_FILESVIEW_ACCEL));
+    if (!CADODialog::OnInitDialog())
+        return FALSE;
+    m_List.SubclassDlgItem(IDC_FV_LIST, this);
+    CreateToolBar(IDR_FILESVIEW_TOOLBAR);
+    CreateStatusBar(2);
+    RepositionsCtrls();
+    SetResizable(&m_List);
+    CreateAccelerators(IDR_FILESVIEW_ACCEL);
     if (m_strFolder.Right(1) == "\\")
         m_strFolder = m_strFolder.Left(m_strFolder.GetLength() - 1);
-    m_List.SubclassDlgItem(IDC_FV_LIST, this);
     m_cbxDrive.SubclassDlgItem(IDC_FV_DRIVE, this);
     m_edPattern.SubclassDlgItem(IDC_FV_PATTERN, this);
     m_dtFrom.SubclassDlgItem(IDC_FV_FROM, this);
@@ -253,6 +258,14 @@ BOOL CDlgFilesView::OnInitDialog()
     m_edPattern.SetWindowText(GetFullPath(m_strFolder, m_strName, m_strExt));
 
     m_List.InitGrid(m_bCheckBoxes, CString());
+    SetIdleMessage(CString());
+    if (m_Images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 8)) {
+        // The library's own icons: an application may use the same numbers.
+        const HINSTANCE library = tv::rc::FindModule(QStringLiteral("TVFrameLibBackup"));
+        m_Images.Add(LoadIcon(library, MAKEINTRESOURCE(IDI_FILESVIEW_FILE)));
+        m_Images.Add(LoadIcon(library, MAKEINTRESOURCE(IDI_FILESVIEW_FOLDER)));
+        m_List.SetImageList(&m_Images, LVSIL_SMALL);
+    }
     m_stDirs.SetColors(GetSysColor(COLOR_WINDOWTEXT), RGB(160, 255, 255), static_cast<DWORD>(-1));
     m_stFiles.SetColors(GetSysColor(COLOR_WINDOWTEXT), RGB(160, 255, 255), static_cast<DWORD>(-1));
     OnTarvoRefresh();
@@ -535,20 +548,11 @@ BOOL CDlgFilesView::OnCommand(WPARAM wParam, LPARAM lParam)
     case IDCANCEL: m_bCancelling = TRUE; break;
     default: break;
     }
-    return CDialog::OnCommand(wParam, lParam);
-}
-
-BOOL CDlgFilesView::PreTranslateMessage(MSG* msg)
-{
-    if (m_hAccel && TranslateAccelerator(GetSafeHwnd(), m_hAccel, msg))
-        return TRUE;
-    return CDialog::PreTranslateMessage(msg);
+    return CADODialog::OnCommand(wParam, lParam);
 }
 
 LRESULT CDlgFilesView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_CTRLLOSTFOCUS)
-        return CtrlLostFocus(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)), lParam != 0) ? 1 : 0;
     if (message == WM_NOTIFY) {
         const auto* header = reinterpret_cast<NMHDR*>(lParam);
         if (header->code == DTN_DATETIMECHANGE && header->idFrom == IDC_FV_FROM) {
@@ -560,5 +564,5 @@ LRESULT CDlgFilesView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         }
     }
-    return CDialog::WindowProc(message, wParam, lParam);
+    return CADODialog::WindowProc(message, wParam, lParam);
 }

@@ -11,6 +11,8 @@
 //     own name gets a further ".zip".
 #pragma once
 
+#include "tvframelib/frame/ADODialog.h"
+
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/Time.h"
@@ -60,7 +62,7 @@ private:
     ULONGLONG m_nFilesSize = 0;
 };
 
-class CDlgFilesView : public CDialog {
+class CDlgFilesView : public CADODialog {
 public:
     explicit CDlgFilesView(CWnd* parent = nullptr);
     ~CDlgFilesView() override;
@@ -127,9 +129,8 @@ public:
     BOOL OnInitDialog() override;
     void OnOK() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL CtrlLostFocus(CWnd* control, BOOL forwards);
+    BOOL CtrlLostFocus(CWnd* control, BOOL forwards) override;
 
 private:
     int FocusedType();
@@ -137,6 +138,6 @@ private:
     BOOL FocusedFile(CString& name);
     void SelectFocused(int operation);
     void SetDrive(const CString& drive);
-    HACCEL m_hAccel = nullptr;
     BOOL m_bCancelling = FALSE;
+    CImageList m_Images;  // the rows' images: 0 a file, 1 a folder
 };

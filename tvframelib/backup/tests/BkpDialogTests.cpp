@@ -323,11 +323,13 @@ TEST_P(BkpDialogs, ParametersDialogStoresWhatWasTypedAndGuardsTheServerFolders)
         {"ADMIN", 32790, false},
         {"USER1", CBkpPrBackupRestore::OpenCommand, false},
     };
+    for (const char* user : {"TARVO", "USER1"})
+        ExecRoot(QStringLiteral("INSERT INTO USERS (UserName, UsrGrpCode, LangCode) VALUES ('%1', 'ADM', 1253)").arg(QLatin1String(user)));
     for (const auto& c : cases) {
         CTVSession::m_strUserName = c.user;
         CTVSession::m_strBkpBkpPath = "C:\\TV\\Bkp";
         ExecCompany("UPDATE STO_ETA SET VAL = 'C:\\TV\\Bkp' WHERE NAME = '9INST_BREVANTO'");
-        ScriptedBoxes boxes(IDOK);
+        ScriptedBoxes boxes(IDOK, [](const QString& text) { return text.startsWith(QStringLiteral("Να γίνει")) ? IDYES : IDOK; });
         CBkpPrBackupRestore dialog;
         dialog.m_pConnection = CompanyConnection();
         dialog.m_nCommandId = c.command;
@@ -336,14 +338,16 @@ TEST_P(BkpDialogs, ParametersDialogStoresWhatWasTypedAndGuardsTheServerFolders)
             dialog.m_edSrvBkpPath.SetWindowText(CString("\\\\SRV\\Bkp"));
             dialog.m_edComplPath.SetWindowText(CString("c:\\backup"));
             dialog.m_edFileNbr.SetWindowText(CString("21"));
+            dialog.SetModified(TRUE);
             dialog.OnOK();  // refused: stays open
             dialog.m_edFileNbr.SetWindowText(CString("5"));
-            dialog.OnOK();
+            dialog.OnOK();  // the record dialog asks, and Yes stores
         });
         EXPECT_EQ(IDOK, dialog.DoModal()) << c.user;
         tv::SetModalHook({});
-        ASSERT_EQ(1, boxes.texts.size()) << c.user;
+        ASSERT_EQ(2, boxes.texts.size()) << c.user << ": " << boxes.texts.join("|").toStdString();
         EXPECT_EQ(QStringLiteral("Ο αριθμός αρχείων δεν μπορεί να είναι μικρότερος του 1 ή μεγαλύτερος του 20 !"), boxes.texts.first());
+        EXPECT_TRUE(boxes.texts.last().startsWith(QStringLiteral("Να γίνει καταχώρηση"))) << boxes.texts.last().toStdString();
         EXPECT_EQ(QStringLiteral("5"), QueryCompany("SELECT VAL FROM STO_ETA WHERE NAME = '9BKP_FILE_HISTORY'"));
         EXPECT_EQ(QStringLiteral("C:\\BACKUP"), QueryCompany("SELECT VAL FROM STO_ETA WHERE NAME = '9BKP_COMPL_DIR'"));
         const QString server = c.privileged ? QStringLiteral("\\\\SRV\\Bkp") : QStringLiteral("C:\\TV\\Bkp");
