@@ -377,7 +377,11 @@ void CTVMainFrame::LoadPicture(const CString& path)
 
 void CTVMainFrame::UpdateSysMenu()
 {
-    CMenu* menu = GetSystemMenu(FALSE);
+    BuildSystemMenu(GetSystemMenu(FALSE));
+}
+
+void CTVMainFrame::BuildSystemMenu(CMenu* menu)
+{
     const CString rightsLabel = CatalogueLabel(SC_SECURITY, "&Ορισμός Δικαιωμάτων");
     if (!menu || rightsLabel.IsEmpty())
         return;

@@ -85,6 +85,8 @@ public:
     // Loads a background picture unless the user is an administrator or remote.
     void LoadPicture(const CString& path);
     void UpdateSysMenu();
+    // The localised system menu (the rights item for the exempt groups); nothing for null.
+    static void BuildSystemMenu(CMenu* menu);
     // Closes every MDI child and registered dialog; FALSE when one stays open.
     BOOL DestroyAllDialogs();
     // Applies the menu rights of the active program to the main menu and the session's list.
