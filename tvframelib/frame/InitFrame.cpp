@@ -345,10 +345,11 @@ LRESULT CInitFrame::SetStatusMsg(WPARAM wParam, LPARAM lParam)
 {
     if (!m_pView || !m_pView->IsInitialUpdated())
         return 0;
-    const CString text(lParam ? reinterpret_cast<LPCTSTR>(lParam) : u"");
+    const auto* prompt = reinterpret_cast<const CString*>(lParam);
+    const CString text = prompt ? *prompt : CString();
     if (ViewStatusBar()) {
         m_pView->ViewMixin()->SetIdleMessage(text);
-        SetMessageString(wParam, lParam);
+        SetMessageString(wParam, reinterpret_cast<LPARAM>(text.GetString()));
     } else {
         CTVSession::ShowStatusInfoText(text);
     }
@@ -444,7 +445,7 @@ BOOL CInitFrame::FrameMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_SETSTATUSMSG:
         result = SetStatusMsg(wParam, lParam);
         return TRUE;
-    case WM_SETIDLEMESSAGE_FRAME:
+    case WM_SETIDLEMESSAGE:
         result = SetIdleMessage(wParam);
         return TRUE;
     default:

@@ -20,6 +20,7 @@
 
 #include "platform/mfc/Bars.h"
 #include "platform/mfc/Wnd.h"
+#include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XMenuBar.h"
 
 #include <functional>
@@ -28,7 +29,6 @@ class CInitMDI;
 class CStatusBar;
 
 constexpr UINT WM_SIZEPARENT = 0x0361;
-constexpr UINT WM_SETSTATUSMSG = 0x801E;
 constexpr UINT ID_FILE_CLOSE_FRAME = 57602;
 constexpr UINT ID_FRAME_TOOLBAR = 59392;
 constexpr UINT ID_FRAME_REBAR = 59396;

@@ -240,10 +240,10 @@ TEST_F(FormFrames, StatusTextsReachTheViewsStatusBar)
     // nothing before the view's initial update
     view->m_bInitialUpdated = FALSE;
     const CString ready("Καταχώρηση στοιχείων πελάτη");
-    frame->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(ready.GetString()));
+    frame->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&ready));
     EXPECT_EQ(bar.GetPaneText(0), CString());
     view->m_bInitialUpdated = TRUE;
-    frame->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(ready.GetString()));
+    frame->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&ready));
     CString shown = bar.GetPaneText(0);
     shown.Remove(u'\n');
     EXPECT_EQ(shown, ready);
@@ -257,8 +257,8 @@ TEST_F(FormFrames, StatusTextsReachTheViewsStatusBar)
     shown.Remove(u'\n');
     EXPECT_EQ(shown, ready);
     // the idle message id goes to the view
-    frame->SendMessage(WM_SETIDLEMESSAGE_FRAME, 4711);
-    EXPECT_EQ(frame->SendMessage(WM_SETIDLEMESSAGE_FRAME, 57345), 4711);
+    frame->SendMessage(WM_SETIDLEMESSAGE, 4711);
+    EXPECT_EQ(frame->SendMessage(WM_SETIDLEMESSAGE, 57345), 4711);
 }
 
 TEST(FormFrameText, LongTextsBreakAtBlanks)
