@@ -261,6 +261,36 @@ TEST_F(FormFrames, StatusTextsReachTheViewsStatusBar)
     EXPECT_EQ(frame->SendMessage(WM_SETIDLEMESSAGE, 57345), 4711);
 }
 
+TEST_F(FormFrames, ASingleDocumentFrameIsATopLevelWindowBelowTheBarsWhenMaximised)
+{
+    TestView view("sdi");
+    CTVFrameWnd frame;
+    frame.m_pView = &view;
+    ASSERT_TRUE(frame.ShowMdiFrame());
+    EXPECT_EQ(frame.GetStyle() & WS_CHILD, 0u);
+    CString title;
+    frame.GetWindowText(title);
+    EXPECT_EQ(title, CString("Brevanto"));
+    EXPECT_EQ(frame.GetDlgItem(AFX_IDW_PANE_FIRST), &view);
+    frame.MoveWindow(0, 0, 1024, 768);
+    CRect before;
+    frame.GetWindowRect(&before);
+    frame.SendMessage(WM_SIZE, SIZE_MAXIMIZED, static_cast<LPARAM>((768 << 16) | 1024));
+    CRect placed;
+    frame.GetWindowRect(&placed);
+    // moved below the main window's bars and made smaller (the exact place: MaximisedPlace)
+    EXPECT_GE(placed.top - before.top, 100);
+    EXPECT_LT(placed.Width(), before.Width());
+    EXPECT_LT(placed.Height(), before.Height() - 100);
+    EXPECT_FALSE(frame.m_bInMaximize);
+    // a second frame for the same form is refused
+    CTVFrameWnd twin;
+    TestView again("sdi");
+    twin.m_pView = &again;
+    EXPECT_FALSE(twin.ShowMdiFrame());
+    view.Unregister();
+}
+
 TEST(FormFrameText, LongTextsBreakAtBlanks)
 {
     // one unit per character
