@@ -73,6 +73,7 @@ bool AddForms(CTVMainFrame& frame, FrameContents& contents, QString* error)
     for (const auto& [title, fields] : forms) {
         auto form = std::make_unique<SampleForm>(title, fields);
         auto child = std::make_unique<CTVMDIChildWnd>();
+        child->m_bAutoDelete = FALSE;
         child->m_pView = form.get();
         child->m_pMainWnd = &frame;
         if (!child->ShowMdiFrame()) {

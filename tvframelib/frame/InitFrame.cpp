@@ -460,6 +460,12 @@ CTVMDIChildWnd::CTVMDIChildWnd()
     m_pFrameWnd = this;
 }
 
+void CTVMDIChildWnd::PostNcDestroy()
+{
+    if (m_bAutoDelete)
+        delete this;
+}
+
 BOOL CTVMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!CWnd::PreCreateWindow(cs))
@@ -585,6 +591,12 @@ LRESULT CTVMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 CTVFrameWnd::CTVFrameWnd()
 {
     m_pFrameWnd = this;
+}
+
+void CTVFrameWnd::PostNcDestroy()
+{
+    if (m_bAutoDelete)
+        delete this;
 }
 
 BOOL CTVFrameWnd::PreCreateWindow(CREATESTRUCT& cs)

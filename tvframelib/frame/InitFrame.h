@@ -97,6 +97,9 @@ public:
     CControlBar* m_pReBar = nullptr; // owned; the band that holds the menu bar
     BOOL m_bModal = FALSE;
     BOOL m_bCanClose = TRUE;
+    // The frame object deletes itself when its window is gone (as frame windows do); an
+    // owner that keeps the object clears it.
+    BOOL m_bAutoDelete = TRUE;
 
 protected:
     void SetModal(BOOL modal);
@@ -135,6 +138,7 @@ class CTVMDIChildWnd : public CWnd, public CInitFrame {
 public:
     CTVMDIChildWnd();
     BOOL ShowMdiFrame() override;
+    void PostNcDestroy() override;
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -149,6 +153,7 @@ class CTVFrameWnd : public CWnd, public CInitFrame {
 public:
     CTVFrameWnd();
     BOOL ShowMdiFrame() override;
+    void PostNcDestroy() override;
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -108,6 +108,7 @@ protected:
         view->m_pParent = parent;
         view->SetMenuID(kViewMenu);
         auto* frame = new CTVMDIChildWnd;
+        frame->m_bAutoDelete = FALSE;
         frame->m_pView = view.get();
         frame->m_bModal = modal;
         if (!frame->ShowMdiFrame()) {
@@ -192,6 +193,19 @@ TEST_F(FormFrames, ClosingGoesThroughTheView)
     }
 }
 
+TEST_F(FormFrames, AClosedFrameDeletesItself)
+{
+    auto view = std::make_unique<TestView>("own");
+    auto* frame = new CTVMDIChildWnd;
+    frame->m_pView = view.get();
+    ASSERT_TRUE(frame->ShowMdiFrame());
+    const HWND hwnd = frame->GetSafeHwnd();
+    frame->SendMessage(WM_CLOSE);
+    EXPECT_EQ(CWnd::FromHandle(hwnd), nullptr);
+    EXPECT_EQ(view->cancels, 1);
+    EXPECT_FALSE(view->GetSafeHwnd());
+}
+
 TEST_F(FormFrames, TheViewsDisabledCommandsAreRefused)
 {
     auto [view, frame] = Open("commands");
@@ -265,6 +279,7 @@ TEST_F(FormFrames, ASingleDocumentFrameIsATopLevelWindowBelowTheBarsWhenMaximise
 {
     TestView view("sdi");
     CTVFrameWnd frame;
+    frame.m_bAutoDelete = FALSE;
     frame.m_pView = &view;
     ASSERT_TRUE(frame.ShowMdiFrame());
     EXPECT_EQ(frame.GetStyle() & WS_CHILD, 0u);
@@ -285,6 +300,7 @@ TEST_F(FormFrames, ASingleDocumentFrameIsATopLevelWindowBelowTheBarsWhenMaximise
     EXPECT_FALSE(frame.m_bInMaximize);
     // a second frame for the same form is refused
     CTVFrameWnd twin;
+    twin.m_bAutoDelete = FALSE;
     TestView again("sdi");
     twin.m_pView = &again;
     EXPECT_FALSE(twin.ShowMdiFrame());
