@@ -846,6 +846,24 @@ BOOL CTVMainFrame::DestroyAllDialogs()
     }
     if (!m_wndMDIClient.Children().empty())
         return FALSE;
+    // the single-document frames of the registered forms
+    std::vector<HWND> topFrames;
+    for (INT_PTR i = 0; i < CTVSession::m_arrDlg.GetSize(); ++i) {
+        auto* view = dynamic_cast<IFrameView*>(CTVSession::m_arrDlg.GetAt(i));
+        CWnd* window = view ? view->ViewWnd() : nullptr;
+        CWnd* frame = window && window->GetSafeHwnd() ? window->GetParent() : nullptr;
+        if (dynamic_cast<CTVFrameWnd*>(frame))
+            topFrames.push_back(frame->GetSafeHwnd());
+    }
+    for (HWND handle : topFrames) {
+        CWnd* frame = CWnd::FromHandle(handle);
+        if (!frame)
+            continue;
+        frame->SetActiveWindow();
+        frame->SendMessage(WM_CLOSE);
+        if (CWnd::FromHandle(handle))
+            return FALSE;
+    }
     if (CTVSession::m_arrDlg.GetSize() == 0)
         return TRUE;
     while (CTVSession::m_arrZOrder.GetSize() > 0) {

@@ -51,6 +51,8 @@ public:
         }
     }
     void OnSecurity() override { ++securityCalls; }
+    // a closed form leaves the registry
+    void PostNcDestroy() override { Unregister(); }
     BOOL ViewCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
     {
         if (id >= 101 && id <= 104) {
@@ -305,6 +307,33 @@ TEST_F(FormFrames, ASingleDocumentFrameIsATopLevelWindowBelowTheBarsWhenMaximise
     twin.m_pView = &again;
     EXPECT_FALSE(twin.ShowMdiFrame());
     view.Unregister();
+}
+
+TEST_F(FormFrames, ClosingEverythingStopsAtAFormThatStaysOpen)
+{
+    struct Case {
+        const char* what;
+        BOOL agrees;
+        BOOL closed;
+    } cases[] = {{"the form closes", TRUE, TRUE}, {"the form stays open", FALSE, FALSE}};
+    for (const Case& c : cases) {
+        auto [mdiView, mdiFrame] = Open("mdi");
+        TestView view("sdi");
+        view.m_bAgreesToClose = c.agrees;
+        auto* frame = new CTVFrameWnd;
+        frame->m_pView = &view;
+        ASSERT_TRUE(frame->ShowMdiFrame()) << c.what;
+        const HWND sdi = frame->GetSafeHwnd();
+        EXPECT_EQ(main->DestroyAllDialogs(), c.closed) << c.what;
+        EXPECT_FALSE(mdiFrame->GetSafeHwnd()) << c.what;
+        EXPECT_EQ(CWnd::FromHandle(sdi) == nullptr, c.closed != FALSE) << c.what;
+        if (CWnd::FromHandle(sdi)) {
+            view.m_bAgreesToClose = TRUE;
+            frame->SendMessage(WM_CLOSE);
+        }
+        view.Unregister();
+        mdiView->Unregister();
+    }
 }
 
 TEST(FormFrameText, LongTextsBreakAtBlanks)
