@@ -225,7 +225,10 @@ QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString&)
     if (k == QLatin1String("datetime")) {
         auto* e = new DateTimeEdit(LocalNow(), parent, data.style & DTS_SHOWNONE);
         const bool time = (data.style & DTS_TIMEFORMAT) == DTS_TIMEFORMAT;
-        e->setDisplayFormat(time ? QStringLiteral("H:mm:ss") : QStringLiteral("d/M/yyyy"));
+        const bool longDate = !time && (data.style & DTS_LONGDATEFORMAT);
+        if (longDate)
+            e->setLocale(QLocale(QLocale::Greek, QLocale::Greece));
+        e->setDisplayFormat(time ? QStringLiteral("H:mm:ss") : longDate ? QStringLiteral("dddd, d MMMM yyyy") : QStringLiteral("d/M/yyyy"));
         e->setCalendarPopup(!(data.style & DTS_UPDOWN) && !time);
         auto notify = [h, e] {
             if (e->property(kSilent).toBool())

@@ -374,6 +374,8 @@ constexpr DWORD DTS_SHORTDATEFORMAT = 0x0;
 constexpr DWORD DTS_UPDOWN = 0x1;
 constexpr DWORD DTS_SHOWNONE = 0x2;
 constexpr DWORD DTS_TIMEFORMAT = 0x9;
+constexpr DWORD DTS_LONGDATEFORMAT = 0x4;
+constexpr DWORD DTS_RIGHTALIGN = 0x20;
 
 // ShowWindow commands.
 constexpr int SW_HIDE = 0;

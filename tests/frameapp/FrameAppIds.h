@@ -26,3 +26,4 @@
 #define ID_FA_SHOW_NOTES 32906
 // The main window's command that opens the customer card (the card's menu id of the rights).
 #define ID_FA_OPEN_CUSTOMERS 32950
+#define IDR_FRAMEAPP_MAIN 7111

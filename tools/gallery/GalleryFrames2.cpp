@@ -1,8 +1,14 @@
-// The main frame with its shortcut bar, status bar and two forms, and the window manager.
+// The main frame with its menu, toolbar, date bar, info bar, shortcut bar, status bar and two
+// forms in their MDI child frames, and the window manager.
 #include "tools/gallery/Gallery.h"
 
+#include "platform/mfc/Controls.h"
 #include "platform/rc/Resources.h"
+#include "tests/frameapp/FrameAppIds.h"
+#include "tvframelib/frame/InitFrame.h"
+#include "tvframelib/frame/InitMDI.h"
 #include "tvframelib/frame/TVMainFrame.h"
+#include "tvframelib/frame/TVMainFrameEx.h"
 #include "tvframelib/frame/WindowManagerDlg.h"
 
 #include <memory>
@@ -10,13 +16,101 @@
 
 namespace {
 
-// A main frame with sample folders, shortcuts and two MDI children.
-bool BuildFrame(CTVMainFrame& frame, std::vector<std::unique_ptr<CWnd>>& children, QString* error)
+// A form of sample fields as an application's form view shows them.
+class SampleForm : public CWnd, public CInitMDI, public IFrameView {
+public:
+    SampleForm(const char* id, std::vector<std::pair<const char*, const char*>> fields) : m_id(id), m_fields(std::move(fields))
+    {
+        SetOwnerWnd(this);
+        SetMenuID(IDR_FRAMEAPP_CUSTOMER);
+    }
+    CWnd* ViewWnd() override { return this; }
+    CInitMDI* ViewMixin() override { return this; }
+    CString GetFVUID() const override { return m_id; }
+    void OnCancel() override {}
+    BOOL CreateViewWindow(CWnd* frame, UINT id) override
+    {
+        if (!CreateEx(0, u"", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), frame, id))
+            return FALSE;
+        int y = 12;
+        for (const auto& [label, value] : m_fields) {
+            auto text = std::make_unique<CStatic>();
+            text->Create(CString(label).GetString(), WS_CHILD | WS_VISIBLE, CRect(12, y + 3, 132, y + 21), this);
+            auto edit = std::make_unique<CEdit>();
+            edit->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(136, y, 330, y + 22), this, static_cast<UINT>(1000 + m_controls.size()));
+            edit->SetWindowText(CString(value));
+            m_controls.push_back(std::move(text));
+            m_controls.push_back(std::move(edit));
+            y += 28;
+        }
+        return TRUE;
+    }
+
+private:
+    CString m_id;
+    std::vector<std::pair<const char*, const char*>> m_fields;
+    std::vector<std::unique_ptr<CWnd>> m_controls;
+};
+
+struct FrameContents {
+    std::vector<std::unique_ptr<SampleForm>> forms;
+    std::vector<std::unique_ptr<CTVMDIChildWnd>> frames;
+    ~FrameContents()
+    {
+        for (auto& frame : frames)
+            if (frame->GetSafeHwnd())
+                frame->DestroyWindow();
+    }
+};
+
+// Two forms of sample fields in MDI child frames of `frame`.
+bool AddForms(CTVMainFrame& frame, FrameContents& contents, QString* error)
 {
-    if (!frame.LoadFrame(CString("Brevanto - Φαρμακείο Παπαδόπουλου"), CRect(0, 0, 900, 600))) {
+    const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> forms[] = {
+        {"Καρτέλα πελάτη", {{"Κωδικός", "ΠΕΛ-0042"}, {"Επωνυμία", "Ιωάννου Μαρία"}, {"Πόλη", "Θεσσαλονίκη"}, {"Τηλέφωνο", "2310 555 123"}}},
+        {"Παραγγελία προς προμηθευτή", {{"Προμηθευτής", "Φαρμακαποθήκη Αττικής"}, {"Ημερομηνία", "15/12/2026"}, {"Γραμμές", "12"}}},
+    };
+    for (const auto& [title, fields] : forms) {
+        auto form = std::make_unique<SampleForm>(title, fields);
+        auto child = std::make_unique<CTVMDIChildWnd>();
+        child->m_bAutoDelete = FALSE;
+        child->m_pView = form.get();
+        child->m_pMainWnd = &frame;
+        if (!child->ShowMdiFrame()) {
+            *error = QStringLiteral("a form frame cannot be created");
+            return false;
+        }
+        child->SetWindowText(CString(title));
+        child->MoveWindow(20 + 40 * static_cast<int>(contents.frames.size()), 20 + 40 * static_cast<int>(contents.frames.size()), 440, 260);
+        contents.forms.push_back(std::move(form));
+        contents.frames.push_back(std::move(child));
+    }
+    return true;
+}
+
+// The frame window with the test application's menu, toolbar and date bar.
+template <class Frame>
+bool StartFrame(Frame& frame, QString* error)
+{
+    if (!frame.LoadFrame(CString("Brevanto - Φαρμακείο Παπαδόπουλου"), CRect(0, 0, 1000, 680))) {
         *error = QStringLiteral("the main frame cannot be created");
         return false;
     }
+    frame.LoadMenuID(IDR_FRAMEAPP_MAIN);
+    if (!frame.CreateToolBar(IDR_FRAMEAPP_MAIN) || !frame.CreateDateTimeBar()) {
+        *error = QStringLiteral("the toolbar or the date bar cannot be created");
+        return false;
+    }
+    return true;
+}
+
+// A main frame with its bars, sample folders and shortcuts and two forms.
+bool BuildFrame(CTVMainFrame& frame, FrameContents& contents, QString* error)
+{
+    if (!StartFrame(frame, error))
+        return false;
+    frame.m_wndInfoBar.Create(&frame);
+    frame.SetInfoBarText(CString("Παραγγελίες προς προμηθευτές"));
     frame.CreateStatusBar();
     frame.m_wndStatusBar.SetPaneText(0, CString("Έτοιμο"));
     if (frame.CreateOutBar() != 1) {
@@ -29,23 +123,44 @@ bool BuildFrame(CTVMainFrame& frame, std::vector<std::unique_ptr<CWnd>>& childre
         bar.InsertItem(tasks, -1, CString(item), -1);
     bar.AddFolder(CString("Αναφορές"));
     bar.AddFolder(CString("Ρυθμίσεις"));
-    for (const char* title : {"Καρτέλα πελάτη", "Παραγγελία προς προμηθευτή"}) {
-        auto child = std::make_unique<CWnd>();
-        child->CreateEx(0, u"", CString(title).GetString(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 20, 20, 360, 240,
-                        frame.m_wndMDIClient.GetSafeHwnd(), nullptr);
-        children.push_back(std::move(child));
-    }
-    frame.m_wndMDIClient.SendMessage(WM_MDICASCADE);
+    if (!AddForms(frame, contents, error))
+        return false;
     frame.ShowWindow(SW_SHOW);
+    frame.RecalcLayout();
+    return true;
+}
+
+// The feature-pack frame with its menu bar, toolbar, date bar, caption bar and status bar.
+bool BuildFrameEx(CTVMainFrameEx& frame, FrameContents& contents, QString* error)
+{
+    if (!StartFrame(frame, error))
+        return false;
+    frame.m_wndInfoBar.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP, &frame, 59400);
+    frame.SetInfoBarText(CString("Παραγγελίες προς προμηθευτές"));
+    frame.CreateStatusBar();
+    frame.m_wndStatusBar.SetPaneText(0, CString("Έτοιμο"));
+    if (!AddForms(frame, contents, error))
+        return false;
+    frame.ShowWindow(SW_SHOW);
+    frame.RecalcLayout();
     return true;
 }
 
 } // namespace
 
+TV_GALLERY_PAGE("frame-mainframe-ex")
+{
+    CTVMainFrameEx frame;
+    FrameContents children;
+    if (!BuildFrameEx(frame, children, error))
+        return false;
+    return tv::gallery::Render(&frame, pngPath);
+}
+
 TV_GALLERY_PAGE("frame-mainframe")
 {
     CTVMainFrame frame;
-    std::vector<std::unique_ptr<CWnd>> children;
+    FrameContents children;
     if (!BuildFrame(frame, children, error))
         return false;
     return tv::gallery::Render(&frame, pngPath);
@@ -54,7 +169,7 @@ TV_GALLERY_PAGE("frame-mainframe")
 TV_GALLERY_PAGE("frame-windowmanager")
 {
     CTVMainFrame frame;
-    std::vector<std::unique_ptr<CWnd>> children;
+    FrameContents children;
     if (!BuildFrame(frame, children, error))
         return false;
     CWindowManagerDlg dialog(&frame.m_wndMDIClient, &frame);

@@ -101,8 +101,24 @@ std::vector<CString> CXMenuBar::Captions() const
 
 BOOL CXMenuBar::LoadMenu(UINT menuId, int imageMode)
 {
-    m_pMenu = std::make_unique<CMenu>();
-    if (!m_pMenu->LoadMenu(menuId) || !m_xImageList.Create(16, 16, imageMode, 0))
+    auto menu = std::make_unique<CMenu>();
+    if (!menu->LoadMenu(menuId))
+        return FALSE;
+    return AttachMenu(std::move(menu), imageMode);
+}
+
+BOOL CXMenuBar::AttachMenu(std::unique_ptr<CMenu> menu, int imageMode)
+{
+    m_pOwnedMenu = std::move(menu);
+    return ShowMenu(m_pOwnedMenu.get(), imageMode);
+}
+
+BOOL CXMenuBar::ShowMenu(CMenu* menu, int imageMode)
+{
+    if (menu != m_pOwnedMenu.get())
+        m_pOwnedMenu.reset();
+    m_pMenu = menu;
+    if (!m_pMenu || !m_pMenu->GetSafeHmenu() || !m_xImageList.Create(16, 16, imageMode, 0))
         return FALSE;
     m_arrCommandIds.clear();
     while (GetCount() > 0)

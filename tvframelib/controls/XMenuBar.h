@@ -44,6 +44,10 @@ public:
     // One text button per top-level item of menu resource `menuId`; FALSE when the menu or the
     // image list cannot be made.
     BOOL LoadMenu(UINT menuId, int imageMode = 1);
+    // The same for a menu built by the caller; the bar owns it from now on.
+    BOOL AttachMenu(std::unique_ptr<CMenu> menu, int imageMode = 1);
+    // The same for a menu that stays the caller's (it must outlive its use by the bar).
+    BOOL ShowMenu(CMenu* menu, int imageMode = 1);
     // The images and command ids of toolbar resource `toolbarId`; FALSE when it is missing.
     BOOL LoadToolBarImages(UINT toolbarId);
     void SelectHotItem(int index);
@@ -52,7 +56,7 @@ public:
     BOOL GetKeyboardCues() const { return m_bShowAccessKeys; }
     // Opens the popup of the current item and runs it to its end.
     void TrackPopup();
-    CMenu* GetMenu() const { return m_pMenu.get(); }
+    CMenu* GetMenu() const { return m_pMenu; }
     int GetCurrentItem() const { return m_nCurrent; }
     void SetCurrentItem(int index) { m_nCurrent = index; }
     // The image of a command (-1 when no toolbar button has it).
@@ -106,7 +110,8 @@ private:
     static CXMenuBar* s_pTrackingBar;
     static HHOOK s_hMsgHook;
 
-    std::unique_ptr<CMenu> m_pMenu;
+    std::unique_ptr<CMenu> m_pOwnedMenu;
+    CMenu* m_pMenu = nullptr;
     int m_nItems = 0;
     int m_nCurrent = -1;
     int m_nHot = -1;

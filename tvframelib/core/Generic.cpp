@@ -100,6 +100,7 @@ QString SpecialFolder(int csidl)
     case CSIDL_DESKTOP:
     case CSIDL_DESKTOPDIRECTORY: return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
     case CSIDL_PERSONAL: return QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    case CSIDL_FONTS: return QStandardPaths::writableLocation(QStandardPaths::FontsLocation);
     case CSIDL_STARTUP: return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/autostart");
     case CSIDL_APPDATA:
     case CSIDL_LOCAL_APPDATA: return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

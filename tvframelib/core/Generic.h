@@ -32,6 +32,7 @@ constexpr int CSIDL_PERSONAL = 0x0005;
 constexpr int CSIDL_STARTUP = 0x0007;
 constexpr int CSIDL_STARTMENU = 0x000b;
 constexpr int CSIDL_DESKTOPDIRECTORY = 0x0010;
+constexpr int CSIDL_FONTS = 0x0014;
 constexpr int CSIDL_APPDATA = 0x001a;
 constexpr int CSIDL_LOCAL_APPDATA = 0x001c;
 constexpr int CSIDL_FLAG_CREATE = 0x8000;

@@ -262,11 +262,7 @@ void CADODialog::MenuSecurity(CADODialog* dialog, CMenu*, DWORD menuId, int enti
 
 void CADODialog::DenyAllCommands()
 {
-    std::vector<UINT> ids = {ID_TARVO_NEW,   ID_TARVO_OPEN,  ID_TARVO_VIEW, ID_TARVO_REFRESH,     ID_TARVO_DELETE,
-                             ID_TARVO_DELETEALL, ID_TARVO_PRINT, ID_TARVO_FIND, ID_TARVO_SPECIALVIEW, ID_TARVO_ALTE,
-                             ID_TARVO_FILTER, ID_TARVO_F3,   ID_TARVO_F4,   ID_TARVO_F5,          ID_TARVO_F6,
-                             ID_TARVO_F7,    ID_TARVO_F8,    ID_TARVO_F9,   ID_TARVO_F10,         ID_TARVO_F11,
-                             ID_TARVO_F12};
+    std::vector<UINT> ids = CMenuRights::RecordCommands();
     CollectMenuCommands(GetMenu(), ids);
     if (CToolBar* bar = GetToolBar(); bar && bar->GetSafeHwnd()) {
         for (int i = 0; i < bar->GetCount(); ++i)

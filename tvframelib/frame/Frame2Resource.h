@@ -13,3 +13,7 @@
 
 #define IDB_TVLOGO              130
 #define IDS_WINDOWS_ITEM        61582
+
+#define IDR_TVDATEBAR           5018
+#define ID_TVDATETIME           60729
+#define ID_VIEW_DATEBAR         60692

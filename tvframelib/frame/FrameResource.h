@@ -2,6 +2,7 @@
 // the resource compiler and by C++.
 #pragma once
 
+#define IDI_TVDIALOG_RC 5000
 #define IDR_TV_ACCEL_LIST 5007
 #define IDR_TV_ACCEL_RECORD 5008
 #define IDR_TV_ACCEL_TABS 5009

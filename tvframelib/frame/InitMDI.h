@@ -72,7 +72,9 @@ public:
     void SetDefCaption(CString caption);
     CString GetDefCaption() const { return m_strDefCaption; }
     void SetMenuID(UINT id) { m_nMenuID = id; }
+    UINT GetMenuID() const { return m_nMenuID; }
     void SetToolBarID(UINT id) { m_nToolBarID = id; }
+    UINT GetToolBarID() const { return m_nToolBarID; }
     void SetAccelID(UINT id) { m_nAccelID = id; }
     // TRUE: menu 5010 and toolbar 5041.
     void SetDefMenuBar(BOOL useDefault);
@@ -114,6 +116,7 @@ public:
     // Brings the toolbar and the status bar in use up to date and resends the idle text.
     void UpdateUICmds();
     void SetStatusBar(CStatusBar* bar) { m_pStatusBarInUse = bar; }
+    CStatusBar* GetStatusBar() const { return m_pStatusBarInUse; }
 
     // ---- record helpers (as the record dialog's) ------------------------------------------------------
     CString GetDlgMode() const;

@@ -4,7 +4,9 @@
 #include "platform/ado/Adox.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
+#include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/FrameIds.h"
 
 #include <algorithm>
 #include <array>
@@ -264,6 +266,14 @@ MenuRightsResult CMenuRights::Read(const _ConnectionPtr& connection, const CStri
         if (command != 0)
             result.commands.push_back(command);
     return result;
+}
+
+std::vector<UINT> CMenuRights::RecordCommands()
+{
+    return {ID_TARVO_NEW,    ID_TARVO_OPEN,      ID_TARVO_VIEW,  ID_TARVO_REFRESH, ID_TARVO_DELETE, ID_TARVO_DELETEALL,
+            ID_TARVO_PRINT,  ID_TARVO_FIND,      ID_TARVO_SPECIALVIEW, ID_TARVO_ALTE, ID_TARVO_FILTER, ID_TARVO_F3,
+            ID_TARVO_F4,     ID_TARVO_F5,        ID_TARVO_F6,    ID_TARVO_F7,      ID_TARVO_F8,     ID_TARVO_F9,
+            ID_TARVO_F10,    ID_TARVO_F11,       ID_TARVO_F12};
 }
 
 } // namespace tv::frame

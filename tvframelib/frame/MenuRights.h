@@ -78,6 +78,8 @@ public:
 
     // Every command id of `menu` and its pop-ups that needs a right (the fail-closed set).
     static std::vector<UINT> CommandsNeedingRights(CMenu* menu);
+    // The record and function-key commands that a window denied everything loses.
+    static std::vector<UINT> RecordCommands();
     // Removes every item with `commandID` from `menu` and its pop-ups; the number removed.
     static int RemoveCommand(CMenu* menu, UINT commandID);
 

@@ -4,11 +4,15 @@
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/FileSystem.h"
+#include "platform/win32/Path.h"
+#include "tvframelib/core/Generic.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/Frame2Resource.h"
+#include "tvframelib/frame/InitFrame.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/WindowManagerDlg.h"
 
+#include <QtGui/QFontDatabase>
 #include <QtGui/QPainter>
 
 #include <algorithm>
@@ -26,6 +30,33 @@ constexpr UINT kStatusBarId = 59393;
 // The output-mode commands of the printing subsystem.
 constexpr UINT kOutputModes[] = {60686, 60687, 60688, 60689, 60690, 60714, 60716, 60722, 60726};
 constexpr UINT kIndicators[] = {ID_SEPARATOR, 59137, 59138, 59139, 59140};
+constexpr UINT kToolBarId = 59392;
+constexpr UINT kDateBarResource = 5018;
+constexpr UINT kDateTimeId = 60729;
+constexpr UINT kViewDateBar = 60692;
+constexpr UINT kViewToolBar = 59392;
+constexpr UINT kViewStatusBar = 59393;
+constexpr int kTipChars = 79;
+constexpr int kDateButtonWidth = 205;
+constexpr int kDateButtonHeight = 22;
+const char* const kBarcodeFont = "Free3of9.ttf";
+
+// `folder` and `name` joined with the separator the folder already uses.
+CString JoinPath(const CString& folder, const char* name)
+{
+    const bool native = folder.Find(u'/') >= 0 && folder.Find(u'\\') < 0;
+    CString path = folder;
+    const CString separator(native ? "/" : "\\");
+    if (path.Right(1) != separator)
+        path += separator;
+    return path + CString(name);
+}
+
+// A bar that has a window and is shown.
+bool Shown(const CWnd& bar)
+{
+    return bar.GetSafeHwnd() && (bar.GetStyle() & WS_VISIBLE);
+}
 
 BOOL IsExemptGroup()
 {
@@ -145,6 +176,7 @@ BEGIN_MESSAGE_MAP(CTVMainFrame, CWnd)
     ON_UPDATE_COMMAND_UI_RANGE(60686, 60726, OnUpdatePopupMenu)
     ON_UPDATE_COMMAND_UI_RANGE(59137, 59140, OnUpdateKeyIndicator)
     ON_UPDATE_COMMAND_UI(ID_VIEW_OUTBAR, OnUpdateOutBar)
+    ON_UPDATE_COMMAND_UI(60692, OnUpdateDateTime)
 END_MESSAGE_MAP()
 
 CTVMainFrame::CTVMainFrame() = default;
@@ -184,6 +216,9 @@ int CTVMainFrame::OnCreate(LPCREATESTRUCT cs)
     TCHAR module[MAX_PATH] = {};
     ::GetModuleFileName(nullptr, module, MAX_PATH);
     CTVSession::m_strAppPath = AppFolderOf(CString(module));
+    char fonts[MAX_PATH] = {};
+    if (SUCCEEDED(CGeneric::GetFuncPtr_SHGetFolderPathA()(nullptr, CSIDL_FONTS, nullptr, 0, fonts)))
+        InstallBarcodeFont(CTVSession::m_strAppPath, CString(QString::fromUtf8(fonts)));
     UpdateSysMenu();
     if (!CTVSession::InitDBConnections())
         return -1;
@@ -240,7 +275,131 @@ int CTVMainFrame::GetOLEDBProvider(const CString& connectionString)
     return 0;
 }
 
+BOOL CTVMainFrame::InstallBarcodeFont(const CString& appFolder, const CString& fontsFolder)
+{
+    if (appFolder.IsEmpty() || fontsFolder.IsEmpty())
+        return FALSE;
+    const CString target = JoinPath(fontsFolder, kBarcodeFont);
+    const CString source = JoinPath(appFolder, kBarcodeFont);
+    // an installed font is never overwritten; only a fresh copy is registered
+    if (!::CopyFile(source, target, TRUE))
+        return FALSE;
+    QFontDatabase::addApplicationFont(tv::NativePath(target.qt()));
+    return TRUE;
+}
+
 // ---- bars -------------------------------------------------------------------------------------
+
+BOOL CTVMainFrame::CreateToolBar(UINT id)
+{
+    if (!m_wndToolBar.Create(this) || !m_wndToolBar.LoadToolBar(id, 0))
+        return FALSE;
+    m_wndToolBar.SetWindowText(CString("Γραμμή εργαλείων"));
+    ApplyToolTips(&m_wndToolBar);
+    RecalcLayout();
+    return TRUE;
+}
+
+BOOL CTVMainFrame::CreateDateTimeBar()
+{
+    return MakeDateTimeBar(kToolBarId, kDateButtonWidth);
+}
+
+BOOL CTVMainFrame::MakeDateTimeBar(UINT barId, int width)
+{
+    const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
+    if (!m_wndDateBar.CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), barId)
+        || !m_wndDateBar.LoadToolBar(kDateBarResource, 0))
+        return FALSE;
+    m_wndDateBar.SetWindowText(CString("Γραμμή ημερομηνίας"));
+    const int index = m_wndDateBar.CommandToIndex(kDateTimeId);
+    if (index < 0)
+        return FALSE;
+    m_wndDateBar.SetSizes(CSize(width, kDateButtonHeight), CSize(1, 1));
+    m_wndDateBar.SetButtonStyle(index, TBBS_BUTTON);
+    CRect rect;
+    m_wndDateBar.GetItemRect(index, &rect);
+    rect.top = 3;
+    if (!m_wndDateTime.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_LONGDATEFORMAT | DTS_RIGHTALIGN, rect, &m_wndDateBar,
+                              kDateTimeId))
+        return FALSE;
+    m_wndDateBar.SetButtonWindow(index, &m_wndDateTime, width);
+    ApplyToolTips(&m_wndDateBar);
+    RecalcLayout();
+    return TRUE;
+}
+
+void CTVMainFrame::ApplyToolTips(CToolBar* bar)
+{
+    for (int i = 0; i < bar->GetCount(); ++i) {
+        CString tip;
+        if (OnToolTipText(bar->GetItemID(i), tip))
+            bar->SetButtonToolTip(i, tip);
+    }
+}
+
+BOOL CTVMainFrame::OnToolTipText(UINT id, CString& tip)
+{
+    if (id == 0)
+        return FALSE;
+    tip = GetTipText(id).Left(kTipChars);
+    return TRUE;
+}
+
+void CTVMainFrame::DockControlBarLeftOf(CControlBar* bar, CControlBar* neighbour)
+{
+    if (!bar || !neighbour || !neighbour->GetSafeHwnd() || bar == neighbour)
+        return;
+    std::erase_if(m_docking, [bar](const Docking& d) { return d.bar == bar; });
+    m_docking.push_back({bar, neighbour, false});
+    RecalcLayout();
+}
+
+void CTVMainFrame::DockControlBarAtRightSide(CControlBar* bar, CControlBar* neighbour)
+{
+    if (!bar || !neighbour || !bar->GetSafeHwnd() || !neighbour->GetSafeHwnd() || bar == neighbour)
+        return;
+    std::erase_if(m_docking, [bar](const Docking& d) { return d.bar == bar; });
+    m_docking.push_back({bar, neighbour, true});
+}
+
+CString CTVMainFrame::SetInfoBarText(const CString& text, UINT bitmapId)
+{
+    if (!m_wndInfoBar.GetSafeHwnd())
+        return CString();
+    const CString previous = m_wndInfoBar.SetText(text);
+    if (bitmapId != 0)
+        m_wndInfoBar.SetBitmap(bitmapId);
+    RecalcLayout();
+    return previous;
+}
+
+CString CTVMainFrame::GetInfoBarText() const
+{
+    return m_wndInfoBar.GetSafeHwnd() ? m_wndInfoBar.GetText() : CString();
+}
+
+BOOL CTVMainFrame::OnDateTimeCheck(UINT id)
+{
+    CWnd* bar = nullptr;
+    switch (id) {
+    case kViewDateBar: bar = &m_wndDateBar; break;
+    case ID_VIEW_OUTBAR: bar = &m_wndOutBarHost; break;
+    case kViewToolBar: bar = &m_wndToolBar; break;
+    case kViewStatusBar: bar = &m_wndStatusBar; break;
+    default: return FALSE;
+    }
+    if (bar->GetSafeHwnd()) {
+        bar->ShowWindow(bar->IsWindowVisible() ? SW_HIDE : SW_SHOWNOACTIVATE);
+        RecalcLayout();
+    }
+    return TRUE;
+}
+
+void CTVMainFrame::OnUpdateDateTime(CCmdUI* ui)
+{
+    ui->SetCheck(m_wndDateBar.GetSafeHwnd() && m_wndDateBar.IsWindowVisible() ? 1 : 0);
+}
 
 BOOL CTVMainFrame::CreateStatusBar(const UINT* indicators, int count)
 {
@@ -275,20 +434,87 @@ int CTVMainFrame::CreateOutBar()
     return 1;
 }
 
+int CTVMainFrame::PlaceTopBars(CRect& client)
+{
+    // the shown top bars in their order of creation, each in a row of its own unless docked
+    // beside another one
+    std::vector<CControlBar*> bars;
+    for (CWnd* child = GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
+        auto* bar = dynamic_cast<CControlBar*>(child);
+        if (bar && Shown(*bar) && !(bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) && bar != &m_wndStatusBar)
+            bars.push_back(bar);
+    }
+    // the menu bar always comes first
+    std::stable_partition(bars.begin(), bars.end(), [this](CControlBar* bar) { return bar == &m_wndMenuBar; });
+    std::vector<std::vector<CControlBar*>> rows;
+    std::vector<CControlBar*> rightEnd;
+    for (CControlBar* bar : bars) {
+        auto docking = std::find_if(m_docking.begin(), m_docking.end(), [bar](const Docking& d) { return d.bar == bar; });
+        bool placed = false;
+        if (docking != m_docking.end() && Shown(*docking->neighbour)) {
+            for (auto& row : rows) {
+                if (std::find(row.begin(), row.end(), docking->neighbour) != row.end()) {
+                    row.push_back(bar);
+                    placed = true;
+                }
+            }
+            if (!placed) { // the neighbour comes later: the bar follows it there
+                rows.push_back({docking->neighbour, bar});
+                bars.erase(std::remove(bars.begin(), bars.end(), docking->neighbour), bars.end());
+                placed = true;
+            }
+            if (docking->rightSide)
+                rightEnd.push_back(bar);
+        }
+        const bool inRow = std::any_of(rows.begin(), rows.end(),
+                                       [bar](const auto& row) { return std::find(row.begin(), row.end(), bar) != row.end(); });
+        if (!placed && !inRow)
+            rows.push_back({bar});
+    }
+    int top = client.top;
+    for (const auto& row : rows) {
+        int height = 0;
+        for (CControlBar* bar : row)
+            height = std::max<int>(height, bar->CalcFixedLayout(TRUE, TRUE).cy);
+        int left = client.left;
+        int right = client.right;
+        for (auto it = row.rbegin(); it != row.rend(); ++it) {
+            if (std::find(rightEnd.begin(), rightEnd.end(), *it) == rightEnd.end())
+                continue;
+            const int width = std::min<int>((*it)->CalcFixedLayout(FALSE, TRUE).cx, right - left);
+            right -= width;
+            (*it)->MoveWindow(right, top, width, height);
+        }
+        for (CControlBar* bar : row) {
+            if (std::find(rightEnd.begin(), rightEnd.end(), bar) != rightEnd.end())
+                continue;
+            // a bar alone in its row takes the whole width
+            const int width = row.size() == 1 ? right - left : std::min<int>(bar->CalcFixedLayout(FALSE, TRUE).cx, right - left);
+            bar->MoveWindow(left, top, width, height);
+            left += width;
+        }
+        top += height;
+    }
+    const int used = top - client.top;
+    client.top = top;
+    return used;
+}
+
 void CTVMainFrame::RecalcLayout()
 {
     if (!GetSafeHwnd())
         return;
     CRect client;
     GetClientRect(&client);
-    if (m_wndStatusBar.GetSafeHwnd() && (m_wndStatusBar.GetStyle() & WS_VISIBLE)) {
+    if (Shown(m_wndStatusBar)) {
         CRect bar;
         m_wndStatusBar.GetWindowRect(&bar);
         const int height = std::max<LONG>(bar.Height(), 22);
         m_wndStatusBar.MoveWindow(client.left, client.bottom - height, client.Width(), height);
         client.bottom -= height;
     }
-    if (m_wndOutBarHost.GetSafeHwnd() && (m_wndOutBarHost.GetStyle() & WS_VISIBLE)) {
+    PlaceTopBars(client);
+    if (Shown(m_wndOutBarHost)) {
         m_wndOutBarHost.MoveWindow(client.left, client.top, kOutBarWidth, client.Height());
         m_wndOutBar.MoveWindow(0, 0, kOutBarWidth, client.Height());
         client.left += kOutBarWidth;
@@ -299,8 +525,14 @@ void CTVMainFrame::RecalcLayout()
 
 void CTVMainFrame::OnSize(UINT type, int cx, int cy)
 {
+    if (m_wndDateBar.GetSafeHwnd() && m_wndToolBar.GetSafeHwnd())
+        DockControlBarAtRightSide(&m_wndDateBar, &m_wndToolBar);
     CWnd::OnSize(type, cx, cy);
     RecalcLayout();
+    if (m_wndMDIClient.GetSafeHwnd()) {
+        for (CWnd* child : m_wndMDIClient.Children())
+            child->SendMessage(WM_SIZEPARENT);
+    }
     if ((type == SIZE_MAXIMIZED || type == SIZE_RESTORED) && CTVSession::m_arrZOrder.GetSize() > 0) {
         const UINT front = CTVSession::m_arrZOrder.GetAt(0);
         for (INT_PTR i = 0; i < CTVSession::m_arrID.GetSize() && i < CTVSession::m_arrDlg.GetSize(); ++i) {
@@ -364,6 +596,36 @@ CString CTVMainFrame::GetTipText(UINT commandID)
     return newline < 0 ? CString() : resource.Mid(newline + 1);
 }
 
+void CTVMainFrame::GetMessageString(UINT id, CString& message) const
+{
+    message.Empty();
+    if (id > 100) {
+        const UINT number = id == ID_MAINFRAME_IDLE ? m_nIdleMessage : id;
+        const auto entry = CTVSession::m_GenMsgs.GetMessageStr(number, CString(), CString("GENERAL"));
+        message = entry.strStatus.IsEmpty() ? entry.strPrompt : entry.strStatus;
+        if (!message.IsEmpty())
+            return;
+        id = number;
+    }
+    CString resource;
+    resource.LoadString(id);
+    const int newline = resource.Find(u'\n');
+    message = newline < 0 ? resource : resource.Left(newline);
+}
+
+LRESULT CTVMainFrame::OnSetMessageString(WPARAM id, LPARAM text)
+{
+    if (!m_wndStatusBar.GetSafeHwnd())
+        return 0;
+    CString message;
+    if (text)
+        message = CString(reinterpret_cast<LPCTSTR>(text));
+    else
+        GetMessageString(static_cast<UINT>(id), message);
+    m_wndStatusBar.SetPaneText(0, message);
+    return 0;
+}
+
 void CTVMainFrame::LoadPicture(const CString& path)
 {
     if (IsExemptGroup() || CTVSession::m_strUserName.CompareNoCase(CString("ADMIN")) == 0 || CTVSession::m_strRemote == CString("1"))
@@ -377,7 +639,11 @@ void CTVMainFrame::LoadPicture(const CString& path)
 
 void CTVMainFrame::UpdateSysMenu()
 {
-    CMenu* menu = GetSystemMenu(FALSE);
+    BuildSystemMenu(GetSystemMenu(FALSE));
+}
+
+void CTVMainFrame::BuildSystemMenu(CMenu* menu)
+{
     const CString rightsLabel = CatalogueLabel(SC_SECURITY, "&Ορισμός Δικαιωμάτων");
     if (!menu || rightsLabel.IsEmpty())
         return;
@@ -411,29 +677,44 @@ void CTVMainFrame::LoadMenuID(UINT menuID)
     m_menu.DestroyMenu();
     if (!m_menu.LoadMenu(menuID))
         m_menu.CreateMenu();
-    HMENU windowMenu = nullptr;
-    const int n = m_menu.GetMenuItemCount();
-    if (n > 0) {
-        CString help;
-        help.Format(CString("&%d. Βοήθεια"), n + 1);
-        // the last item keeps its pop-up when it has one
-        if (CMenu* popup = m_menu.GetSubMenu(n - 1))
-            m_menu.ModifyMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup->m_hMenu), help);
-        else
-            m_menu.ModifyMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_STRING, 0, help);
-        windowMenu = ::CreatePopupMenu();
-        CMenu* window = CMenu::FromHandle(windowMenu);
-        window->AppendMenu(MF_STRING, ID_WINDOW_CASCADE, CString("&1. Σε παράθεση"));
-        window->AppendMenu(MF_STRING, ID_WINDOW_TILE_HORZ, CString("&2. Τακτοποίηση"));
-        CString label;
-        label.Format(CString("&%d. Παράθυρα"), n);
-        m_menu.InsertMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), label);
-    }
+    const HMENU windowMenu = AddWindowMenu(m_menu, {{ID_WINDOW_CASCADE, "&1. Σε παράθεση"}, {ID_WINDOW_TILE_HORZ, "&2. Τακτοποίηση"}});
     SetMenu(&m_menu);
+    if (m_wndMenuBar.GetSafeHwnd() || m_wndMenuBar.Create(this, ID_MAINFRAME_MENUBAR)) {
+        m_wndMenuBar.SetOwner(this);
+        m_wndMenuBar.ShowMenu(&m_menu);
+        RecalcLayout();
+    }
     if (windowMenu)
         m_wndMDIClient.SendMessage(WM_MDISETMENU, 0, reinterpret_cast<LPARAM>(windowMenu));
     if (active && maximised)
         m_wndMDIClient.SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(active));
+}
+
+HMENU CTVMainFrame::AddWindowMenu(CMenu& menu, std::initializer_list<std::pair<UINT, const char*>> items)
+{
+    const int n = menu.GetMenuItemCount();
+    if (n <= 0)
+        return nullptr;
+    CString help;
+    help.Format(CString("&%d. Βοήθεια"), n + 1);
+    // the last item keeps its pop-up when it has one
+    if (CMenu* popup = menu.GetSubMenu(n - 1))
+        menu.ModifyMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(popup->m_hMenu), help);
+    else
+        menu.ModifyMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_STRING, 0, help);
+    const HMENU windowMenu = ::CreatePopupMenu();
+    CMenu* window = CMenu::FromHandle(windowMenu);
+    for (const auto& [id, text] : items)
+        window->AppendMenu(MF_STRING, id, CString(text));
+    CString label;
+    label.Format(CString("&%d. Παράθυρα"), n);
+    menu.InsertMenu(static_cast<UINT>(n - 1), MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(windowMenu), label);
+    return windowMenu;
+}
+
+CMenu* CTVMainFrame::ReopenMenu()
+{
+    return m_menu.GetSafeHmenu() ? &m_menu : GetMenu();
 }
 
 BOOL CTVMainFrame::InitialUserRight(BOOL reset)
@@ -453,6 +734,8 @@ BOOL CTVMainFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* 
 BOOL CTVMainFrame::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     CTVSession::m_nLastCommandID = static_cast<UINT>(wParam);
+    if (!CTVSession::IsCommandDisabled(LOWORD(wParam)) && OnDateTimeCheck(LOWORD(wParam)))
+        return TRUE;
     CWnd* open = CTVSession::GetDlgFromMID(static_cast<UINT>(wParam));
     if (open && open->GetSafeHwnd() && open->IsWindowEnabled() && open->IsWindowVisible()) {
         open->ShowWindow(SW_SHOWNORMAL);
@@ -526,10 +809,20 @@ LRESULT CTVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return static_cast<LRESULT>(SetIdleMessage(static_cast<UINT>(wParam)));
     case WM_REOPENMENU:
         // opens the menu path again; the command itself is not run
-        CTVSession::SearchMenuForID(m_menu.GetSafeHmenu() ? &m_menu : GetMenu(), static_cast<UINT>(wParam), TRUE);
+        CTVSession::SearchMenuForID(ReopenMenu(), static_cast<UINT>(wParam), TRUE);
         return 0;
     case COutBarCtrl::WM_OUTBAR_NOTIFY:
         return OnOutbarMessage(wParam, lParam);
+    case WM_SETMESSAGESTRING:
+        return OnSetMessageString(wParam, lParam);
+    case WM_MENUSELECT: {
+        // a closed menu brings the idle text back
+        const bool closed = HIWORD(wParam) == 0xFFFF && lParam == 0;
+        const UINT item = LOWORD(wParam);
+        const bool popup = (HIWORD(wParam) & MF_POPUP) != 0;
+        OnSetMessageString(closed || popup || item == 0 ? ID_MAINFRAME_IDLE : item, 0);
+        return 0;
+    }
     default:
         return CWnd::WindowProc(message, wParam, lParam);
     }
@@ -553,6 +846,24 @@ BOOL CTVMainFrame::DestroyAllDialogs()
     }
     if (!m_wndMDIClient.Children().empty())
         return FALSE;
+    // the single-document frames of the registered forms
+    std::vector<HWND> topFrames;
+    for (INT_PTR i = 0; i < CTVSession::m_arrDlg.GetSize(); ++i) {
+        auto* view = dynamic_cast<IFrameView*>(CTVSession::m_arrDlg.GetAt(i));
+        CWnd* window = view ? view->ViewWnd() : nullptr;
+        CWnd* frame = window && window->GetSafeHwnd() ? window->GetParent() : nullptr;
+        if (dynamic_cast<CTVFrameWnd*>(frame))
+            topFrames.push_back(frame->GetSafeHwnd());
+    }
+    for (HWND handle : topFrames) {
+        CWnd* frame = CWnd::FromHandle(handle);
+        if (!frame)
+            continue;
+        frame->SetActiveWindow();
+        frame->SendMessage(WM_CLOSE);
+        if (CWnd::FromHandle(handle))
+            return FALSE;
+    }
     if (CTVSession::m_arrDlg.GetSize() == 0)
         return TRUE;
     while (CTVSession::m_arrZOrder.GetSize() > 0) {

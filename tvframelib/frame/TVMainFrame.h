@@ -22,8 +22,14 @@
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
 #include "tvframelib/controls/Picture.h"
+#include "tvframelib/controls/XDateTimeCtrl.h"
+#include "tvframelib/controls/XMenuBar.h"
+#include "tvframelib/controls/XStatusBar.h"
+#include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/frame/MdiClient.h"
 #include "tvframelib/frame/OutBarCtrl.h"
+
+#include <vector>
 
 constexpr UINT WM_REOPENMENU = 0x804A;
 constexpr UINT WM_SETIDLEMESSAGE_FRAME = 0x8362;
@@ -34,6 +40,7 @@ constexpr UINT ID_WINDOW_TILE_HORZ = 57651;
 constexpr UINT ID_VIEW_OUTBAR = 59396;
 constexpr UINT SC_SECURITY = 16;
 constexpr UINT ID_MAINFRAME_IDLE = 57345;
+constexpr UINT ID_MAINFRAME_MENUBAR = 59398;
 
 class CTVMainFrame;
 
@@ -72,12 +79,38 @@ public:
     BOOL LoadFrame(const CString& title, const RECT& rect);
 
     // ---- bars ----
+    // The main toolbar from toolbar resource `id` (16-colour images).
+    BOOL CreateToolBar(UINT id);
+    // The date bar with its date-time picker.
+    BOOL CreateDateTimeBar();
     BOOL CreateStatusBar(const UINT* indicators, int count);
     BOOL CreateStatusBar();
     // 1 created, 0 the bar could not be created, -1 its host could not be created.
     int CreateOutBar();
 
+    // Docks `bar` in the row of `neighbour`, right after it (nothing when the neighbour has no
+    // window).
+    void DockControlBarLeftOf(CControlBar* bar, CControlBar* neighbour);
+    // Docks `bar` in the row of `neighbour`, at the right end of that row.
+    void DockControlBarAtRightSide(CControlBar* bar, CControlBar* neighbour);
+    // The bar toggles of the view menu: toolbar, status bar, shortcut bar, date bar. TRUE when
+    // the command was one of them.
+    virtual BOOL OnDateTimeCheck(UINT id);
+    // Recalculates the places of the bars, the shortcut bar and the MDI client.
+    void RecalcLayout();
+
     // ---- texts and ids ----
+    // The previous text; empty when the info bar has no window.
+    CString SetInfoBarText(const CString& text, UINT bitmapId = 0);
+    CString GetInfoBarText() const;
+    // The status-bar prompt of a command (the idle text for 57345).
+    virtual void GetMessageString(UINT id, CString& message) const;
+    // The tool tip of a control or command, as the tool-tip request gets it (at most 79
+    // characters); FALSE for id 0.
+    BOOL OnToolTipText(UINT id, CString& tip);
+    // Copies "Free3of9.ttf" from the application folder into `fontsFolder` unless it is there
+    // and registers it; FALSE (and nothing reported) when the file is missing or installed.
+    static BOOL InstallBarcodeFont(const CString& appFolder, const CString& fontsFolder);
     UINT GetIdleMessage() const { return m_nIdleMessage; }
     UINT SetIdleMessage(UINT id);
     static UINT GetDisableCmdUI();
@@ -85,6 +118,8 @@ public:
     // Loads a background picture unless the user is an administrator or remote.
     void LoadPicture(const CString& path);
     void UpdateSysMenu();
+    // The localised system menu (the rights item for the exempt groups); nothing for null.
+    static void BuildSystemMenu(CMenu* menu);
     // Closes every MDI child and registered dialog; FALSE when one stays open.
     BOOL DestroyAllDialogs();
     // Applies the menu rights of the active program to the main menu and the session's list.
@@ -112,10 +147,16 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     CMDIClientWnd m_wndMDIClient;
+    CInfoBar m_wndInfoBar;
+    CXToolBar m_wndToolBar;
+    CXToolBar m_wndDateBar;
     CStatusBar m_wndStatusBar;
+    CXDateTimeCtrl m_wndDateTime;
     CWnd m_wndOutBarHost;
     COutBarCtrl m_wndOutBar;
     CMenu m_menu;
+    // The menu in use shown as a bar across the top (the first row of bars).
+    CXMenuBar m_wndMenuBar;
     UINT m_nIdleMessage = ID_MAINFRAME_IDLE;
 
     // Width of the shortcut bar's host docked on the left.
@@ -123,6 +164,15 @@ public:
 
 protected:
     DECLARE_MESSAGE_MAP()
+
+protected:
+    // The date bar with id `barId` whose date-time picker is `width` pixels wide.
+    BOOL MakeDateTimeBar(UINT barId, int width);
+    // Numbers the top-level items of `menu` and inserts before the last one a window pop-up of
+    // `items`; the pop-up, null for an empty menu.
+    static HMENU AddWindowMenu(CMenu& menu, std::initializer_list<std::pair<UINT, const char*>> items);
+    // The menu whose path WM_REOPENMENU opens again.
+    virtual CMenu* ReopenMenu();
 
     int OnCreate(LPCREATESTRUCT cs) override;
     void OnSize(UINT type, int cx, int cy);
@@ -133,8 +183,19 @@ protected:
     void OnUpdatePopupMenu(CCmdUI* ui);
     void OnUpdateKeyIndicator(CCmdUI* ui);
     void OnUpdateOutBar(CCmdUI* ui);
+    void OnUpdateDateTime(CCmdUI* ui);
 
 private:
     LRESULT OnOutbarMessage(WPARAM code, LPARAM value);
-    void RecalcLayout();
+    LRESULT OnSetMessageString(WPARAM id, LPARAM text);
+    void ApplyToolTips(CToolBar* bar);
+    int PlaceTopBars(CRect& client);
+    // Bars docked beside another one: the bar, its neighbour and whether it goes to the
+    // right end of the row.
+    struct Docking {
+        CControlBar* bar;
+        CControlBar* neighbour;
+        bool rightSide;
+    };
+    std::vector<Docking> m_docking;
 };

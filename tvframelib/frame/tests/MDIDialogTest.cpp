@@ -253,3 +253,14 @@ TEST_F(MDIDialogTest, StatusTextAndTipComeFromTheTwoPartsOfTheString)
     EXPECT_EQ(dialog.GetTipText(7902), CString());
     EXPECT_EQ(dialog.GetStatusText(7999, "προεπιλογή"), CString("προεπιλογή"));
 }
+
+namespace {
+
+TEST_F(MDIDialogTest, WithoutAMainWindowTheDialogShowsTheLibrarysIcon)
+{
+    ASSERT_EQ(CTVSession::m_pTVMainWnd, nullptr);
+    auto dialog = Open();
+    EXPECT_NE(dialog->GetIcon(TRUE), nullptr);
+}
+
+} // namespace

@@ -7,6 +7,9 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/TVMainFrame.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -185,6 +188,107 @@ TEST_F(MainFrame, ShortcutBarNotices)
     for (WPARAM code : {2, 3, 4})
         EXPECT_EQ(frame->SendMessage(COutBarCtrl::WM_OUTBAR_NOTIFY, code, 0), 1) << code;
     EXPECT_EQ(frame->SendMessage(COutBarCtrl::WM_OUTBAR_NOTIFY, 5, 0), 0);
+}
+
+TEST_F(MainFrame, BarsShareTheTopRowsAndToggle)
+{
+    auto frame = NewFrame();
+    frame->ShowWindow(SW_SHOW);
+    ASSERT_TRUE(frame->CreateToolBar(5018));
+    ASSERT_TRUE(frame->CreateDateTimeBar());
+    // without its window the info bar keeps no text
+    EXPECT_EQ(frame->SetInfoBarText(CString("Παραγγελίες")), CString());
+    EXPECT_EQ(frame->GetInfoBarText(), CString());
+    ASSERT_TRUE(frame->m_wndInfoBar.Create(frame.get()));
+    frame->CreateStatusBar();
+    frame->SetInfoBarText(CString("Παραγγελίες"));
+    EXPECT_EQ(frame->SetInfoBarText(CString("Πελάτες")), CString("Παραγγελίες"));
+    EXPECT_EQ(frame->GetInfoBarText(), CString("Πελάτες"));
+    EXPECT_EQ(frame->m_wndDateTime.GetParent(), &frame->m_wndDateBar);
+    EXPECT_EQ(frame->m_wndDateTime.GetDlgCtrlID(), 60729);
+
+    frame->MoveWindow(0, 0, 1000, 700);
+    CRect client, tools, date, info, mdi;
+    frame->GetClientRect(&client);
+    const auto place = [&frame](CWnd& bar, CRect& rect) {
+        bar.GetWindowRect(&rect);
+        frame->ScreenToClient(&rect);
+    };
+    place(frame->m_wndToolBar, tools);
+    place(frame->m_wndDateBar, date);
+    place(frame->m_wndInfoBar, info);
+    place(frame->m_wndMDIClient, mdi);
+    // the date bar at the right end of the toolbar's row, the info bar below, then the client
+    EXPECT_EQ(tools.top, client.top);
+    EXPECT_EQ(date.top, tools.top);
+    EXPECT_EQ(date.right, client.right);
+    EXPECT_GE(date.left, tools.right);
+    EXPECT_GE(info.top, std::max(tools.bottom, date.bottom));
+    EXPECT_GE(mdi.top, info.bottom);
+
+    // the view menu's toggles
+    frame->SendMessage(WM_COMMAND, 60692);
+    EXPECT_FALSE(frame->m_wndDateBar.IsWindowVisible());
+    frame->SendMessage(WM_COMMAND, 59392);
+    EXPECT_FALSE(frame->m_wndToolBar.IsWindowVisible());
+    place(frame->m_wndInfoBar, info);
+    EXPECT_EQ(info.top, client.top);
+    frame->SendMessage(WM_COMMAND, 60692);
+    EXPECT_TRUE(frame->m_wndDateBar.IsWindowVisible());
+}
+
+TEST_F(MainFrame, PromptsAndTipsOfCommands)
+{
+    auto frame = NewFrame();
+    struct Case {
+        UINT id;
+        const char* prompt;
+    } prompts[] = {{50, "Πενήντα"}, {101, "Καρτέλα πελατών"}, {102, "Χωρίς συμβουλή"}, {57345, "Αναμονή εντολής"}, {9999, ""}};
+    frame->SetIdleMessage(4711);
+    for (const Case& c : prompts) {
+        CString prompt;
+        frame->GetMessageString(c.id, prompt);
+        EXPECT_EQ(prompt, CString(c.prompt)) << c.id;
+    }
+    struct Tip {
+        UINT id;
+        BOOL answered;
+        int length;
+    } tips[] = {{101, TRUE, 7}, {102, TRUE, 0}, {4712, TRUE, 79}, {0, FALSE, 0}};
+    for (const Tip& t : tips) {
+        CString tip;
+        EXPECT_EQ(frame->OnToolTipText(t.id, tip), t.answered) << t.id;
+        EXPECT_EQ(tip.GetLength(), t.length) << t.id;
+    }
+    // the status bar shows the prompt of a highlighted item and the idle text after the menu
+    frame->CreateStatusBar();
+    frame->SendMessage(WM_MENUSELECT, 101);
+    EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Καρτέλα πελατών"));
+    frame->SendMessage(WM_MENUSELECT, static_cast<WPARAM>(0xFFFF0000u), 0);
+    EXPECT_EQ(frame->m_wndStatusBar.GetPaneText(0), CString("Αναμονή εντολής"));
+}
+
+TEST(MainFrameFont, TheBarcodeFontIsCopiedOnlyOnce)
+{
+    QTemporaryDir app, fonts;
+    const CString appFolder(app.path()), fontsFolder(fonts.path());
+    // no font beside the program: nothing happens
+    EXPECT_FALSE(CTVMainFrame::InstallBarcodeFont(appFolder, fontsFolder));
+    EXPECT_FALSE(QFile::exists(fonts.filePath("Free3of9.ttf")));
+    QFile source(app.filePath("Free3of9.ttf"));
+    ASSERT_TRUE(source.open(QIODevice::WriteOnly));
+    source.write("font");
+    source.close();
+    EXPECT_TRUE(CTVMainFrame::InstallBarcodeFont(appFolder, fontsFolder));
+    EXPECT_TRUE(QFile::exists(fonts.filePath("Free3of9.ttf")));
+    // an installed font is left as it is
+    QFile installed(fonts.filePath("Free3of9.ttf"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.write("installed");
+    installed.close();
+    EXPECT_FALSE(CTVMainFrame::InstallBarcodeFont(appFolder, fontsFolder));
+    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
+    EXPECT_EQ(installed.readAll(), QByteArray("installed"));
 }
 
 TEST(MainFrameText, ProvidersFileNamesAndFolders)
