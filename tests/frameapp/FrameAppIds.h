@@ -26,3 +26,6 @@
 #define ID_FA_SHOW_NOTES 32906
 // The main window's command that opens the customer card (the card's menu id of the rights).
 #define ID_FA_OPEN_CUSTOMERS 32950
+
+// The customer form view (a form in an MDI child frame over PELATES).
+#define IDD_FRAMEAPP_CUSTOMER_FORM 7103
