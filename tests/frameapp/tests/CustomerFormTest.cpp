@@ -5,6 +5,7 @@
 #include "tests/frameapp/CustomerForm.h"
 
 #include "tests/frameapp/CustomerCard.h"
+#include "tests/frameapp/FormRegistry.h"
 #include "tests/frameapp/FrameAppIds.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
@@ -31,13 +32,7 @@ protected:
     }
     void TearDown() override
     {
-        // Forms a failed test left open are closed without questions.
-        for (INT_PTR i = CTVSession::m_arrDlg.GetSize() - 1; i >= 0; --i) {
-            if (auto* form = dynamic_cast<CTVFormView*>(CTVSession::m_arrDlg[i])) {
-                if (CWnd* frame = form->GetParentFrame())
-                    frame->DestroyWindow();
-            }
-        }
+        frameapp::CloseOpenForms();
         m_company = nullptr;
         FrameworkDbTest::TearDown();
     }
@@ -50,14 +45,7 @@ protected:
             form->SetFVUID(uid);
         return form->DoModeless(FALSE) ? form : nullptr;
     }
-    static bool IsOpen(CTVFormView* form)
-    {
-        for (INT_PTR i = 0; i < CTVSession::m_arrDlg.GetSize(); ++i) {
-            if (CTVSession::m_arrDlg[i] == form)
-                return true;
-        }
-        return false;
-    }
+    static bool IsOpen(const CWnd* form) { return frameapp::IsRegistered(form); }
     static void Key(CTVFormView* form, UINT message, UINT key)
     {
         MSG msg{};
