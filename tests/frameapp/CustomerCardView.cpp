@@ -8,6 +8,40 @@
 
 namespace frameapp {
 
+namespace cardpages {
+
+BOOL CheckName(const CString& name)
+{
+    if (!CString(name).Trim().IsEmpty())
+        return TRUE;
+    AfxMessageBox("Η επωνυμία δεν μπορεί να είναι κενή.", MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+BOOL CheckPhone(const CString& phone)
+{
+    for (int i = 0; i < phone.GetLength(); ++i) {
+        if (phone[i] < u'0' || phone[i] > u'9') {
+            AfxMessageBox("Το τηλέφωνο δέχεται μόνο ψηφία.", MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void StoreDetails(const _ConnectionPtr& connection, const CString& code, const CString& name, const CString& city)
+{
+    Run(connection, "UPDATE PELATES SET EPONYMIA = ?, POLI = ? WHERE KOD = ?", {CString(name).Trim(), CString(city).Trim(), code});
+}
+
+void StorePhone(const _ConnectionPtr& connection, const CString& code, const CString& phone)
+{
+    if (!phone.IsEmpty())
+        Run(connection, "INSERT INTO PEL_TEL (KOD, TEL) VALUES (?, ?)", {code, phone});
+}
+
+} // namespace cardpages
+
 void CCardPage::Type(int controlId, const CString& text)
 {
     SetDlgItemText(controlId, text);
@@ -34,16 +68,12 @@ BOOL CDetailsPage::FillFields()
 
 BOOL CDetailsPage::CheckAllValues()
 {
-    if (!GetEditText(IDC_FA_NAME).Trim().IsEmpty())
-        return TRUE;
-    AfxMessageBox("Η επωνυμία δεν μπορεί να είναι κενή.", MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
+    return cardpages::CheckName(GetEditText(IDC_FA_NAME));
 }
 
 BOOL CDetailsPage::UpdateRecord()
 {
-    Run(m_pConnection, "UPDATE PELATES SET EPONYMIA = ?, POLI = ? WHERE KOD = ?",
-        {GetEditText(IDC_FA_NAME).Trim(), GetEditText(IDC_FA_CITY).Trim(), *m_pCode});
+    cardpages::StoreDetails(m_pConnection, *m_pCode, GetEditText(IDC_FA_NAME), GetEditText(IDC_FA_CITY));
     return TRUE;
 }
 
@@ -56,21 +86,12 @@ CPhonePage::CPhonePage(CString* code) : CCardPage(IDD_FRAMEAPP_PAGE_PHONE, code)
 
 BOOL CPhonePage::CheckAllValues()
 {
-    const CString phone = GetEditText(IDC_FA_PHONE).Trim();
-    for (int i = 0; i < phone.GetLength(); ++i) {
-        if (phone[i] < u'0' || phone[i] > u'9') {
-            AfxMessageBox("Το τηλέφωνο δέχεται μόνο ψηφία.", MB_OK | MB_ICONEXCLAMATION);
-            return FALSE;
-        }
-    }
-    return TRUE;
+    return cardpages::CheckPhone(GetEditText(IDC_FA_PHONE).Trim());
 }
 
 BOOL CPhonePage::UpdateRecord()
 {
-    const CString phone = GetEditText(IDC_FA_PHONE).Trim();
-    if (!phone.IsEmpty())
-        Run(m_pConnection, "INSERT INTO PEL_TEL (KOD, TEL) VALUES (?, ?)", {*m_pCode, phone});
+    cardpages::StorePhone(m_pConnection, *m_pCode, GetEditText(IDC_FA_PHONE).Trim());
     return TRUE;
 }
 

@@ -7,6 +7,17 @@
 
 namespace frameapp {
 
+// The rules and statements of the card's pages, shared by the card view and the tab card.
+namespace cardpages {
+// FALSE (after its message) for an empty name.
+BOOL CheckName(const CString& name);
+// FALSE (after its message) for a phone with other characters than digits.
+BOOL CheckPhone(const CString& phone);
+void StoreDetails(const _ConnectionPtr& connection, const CString& code, const CString& name, const CString& city);
+// Adds the phone (nothing for an empty one).
+void StorePhone(const _ConnectionPtr& connection, const CString& code, const CString& phone);
+} // namespace cardpages
+
 class CCardPage : public CTVPropertyPage {
 public:
     CCardPage(UINT templateId, CString* code) : CTVPropertyPage(templateId), m_pCode(code) {}

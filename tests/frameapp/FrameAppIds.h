@@ -42,3 +42,7 @@
 #define ID_FA_PAGE_MAIN 7140
 #define ID_FA_PAGE_PHONE 7141
 #define ID_FA_PAGE_NOTE 7142
+
+// The customer tab card (a record dialog with a tab control of two pages).
+#define IDD_FRAMEAPP_TAB_CARD 7108
+#define IDC_FA_TABS 7133

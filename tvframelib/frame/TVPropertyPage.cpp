@@ -4,6 +4,7 @@
 #include "platform/rc/Resources.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/PageFocus.h"
 #include "tvframelib/frame/TVFormView.h"
 #include "tvframelib/frame/TVPropertySheet.h"
 
@@ -227,22 +228,19 @@ void CTVPropertyPageCommon::SendToHost(UINT command)
 BOOL CTVPropertyPageCommon::LostFocus(CWnd* control, BOOL forward)
 {
     m_bRefusedMove = FALSE;
-    if (!CInitMDI::m_bClosing) {
-        CWnd* first = GetNextDlgTabItem(nullptr);
-        if (SameWindow(control, first)) {
-            if (forward)
-                return TRUE;
-            if (m_pBackFocusWnd) {
-                m_pBackFocusWnd->SetFocus();
-                return FALSE;
-            }
-            SendToHost(ID_TARVO_PREVTAB);
-            if (m_pPropertyView)
-                m_pPropertyView->SetFirstControl(FALSE);
-            return FALSE;
-        }
-        if (forward)
-            return TRUE;
+    switch (tv::frame::LeaveControl(this, control, forward, CInitMDI::m_bClosing, m_pBackFocusWnd != nullptr)) {
+    case tv::frame::PageLeave::Allow:
+        return TRUE;
+    case tv::frame::PageLeave::BackFocus:
+        m_pBackFocusWnd->SetFocus();
+        return FALSE;
+    case tv::frame::PageLeave::PreviousTab:
+        SendToHost(ID_TARVO_PREVTAB);
+        if (m_pPropertyView)
+            m_pPropertyView->SetFirstControl(FALSE);
+        return FALSE;
+    case tv::frame::PageLeave::Refuse:
+        break;
     }
     m_bRefusedMove = TRUE;
     return FALSE;
@@ -251,12 +249,14 @@ BOOL CTVPropertyPageCommon::LostFocus(CWnd* control, BOOL forward)
 BOOL CTVPropertyPageCommon::AfterLostFocus(CWnd* control, BOOL forward)
 {
     m_bRefusedMove = FALSE;
-    CWnd* last = GetNextDlgTabItem(nullptr, TRUE);
-    if (!forward || !SameWindow(control, last))
+    switch (tv::frame::AfterLeaveControl(this, control, forward, m_bCloseAfterLast)) {
+    case tv::frame::PageAfterLeave::Stay:
         return TRUE;
-    if (m_bCloseAfterLast) {
+    case tv::frame::PageAfterLeave::Close:
         SendMessage(WM_CLOSE, 0, 0);
         return FALSE;
+    case tv::frame::PageAfterLeave::NextTab:
+        break;
     }
     SendToHost(ID_TARVO_NEXTTAB);
     if (m_pPropertyView)
