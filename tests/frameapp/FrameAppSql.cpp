@@ -1,5 +1,10 @@
 #include "tests/frameapp/FrameAppSql.h"
 
+#include "platform/ado/Backend.h"
+#include "platform/ado/ConnectionString.h"
+#include "tests/frameapp/CustomerCard.h"
+#include "tvframelib/data/FrameworkSchema.h"
+
 #include <algorithm>
 
 namespace frameapp {
@@ -26,6 +31,23 @@ CString Text(const _RecordsetPtr& rows, const char* field)
 {
     const _variant_t value = rows->GetFields()->GetItem(_variant_t(field))->GetValue();
     return value.IsNullOrEmpty() ? CString() : CString(_bstr_t(value).qt());
+}
+
+_ConnectionPtr OpenSampleDatabase(const QString& folder)
+{
+    tv::data::RegisterFrameworkProcedures();
+    const QString text = QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1;Initial Catalog=Gallery").arg(folder);
+    tv::ado::CreateDatabase(tv::ado::ConnectionString(text));
+    _ConnectionPtr connection;
+    connection.CreateInstance();
+    connection->Open(_bstr_t(text), _bstr_t(""), _bstr_t(""), 0);
+    CreateTables(connection);
+    for (const char* sql : {"INSERT INTO PELATES (KOD, EPONYMIA, POLI) VALUES ('Π001', 'Φαρμακείο Παπαδόπουλου', 'Αθήνα')",
+                            "INSERT INTO PELATES (KOD, EPONYMIA, POLI) VALUES ('Π002', 'Αλεξίου Μαρία', 'Πάτρα')",
+                            "INSERT INTO PEL_TEL (KOD, TEL) VALUES ('Π001', '210 1234567')",
+                            "INSERT INTO PEL_TEL (KOD, TEL) VALUES ('Π001', '697 1234567')"})
+        connection->Execute(_bstr_t(sql), nullptr, adCmdText);
+    return connection;
 }
 
 } // namespace frameapp

@@ -14,5 +14,8 @@ _RecordsetPtr Run(const _ConnectionPtr& connection, const char* sql, const std::
                   long* affected = nullptr);
 // The field's text ("" for NULL).
 CString Text(const _RecordsetPtr& rows, const char* field);
+// A new SQLite company database in `folder` with the application's tables and a few sample
+// customers (Π001 with two phones, Π002), opened. Raises _com_error on failure.
+_ConnectionPtr OpenSampleDatabase(const QString& folder);
 
 } // namespace frameapp

@@ -1,5 +1,8 @@
 #include "tvframelib/frame/CardSave.h"
 
+#include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/MenuRights.h"
+
 namespace tv::frame {
 
 namespace {
@@ -51,6 +54,20 @@ BOOL SaveCardPages(const _ConnectionPtr& connection, const std::vector<ICardPage
         return FALSE;
     }
     return TRUE;
+}
+
+void ApplyTabRights(const _ConnectionPtr& connection, UINT templateId, std::vector<UINT>& deniedPages,
+                    const std::function<void()>& denyOpen)
+{
+    const DeniedCommands denied = CMenuRights::ReadTabs(connection, templateId, CTVSession::m_strUserGroup);
+    if (!denied.ok)
+        return;
+    for (UINT id : denied.ids) {
+        if (id != kTabEditCommand)
+            deniedPages.push_back(id);
+        else if (denyOpen)
+            denyOpen();
+    }
 }
 
 } // namespace tv::frame

@@ -34,4 +34,10 @@ namespace tv::frame {
 BOOL SaveCardPages(const _ConnectionPtr& connection, const std::vector<ICardPage*>& pages,
                    const std::function<BOOL()>& saveCard);
 
+// Reads the tab rights of the user's group for the card of `templateId` (entity 34): the
+// denied page ids are appended to `deniedPages`, and `denyOpen` runs when the card's open
+// command is denied. Nothing is denied when the rows cannot be read.
+void ApplyTabRights(const _ConnectionPtr& connection, UINT templateId, std::vector<UINT>& deniedPages,
+                    const std::function<void()>& denyOpen);
+
 } // namespace tv::frame

@@ -432,8 +432,8 @@ BOOL CTVFormView::CreateStatusBar(int rows)
         return FALSE;
     if (rows != 0)
         m_nStatusBarRows = rows;
-    if (!m_wndStatusBar.GetSafeHwnd()
-        && !m_wndStatusBar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, TV_FORMVIEW_STATUSBAR))
+    const bool created = !m_wndStatusBar.GetSafeHwnd();
+    if (created && !m_wndStatusBar.Create(frame, WS_CHILD | WS_VISIBLE | CBRS_BOTTOM | CBRS_BORDER_TOP, TV_FORMVIEW_STATUSBAR))
         return FALSE;
     const UINT indicator = ID_SEPARATOR;
     if (!m_wndStatusBar.SetIndicators(&indicator, 1))
@@ -444,6 +444,13 @@ BOOL CTVFormView::CreateStatusBar(int rows)
     int width = 0;
     m_wndStatusBar.GetPaneInfo(0, id, style, width);
     m_wndStatusBar.SetPaneInfo(0, id, SBPS_STRETCH | kPaneOwnerDrawn | SBPS_NOBORDERS, width);
+    if (created) {
+        // The frame grows by the bar, so the view keeps the room its template needs.
+        CRect rect;
+        frame->GetWindowRect(&rect);
+        const int barHeight = m_wndStatusBar.CalcFixedLayout(TRUE, TRUE).cy;
+        frame->SetWindowPos(nullptr, 0, 0, rect.Width(), rect.Height() + barHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     frame->RecalcLayout();
     return TRUE;
 }

@@ -403,18 +403,10 @@ void CTVPropertyView::InitialUpdate()
 
 void CTVPropertyView::TabSecurity(CTVFormView* view, DWORD)
 {
-    const tv::frame::DeniedCommands denied =
-        tv::frame::CMenuRights::ReadTabs(m_pConnection, GetTemplateID(), CTVSession::m_strUserGroup);
-    if (!denied.ok)
-        return;
-    for (UINT id : denied.ids) {
-        if (id == tv::frame::kTabEditCommand) {
-            if (view)
-                view->DisableCommand(id, TRUE);
-        } else {
-            m_wndPropSheet.m_arrDeniedPages.push_back(id);
-        }
-    }
+    tv::frame::ApplyTabRights(m_pConnection, GetTemplateID(), m_wndPropSheet.m_arrDeniedPages, [view] {
+        if (view)
+            view->DisableCommand(tv::frame::kTabEditCommand, TRUE);
+    });
 }
 
 BOOL CTVPropertyView::PreTranslateMessage(MSG* msg)

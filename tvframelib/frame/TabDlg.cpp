@@ -348,18 +348,10 @@ BOOL CTabDlg::SelectFirstTab(BOOL fromStart, BOOL keep, BOOL firstControl)
 
 void CTabDlg::TabSecurity(CADODialog* dialog, DWORD)
 {
-    const tv::frame::DeniedCommands denied =
-        tv::frame::CMenuRights::ReadTabs(m_pConnection, GetTemplateID(), CTVSession::m_strUserGroup);
-    if (!denied.ok)
-        return;
-    for (UINT id : denied.ids) {
-        if (id == tv::frame::kTabEditCommand) {
-            if (dialog)
-                dialog->DisableCommand(id, TRUE);
-        } else {
-            m_arrDeniedPages.push_back(id);
-        }
-    }
+    tv::frame::ApplyTabRights(m_pConnection, GetTemplateID(), m_arrDeniedPages, [dialog] {
+        if (dialog)
+            dialog->DisableCommand(tv::frame::kTabEditCommand, TRUE);
+    });
 }
 
 BOOL CTabDlg::UpdateRecord()

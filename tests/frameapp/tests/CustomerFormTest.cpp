@@ -191,6 +191,9 @@ TEST_P(CustomerFormTest, StatusBarKeepsItsRowsAndShowsTheFormsTexts)
     ASSERT_NE(form, nullptr);
     ASSERT_TRUE(form->CreateStatusBar(0));
     EXPECT_EQ(form->m_nStatusBarRows, 2);
+    CRect after;
+    form->GetClientRect(&after);
+    EXPECT_GE(after.Height(), form->GetTotalSize().cy); // the frame grew by the bar
     ASSERT_TRUE(form->GetStatusBar().GetSafeHwnd());
     form->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(u"Κωδικός πελάτη"));
     EXPECT_EQ(form->GetStatusBar().GetMessageText(), CString("Κωδικός πελάτη"));
