@@ -7,6 +7,15 @@ namespace tv::frame {
 
 namespace {
 
+bool HasItem(const CMenu& menu, UINT id)
+{
+    for (int i = 0; i < menu.GetMenuItemCount(); ++i) {
+        if (menu.GetMenuItemID(i) == id)
+            return true;
+    }
+    return false;
+}
+
 void RollBack(const _ConnectionPtr& connection)
 {
     try {
@@ -67,6 +76,43 @@ void ApplyTabRights(const _ConnectionPtr& connection, UINT templateId, std::vect
             deniedPages.push_back(id);
         else if (denyOpen)
             denyOpen();
+    }
+}
+
+namespace {
+
+TabRightsEditor& TabRightsEditorHook()
+{
+    static TabRightsEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void SetTabRightsEditor(TabRightsEditor editor)
+{
+    TabRightsEditorHook() = std::move(editor);
+}
+
+void RunTabRightsEditor(const TabRightsRequest& request)
+{
+    if (TabRightsEditorHook())
+        TabRightsEditorHook()(request);
+}
+
+void BuildTabRightsMenu(CMenu& popup, const std::vector<std::pair<UINT, CString>>& tabs)
+{
+    popup.CreatePopupMenu();
+    popup.AppendMenu(MF_STRING, kTabEditCommand, CString("Διόρθωση (Home)"));
+    for (const auto& [id, title] : tabs) {
+        CString text;
+        if (HasItem(popup, id)) {
+            popup.GetMenuString(id, text, MF_BYCOMMAND);
+            popup.RemoveMenu(id, MF_BYCOMMAND);
+            popup.AppendMenu(MF_STRING, id, text + CString(" & [") + title + CString("]"));
+        } else {
+            popup.AppendMenu(MF_STRING, id, title);
+        }
     }
 }
 

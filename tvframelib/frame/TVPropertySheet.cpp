@@ -409,6 +409,27 @@ void CTVPropertyView::TabSecurity(CTVFormView* view, DWORD)
     });
 }
 
+void CTVPropertyView::OnSecurity()
+{
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame)
+        return;
+    std::vector<std::pair<UINT, CString>> tabs;
+    for (CTVPropertyPageCommon* page : m_arrPages)
+        tabs.emplace_back(static_cast<UINT>(page->GetTabPageID()), page->m_strTitle);
+    CMenu popup;
+    tv::frame::BuildTabRightsMenu(popup, tabs);
+    tv::frame::TabRightsRequest request;
+    request.connection = m_pConnection;
+    request.menu = &popup;
+    frame->GetWindowText(request.caption);
+    request.menuId = GetTemplateID();
+    request.entityCode = tv::frame::kEntityTabs;
+    tv::frame::RunTabRightsEditor(request);
+    // The frame's own menu rights belong to a frame with a menu bar; the form frame has none.
+    popup.DestroyMenu();
+}
+
 BOOL CTVPropertyView::PreTranslateMessage(MSG* msg)
 {
     if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && KeyIsDown(VK_CONTROL))

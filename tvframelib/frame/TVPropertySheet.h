@@ -113,6 +113,8 @@ public:
     // The tab rights of the user's group (entity 34, the template id): denied pages get no tab,
     // OBJCODE 60673 disables the open command. Nothing is denied when they cannot be read.
     void TabSecurity(CTVFormView* view, DWORD menuId) override;
+    // The rights editor for the tabs of the view (only in a frame).
+    void OnSecurity() override;
     BOOL OnInitDialog() override;
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;

@@ -354,6 +354,31 @@ void CTabDlg::TabSecurity(CADODialog* dialog, DWORD)
     });
 }
 
+void CTabDlg::OnSecurity()
+{
+    std::vector<std::pair<UINT, CString>> tabs;
+    for (int i = 0; i < m_wndTabCtrl.GetItemCount(); ++i) {
+        TCITEM item{};
+        TCHAR text[256] = {};
+        item.mask = TCIF_TEXT;
+        item.pszText = text;
+        item.cchTextMax = 255;
+        m_wndTabCtrl.GetItem(i, &item);
+        tabs.emplace_back(m_wndTabCtrl.GetTabPageID(i), CString(text));
+    }
+    CMenu popup;
+    tv::frame::BuildTabRightsMenu(popup, tabs);
+    tv::frame::TabRightsRequest request;
+    request.connection = m_pConnection;
+    request.menu = &popup;
+    GetWindowText(request.caption);
+    request.menuId = GetTemplateID();
+    request.entityCode = tv::frame::kEntityTabs;
+    tv::frame::RunTabRightsEditor(request);
+    CADODialog::OnSecurity();
+    popup.DestroyMenu();
+}
+
 BOOL CTabDlg::UpdateRecord()
 {
     std::vector<ICardPage*> pages(m_arrPages.begin(), m_arrPages.end());

@@ -120,6 +120,8 @@ public:
     // The tab rights of the user's group (entity 34, the template id); nothing is denied when
     // they cannot be read.
     void TabSecurity(CADODialog* dialog, DWORD menuId) override;
+    // The rights editor for the tabs, then for the card's own menu when it has one.
+    void OnSecurity() override;
     // Saves every shown record page and then the card's own record in one transaction.
     BOOL UpdateRecord() override;
     // The card's own part of the record, written after the pages (TRUE here).
