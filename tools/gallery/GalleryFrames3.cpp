@@ -7,6 +7,7 @@
 #include "tests/frameapp/CustomerTabCard.h"
 #include "tests/frameapp/FrameAppIds.h"
 #include "tests/frameapp/FrameAppSql.h"
+#include "tvframelib/frame/GRPreviewView.h"
 #include "tvframelib/controls/ControlMessages.h"
 
 #include <QtCore/QTemporaryDir>
@@ -79,4 +80,34 @@ TV_GALLERY_PAGE("frames3-tab-card")
         *error = e.Description().qt();
         return false;
     }
+}
+
+TV_GALLERY_PAGE("frames3-preview-view")
+{
+    CPrintInfo info;
+    info.SetMaxPage(3);
+    CWnd host;
+    if (!host.CreateEx(0, nullptr, nullptr, WS_OVERLAPPEDWINDOW, 0, 0, 640, 360, nullptr, nullptr)) {
+        *error = QStringLiteral("the preview's host cannot be created");
+        return false;
+    }
+    auto* preview = new CGRPreviewView; // deleted with its window
+    if (!preview->CreatePreview(&host, &info)) {
+        *error = QStringLiteral("the preview cannot be created");
+        host.DestroyWindow();
+        return false;
+    }
+    preview->DrawPages = [](CDC* dc, const CRect& area, UINT, UINT count) {
+        const int width = area.Height() * 7 / 10;
+        for (UINT i = 0; i < count; ++i) {
+            CRect page(area.left + 20 + static_cast<int>(i) * (width + 20), area.top + 10, 0, area.bottom - 10);
+            page.right = page.left + width;
+            dc->FillSolidRect(&page, RGB(255, 255, 255));
+        }
+    };
+    preview->SendMessage(WM_COMMAND, AFX_ID_PREVIEW_NUMPAGE, 0);
+    host.ShowWindow(SW_SHOW);
+    const bool ok = tv::gallery::Render(&host, pngPath);
+    host.DestroyWindow();
+    return ok;
 }

@@ -395,7 +395,7 @@ BOOL CTVPropertyPage::OnInitDialog()
     CTVPropertyPageCommon::OnInitDialog();
     if (!InitDlg())
         return FALSE;
-    CreateAccelerators(m_nAccelID != 0 ? m_nAccelID : IDR_TVTABACCEL);
+    CreateAccelerators(m_nAccelID != 0 ? m_nAccelID : IDR_TV_ACCEL_TABS);
     return TRUE;
 }
 

@@ -21,14 +21,12 @@
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/frame/AnchorLayout.h"
 #include "tvframelib/frame/CardSave.h"
+#include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/InitMDI.h"
 
 class CTVFormView;
 class CTVPropertyView;
 
-// The library's accelerator table of the pages: Ctrl+Tab and Ctrl+PageDown next tab,
-// Ctrl+Shift+Tab and Ctrl+PageUp previous tab.
-constexpr UINT IDR_TVTABACCEL = 5009;
 
 class CTVPropertyPageCommon : public CPropertyPage, public CInitMDI, public ICardPage {
     DECLARE_DYNAMIC(CTVPropertyPageCommon)

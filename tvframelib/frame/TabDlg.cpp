@@ -3,6 +3,7 @@
 #include "platform/mfc/MsgBox.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/PageFocus.h"
 
@@ -12,9 +13,6 @@ IMPLEMENT_DYNAMIC(CTabPageDlg, CADODialog)
 IMPLEMENT_DYNAMIC(CTabDlg, CADODialog)
 
 namespace {
-
-// The library's accelerator table of the pages (Ctrl+Tab, Ctrl+PageDown, ...).
-constexpr UINT kTabAccelerators = 5009;
 
 CString WithoutSeparators(CString picture)
 {
@@ -201,7 +199,7 @@ BOOL CTabPageDlg::OnInitDialog()
     CADODialog::OnInitDialog();
     if (!InitDlg())
         return FALSE;
-    CreateAccelerators(m_nAccelID != 0 ? m_nAccelID : kTabAccelerators);
+    CreateAccelerators(m_nAccelID != 0 ? m_nAccelID : IDR_TV_ACCEL_TABS);
     return TRUE;
 }
 
