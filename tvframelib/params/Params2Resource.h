@@ -1,0 +1,30 @@
+// Resource ids of the parameter dialogs: password change and companies denied to a user.
+#pragma once
+
+#define IDD_PRM_ALAG_KOD_XRH    11662
+#define IDC_ALAG_USER           1687
+#define IDC_ALAG_USER_LBL       35044
+#define IDC_ALAG_PWD_OLD        1692
+#define IDC_ALAG_PWD_OLD_LBL    1694
+#define IDC_ALAG_PWD_NEW        51074
+#define IDC_ALAG_PWD_NEW_LBL    51075
+#define IDC_ALAG_PWD_NEW2       51076
+#define IDC_ALAG_PWD_NEW2_LBL   51077
+
+#define IDD_PRM_PRO_XRH_BAS     11609
+#define IDC_PRO_USER            50419
+#define IDC_PRO_USER_LBL        42276
+#define IDC_PRO_BASEIS          50421
+#define IDC_PRO_BASEIS_LBL      50418
+
+#define IDD_PRM_LOIPES_PARAM    212
+#define IDC_LOIPES_CONV_LBL     3127
+#define IDC_LOIPES_CONV_DATE    36519
+
+#define IDD_HY_ASK_KATAMET_DT   11676
+#define IDC_KATAMET_APO         34789
+#define IDC_KATAMET_APO_LBL     35000
+#define IDC_KATAMET_EOS         34806
+#define IDC_KATAMET_EOS_LBL     34824
+#define IDC_KATAMET_MEDIA       1044
+#define IDC_KATAMET_MEDIA_LBL   1046
