@@ -312,6 +312,10 @@ void CGetPrmDlg::OnOK()
         m_Grid.GetCheckedRows();
     else
         m_Grid.GetSelectedRows();
+    // The key record of the chosen row, for callers that move a list to it.
+    m_Grid.InitKeyStruct(m_KeyStruct);
+    if (const int focused = m_Grid.GetFocusedItem(); focused >= 0)
+        m_Grid.GetKeyValues(focused, m_KeyStruct);
     if (m_bCloseOnOK) {
         CADODialog::OnOK();
         return;
