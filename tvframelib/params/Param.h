@@ -19,6 +19,7 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/ParamRecords.h"
 #include "tvframelib/lists/ADOListCtrl.h"
+#include "tvframelib/params/GetPrmDlg.h"
 
 #include "platform/ado/Ado.h"
 #include "platform/mfc/Collections.h"
@@ -29,6 +30,7 @@
 
 class CColourPicker;
 class CColumn;
+class CGetPrmCtrl;
 class CWnd;
 class CXCheck;
 class CXComboBox;
@@ -79,6 +81,27 @@ public:
     // `owner` (of the edit's parent without owner).
     BOOL InitConfirmCtrl(CXEdit* edit, UINT labelId, UINT statusBarId, CWnd* owner);
 
+    // ---- lookup fields and lookup dialogs -------------------------------------------------------
+    // Sets up a lookup field: the form's dictionary field `field`, the searched table with its key
+    // and description fields, the two query templates and the field's own lookup dialog. TRUE.
+    BOOL InitGetPrmCtrl(CGetPrmCtrl* control, const CString& field, const CString& table, const CString& keyField,
+                        const CString& descrField, UINT labelId, UINT descrCtrlId, UINT statusBarId, int numericKey,
+                        int boundMode, const CString& boundField, int noEdit, const CString& paramTable = CString());
+    // The same without the dictionary.
+    BOOL InitGetPrmCtrl2(CGetPrmCtrl* control, UINT limit, const CString& status, const CString& mask,
+                         const CString& tip, const CString& table, const CString& keyField, const CString& descrField,
+                         UINT descrCtrlId, int numericKey, int boundMode, const CString& boundField, int noEdit);
+    // Fills a lookup dialog for mode 1 (code and description) or 76 (dictionary columns); 0 does
+    // only the common last steps; FALSE for any other mode.
+    BOOL InitDlg(UINT mode, CGetPrmDlg* dialog);
+    // Runs a copy of m_Dlg modally; TRUE when the user chose (OK). The results are read with
+    // GetSelect and GetMultiSel; a run without OK leaves the previous results.
+    BOOL ExecDlg(int mode, _ConnectionPtr connection);
+    BOOL ExecDlg(const CString& caption, const CString& table, int descrLen, int codeLen, _ConnectionPtr connection);
+    BOOL ExecDlg(const CString& table, _ConnectionPtr connection);
+    BOOL ExecSqlDlg(const CString& table, _ConnectionPtr connection, const CString& sql);
+    BOOL ExecDlg(CGetPrmDlg* dialog, _ConnectionPtr connection, const CString& table, const CString& sql);
+
     // ---- lists from the dictionary ---------------------------------------------------------------
     // Sets up a database list of a form; with `openFields` its columns come from the dictionary
     // of `fieldsTable` (of `table` when empty). TRUE.
@@ -106,12 +129,16 @@ public:
     // n 0: the first result; n >= 1: entry n of m_lstSelected (empty when that list is empty).
     // Throws the invalid-argument exception for n at or past a non-empty list's end.
     CString GetSelect(int n);
+    // The values of one selection column of the last run joined with the grid's separator; empty
+    // for a column past the selection columns or without a selected row.
+    CString GetMultiSel(int column);
 
     _ConnectionPtr m_pConnection;
     CMap<CString, const CString&, int, int> m_mapColWidths{10};
     CMap<CString, const CString&, CString, const CString&> m_mapColMasks{10};
     CMap<CString, const CString&, CString, const CString&> m_mapColPictures{10};
     CADOListCtrl::KEYSTRUCT m_KeyStruct;
+    CGetPrmDlg m_Dlg;
     BOOL m_bDlgMenu = TRUE;
     BOOL m_bInitLookup = TRUE;
     CString m_strInitKey;
@@ -143,6 +170,8 @@ protected:
     void AddFld(CGenData* data, CColumn* columns);
 
 private:
+    // The results of an OK run, read from the grid whose selection store holds them.
+    void ReadResults(CADOListCtrl& grid, bool joined);
     // The Prompt of message `number` of `table` read from zMESSAGES_APP in the data object's
     // language; `defaultText` when there is none, it is blank or the query fails.
     CString GetTableMsgPrompt(const CString& table, const CString& defaultText, int number);

@@ -8,11 +8,15 @@
 #include "tvframelib/controls/XTabCtrl.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/Column.h"
+#include "tvframelib/params/GetPrmCtrl.h"
 #include "tvframelib/params/Param.h"
+#include "tvframelib/params/ParamsMessages.h"
 
 #include "platform/mfc/Exception.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -269,6 +273,96 @@ TEST_P(ParamDictionary, GridOfAFormTakesItsTableAndQuery)
     EXPECT_EQ(CString("ΤΙΜΗ"), list.m_Columns.GetColTitle(0));
     EXPECT_EQ(2, list.m_Columns.GetColAlign(0));
     EXPECT_EQ(1, list.m_Columns.GetColKey(0));
+}
+
+// Runs the next lookup dialog with `script`; the dialog is the copy the run shows.
+INT_PTR WithLookup(const std::function<void(CGetPrmDlg&)>& script, const std::function<BOOL()>& run)
+{
+    tv::test::ModalScript modal([&](CDialog* d) {
+        auto* lookup = dynamic_cast<CGetPrmDlg*>(d);
+        ASSERT_NE(lookup, nullptr);
+        lookup->m_bCheckRights = FALSE;
+        script(*lookup);
+    });
+    return run();
+}
+
+TEST_P(ParamDictionary, LookupRunsKeepTheChosenRow)
+{
+    ExecRoot(QStringLiteral("CREATE TABLE PELATES (KOD varchar(8) NOT NULL PRIMARY KEY, PERIGR varchar(40) NULL, POLI varchar(30) NULL, "
+                            "AFM varchar(9) NULL)"));
+    ExecRoot(QStringLiteral("INSERT INTO PELATES VALUES ('Π01', 'Παπαδόπουλος', 'Αθήνα', '1'), ('Π02', 'Γεωργίου', 'Πάτρα', '2'), "
+                            "('Π03', 'O''Neil', 'Βόλος', '3')"));
+    ExecRoot(QStringLiteral("CREATE TABLE POLEIS (KPOLEIS varchar(5) NOT NULL PRIMARY KEY, PERIGR varchar(40) NULL)"));
+    ExecRoot(QStringLiteral("INSERT INTO POLEIS VALUES ('ΑΘ', 'Αθήνα'), ('ΠΑ', 'Πάτρα')"));
+
+    // Dictionary columns over the table's own query; the hidden fields give no column.
+    CParam lookup;
+    int rows = 0;
+    int columns = 0;
+    EXPECT_TRUE(WithLookup(
+        [&](CGetPrmDlg& d) {
+            rows = d.m_Grid.GetItemCount();
+            columns = d.m_Grid.m_Columns.GetCount();
+            d.m_Grid.SetFocusedItem(1, TRUE, TRUE);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        },
+        [&] { return lookup.ExecDlg(CString("PELATES"), RootConnection()); }));
+    EXPECT_EQ(3, rows);
+    EXPECT_EQ(2, columns);
+    EXPECT_EQ(CString("Π02"), lookup.GetSelect(0));
+    EXPECT_EQ(CString("Π02"), lookup.GetMultiSel(0));
+    EXPECT_FALSE(lookup.m_bFieldsOpen);
+
+    // A cancelled run keeps the previous result; the caller's query wins over the table's.
+    EXPECT_FALSE(WithLookup([](CGetPrmDlg& d) { d.SendMessage(WM_COMMAND, IDCANCEL, 0); },
+                            [&] { return lookup.ExecDlg(CString("PELATES"), RootConnection()); }));
+    EXPECT_EQ(CString("Π02"), lookup.GetSelect(0));
+    CParam own;
+    EXPECT_TRUE(WithLookup(
+        [&](CGetPrmDlg& d) {
+            rows = d.m_Grid.GetItemCount();
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        },
+        [&] { return own.ExecSqlDlg(CString("PELATES"), RootConnection(), CString("SELECT * FROM PELATES WHERE KOD = 'Π03'")); }));
+    EXPECT_EQ(1, rows);
+    EXPECT_EQ(CString("Π03"), own.GetSelect(0));
+
+    // Code and description: two columns over the table's "K" + name code.
+    CParam codes;
+    CString titles;
+    EXPECT_TRUE(WithLookup(
+        [&](CGetPrmDlg& d) {
+            titles = d.m_Grid.m_Columns.GetColTitle(0) + CString("|") + d.m_Grid.m_Columns.GetColField(0) + CString("|") +
+                     d.m_Grid.m_Columns.GetColTitle(1);
+            d.m_Grid.SetFocusedItem(1, TRUE, TRUE);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        },
+        [&] { return codes.ExecDlg(CString("Πόλεις"), CString("POLEIS"), 40, 5, RootConnection()); }));
+    EXPECT_EQ(CString("Κωδικός|KPOLEIS|Περιγραφή"), titles);
+    EXPECT_EQ(CString("ΠΑ"), codes.GetSelect(0));
+
+    CParam wrong;
+    EXPECT_FALSE(wrong.ExecDlg(5, RootConnection())) << "an unknown mode shows nothing";
+}
+
+TEST_P(ParamDictionary, LookupFieldTakesTemplatesAndItsDialog)
+{
+    CParam param;
+    param.m_bInitLookup = FALSE;
+    ASSERT_TRUE(param.OpenFields(CString("PELATES")));
+    param.m_strJoin = CString("P");
+    CGetPrmCtrl field;
+    EXPECT_TRUE(param.InitGetPrmCtrl(&field, CString("KOD"), CString("PELATES"), CString("KOD"), CString("PERIGR"), 201, 0, 59001,
+                                     FALSE, FALSE, CString(), TRUE));
+    EXPECT_EQ(CString("SELECT * FROM PELATES P WHERE KOD IN (" PRM_SQL_VALUE ")"), field.m_strCheckSQL);
+    EXPECT_EQ(CString("SELECT * FROM PELATES WHERE KOD LIKE " PRM_SQL_VALUE), field.m_strBrowseSQL);
+    EXPECT_EQ(CString("PELATES"), field.GetParamTable()) << "no parameter table: the searched one";
+    EXPECT_EQ(8u, field.GetLimitText());
+    EXPECT_EQ(CString("@!"), field.GetOriginalMask());
+    EXPECT_TRUE(field.m_Dlg.IsCommandDisabled(ID_TARVO_NEW));
+    EXPECT_EQ(CString("KOD"), field.m_strField);
+    EXPECT_EQ(CString("PELATES"), field.m_strTable);
 }
 
 TEST(ParamResults, GetSelectReadsTheListAndRefusesAnEntryPastItsEnd)
