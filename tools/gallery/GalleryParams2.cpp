@@ -1,5 +1,6 @@
-// Parameter cards: password change, companies denied to a user, the other parameters card and
-// the metering-date question, as their templates stand before the database fills them.
+// Parameter cards: password change, companies denied to a user, the other parameters card, the
+// metering-date question and the message card, as their templates stand before the database
+// fills them.
 #include "tools/gallery/Gallery.h"
 
 #include "tvframelib/params/Params2Resource.h"
@@ -22,4 +23,9 @@ TV_GALLERY_PAGE("params-other-parameters")
 TV_GALLERY_PAGE("params-metering-dates")
 {
     return tv::gallery::RenderTemplate(IDD_HY_ASK_KATAMET_DT, pngPath, error);
+}
+
+TV_GALLERY_PAGE("params-message-card")
+{
+    return tv::gallery::RenderTemplate(IDD_PRM_MSG_DLG, pngPath, error);
 }

@@ -28,3 +28,17 @@
 #define IDC_KATAMET_EOS_LBL     34824
 #define IDC_KATAMET_MEDIA       1044
 #define IDC_KATAMET_MEDIA_LBL   1046
+
+#define IDD_PRM_MSG_DLG         160
+#define IDC_MSG_ID              3029
+#define IDC_MSG_ID_LBL          3028
+#define IDC_MSG_GROUP           3041
+#define IDC_MSG_GROUP_LBL       3040
+#define IDC_MSG_PROMPT          3031
+#define IDC_MSG_PROMPT_LBL      3030
+#define IDC_MSG_LABEL           3033
+#define IDC_MSG_LABEL_LBL       3032
+#define IDC_MSG_TOOLTIP         3035
+#define IDC_MSG_TOOLTIP_LBL     3034
+#define IDC_MSG_DEFINE          3037
+#define IDC_MSG_DEFINE_LBL      3036
