@@ -1,6 +1,6 @@
 // Parameter cards: password change, companies denied to a user, the other parameters card, the
-// metering-date question and the message card, as their templates stand before the database
-// fills them.
+// metering-date question, the message card and the table card, as their templates stand before
+// the database fills them.
 #include "tools/gallery/Gallery.h"
 
 #include "tvframelib/params/Params2Resource.h"
@@ -28,4 +28,9 @@ TV_GALLERY_PAGE("params-metering-dates")
 TV_GALLERY_PAGE("params-message-card")
 {
     return tv::gallery::RenderTemplate(IDD_PRM_MSG_DLG, pngPath, error);
+}
+
+TV_GALLERY_PAGE("params-table-card")
+{
+    return tv::gallery::RenderTemplate(IDD_PRM_TBL_KARTELA, pngPath, error);
 }

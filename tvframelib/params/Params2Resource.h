@@ -42,3 +42,15 @@
 #define IDC_MSG_TOOLTIP_LBL     3034
 #define IDC_MSG_DEFINE          3037
 #define IDC_MSG_DEFINE_LBL      3036
+
+#define IDD_PRM_TBL_KARTELA     158
+#define IDC_TBL_NAME            1739
+#define IDC_TBL_NAME_LBL        1003
+#define IDC_TBL_PERIGR          1737
+#define IDC_TBL_PERIGR_LBL      1005
+#define IDC_TBL_PERIGR_DESCR    1011
+#define IDC_TBL_TITLE           1736
+#define IDC_TBL_TITLE_LBL       1007
+#define IDC_TBL_TITLE_DESCR     1012
+#define IDC_TBL_SXOLIO          1738
+#define IDC_TBL_SXOLIO_LBL      1741

@@ -1,10 +1,13 @@
-// The message card: who may open it, the number check and the store under the session language.
+// The dictionary cards: who may open them, the code checks and the stores (message card under
+// the session language; table card with its message lookups restricted to the table).
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/GLListCtrl.h"
 #include "tvframelib/params/Params2Resource.h"
 #include "tvframelib/params/PrmMsgDlg.h"
+#include "tvframelib/params/PrmTblKartela.h"
+#include "tvframelib/params/ParamsMessages.h"
 
 #include <gtest/gtest.h>
 
@@ -94,6 +97,58 @@ TEST_P(MessageEditor, ChecksTheNumberAndStoresUnderTheSessionLanguage)
     EXPECT_EQ((std::vector<QString>{QStringLiteral("Πρέπει να εισάγετε ΚΩΔΙΚΟ"), QStringLiteral("Ο Κωδικός Υπάρχει !")}), texts);
     EXPECT_EQ(QStringLiteral("Επωνυμία"), Stored("Prompt")) << "stored back under the session language";
     EXPECT_EQ(QStringLiteral("NAME"), Stored("DEFINE"));
+}
+
+TEST_P(MessageEditor, TableCardChecksTheNameAndRestrictsItsLookups)
+{
+    ExecRoot(QStringLiteral("INSERT INTO dbo.zTABLES (TABLENAME, PERIGR_ID, TITLE_ID, SXOLIO) VALUES ('PELATES', 5, 6, 'σχόλιο'), "
+                            "('PROIONTA', NULL, NULL, NULL)"));
+    CTVSession::m_strUserGroup = CString("SUPER");
+    struct Case {
+        int mode;
+        const char* name;      // typed into the name edit (new card only)
+        BOOL accepted;
+        const char* stored;    // SXOLIO of the row afterwards
+    };
+    const Case cases[] = {{4, nullptr, TRUE, "νέο σχόλιο"}, {1, "PROIONTA", FALSE, ""}, {1, "O'TABLE", TRUE, "νέο σχόλιο"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        tv::test::MessageBoxAnswers boxes;
+        CPrmTblKartela card;
+        card.m_pConnection = RootConnection();
+        card.m_nDlgMode = c.mode;
+        if (c.mode != 1)
+            card.m_strList.AddTail(CString("PELATES"));
+        BOOL stored = FALSE;
+        tv::test::ModalScript modal([&](CDialog* d) {
+            auto* k = static_cast<CPrmTblKartela*>(d);
+            CWnd* name = k->GetDlgItem(IDC_TBL_NAME);
+            EXPECT_EQ(c.mode == 1, name->IsWindowEnabled() != FALSE);
+            if (c.mode != 1) {
+                EXPECT_EQ(CString("5"), k->GetEditText(IDC_TBL_PERIGR));
+                EXPECT_EQ(CString("PELATES"), k->m_lkPerigr.m_strBoundValue);
+            } else {
+                name->SetWindowText(CString(c.name));
+            }
+            EXPECT_EQ(c.accepted, k->CtrlLostFocus(name, TRUE));
+            if (c.accepted && c.mode == 1) {
+                EXPECT_EQ(CString(c.name), k->m_lkTitle.m_strBoundValue) << "the lookups follow the typed name";
+                EXPECT_TRUE(k->m_lkTitle.m_strCheckSQL.Find(CString("TABLENAME = " PRM_SQL_BVALUE)) > 0);
+            }
+            k->GetDlgItem(IDC_TBL_SXOLIO)->SetWindowText(CString("νέο σχόλιο"));
+            if (c.accepted)
+                stored = k->UpdateRecord();
+            d->EndDialog(IDCANCEL);
+        });
+        card.DoModal();
+        EXPECT_EQ(c.accepted, stored);
+        const char* table = c.mode == 1 ? c.name : "PELATES";
+        QString quoted = QString::fromUtf8(table);
+        quoted.replace(QStringLiteral("'"), QStringLiteral("''"));
+        EXPECT_EQ(QString::fromUtf8(c.accepted ? c.stored : ""),
+                  c.accepted ? QueryRoot(QStringLiteral("SELECT SXOLIO FROM dbo.zTABLES WHERE TABLENAME = '%1'").arg(quoted)) : QString());
+        EXPECT_EQ(c.accepted ? 0u : 1u, boxes.Count());
+    }
 }
 
 TV_INSTANTIATE_BACKENDS(MessageEditor);
