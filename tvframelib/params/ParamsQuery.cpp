@@ -1,6 +1,9 @@
 #include "tvframelib/params/ParamsQuery.h"
 
 #include "tvframelib/data/ADOCommand.h"
+#include "tvframelib/data/TVSession.h"
+
+#include "platform/mfc/MsgBox.h"
 
 #include <algorithm>
 
@@ -58,6 +61,24 @@ BOOL ExecBound(_ConnectionPtr connection, CString sql, const std::vector<_varian
     if (affected)
         *affected = command.GetRecordsAffected();
     return TRUE;
+}
+
+long CountBound(_ConnectionPtr connection, const CString& sql, const std::vector<_variant_t>& values)
+{
+    CGenData rows;
+    if (!OpenBound(rows, connection, sql, values))
+        return -1;
+    const long count = rows.IsRecSetEmpty() || rows.ADOIsEOF() ? 0 : rows.GetLongField(rows.GetFieldName(0));
+    rows.ADOCloseRecordset();
+    return count;
+}
+
+BOOL CodeIsFree(_ConnectionPtr connection, const CString& countSql, const std::vector<_variant_t>& values)
+{
+    const long used = CountBound(connection, countSql, values);
+    if (used > 0)
+        AfxMessageBox(CTVSession::m_GenMsgs.GetMessageStr(13, CString("Ο Κωδικός Υπάρχει !")).strPrompt, MB_OK);
+    return used == 0;
 }
 
 } // namespace tv::params

@@ -18,4 +18,10 @@ BOOL OpenBound(CGenData& data, _ConnectionPtr connection, CString sql, const std
 // number of rows the statement changed.
 BOOL ExecBound(_ConnectionPtr connection, CString sql, const std::vector<_variant_t>& values, long* affected = nullptr);
 
+// The first column of a COUNT query's row; -1 when the query does not open.
+long CountBound(_ConnectionPtr connection, const CString& sql, const std::vector<_variant_t>& values);
+// A new code of a dictionary card: free when the COUNT query finds no row; a used code shows
+// message 13 of GENERAL ("Ο Κωδικός Υπάρχει !"). FALSE for a used code or a failed query.
+BOOL CodeIsFree(_ConnectionPtr connection, const CString& countSql, const std::vector<_variant_t>& values);
+
 } // namespace tv::params

@@ -97,13 +97,7 @@ BOOL CPrmAlagKodXrh::CheckKodikos()
         return FALSE;
     }
     SetModified(TRUE);
-    CGenData rows;
-    if (!tv::params::OpenBound(rows, m_pConnection, CString("SELECT COUNT(*) AS N FROM dbo.USERS WHERE UserName = ?"),
-                               {_variant_t(m_strUser)}))
-        return FALSE;
-    const long count = rows.ADOIsEOF() ? 0 : rows.GetLongField(CString("N"));
-    rows.ADOCloseRecordset();
-    return count > 0;
+    return tv::params::CountBound(m_pConnection, CString("SELECT COUNT(*) AS N FROM dbo.USERS WHERE UserName = ?"), {_variant_t(m_strUser)}) > 0;
 }
 
 bool CPrmAlagKodXrh::OldPasswordMatches()

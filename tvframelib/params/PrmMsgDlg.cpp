@@ -37,6 +37,15 @@ BOOL MayEditDictionary(const CString& group)
     return tv::frame::CMenuRights::IsExemptGroup(group);
 }
 
+BOOL OpensForDictionaryEditor(CDialog* dialog)
+{
+    if (MayEditDictionary(CTVSession::m_strUserGroup))
+        return TRUE;
+    AfxMessageBox(CString(kRefused), MB_OK | MB_ICONSTOP);
+    dialog->EndDialog(IDCANCEL);
+    return FALSE;
+}
+
 CPrmMsgDlg::CPrmMsgDlg(CWnd* parent) : CADODialog(IDD_PRM_MSG_DLG, parent) {}
 
 CPrmMsgDlg::~CPrmMsgDlg() = default;
@@ -53,11 +62,8 @@ void CPrmMsgDlg::DoDataExchange(CDataExchange* dx)
 BOOL CPrmMsgDlg::OnInitDialog()
 {
     CADODialog::OnInitDialog();
-    if (!MayEditDictionary(CTVSession::m_strUserGroup)) {
-        AfxMessageBox(CString(kRefused), MB_OK | MB_ICONSTOP);
-        EndDialog(IDCANCEL);
+    if (!OpensForDictionaryEditor(this))
         return FALSE;
-    }
     auto* list = m_obList.IsEmpty() ? nullptr : dynamic_cast<CGLListCtrl*>(m_obList.GetHead());
     if (!list) {
         EndDialog(IDCANCEL);   // the card names no message without the list it was opened from
@@ -119,18 +125,9 @@ BOOL CPrmMsgDlg::CheckKodikos()
     if (number == m_strOpenMsgID)
         return TRUE;
     SetModified(TRUE);
-    CGenData rows;
-    if (!tv::params::OpenBound(rows, m_pConnection,
-                               CString("SELECT COUNT(*) AS N FROM dbo.ZMESSAGES_APP WHERE LangID = ? AND MsgID = ? AND TABLENAME = ?"),
-                               {_variant_t(m_strOpenLang.qt().toLong()), _variant_t(number.qt().toLong()), _variant_t(GetEditText(IDC_MSG_GROUP))}))
-        return FALSE;
-    const long used = rows.ADOIsEOF() ? 0 : rows.GetLongField(CString("N"));
-    rows.ADOCloseRecordset();
-    if (used > 0) {
-        AfxMessageBox(CTVSession::m_GenMsgs.GetMessageStr(13, CString("Ο Κωδικός Υπάρχει !")).strPrompt, MB_OK);
-        return FALSE;
-    }
-    return TRUE;
+    return tv::params::CodeIsFree(m_pConnection,
+                                  CString("SELECT COUNT(*) AS N FROM dbo.ZMESSAGES_APP WHERE LangID = ? AND MsgID = ? AND TABLENAME = ?"),
+                                  {_variant_t(m_strOpenLang.qt().toLong()), _variant_t(number.qt().toLong()), _variant_t(GetEditText(IDC_MSG_GROUP))});
 }
 
 BOOL CPrmMsgDlg::CtrlLostFocus(CWnd* control, BOOL)

@@ -15,6 +15,9 @@
 // Whether users of `group` may change the data dictionary and the message catalogue: the
 // administrators' groups ("ADMIN", "SUPER") only.
 BOOL MayEditDictionary(const CString& group);
+// TRUE when the session's user may edit the dictionary; otherwise the refusal is shown and
+// `dialog` ends with IDCANCEL.
+BOOL OpensForDictionaryEditor(CDialog* dialog);
 
 class CPrmMsgDlg : public CADODialog {
     DECLARE_DYNAMIC(CPrmMsgDlg)

@@ -11,12 +11,6 @@
 
 IMPLEMENT_DYNAMIC(CPrmTblKartela, CADODialog)
 
-namespace {
-
-constexpr const char* kRefused = "Δεν έχετε δικαίωμα αλλαγής του λεξικού δεδομένων.";
-
-} // namespace
-
 CPrmTblKartela::CPrmTblKartela(CWnd* parent) : CADODialog(IDD_PRM_TBL_KARTELA, parent) {}
 
 CPrmTblKartela::~CPrmTblKartela() = default;
@@ -49,11 +43,8 @@ void CPrmTblKartela::RestrictLookups(const CString& table)
 BOOL CPrmTblKartela::OnInitDialog()
 {
     CADODialog::OnInitDialog();
-    if (!MayEditDictionary(CTVSession::m_strUserGroup)) {
-        AfxMessageBox(CString(kRefused), MB_OK | MB_ICONSTOP);
-        EndDialog(IDCANCEL);
+    if (!OpensForDictionaryEditor(this))
         return FALSE;
-    }
     SetAutoMenu(FALSE);
     SetIdleMessage(0u);
     CreateStatusBar(2);
@@ -122,16 +113,7 @@ BOOL CPrmTblKartela::CheckKodikos()
     if (name == m_strOpenTable)
         return TRUE;
     SetModified(TRUE);
-    CGenData rows;
-    if (!tv::params::OpenBound(rows, m_pConnection, CString("SELECT COUNT(*) AS N FROM dbo.zTables WHERE TABLENAME = ?"), {_variant_t(name)}))
-        return FALSE;
-    const long used = rows.ADOIsEOF() ? 0 : rows.GetLongField(CString("N"));
-    rows.ADOCloseRecordset();
-    if (used > 0) {
-        AfxMessageBox(CTVSession::m_GenMsgs.GetMessageStr(13, CString("Ο Κωδικός Υπάρχει !")).strPrompt, MB_OK);
-        return FALSE;
-    }
-    return TRUE;
+    return tv::params::CodeIsFree(m_pConnection, CString("SELECT COUNT(*) AS N FROM dbo.zTables WHERE TABLENAME = ?"), {_variant_t(name)});
 }
 
 BOOL CPrmTblKartela::CtrlLostFocus(CWnd* control, BOOL)
