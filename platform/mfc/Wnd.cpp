@@ -1183,7 +1183,11 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     if (!d)
         return;
     if (QWidget* w = d->widget.data()) {
-        w->setGeometry(x, y, std::max(0, width), std::max(0, height));
+        // A window without a sizing frame is still sized by the program, as on Windows.
+        const QSize size(std::max(0, width), std::max(0, height));
+        if (w->minimumSize() == w->maximumSize() && w->minimumSize() != size)
+            w->setFixedSize(size);
+        w->setGeometry(x, y, size.width(), size.height());
         if (repaint)
             w->update();
     } else {
