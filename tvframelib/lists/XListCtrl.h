@@ -19,8 +19,6 @@
 #include "tvframelib/lists/ADOListCtrl.h"
 #include "tvframelib/lists/FldCustLP.h"
 
-class CGrdInPlaceCommon;
-
 // Grid notifications to the parent (wParam, lParam as noted).
 constexpr UINT WM_XLIST_OPENDATA = WM_APP + 0x0F;     // row, mode: the editing SQL was built
 constexpr UINT WM_XLIST_INITDLG = WM_APP + 0x12;      // editor window is up (to the list)
@@ -88,13 +86,6 @@ public:
     virtual BOOL GetCombo();
     virtual BOOL GetGetPrm();
     virtual BOOL GetUserGetPrm();
-    // Fill the grid editor whose window is `window` for the current column (others are left).
-    virtual void InitEdit(UINT window);
-    virtual void InitCombo(UINT window);
-    virtual void InitPrm(UINT window);
-    virtual void InitUserPrm(UINT window);
-    // WM_APP+0x12 from an editor whose window is up: fills it, tells the parent; 1.
-    virtual LRESULT OnInitDlg(WPARAM wParam, LPARAM lParam);
 
     // ---- fields -----------------------------------------------------------------------------
     CString m_strEditSQL;
@@ -125,8 +116,6 @@ public:
     int m_nEditorKind = -1;
     CString m_strEditorValue;
     int m_bEditorCancelling = 0;
-    // The grid editor running over the current cell (not owned); null between editors.
-    CGrdInPlaceCommon* m_pGrdEditor = nullptr;
 
 protected:
     // What the user does in the editor of the current cell: the value and the direction in

@@ -4,10 +4,12 @@
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
-#include "tvframelib/lists/GrdInPlace.h"
 
-
-#include <QtCore/QRegularExpression>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QVBoxLayout>
 
 #include <cmath>
 
@@ -18,6 +20,30 @@ constexpr int kEditText = 0;
 constexpr int kEditChoice = 1;
 constexpr int kEditLookup = 4;
 constexpr int kEditUserLookup = 5;
+
+// Tab and Shift+Tab end the cell editor forwards or backwards, as Enter and Esc do.
+class CellKeys : public QObject {
+public:
+    CellKeys(QDialog* dialog, int* forward) : QObject(dialog), m_dialog(dialog), m_forward(forward) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Tab || key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter) {
+                *m_forward = key == Qt::Key_Backtab ? 0 : 1;
+                m_dialog->accept();
+                return true;
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QDialog* m_dialog;
+    int* m_forward;
+};
 
 // Whole names of a list of fields separated by commas, semicolons or blanks.
 bool NameListed(const CString& list, const CString& name)
@@ -173,6 +199,8 @@ BOOL CXListCtrl::RunEditor(int kind)
         m_bEditorForward = m_bPassForward;
         return TRUE;
     }
+    Notify(WM_XLIST_EDITORSHOW, reinterpret_cast<WPARAM>(this), m_nCurCol);
+    Notify(WM_XLIST_EDITORFILLED, 0, m_nCurCol);
     for (;;) {
         CString value = m_strEditorValue;
         int forward = 1;
@@ -188,18 +216,45 @@ BOOL CXListCtrl::RunEditor(int kind)
     }
 }
 
+BOOL CXListCtrl::AskCellValue(int kind, CString& value, int& forward)
+{
+    QDialog dialog(QWidget::find(reinterpret_cast<WId>(GetSafeHwnd())));
+    dialog.setWindowFlags(Qt::Popup);
+    auto* layout = new QVBoxLayout(&dialog);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* keys = new CellKeys(&dialog, &forward);
+    QLineEdit* edit = nullptr;
+    QComboBox* combo = nullptr;
+    if (kind == kEditChoice) {
+        combo = new QComboBox(&dialog);
+        for (POSITION pos = m_Columns.GetColFirstData(m_nCurCol); pos;)
+            combo->addItem(m_Columns.GetColNextData(m_nCurCol, pos).qt());
+        combo->setCurrentIndex(combo->findText(value.qt(), Qt::MatchFixedString));
+        combo->installEventFilter(keys);
+        layout->addWidget(combo);
+    } else {
+        edit = new QLineEdit(value.qt(), &dialog);
+        const int limit = m_Columns.GetColLimitText(m_nCurCol);
+        if (limit > 0)
+            edit->setMaxLength(limit);
+        edit->installEventFilter(keys);
+        layout->addWidget(edit);
+    }
+    dialog.setGeometry(m_rcEditCell.left, m_rcEditCell.top, std::max(60, m_rcEditCell.Width()), std::max(20, m_rcEditCell.Height() + 10));
+    if (dialog.exec() != QDialog::Accepted)
+        return FALSE;
+    value = CString(combo ? combo->currentText() : edit->text());
+    return TRUE;
+}
+
 void CXListCtrl::SetCtrlData(CString text)
 {
-    if (m_pGrdEditor)
-        m_pGrdEditor->SetCtrlData(text);
     if (m_nEditorKind >= 0)
         m_strEditorValue = text;
 }
 
 CString CXListCtrl::GetCtrlData()
 {
-    if (m_pGrdEditor)
-        return m_pGrdEditor->GetCtrlData();
     return m_nEditorKind >= 0 ? m_strEditorValue : CString();
 }
 
@@ -208,8 +263,6 @@ CString CXListCtrl::GetCtrlData()
 LRESULT CXListCtrl::OnCtrlLostFocus(WPARAM wParam, LPARAM lParam)
 {
     if (m_nEditorKind >= 0 && m_bEditorCancelling)
-        return 1;
-    if (m_pGrdEditor && m_pGrdEditor->m_bClosing)
         return 1;
     if (m_bMsgInProgress)
         return 0;
