@@ -7,6 +7,7 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
+#include "tvframelib/lists/XListCtrl.h"
 
 #include "platform/mfc/Menu.h"
 #include "platform/rc/Resources.h"
@@ -205,7 +206,7 @@ BOOL CGrdInPlaceCombo::OnInitDialog()
     InitResizing(FALSE, FALSE, WS_CLIPCHILDREN);
     PlaceOverCell();
     if (m_pList)
-        m_pList->SendMessage(WM_GRD_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+        m_pList->SendMessage(WM_XLIST_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
     m_cbCombo.SetCurSel(m_cbCombo.FindStringExact(-1, m_strData.GetString()));
     return TRUE;
 }
@@ -284,8 +285,8 @@ BOOL CGrdInPlaceEdit::OnInitDialog()
         return TRUE;
     }
     if (m_pList)
-        m_pList->SendMessage(WM_GRD_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
-    LoadValue(m_edEdit, m_strData, m_bNumber, m_bDate, m_nDlgMode);
+        m_pList->SendMessage(WM_XLIST_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+    LoadValue(m_edEdit, m_strData, m_bNumber, m_bDate, m_nMode);
     return TRUE;
 }
 

@@ -4,7 +4,7 @@
 // directly on a list (GrdInPlaceMdi.h).
 //
 // One edit, step by step:
-//   list: new editor(list) -> m_nDlgMode, m_rcCell, SetCtrlData -> DoModal
+//   list: new editor(list) -> m_nMode, m_rcCell, SetCtrlData -> DoModal
 //   editor OnInitDialog: placed over the cell -> WM_APP+0x12 to the list (the list fills it)
 //   user leaves the control (Tab, Enter, Up, Down): CtrlLostFocus -> WM_CTRLLOSTFOCUS to the
 //     list; nonzero closes with IDOK (the list then reads m_bForward and GetCtrlData)
@@ -24,6 +24,7 @@
 #include "tvframelib/frame/MDIDialog.h"
 #include "tvframelib/lists/GrdInPlaceResource.h"
 #include "tvframelib/lists/ListsIds.h"
+#include "tvframelib/lists/XListCellEditor.h"
 
 #include "platform/ado/Ado.h"
 
@@ -61,7 +62,7 @@ public:
 };
 
 // The base of the dialog editors.
-class CGrdInPlaceCommon : public CMDIDialog, public CGrdPopUpCodes {
+class CGrdInPlaceCommon : public CMDIDialog, public CGrdPopUpCodes, public CXListCellEditor {
     DECLARE_DYNAMIC(CGrdInPlaceCommon)
 
 public:
@@ -74,14 +75,11 @@ public:
     static const tv::rc::DialogTemplate* EditorTemplate(UINT id);
     BOOL OnInitDialog() override;
 
-    // The value of the control while its window exists, else the value handed in or taken.
-    virtual CString GetCtrlData() = 0;
-    virtual void SetCtrlData(CString value) = 0;
+    // ---- the list's view of the editor (m_rcCell in screen coordinates) ----------------------------
+    CWnd* GetEditorWnd() override { return GetSafeHwnd() ? this : nullptr; }
+    BOOL IsCancelling() const override { return m_bClosing; }
+    void AddMsgRedirect(UINT message, HWND target) override { CMDIDialog::AddMsgRedirect(message, target); }
 
-    CRect m_rcCell;                // screen coordinates of the cell
-    BOOL m_bForward = FALSE;       // direction of the last leave request
-    CWnd* m_pOwnerWnd = nullptr;   // receives F8 commands, F10 and the lookup notices
-    CString m_strField;
     CWnd* m_pList = nullptr;
 
 protected:
@@ -101,7 +99,8 @@ public:
     explicit CGrdInPlaceCombo(CWnd* list = nullptr);
 
     CString GetCtrlData() override;
-    void SetCtrlData(CString value) override { m_strData = value; }
+    void SetCtrlData(const CString& value) override { m_strData = value; }
+    CXComboBox* GetComboCtrl() override { return &m_cbCombo; }
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     // Refused while no item is selected; otherwise the list's answer, closing on consent.
@@ -118,7 +117,8 @@ public:
     explicit CGrdInPlaceEdit(CWnd* list = nullptr);
 
     CString GetCtrlData() override;
-    void SetCtrlData(CString value) override { m_strData = value; }
+    void SetCtrlData(const CString& value) override { m_strData = value; }
+    CXEdit* GetEditCtrl() override { return &m_edEdit; }
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL CtrlLostFocus(CWnd* control, BOOL forward) override;
@@ -129,7 +129,5 @@ public:
 
     CXEdit m_edEdit;
     BOOL m_bFilter = FALSE;   // standalone filter entry: no list notices, filter colours
-    BOOL m_bNumber = FALSE;
-    BOOL m_bDate = FALSE;
     CString m_strData;
 };

@@ -2,6 +2,7 @@
 #include "tvframelib/lists/GrdInPlaceMdi.h"
 
 #include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/lists/XListCtrl.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ void CGrdInPlaceCommonMdi::SendEnd()
     CWnd* list = m_pList;
     if (!list)
         return;
-    list->SendMessage(WM_GRD_MDISETVALUES, 0, 0);
-    list->SendMessage(WM_GRD_MDICLOSE, 0, 0);
+    list->SendMessage(WM_XLIST_MDISETVALUES, 0, 0);
+    list->SendMessage(WM_XLIST_MDICLOSE, 0, 0);
 }
 
 int CGrdInPlaceCommonMdi::MoveFor(UINT vk) const
@@ -97,7 +98,7 @@ void CGrdInPlaceEditMdi::ShowCtrl(CWnd* list)
     if (CWnd* parent = GetParent())
         SetFont(parent->GetFont(), TRUE);
     if (m_pList)
-        m_pList->SendMessage(WM_GRD_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+        m_pList->SendMessage(WM_XLIST_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
     CGrdInPlaceEdit::LoadValue(*this, m_strData, m_bNumber, m_bDate, m_nMode);
 }
 
@@ -107,6 +108,16 @@ BOOL CGrdInPlaceEditMdi::DoValidation(BOOL forward)
     GetWindowText(text);
     if (Mask().IsNumeric() && (!text.IsEmpty() || !m_bAskOnEmptyEnter))
         SetNumber(GetNumber(text));
+    const CString value = CString(text).Trim();
+    if (m_bRequired && value.IsEmpty())
+        return FALSE;
+    if (!m_lstChoices.IsEmpty()) {
+        bool listed = false;
+        for (POSITION pos = m_lstChoices.GetHeadPosition(); pos && !listed;)
+            listed = m_lstChoices.GetNext(pos).CompareNoCase(value) == 0;
+        if (!listed)
+            return FALSE;
+    }
     if (!m_pOwnerWnd)
         return TRUE;
     return m_pOwnerWnd->SendMessage(WM_CTRLLOSTFOCUS, reinterpret_cast<WPARAM>(GetSafeHwnd()), forward) ? TRUE : FALSE;
@@ -141,9 +152,9 @@ BOOL CGrdInPlaceEditMdi::PreTranslateMessage(MSG* msg)
 
 // ---- the lookup edit of the panel ----------------------------------------------------------------
 
-IMPLEMENT_DYNAMIC(CGrdInPlacePrmMdiCtrl, CADOGetPrmEditCtrl)
+IMPLEMENT_DYNAMIC(CGrdInPlacePrmMdiCtrl, CGetPrmCtrl)
 
-BEGIN_MESSAGE_MAP(CGrdInPlacePrmMdiCtrl, CADOGetPrmEditCtrl)
+BEGIN_MESSAGE_MAP(CGrdInPlacePrmMdiCtrl, CGetPrmCtrl)
     ON_WM_KEYDOWN()
 END_MESSAGE_MAP()
 
@@ -156,7 +167,7 @@ CGrdInPlacePrmMdiCtrl::~CGrdInPlacePrmMdiCtrl()
 
 CGrdInPlacePrmMdiCtrl& CGrdInPlacePrmMdiCtrl::operator=(const CGrdInPlacePrmMdiCtrl& other)
 {
-    CADOGetPrmEditCtrl::operator=(other);
+    CGetPrmCtrl::operator=(other);
     m_pPanel = other.m_pPanel;
     return *this;
 }
@@ -180,7 +191,7 @@ BOOL CGrdInPlacePrmMdiCtrl::LeaveMdi(BOOL forward)
 void CGrdInPlacePrmMdiCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 {
     if (!m_bMdiMode || !m_pPanel) {
-        CADOGetPrmEditCtrl::OnKeyDown(vk, repeat, flags);
+        CGetPrmCtrl::OnKeyDown(vk, repeat, flags);
         return;
     }
     switch (vk) {
@@ -196,7 +207,7 @@ void CGrdInPlacePrmMdiCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
             m_pPanel->EndFromKey(vk);
         return;
     default:
-        CADOGetPrmEditCtrl::OnKeyDown(vk, repeat, flags);
+        CGetPrmCtrl::OnKeyDown(vk, repeat, flags);
     }
 }
 
@@ -242,7 +253,7 @@ CString CGrdInPlacePrmMdi::GetCtrlDataPer()
     if (m_ctlPerigr.GetSafeHwnd() && !m_bHidePerigr)
         m_ctlPerigr.GetWindowText(text);
     if (text.IsEmpty()) {
-        const CString chosen = CGrdInPlacePrm::ChosenValue(m_ctlKod, 1);
+        const CString chosen = CGrdInPlacePrm::ChosenDescription(m_ctlKod);
         if (!chosen.IsEmpty()) {
             m_strPerigr = chosen;
             text = chosen;
@@ -281,7 +292,7 @@ void CGrdInPlacePrmMdi::ShowCtrl(CWnd* list)
     if (m_bHidePerigr)
         HidePerigr();
     if (m_pList)
-        m_pList->SendMessage(WM_GRD_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+        m_pList->SendMessage(WM_XLIST_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
     ReposCtrls();
     m_ctlKod.SetOldValue(m_strKod);
     m_ctlPerigr.SetOldValue(m_strKod);
@@ -357,7 +368,7 @@ LRESULT CGrdInPlacePrmMdi::OnCtrlLostFocus(WPARAM wParam, LPARAM lParam)
     if (!m_bHidePerigr) {
         m_ctlPerigr.GetWindowText(m_strPerigr);
     } else {
-        const CString chosen = CGrdInPlacePrm::ChosenValue(m_ctlKod, 0);
+        const CString chosen = CGrdInPlacePrm::ChosenDescription(m_ctlKod);
         if (!chosen.IsEmpty())
             m_strPerigr = chosen;
     }

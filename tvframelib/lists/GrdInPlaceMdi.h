@@ -3,8 +3,10 @@
 // (CGrdInPlacePrmMdi with two CGrdInPlacePrmMdiCtrl), both modeless children of the list.
 //
 // An edit ends with WM_USER+0xCB (the list copies m_nMove, m_bAccepted, m_bEnded and the value)
-// followed by WM_USER+0xCA (the list destroys the editor and goes on); nothing of the editor may
-// be touched after the second message.
+// followed by WM_USER+0xCA (the list retires the editor and goes on).
+// A choice or user-lookup column is edited in the text editor: its value is then checked
+// against the column's list of values, or must not be empty, so that no unknown description
+// or empty code reaches the row.
 //
 //  1. Every key goes to the editor itself: F8 and F10 are the editor's, Ctrl+Tab goes on to the
 //     form, any other key is dispatched to the editor at once (no accelerator of the form sees it).
@@ -23,7 +25,7 @@
 class CGrdInPlacePrmMdi;
 
 // What both editors keep and do beside their window.
-class CGrdInPlaceCommonMdi : public CGrdPopUpCodes {
+class CGrdInPlaceCommonMdi : public CGrdPopUpCodes, public CXListCellEditor {
 public:
     ~CGrdInPlaceCommonMdi() override;
 
@@ -31,20 +33,14 @@ public:
     virtual BOOL DoValidation(BOOL forward) = 0;
     // Ends the row's edit from outside (a click elsewhere): TRUE and the end messages when the
     // value passes; FALSE and nothing sent otherwise.
-    BOOL EndEdit();
+    BOOL EndEdit() override;
+    CWnd* GetEditorWnd() override { return m_pCtrlWnd && m_pCtrlWnd->GetSafeHwnd() ? m_pCtrlWnd : nullptr; }
     void OnTarvoF8() { ShowPopUpCodes(m_pCtrlWnd, m_pOwnerWnd); }
     void OnTarvoF10() { HandOffField(m_pCtrlWnd, m_pOwnerWnd, m_strField); }
 
-    int m_nMove = 0;
-    BOOL m_bAccepted = FALSE;
-    BOOL m_bEnded = FALSE;
-    CRect m_rcCell;              // client coordinates of the list
-    int m_nMode = 0;
-    DWORD m_dwStyle = 0;         // ES_LEFT, ES_CENTER or ES_RIGHT for the text editor
+    // m_rcCell is in the list's client coordinates.
     CWnd* m_pCtrlWnd = nullptr;
     CWnd* m_pList = nullptr;
-    CWnd* m_pOwnerWnd = nullptr;
-    CString m_strField;
 
 protected:
     // WM_USER+0xCB then WM_USER+0xCA to the list; the editor may be gone afterwards.
@@ -63,17 +59,20 @@ public:
     CGrdInPlaceEditMdi();
     ~CGrdInPlaceEditMdi() override;
 
-    void SetCtrlData(CString value) { m_strData = value; }
-    CString GetCtrlData();
+    void SetCtrlData(const CString& value) override { m_strData = value; }
+    CString GetCtrlData() override;
+    CXEdit* GetEditCtrl() override { return this; }
     // Creates the edit over m_rcCell on `list` (id 6500) and fills it; the list answers
     // WM_APP+0x12 with the mask and the rest.
-    void ShowCtrl(CWnd* list);
+    void ShowCtrl(CWnd* list) override;
+    // The owner's answer; a value outside m_lstChoices (when set) or an empty value of a
+    // required column is refused first, and the owner is not asked.
     BOOL DoValidation(BOOL forward) override;
     BOOL PreTranslateMessage(MSG* msg) override;
 
-    BOOL m_bNumber = FALSE;
-    BOOL m_bDate = FALSE;
     CString m_strData;
+    CStringList m_lstChoices;    // the values a choice column takes (empty: any)
+    BOOL m_bRequired = FALSE;    // an empty value cannot be left (user-lookup columns)
 
 protected:
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
@@ -81,7 +80,7 @@ protected:
 };
 
 // A lookup edit of the MDI panel: its leave keys end the panel's edit.
-class CGrdInPlacePrmMdiCtrl : public CGrdLookupEdit {
+class CGrdInPlacePrmMdiCtrl : public CGetPrmCtrl {
     DECLARE_DYNAMIC(CGrdInPlacePrmMdiCtrl)
 
 public:
@@ -109,13 +108,16 @@ public:
     CGrdInPlacePrmMdi();
     ~CGrdInPlacePrmMdi() override;
 
-    void SetCtrlData(CString value) { m_strKod = value; }
-    void SetCtrlDataPer(CString value) { m_strPerigr = value; }
-    CString GetCtrlData();
+    void SetCtrlData(const CString& value) override { m_strKod = value; }
+    void SetCtrlDataPer(const CString& value) { m_strPerigr = value; }
+    CString GetCtrlData() override;
+    CADOGetPrmEditCtrl* GetCodeCtrl() override { return &m_ctlKod; }
+    CADOGetPrmEditCtrl* GetDescCtrl() override { return &m_ctlPerigr; }
+    CWnd* GetFocusWnd() override { return &m_ctlKod; }
     CString GetCtrlDataPer();
     // Creates the panel (id 6510) and its two edits over m_rcCell on `list`; stops without
     // notifying the list when an edit cannot be made.
-    void ShowCtrl(CWnd* list);
+    void ShowCtrl(CWnd* list) override;
     // Slides the panel left until its right edge meets the list's.
     void ReposCtrls();
     void HidePerigr();

@@ -290,7 +290,7 @@ int CGrdInPlacePPrm::GetFieldWidth(const CString& field) const
 
 // ---- values ----------------------------------------------------------------------------------------
 
-void CGrdInPlacePPrm::SetCtrlData(CString value)
+void CGrdInPlacePPrm::SetCtrlData(const CString& value)
 {
     if (m_bLoaded)
         SetCtrlData(m_strDefKodField, value);
@@ -298,7 +298,7 @@ void CGrdInPlacePPrm::SetCtrlData(CString value)
         m_strKod = value;
 }
 
-void CGrdInPlacePPrm::SetCtrlData(CString key, CString value)
+void CGrdInPlacePPrm::SetCtrlData(const CString& key, const CString& value)
 {
     const int i = GetKeyIndex(key);
     if (i < 0)

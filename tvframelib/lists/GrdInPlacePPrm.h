@@ -48,16 +48,16 @@ public:
     void SetGroup(CString group) { m_strGroup = group.TrimRight(); }
     CString GetGroup() const { return m_strGroup; }
     void SetDefKodField(CString key) { m_strDefKodField = key.TrimRight(); }
-    void SetConnectionPtr(_ConnectionPtr connection) { m_pPrmConnection = connection; }
+    void SetConnectionPtr(_ConnectionPtr connection) override { m_pPrmConnection = connection; }
     // Loads the group once; FALSE when loaded already, without a group or when loading fails.
     BOOL Init();
     // A key without the database; fields and widths are comma-separated.
     void AddKeyInfo(CString key, CString defValue, BOOL visible, BOOL editable, CString fields, CString widths);
     void AddKey(const REC_KEYSTRUCT& key) { m_arrKeys.push_back(key); }
     // The value of the key m_strDefKodField (before loading: the code handed in).
-    void SetCtrlData(CString value) override;
+    void SetCtrlData(const CString& value) override;
     // A key's value, shown in its own field while the panel is up; unknown keys are ignored.
-    void SetCtrlData(CString key, CString value);
+    void SetCtrlData(const CString& key, const CString& value);
     CString GetCtrlData() override { return GetCtrlData(m_strDefKodField); }
     // A key's value (read from the controls until OK has taken them); empty for an unknown key.
     CString GetCtrlData(CString key);

@@ -46,11 +46,11 @@ CString CGrdInPlacePrm::GetCtrlData()
     return text;
 }
 
-CString CGrdInPlacePrm::ChosenValue(CGrdLookupEdit& code, int index)
+CString CGrdInPlacePrm::ChosenDescription(CADOGetPrmEditCtrl& code)
 {
     if (code.m_lstSelected.IsEmpty() || !code.m_pList || code.m_pList->CountSelCols() <= 1)
         return CString();
-    POSITION pos = code.m_lstSelected.FindIndex(index);
+    POSITION pos = code.m_lstSelected.FindIndex(1);
     return pos ? code.m_lstSelected.GetAt(pos) : CString();
 }
 
@@ -60,7 +60,7 @@ CString CGrdInPlacePrm::GetCtrlDataPer()
     if (m_ctlPerigr.GetSafeHwnd() && !m_bHidePerigr)
         m_ctlPerigr.GetWindowText(text);
     if (text.IsEmpty()) {
-        const CString chosen = ChosenValue(m_ctlKod, 1);
+        const CString chosen = ChosenDescription(m_ctlKod);
         if (!chosen.IsEmpty()) {
             m_strPerigr = chosen;
             text = chosen;
@@ -112,7 +112,7 @@ BOOL CGrdInPlacePrm::OnInitDialog()
             m_ctlThird.ShowWindow(SW_HIDE);
     }
     if (m_pList)
-        m_pList->SendMessage(WM_GRD_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+        m_pList->SendMessage(WM_XLIST_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
     ReposCtrls();
     if (!m_bNoCtrls) {
         m_ctlKod.SetOldValue(m_strKod);
@@ -207,7 +207,7 @@ void CGrdInPlacePrm::TakeValues()
         m_ctlPerigr.GetWindowText(m_strPerigr);
         return;
     }
-    const CString chosen = ChosenValue(m_ctlKod, 0);
+    const CString chosen = ChosenDescription(m_ctlKod);
     if (!chosen.IsEmpty())
         m_strPerigr = chosen;
 }

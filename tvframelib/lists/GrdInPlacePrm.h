@@ -11,10 +11,10 @@
 #pragma once
 
 #include "tvframelib/lists/GrdInPlace.h"
-#include "tvframelib/params/ADOGetPrmEditCtrl.h"
+#include "tvframelib/params/GetPrmCtrl.h"
 
 // The lookup edit of the grid editors.
-using CGrdLookupEdit = CADOGetPrmEditCtrl;
+using CGrdLookupEdit = CGetPrmCtrl;
 
 class CGrdInPlacePrm : public CGrdInPlaceCommon {
     DECLARE_DYNAMIC(CGrdInPlacePrm)
@@ -24,12 +24,14 @@ public:
     explicit CGrdInPlacePrm(CWnd* list = nullptr, UINT templateId = 0);
     ~CGrdInPlacePrm() override;
 
-    void SetCtrlData(CString value) override { m_strKod = value; }
-    void SetCtrlDataPer(CString value) { m_strPerigr = value; }
+    void SetCtrlData(const CString& value) override { m_strKod = value; }
+    void SetCtrlDataPer(const CString& value) { m_strPerigr = value; }
+    CADOGetPrmEditCtrl* GetCodeCtrl() override { return m_bNoCtrls ? nullptr : &m_ctlKod; }
+    CADOGetPrmEditCtrl* GetDescCtrl() override { return m_bNoCtrls ? nullptr : &m_ctlPerigr; }
     // The code edit's text while it exists, else the stored code.
     CString GetCtrlData() override;
-    // The description; when empty, the second value of the row chosen in the lookup (when the
-    // lookup returns more than one column), which is also stored.
+    // The description; when empty, the description of the row chosen in the lookup (see
+    // ChosenDescription), which is also stored.
     CString GetCtrlDataPer();
     // The code alone: the description is cut from the chain and hidden.
     void HidePerigr();
@@ -60,9 +62,10 @@ public:
 
     // Width of a lookup edit's browse button (0 without one).
     static int BrowseButtonWidth(CGrdLookupEdit& edit);
-    // The first value of the row chosen in `code`'s lookup (index 0) or the second (1), when the
-    // lookup returns more than one column; empty otherwise.
-    static CString ChosenValue(CGrdLookupEdit& code, int index);
+    // The description of the row chosen in `code`'s lookup: its second returned value (the
+    // first is the code), when the lookup returns more than one column; empty otherwise. The
+    // same rule serves a leave and a cancelled edit.
+    static CString ChosenDescription(CADOGetPrmEditCtrl& code);
 
     // Passes a lookup edit's notice on to `target` as the grid editors do: the no-record notices
     // carry the editor's window (and 1 or the field name), the SQL-variable notice the field

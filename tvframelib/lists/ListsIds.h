@@ -35,7 +35,4 @@ constexpr UINT IDD_GLPRINTSETUP = 1539;
 constexpr UINT IDD_GLPAGESETUP = 1546;
 
 // Grid editors of the editable list to the list and to their owner window (sent).
-constexpr UINT WM_GRD_INITDLG = WM_APP + 0x12;      // editor window, 0: fill the editor
 constexpr UINT WM_GRD_FIELDKEY = WM_APP + 0x37;     // editor window, field name (const TCHAR*): F10
-constexpr UINT WM_GRD_MDICLOSE = WM_USER + 0xCA;    // 0, 0: destroy the editor and go on
-constexpr UINT WM_GRD_MDISETVALUES = WM_USER + 0xCB; // 0, 0: take the editor's results

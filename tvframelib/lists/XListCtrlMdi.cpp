@@ -47,11 +47,6 @@ bool IsEditorWindow(CXListCellEditor* editor, UINT_PTR handle)
 
 } // namespace
 
-CXListCellEditor* CXListCtrl::CreateCellEditor(int, BOOL)
-{
-    return nullptr;
-}
-
 // ---- opening a cell ------------------------------------------------------------------------------
 
 void CXListCtrl::EditSubLabelMdi(int row, int column, DWORD)

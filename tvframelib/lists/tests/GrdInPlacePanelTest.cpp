@@ -4,8 +4,10 @@
 #include "tests/support/AdoTestDb.h"
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/core/StringEx.h"
 #include "tvframelib/lists/GrdInPlaceMdi.h"
 #include "tvframelib/lists/GrdInPlacePPrm.h"
+#include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 
 namespace {
@@ -173,12 +175,12 @@ public:
     int closes = 0;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_GRD_MDISETVALUES && editor) {
+        if (message == WM_XLIST_MDISETVALUES && editor) {
             ends.push_back(std::to_string(editor->m_bAccepted) + "/" + std::to_string(editor->m_nMove) + "/" +
                            std::to_string(editor->m_bEnded));
             return 0;
         }
-        if (message == WM_GRD_MDICLOSE) {
+        if (message == WM_XLIST_MDICLOSE) {
             ++closes;
             return 0;
         }
@@ -238,6 +240,35 @@ TEST_F(MdiEditors, TextEditorKeysEndTheEditWithTheirMoveCodes)
     }
 }
 
+TEST_F(MdiEditors, ChoiceAndUserLookupColumnsKeepOnlyValuesTheyCanStore)
+{
+    // Each row: the column's values (null: a user lookup, which needs a value), the text; whether
+    // the edit ends.
+    struct Case {
+        const char* choices;
+        const char* text;
+        bool ends;
+    } const cases[] = {{"Φάρμακο,Καλλυντικό", "φάρμακο", true}, {"Φάρμακο,Καλλυντικό", "2", false},
+                       {"Φάρμακο,Καλλυντικό", "", false},      {nullptr, "", false},
+                       {nullptr, "ΚΩΔ1", true}};
+    for (const Case& c : cases) {
+        list.ends.clear();
+        CGrdInPlaceEditMdi edit;
+        list.editor = &edit;
+        edit.m_rcCell = CRect(20, 30, 120, 48);
+        edit.m_pOwnerWnd = &owner;
+        if (c.choices)
+            CStringEx::GetKoma(CString(c.choices), edit.m_lstChoices, CString(","));
+        edit.m_bRequired = c.choices == nullptr;
+        edit.ShowCtrl(&list);
+        edit.SetWindowText(CString(c.text));
+        edit.SetFocus();
+        tv::SendKey(VK_TAB);
+        EXPECT_EQ(list.ends.size(), c.ends ? 1u : 0u) << c.text;
+        edit.DestroyWindow();
+    }
+}
+
 TEST_F(MdiEditors, TextEditorSitsOnTheCellAndTellsTheList)
 {
     CGrdInPlaceEditMdi edit;
@@ -253,7 +284,7 @@ TEST_F(MdiEditors, TextEditorSitsOnTheCellAndTellsTheList)
     EXPECT_EQ(edit.GetDlgCtrlID(), IDC_GRD_EDIT_MDI);
     EXPECT_TRUE(edit.GetStyle() & ES_RIGHT);
     ASSERT_FALSE(list.log.empty());
-    EXPECT_EQ(list.log[0].message, WM_GRD_INITDLG);
+    EXPECT_EQ(list.log[0].message, WM_XLIST_INITDLG);
     EXPECT_EQ(reinterpret_cast<HWND>(list.log[0].wParam), edit.GetSafeHwnd());
     EXPECT_EQ(edit.GetCtrlData(), CString("12"));
     // Ended from outside: accepted and ended; refused by the owner: nothing is sent.

@@ -6,6 +6,7 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameIds.h"
 #include "tvframelib/lists/GrdInPlace.h"
+#include "tvframelib/lists/GrdInPlacePrm.h"
 #include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 
@@ -25,7 +26,7 @@ public:
     int fills = 0;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == WM_GRD_INITDLG) {
+        if (message == WM_XLIST_INITDLG) {
             ++fills;
             if (fill)
                 fill(reinterpret_cast<HWND>(wParam));
@@ -181,7 +182,7 @@ TEST_F(GrdEditors, DateCellsOpenByMode)
     for (const Case& c : cases) {
         CGrdInPlaceEdit edit(&list);
         edit.m_rcCell = CRect(0, 0, 80, 10);
-        edit.m_nDlgMode = c.mode;
+        edit.m_nMode = c.mode;
         edit.m_bDate = TRUE;
         edit.SetCtrlData(CString(c.data));
         CString before;
@@ -242,6 +243,35 @@ TEST_F(GrdEditors, F10HandsTheFieldToTheOwnerAndF8ShowsNothingWithoutATable)
     EXPECT_EQ(reinterpret_cast<HWND>(owner.log[0].wParam), editor);
     EXPECT_EQ(CString(reinterpret_cast<const char16_t*>(owner.log[0].lParam)), CString("KOD_EIDOUS"));
     EXPECT_EQ(menus, 0);
+}
+
+TEST_F(GrdEditors, LookupTakesTheChosenRowsDescriptionOnLeaveAndAfterCancel)
+{
+    // The lookup returned the code and its description; the description edit is hidden.
+    CGLListCtrl lookup;
+    lookup.m_nSelCols = 2;
+    for (bool cancel : {false, true}) {
+        CGrdInPlacePrm editor(&list);
+        editor.m_rcCell = CRect(0, 0, 80, 10);
+        editor.HidePerigr();
+        editor.SetCtrlData(CString("A1020"));
+        tv::test::ModalScript script([&](CDialog* d) {
+            editor.m_ctlKod.m_pList = &lookup;
+            editor.m_ctlKod.m_lstSelected.AddTail(CString("A1020"));
+            editor.m_ctlKod.m_lstSelected.AddTail(CString("Παρακεταμόλη"));
+            if (cancel) {
+                d->SendMessage(WM_CLOSE, 0, 0);
+                return;
+            }
+            // A code that stands for any code is valid without a query: the leave closes.
+            editor.m_ctlKod.m_strWildcard = CString("*");
+            editor.m_ctlKod.m_bForward = TRUE;
+            editor.m_ctlKod.AfterEnter(CString("A*"), 0);
+        });
+        EXPECT_EQ(editor.DoModal(), cancel ? IDCANCEL : IDOK);
+        EXPECT_EQ(editor.GetCtrlDataPer(), CString("Παρακεταμόλη")) << cancel;
+        editor.m_ctlKod.m_pList = nullptr;
+    }
 }
 
 // The F8 codes read from a table per user group.
