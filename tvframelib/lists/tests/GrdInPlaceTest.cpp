@@ -274,6 +274,25 @@ TEST_F(GrdEditors, LookupTakesTheChosenRowsDescriptionOnLeaveAndAfterCancel)
     }
 }
 
+TEST(GrdLookupPlacement, OpensLeftwardsWhenTheFrameHasNoRoomOnTheRight)
+{
+    // Each row: the cell's left edge in a frame ending at x = 1000, the description hidden;
+    // whether the editor opens leftwards (room 250 or less, or with the code alone the column).
+    struct Case {
+        int left;
+        BOOL hidden;
+        BOOL leftwards;
+    } const cases[] = {{750, FALSE, TRUE}, {749, FALSE, FALSE}, {900, TRUE, TRUE}, {899, TRUE, FALSE}};
+    for (const Case& c : cases) {
+        CGrdInPlacePrm editor;
+        editor.m_rcFrame = CRect(0, 0, 1000, 600);
+        editor.m_rcCell = CRect(c.left, 100, c.left + 100, 110);
+        editor.m_bHidePerigr = c.hidden;
+        editor.AlignCtrl();
+        EXPECT_EQ(editor.m_bAlignRight, c.leftwards) << c.left;
+    }
+}
+
 // The F8 codes read from a table per user group.
 class GrdPopUp : public tv::test::AdoBackendTest {
 protected:
