@@ -260,6 +260,7 @@ COLORREF GetSysColor(int index)
     case COLOR_3DDKSHADOW: return RGB(105, 105, 105);
     case COLOR_3DLIGHT: return RGB(227, 227, 227);
     case COLOR_INFOBK: return RGB(255, 255, 225);
+    case 19: return RGB(212, 208, 200); // COLOR_INACTIVECAPTIONTEXT
     case COLOR_MENUHILIGHT: return RGB(51, 153, 255);
     default: return RGB(0, 0, 0);
     }

@@ -1183,10 +1183,11 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     if (!d)
         return;
     if (QWidget* w = d->widget.data()) {
-        // A window the user may not resize is still resized by the program.
-        if (w->isWindow() && w->minimumSize() == w->maximumSize())
-            w->setFixedSize(std::max(0, width), std::max(0, height));
-        w->setGeometry(x, y, std::max(0, width), std::max(0, height));
+        // A window without a sizing frame is still sized by the program, as on Windows.
+        const QSize size(std::max(0, width), std::max(0, height));
+        if (w->minimumSize() == w->maximumSize() && w->minimumSize() != size)
+            w->setFixedSize(size);
+        w->setGeometry(x, y, size.width(), size.height());
         if (repaint)
             w->update();
     } else {

@@ -284,13 +284,14 @@ bool WndHook::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseMove: {
         auto* m = static_cast<QMouseEvent*>(event);
         const bool right = m->button() == Qt::RightButton;
+        const bool middle = m->button() == Qt::MiddleButton;
         UINT message = WM_MOUSEMOVE;
         if (event->type() == QEvent::MouseButtonPress)
-            message = right ? WM_RBUTTONDOWN : WM_LBUTTONDOWN;
+            message = right ? WM_RBUTTONDOWN : middle ? WM_MBUTTONDOWN : WM_LBUTTONDOWN;
         else if (event->type() == QEvent::MouseButtonRelease)
-            message = right ? WM_RBUTTONUP : WM_LBUTTONUP;
+            message = right ? WM_RBUTTONUP : middle ? WM_MBUTTONUP : WM_LBUTTONUP;
         else if (event->type() == QEvent::MouseButtonDblClick)
-            message = right ? WM_RBUTTONDBLCLK : WM_LBUTTONDBLCLK;
+            message = right ? WM_RBUTTONDBLCLK : middle ? WM_MBUTTONDOWN : WM_LBUTTONDBLCLK;   // no middle double clicks
         dispatch(m_hwnd, watched, event, message, mouseFlags(m->buttons(), m->modifiers()), pointLParam(m->position()));
         return true;
     }

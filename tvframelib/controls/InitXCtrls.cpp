@@ -1,5 +1,7 @@
 #include "tvframelib/controls/InitXCtrls.h"
 
+#include "tvframelib/controls/ControlServices.h"
+
 #include "tvframelib/data/TVSession.h"
 
 #include <QtGui/QPalette>
@@ -66,6 +68,18 @@ BOOL IsKindOfName(const CObject* object, const char* className)
             return TRUE;
     }
     return FALSE;
+}
+
+void SetStatusLabelText(CWnd* owner, UINT labelId, const CString& text)
+{
+    if (!owner || labelId == 0)
+        return;
+    if (IsKindOfName(owner, "CMDIDialog"))
+        owner->SetDlgItemText(static_cast<int>(labelId), text);
+    if (IsKindOfName(owner, "CTVFormView") || IsKindOfName(owner, "CTVPropertyPage")) {
+        if (CWnd* frame = ParentFrameOf(owner))
+            frame->SetDlgItemText(static_cast<int>(labelId), text);
+    }
 }
 
 BOOL IsLabelHighlighted(const CWnd* label)
@@ -193,12 +207,7 @@ void CInitXCtrls::SendStatusBarMessage()
         if (m_nStatusBarID != 0) {
             CString prompt;
             prompt.LoadString(m_nMessageID);
-            if (tv::IsKindOfName(owner, "CMDIDialog"))
-                owner->SetDlgItemText(static_cast<int>(m_nStatusBarID), prompt);
-            if (tv::IsKindOfName(owner, "CTVFormView") || tv::IsKindOfName(owner, "CTVPropertyPage")) {
-                if (CWnd* frame = ParentFrameOf(owner))
-                    frame->SetDlgItemText(static_cast<int>(m_nStatusBarID), prompt);
-            }
+            tv::SetStatusLabelText(owner, m_nStatusBarID, prompt);
         } else {
             owner->SendMessage(WM_SETMESSAGESTRING, m_nMessageID, 0);
         }
@@ -224,17 +233,22 @@ void CInitXCtrls::SetNextDlgTabItem(BOOL previous)
 
 void CInitXCtrls::ShowFldInfo()
 {
+    tv::RunFieldInfo(m_RootConn, m_strFieldName, m_strTableName);
+}
+
+void tv::RunFieldInfo(CCmRootConnection& root, const CString& field, const CString& table)
+{
     CFieldInfoEditor* editor = g_fieldInfoEditor;
     if (!editor || !editor->MayEdit(CTVSession::m_strUserGroup))
         return;
-    if (!m_RootConn.OpenRootConnection() || !m_RootConn.m_pConnection)
+    if (!root.OpenRootConnection() || !root.m_pConnection)
         return;   // the connection reported its own error
-    _ConnectionPtr custom = m_RootConn.m_pConnection;
+    _ConnectionPtr custom = root.m_pConnection;
     if (CTVSession::m_ptrConnection && CTVSession::m_ptrConnection->GetState() == adStateOpen)
         custom = CTVSession::m_ptrConnection;
-    editor->Run(m_RootConn.m_pConnection, custom, 4, m_strFieldName, m_strTableName);
+    editor->Run(root.m_pConnection, custom, 4, field, table);
     try {
-        m_RootConn.CloseRootConnection();
+        root.CloseRootConnection();
     } catch (const _com_error&) {
         // The dialog is closed; a connection that fails to close leaves nothing to undo.
     }

@@ -29,6 +29,7 @@
 #pragma once
 
 #include "tvframelib/data/GenData.h"
+#include "tvframelib/data/RootConnection.h"
 #include "tvframelib/lists/GLListCtrl.h"
 
 #include "platform/mfc/Sync.h"
@@ -113,6 +114,10 @@ public:
     virtual BOOL ReOrder(CString order);
     void DoSort() override;
     void SetOrderColumn(int column, BOOL toggle) override;
+    // The field dictionary of the order column's field in the list's parameter group (Ctrl+F2);
+    // the root connection is open only while it is shown.
+    void ShowFldInfo() override;
+    CCmRootConnection m_RootConnection;
 
     // ---- all rows, loader thread --------------------------------------------------------
     // Reads every row of the recordset into the control; FALSE when an error ended the load.

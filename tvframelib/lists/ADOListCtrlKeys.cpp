@@ -2,6 +2,8 @@
 // rowset files.
 #include "tvframelib/lists/ADOListCtrl.h"
 
+#include "tvframelib/controls/ControlServices.h"
+
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenMsg.h"
@@ -799,4 +801,12 @@ BOOL CADOListCtrl::LoadDataFromXML(CString file, CString excluded, CStringList& 
     }
     source->Close();
     return result;
+}
+
+void CADOListCtrl::ShowFldInfo()
+{
+    int column = GetOrderColumn();
+    if (column < 0 || column >= m_Columns.GetCount())
+        column = m_Columns.m_nDefOrderCol;
+    tv::RunFieldInfo(m_RootConnection, m_Columns.GetColField(column), m_strParamGroup);
 }

@@ -33,3 +33,6 @@ constexpr WORD GLL_KEY_INSERT = 0x2D;   // "-": a new row
 constexpr UINT IDD_GLPRINT = 1538;
 constexpr UINT IDD_GLPRINTSETUP = 1539;
 constexpr UINT IDD_GLPAGESETUP = 1546;
+
+// Grid editors of the editable list to the list and to their owner window (sent).
+constexpr UINT WM_GRD_FIELDKEY = WM_APP + 0x37;     // editor window, field name (const TCHAR*): F10

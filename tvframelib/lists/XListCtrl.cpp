@@ -14,10 +14,18 @@ IMPLEMENT_DYNCREATE(CXListCtrl, CADOListCtrl)
 
 BEGIN_MESSAGE_MAP(CXListCtrl, CADOListCtrl)
     ON_WM_SETFOCUS()
+    ON_WM_LBUTTONDOWN()
+    ON_MESSAGE(WM_RBUTTONDOWN, OnOtherClick)
+    ON_MESSAGE(WM_MBUTTONDOWN, OnOtherClick)
+    ON_MESSAGE(WM_LBUTTONDBLCLK, OnOtherClick)
+    ON_MESSAGE(WM_RBUTTONDBLCLK, OnOtherClick)
     ON_MESSAGE(WM_CTRLFOCUSISLOST, OnCtrlFocusIsLost)
     ON_MESSAGE(WM_CTRLLOSTFOCUS, OnCtrlLostFocus)
+    ON_MESSAGE(WM_XLIST_INITDLG, OnInitDlgMsg)
     ON_MESSAGE(WM_XLIST_SAVEFIELD, OnSaveFieldMsg)
     ON_MESSAGE(WM_GLL_KEYDONE, OnAfterKeyDown)
+    ON_MESSAGE(WM_XLIST_MDICLOSE, OnMdiCtrlClose)
+    ON_MESSAGE(WM_XLIST_MDISETVALUES, OnMdiCtrlSetValues)
     ON_COMMAND(ID_RECORD_NEW, OnNewRecord)
     ON_COMMAND(ID_RECORD_OPEN, OnEditRecord)
     ON_COMMAND(ID_RECORD_DELETE, OnDelRecord)
@@ -30,6 +38,7 @@ CXListCtrl::~CXListCtrl()
 {
     m_lstOldValues.RemoveAll();
     NullPointers();
+    m_retiredEditors.clear();
 }
 
 CXListCtrl& CXListCtrl::operator=(const CXListCtrl& other)
@@ -397,6 +406,10 @@ void CXListCtrl::DestroyCtrls()
 
 void CXListCtrl::NullPointers()
 {
+    if (m_pCellEditor) {
+        m_pCellEditor->DestroyEditor();
+        m_pCellEditor.reset();
+    }
     m_nEditorKind = -1;
     m_bEditorCancelling = 0;
 }
@@ -411,6 +424,8 @@ void CXListCtrl::OnNewRecord()
     m_bEditing = 1;
     Notify(WM_XLIST_COMMAND, static_cast<WPARAM>(m_nCurRow), XLIST_MODE_NEW);
     m_bPassForward = 1;
+    m_nMdiMove = XLIST_MOVE_NEXT;
+    m_retiredEditors.clear();
     if (m_bEditable && m_bAllowNew)
         ItemInsert();
     if (!m_bModelessEdit)
@@ -423,6 +438,8 @@ void CXListCtrl::OnEditRecord()
     m_bEditing = 1;
     Notify(WM_XLIST_COMMAND, static_cast<WPARAM>(m_nCurRow), XLIST_MODE_CHANGE);
     m_bPassForward = 1;
+    m_nMdiMove = XLIST_MOVE_NEXT;
+    m_retiredEditors.clear();
     if (m_bEditable && m_bAllowEdit)
         ItemEdit();
     if (!m_bModelessEdit)

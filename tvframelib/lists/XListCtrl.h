@@ -14,10 +14,18 @@
 //  3. A failed update, a refused save or a cancelled editor puts the row's old texts back (or
 //     removes the new row) and ends with WM_XLIST_EDITEND (1, mode).
 //  4. m_dwMode keeps the mode of the last edit until the next one starts.
+//  5. MDI flow (m_bModelessEdit): one modeless editor lives from EditSubLabelMdi until its
+//     WM_XLIST_MDICLOSE; from EditSubLabelMdi until EndEditMdi the rest of the frame is disabled
+//     and clicks other than a left click on the list are ignored. An editor is never deleted
+//     inside its own message: a closed editor waits in m_retiredEditors until the next edit
+//     starts or the list goes.
 #pragma once
 
 #include "tvframelib/lists/ADOListCtrl.h"
 #include "tvframelib/lists/FldCustLP.h"
+#include "tvframelib/lists/XListCellEditor.h"
+
+#include <memory>
 
 // Grid notifications to the parent (wParam, lParam as noted).
 constexpr UINT WM_XLIST_OPENDATA = WM_APP + 0x0F;     // row, mode: the editing SQL was built
@@ -86,6 +94,22 @@ public:
     virtual BOOL GetCombo();
     virtual BOOL GetGetPrm();
     virtual BOOL GetUserGetPrm();
+    virtual void GetEditMdi();
+    virtual void GetGetPrmMdi();
+    // Fill the editor whose window is `editor` (WM_APP+0x12); other editors are left alone.
+    virtual void InitEdit(UINT_PTR editor);
+    virtual void InitPrm(UINT_PTR editor);
+    virtual void InitUserPrm(UINT_PTR editor);
+    virtual void InitCombo(UINT_PTR editor);
+    // An editor's window is up: fills it by the column's editor type, then WM_APP+0x22; 1.
+    virtual LRESULT OnInitDlg(WPARAM wParam, LPARAM lParam);
+    // The grid editor of `kind` (column editor type: 0 text, 1 choice, 4 lookup, 5 user lookup;
+    // `mdi` the modeless ones, where text, choice and user lookup share the text editor).
+    // Null when no such editor exists: the dialog flow then asks AskCellValue, the MDI flow
+    // passes the cell unchanged. The list owns what it returns.
+    virtual CXListCellEditor* CreateCellEditor(int kind, BOOL mdi);
+    // The editor of the current cell, null without one.
+    CXListCellEditor* GetCellEditor() const { return m_pCellEditor.get(); }
 
     // ---- fields -----------------------------------------------------------------------------
     CString m_strEditSQL;
@@ -111,6 +135,10 @@ public:
     int m_nCurRow = 0;
     CRect m_rcEditCell;
     int m_bPassForward = 0;
+    int m_nMdiMove = 0;
+    int m_bMdiEnded = 0;
+    int m_bMdiAccepted = 0;
+    CString m_strMdiValue;
     // The editor of the current cell: its kind (the column's editor type, -1 without one), its
     // value and whether it is being cancelled.
     int m_nEditorKind = -1;
@@ -127,6 +155,27 @@ protected:
     BOOL RunEditor(int kind);
     CString StartValue(int kind) const;
     void CalcStyle_Rect(int row, int column);
+    void EditSubLabelMdi(int row, int column, DWORD key);
+    void EndEditSubLabelMdi();
+    void EndEditMdi(BOOL save);
+    void EditCellMdi(int row, int column);
+    void EnableMdiParent(BOOL enable);
+    void SetParentStatusBarText();
+    // The last steps of every Init function: owner window, field name, the status label.
+    void FinishInit(CXListCellEditor& editor);
+    // Opens a grid editor of `kind` in the dialog flow; see GetEdit.
+    BOOL OpenDialogEditor(int kind);
+    BOOL RunCellEditor(CXListCellEditor* editor, int kind);
+    // Mode, cell, number and date flags and the start value of a new editor.
+    void PrepareEditor(CXListCellEditor& editor, const CString& start, BOOL textEditor);
+    // The column's message id (text editors), message text and tool tip on the editor's control.
+    void SetControlPrompts(CXListCellEditor& editor, BOOL withMessageId);
+    // Creates the MDI editor of `kind` and shows it, or passes the cell when it cannot be edited.
+    void OpenMdiEditor(int kind);
+    // The cell is left without an editor (read-only, or a type without one): its text stands.
+    void PassMdiCell(const CString& value);
+    void RetireEditor();
+    BOOL MdiEditRunning() const { return m_bModelessEdit && m_bEditing; }
     BOOL IsLastKey(int column) const;
     CString FormatDefSql(const CStringList* values, BOOL group);
     void MkKeySQLStr(CString& where, int column, const CStringList* values);
@@ -144,6 +193,12 @@ protected:
     void AddKeyCondition(CString& where, std::vector<_variant_t>& params, int column, CString value, BOOL unmask);
 
     void OnSetFocus(CWnd* old);
+    void OnLButtonDown(UINT flags, CPoint point);
+    // Right, middle and double clicks: ignored while an MDI edit runs.
+    LRESULT OnOtherClick(WPARAM, LPARAM);
+    LRESULT OnInitDlgMsg(WPARAM wParam, LPARAM lParam) { return OnInitDlg(wParam, lParam); }
+    LRESULT OnMdiCtrlSetValues(WPARAM, LPARAM);
+    LRESULT OnMdiCtrlClose(WPARAM, LPARAM);
     LRESULT OnCtrlFocusIsLost(WPARAM, LPARAM) { return 0; }
     LRESULT OnCtrlLostFocus(WPARAM wParam, LPARAM lParam);
     LRESULT OnSaveFieldMsg(WPARAM wParam, LPARAM lParam);
@@ -153,4 +208,8 @@ protected:
     void OnDelRecord();
     void OnDelAllRecord();
     DECLARE_MESSAGE_MAP()
+
+private:
+    std::unique_ptr<CXListCellEditor> m_pCellEditor;
+    std::vector<std::unique_ptr<CXListCellEditor>> m_retiredEditors;
 };

@@ -2,6 +2,9 @@
 #include "tvframelib/lists/XListCtrl.h"
 
 #include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/controls/XComboBox.h"
+#include "tvframelib/controls/XEdit.h"
+#include "tvframelib/params/ParamsMessages.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 
@@ -84,6 +87,10 @@ CWnd* CXListCtrl::EditSubLabel(int row, int column, WORD key)
             break;
         }
     }
+    if (m_bModelessEdit && column >= 0 && column < GetColumnCount()) {
+        EditSubLabelMdi(row, column, key);
+        return nullptr;
+    }
     while (m_nCurCol >= 0 && m_nCurCol < GetColumnCount()) {
         Notify(WM_XLIST_BEFORECELL, reinterpret_cast<WPARAM>(this), m_dwMode);
         if (m_Columns.GetColEditable(m_nCurCol))
@@ -143,6 +150,22 @@ void CXListCtrl::CalcStyle_Rect(int row, int column)
         preceding += GetColumnWidth(GetOriginColumn(position));
     CRect rect;
     GetItemRect(row, &rect, 0);   // the bounds of the whole row
+    if (m_bModelessEdit) {
+        // client coordinates; a cell that lies outside the client area either way is scrolled
+        // so that its left edge meets the client area's left edge
+        CRect client;
+        GetClientRect(&client);
+        const int cellLeft = rect.left + preceding;
+        if (cellLeft > client.right || cellLeft < client.left) {
+            Scroll(CSize(cellLeft - client.left, 0));
+            GetItemRect(row, &rect, 0);
+        }
+        rect.left += preceding;
+        rect.bottom += 2;
+        rect.right = std::min(rect.left + GetColumnWidth(column), static_cast<int>(client.right));
+        m_rcEditCell = rect;
+        return;
+    }
     rect.top += 2;
     rect.left += 2;
     rect.right = rect.left + GetColumnWidth(column);
@@ -170,22 +193,79 @@ CString CXListCtrl::StartValue(int kind) const
 
 BOOL CXListCtrl::GetEdit()
 {
-    return RunEditor(kEditText);
+    return OpenDialogEditor(kEditText);
 }
 
 BOOL CXListCtrl::GetCombo()
 {
-    return RunEditor(kEditChoice);
+    return OpenDialogEditor(kEditChoice);
 }
 
 BOOL CXListCtrl::GetGetPrm()
 {
-    return RunEditor(kEditLookup);
+    return OpenDialogEditor(kEditLookup);
 }
 
 BOOL CXListCtrl::GetUserGetPrm()
 {
-    return RunEditor(kEditUserLookup);
+    return OpenDialogEditor(kEditUserLookup);
+}
+
+BOOL CXListCtrl::OpenDialogEditor(int kind)
+{
+    if (m_pSynchroCtrl && m_nEditorKind == kind)
+        return TRUE;
+    NullPointers();
+    if (CXListCellEditor* editor = CreateCellEditor(kind, FALSE))
+        return RunCellEditor(editor, kind);
+    return RunEditor(kind);
+}
+
+BOOL CXListCtrl::RunCellEditor(CXListCellEditor* editor, int kind)
+{
+    m_pCellEditor.reset(editor);
+    m_nEditorKind = kind;
+    PrepareEditor(*editor, StartValue(kind), kind == kEditText);
+    if (!m_Columns.GetColEditable(m_nCurCol)) {
+        m_bEditorForward = m_bPassForward;
+        return TRUE;
+    }
+    if (kind == kEditText || kind == kEditChoice)
+        SetControlPrompts(*editor, kind == kEditText);
+    if (CWnd* parent = GetParent()) {
+        editor->AddMsgRedirect(WM_SETSTATUSMSG, parent->GetSafeHwnd());
+        if (kind == kEditLookup || kind == kEditUserLookup)
+            editor->AddMsgRedirect(WM_PRM_GETTEXT, parent->GetSafeHwnd());
+    }
+    Notify(WM_XLIST_EDITORSHOW, reinterpret_cast<WPARAM>(editor), m_nCurCol);
+    const INT_PTR result = editor->DoModal();
+    m_bEditorForward = editor->m_bForward;
+    return result == IDOK;
+}
+
+void CXListCtrl::PrepareEditor(CXListCellEditor& editor, const CString& start, BOOL textEditor)
+{
+    editor.m_nMode = static_cast<int>(m_dwMode);
+    editor.m_rcCell = m_rcEditCell;
+    if (textEditor) {
+        const int type = m_Columns.GetColFldType(m_nCurCol);
+        editor.m_bNumber = type == adDouble;
+        editor.m_bDate = type == adDate;
+    }
+    editor.SetCtrlData(start);
+}
+
+void CXListCtrl::SetControlPrompts(CXListCellEditor& editor, BOOL withMessageId)
+{
+    CInitXCtrls* control = editor.GetEditCtrl();
+    if (!control)
+        control = editor.GetComboCtrl();
+    if (!control)
+        return;
+    if (withMessageId)
+        control->SetMessageID(static_cast<UINT>(std::max(0, m_Columns.GetColMessage(m_nCurCol))));
+    control->SetMessageStr(m_Columns.GetColMsgStr(m_nCurCol));
+    control->m_strTipText = m_Columns.GetColToolTip(m_nCurCol);
 }
 
 BOOL CXListCtrl::RunEditor(int kind)
@@ -249,12 +329,16 @@ BOOL CXListCtrl::AskCellValue(int kind, CString& value, int& forward)
 
 void CXListCtrl::SetCtrlData(CString text)
 {
+    if (m_pCellEditor)
+        m_pCellEditor->SetCtrlData(text);
     if (m_nEditorKind >= 0)
         m_strEditorValue = text;
 }
 
 CString CXListCtrl::GetCtrlData()
 {
+    if (m_pCellEditor)
+        return m_pCellEditor->GetCtrlData();
     return m_nEditorKind >= 0 ? m_strEditorValue : CString();
 }
 
@@ -262,7 +346,7 @@ CString CXListCtrl::GetCtrlData()
 
 LRESULT CXListCtrl::OnCtrlLostFocus(WPARAM wParam, LPARAM lParam)
 {
-    if (m_nEditorKind >= 0 && m_bEditorCancelling)
+    if (m_nEditorKind >= 0 && (m_bEditorCancelling || (m_pCellEditor && m_pCellEditor->IsCancelling())))
         return 1;
     if (m_bMsgInProgress)
         return 0;

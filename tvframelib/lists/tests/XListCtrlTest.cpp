@@ -3,6 +3,7 @@
 // with a parent that records every grid notification.
 #include "tests/support/AdoTestDb.h"
 #include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/controls/XEdit.h"
 #include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 
@@ -10,6 +11,7 @@
 #include "platform/win32/OleDateTime.h"
 
 #include <deque>
+#include <functional>
 
 namespace {
 
@@ -47,8 +49,65 @@ public:
         script.pop_front();
         return TRUE;
     }
+    // The grid editors to hand out (none: the dialog flow asks AskCellValue).
+    std::function<CXListCellEditor*(int kind, BOOL mdi)> factory;
+    CXListCellEditor* CreateCellEditor(int kind, BOOL mdi) override { return factory ? factory(kind, mdi) : nullptr; }
     using CXListCtrl::FormatDefSql;
     using CXListCtrl::GenSQLKodikos;
+};
+
+// A modeless cell editor that the test drives as the user would: a masked edit over the cell
+// that ends with its results set and the two end messages to the list.
+class MdiEditor : public CXEdit, public CXListCellEditor {
+public:
+    explicit MdiEditor(int kind) : kind(kind) {}
+    int kind;
+    BOOL mayEnd = TRUE;   // the answer to a click outside while the value is checked
+    CString data;
+    CWnd* list = nullptr;
+
+    CWnd* GetEditorWnd() override { return GetSafeHwnd() ? this : nullptr; }
+    void SetCtrlData(const CString& text) override { data = text; }
+    CString GetCtrlData() override
+    {
+        if (!GetSafeHwnd())
+            return data;
+        CString text;
+        GetWindowText(text);
+        return text;
+    }
+    CXEdit* GetEditCtrl() override { return this; }
+    void ShowCtrl(CWnd* owner) override
+    {
+        list = owner;
+        Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | m_dwStyle, m_rcCell, owner, 6500);
+        SetWindowText(data.GetString());
+        owner->SendMessage(WM_XLIST_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+    }
+    BOOL EndEdit() override
+    {
+        if (!mayEnd)
+            return FALSE;
+        m_bAccepted = TRUE;
+        m_bEnded = TRUE;
+        Finish();
+        return TRUE;
+    }
+    // Leaves the cell with `text` in direction `move`; a null text is Esc.
+    void Leave(const char* text, int move = XLIST_MOVE_NEXT)
+    {
+        if (text) {
+            SetWindowText(Typed(text).GetString());
+            m_bAccepted = TRUE;
+            m_nMove = move;
+        }
+        Finish();
+    }
+    void Finish()
+    {
+        list->SendMessage(WM_XLIST_MDISETVALUES, 0, 0);
+        list->SendMessage(WM_XLIST_MDICLOSE, 0, 0);
+    }
 };
 
 // Records the grid notifications as "name:wParam/lParam" (window pointers as "w").
@@ -165,6 +224,42 @@ protected:
     _ConnectionPtr connection;
     GridParent parent;
     ScriptedList list;
+};
+
+// The MDI flow: modeless editors from the factory, ended through messages.
+class XListMdi : public XList {
+protected:
+    void SetUp() override
+    {
+        XList::SetUp();
+        if (IsSkipped())
+            return;
+        list.m_bModelessEdit = 1;
+        list.factory = [this](int kind, BOOL mdi) -> CXListCellEditor* {
+            kinds.push_back(kind);
+            return mdi ? new MdiEditor(kind) : nullptr;
+        };
+    }
+    MdiEditor* Editor() { return dynamic_cast<MdiEditor*>(list.GetCellEditor()); }
+    // Starts a change of row `row` at column `column`.
+    MdiEditor* Open(int row, int column)
+    {
+        list.SetFocusedItem(row, TRUE, TRUE);
+        list.m_nFocusedCol = column;
+        Command(ID_RECORD_OPEN);
+        return Editor();
+    }
+    // A left click in the middle of the cell (row, column).
+    void Click(int row, int column)
+    {
+        CRect bounds;
+        list.GetItemRect(row, &bounds, 0);
+        int x = bounds.left;
+        for (int c = 0; c < column; ++c)
+            x += list.GetColumnWidth(c);
+        list.SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELONG(x + 5, (bounds.top + bounds.bottom) / 2));
+    }
+    std::vector<int> kinds;
 };
 
 // ---- new rows and changes -------------------------------------------------------------------------
@@ -485,6 +580,162 @@ TEST_P(XList, KeyQueriesBindEveryValue)
     EXPECT_EQ(QStringLiteral("x' OR 1=1 --"), list.m_editParams[1].BstrText());
 }
 
+// ---- the MDI flow ----------------------------------------------------------------------------------------
+
+TEST_P(XListMdi, AChangeRunsCellByCellThroughTheEditorsMessages)
+{
+    list.m_strParamGroup = CString("STOCK_GRP");
+    list.SetColumnAlignStyle(0, 0, 0, 2, 0);
+    MdiEditor* editor = Open(RowOf("G1", "C2"), 2);
+    ASSERT_NE(nullptr, editor);
+    EXPECT_TRUE(list.m_bEditing);   // the command returned with the editor open
+    EXPECT_EQ(CString("Depon"), editor->GetCtrlData());
+    EXPECT_EQ(CString("NAME"), editor->m_strField);
+    EXPECT_EQ(CString("NAME"), editor->m_strFieldName);
+    EXPECT_EQ(CString("STOCK_GRP"), editor->m_strTableName);
+    EXPECT_EQ(&parent, editor->m_pOwnerWnd);
+    EXPECT_EQ(XLIST_MODE_CHANGE, static_cast<DWORD>(editor->m_nMode));
+    editor->Leave("Νέο όνομα");
+    editor = Editor();
+    ASSERT_NE(nullptr, editor);
+    EXPECT_EQ(3, list.m_nCurCol);
+    EXPECT_TRUE(editor->m_bNumber);
+    EXPECT_EQ(static_cast<DWORD>(ES_RIGHT), editor->m_dwStyle);
+    editor->Leave("7.5");
+    Editor()->Leave("Φάρμακο");   // a choice column takes the text editor here
+    EXPECT_EQ(nullptr, list.GetCellEditor());
+    EXPECT_FALSE(list.m_bEditing);
+    EXPECT_EQ("Νέο όνομα|7.5|A", Stored("G1", "C2"));
+    EXPECT_EQ((std::vector<int>{0, 0, 1}), kinds);
+    EXPECT_EQ("end:0/4", parent.notes.back());
+    EXPECT_EQ(3, std::count_if(parent.log.begin(), parent.log.end(), [](const auto& s) { return s.message == WM_XLIST_EDITORFILLED; }));
+}
+
+TEST_P(XListMdi, EscCancelsTheEdit)
+{
+    list.SetFocusedItem(0, TRUE, TRUE);
+    Command(ID_RECORD_NEW);
+    ASSERT_NE(nullptr, Editor());
+    EXPECT_EQ(4, list.GetItemCount());
+    Editor()->Leave(nullptr);
+    EXPECT_EQ(3, list.GetItemCount());
+    EXPECT_EQ(3, Count());
+    EXPECT_EQ("end:1/1", parent.notes.back());
+    EXPECT_FALSE(list.m_bEditing);
+
+    const int row = RowOf("G1", "C1");
+    Open(row, 2)->Leave("Άλλο");
+    Editor()->Leave(nullptr);
+    EXPECT_EQ(CString("Ασπιρίνη"), list.GetItemText(row, 2));
+    EXPECT_EQ("Ασπιρίνη|2.5|A", Stored("G1", "C1"));
+}
+
+TEST_P(XListMdi, MoveCodesChooseTheNextCell)
+{
+    struct Case {
+        const char* name;
+        int row;        // -1: the last row
+        int column;
+        int move;
+        int nextRow;    // -1: the last row
+        int nextColumn;
+    };
+    const Case cases[] = {
+        {"next column", 0, 2, XLIST_MOVE_NEXT, 0, 3},
+        {"previous column", 0, 2, XLIST_MOVE_PREV, 0, 1},
+        {"back from the first column reopens it", 0, 0, XLIST_MOVE_PREV, 0, 0},
+        {"up from the first row reopens the cell", 0, 2, XLIST_MOVE_UP, 0, 2},
+        {"down from the last row reopens the cell", -1, 2, XLIST_MOVE_DOWN, -1, 2},
+        {"down to the next row", 0, 2, XLIST_MOVE_DOWN, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int last = list.GetItemCount() - 1;
+        MdiEditor* editor = Open(c.row < 0 ? last : c.row, c.column);
+        ASSERT_NE(nullptr, editor);
+        editor->Leave(CString(list.GetItemText(list.m_nCurRow, c.column)).toStdString().c_str(), c.move);
+        ASSERT_NE(nullptr, Editor());
+        EXPECT_EQ(c.nextRow < 0 ? last : c.nextRow, list.m_nCurRow);
+        EXPECT_EQ(c.nextColumn, list.m_nCurCol);
+        Editor()->Leave(nullptr);
+        EXPECT_FALSE(list.m_bEditing);
+    }
+}
+
+TEST_P(XListMdi, MovingToAnotherRowSavesTheRowLeftByItsOwnKeys)
+{
+    // whole prices: a row saved whole reads its untouched cells back
+    Exec("UPDATE STOCK SET PRICE = 2 WHERE PRICE = 2.5");
+    list.Refresh();
+    auto key = [&](int row, int column) { return list.GetItemText(row, column).toStdString(); };
+    const std::string grp0 = key(0, 0), code0 = key(0, 1), grp1 = key(1, 0), code1 = key(1, 1);
+    const std::string stored0 = Stored(grp0.c_str(), code0.c_str());
+    const std::string stored1 = Stored(grp1.c_str(), code1.c_str());
+    Open(0, 2)->Leave("Αλλαγμένο", XLIST_MOVE_DOWN);
+    ASSERT_NE(nullptr, Editor());
+    EXPECT_EQ(1, list.m_nCurRow);
+    EXPECT_EQ(list.GetItemText(1, 2), list.GetOldValue(2));   // the change of the row below began afresh
+    EXPECT_EQ("Αλλαγμένο" + stored0.substr(stored0.find('|')), Stored(grp0.c_str(), code0.c_str()));
+    Editor()->Leave("Κάτω");
+    Editor()->Leave(nullptr);   // Esc in the price: the row below keeps what it had
+    EXPECT_EQ(stored1, Stored(grp1.c_str(), code1.c_str()));
+    EXPECT_EQ("Αλλαγμένο" + stored0.substr(stored0.find('|')), Stored(grp0.c_str(), code0.c_str()));
+}
+
+TEST_P(XListMdi, ClicksDuringAndAfterAnEdit)
+{
+    // a new row: clicks are ignored while its editor runs
+    list.SetFocusedItem(0, TRUE, TRUE);
+    Command(ID_RECORD_NEW);
+    MdiEditor* editor = Editor();
+    ASSERT_NE(nullptr, editor);
+    Click(1, 2);
+    EXPECT_EQ(editor, Editor());
+    editor->Leave(nullptr);
+
+    // a change: a click asks the editor to end; refused, the click is lost
+    const int row = RowOf("G1", "C1");
+    const int other = (row + 1) % list.GetItemCount();
+    editor = Open(row, 2);
+    editor->mayEnd = FALSE;
+    Click(other, 3);
+    EXPECT_EQ(editor, Editor());
+    EXPECT_EQ(row, list.m_nCurRow);
+    // agreed: the row is saved up to the edited column and the clicked cell opens
+    editor->mayEnd = TRUE;
+    editor->SetWindowText(u"Με κλικ");
+    parent.notes.clear();
+    Click(other, 3);
+    EXPECT_EQ("Με κλικ|2.5|A", Stored("G1", "C1"));
+    ASSERT_NE(nullptr, Editor());
+    EXPECT_EQ(other, list.m_nCurRow);
+    EXPECT_EQ(3, list.m_nCurCol);
+    EXPECT_TRUE(parent.Saw("command:" + std::to_string(other) + "/4"));
+    Editor()->Leave(nullptr);
+
+    // idle after a change: a click on a read-only cell starts nothing
+    list.m_Columns.SetColEditable(0, 2);
+    parent.notes.clear();
+    Click(other, 2);
+    EXPECT_EQ(nullptr, Editor());
+    EXPECT_FALSE(parent.Saw("command:" + std::to_string(other) + "/4"));
+}
+
+TEST_P(XListMdi, CellsWithoutAnEditorArePassedUnchanged)
+{
+    list.m_Columns.SetColType(2, 3);       // the price has a date editor type: no editor
+    list.m_Columns.SetColEditable(0, 4);   // the kind is read-only
+    const int row = RowOf("G2", "C1");
+    Open(row, 2)->Leave("Νέο");
+    EXPECT_EQ(nullptr, Editor());
+    EXPECT_FALSE(list.m_bEditing);
+    EXPECT_EQ("Νέο|4|A", Stored("G2", "C1"));
+    EXPECT_EQ(CString("4"), list.GetItemText(row, 3));
+    EXPECT_TRUE(parent.Saw("cell:" + std::to_string(row) + "/3"));
+    EXPECT_EQ((std::vector<int>{0}), kinds);
+}
+
 } // namespace
 
 TV_INSTANTIATE_BACKENDS(XList);
+TV_INSTANTIATE_BACKENDS(XListMdi);
