@@ -229,7 +229,9 @@ public:
         measure.CtlType = ODT_MENU;
         measure.itemID = item->id;
         owner->SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
-        return QSize(static_cast<int>(measure.itemWidth), static_cast<int>(measure.itemHeight));
+        // As the system does, the item is widened by its check-mark column.
+        constexpr int kCheckColumn = 15;
+        return QSize(static_cast<int>(measure.itemWidth) + kCheckColumn, static_cast<int>(measure.itemHeight));
     }
 
     void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
