@@ -2,14 +2,22 @@
 #include "platform/mfc/Bars.h"
 
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/ToolTip.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/rc/Resources.h"
 
 #include <QtGui/QAction>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
+#include <QtGui/QHelpEvent>
+#include <QtGui/QPainter>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionToolButton>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -70,6 +78,81 @@ public:
     }
 };
 
+// The index of a toolbar's action.
+int indexOf(const QToolBar* bar, const QAction* action)
+{
+    return bar && action ? static_cast<int>(bar->actions().indexOf(const_cast<QAction*>(action))) : -1;
+}
+
+// A button widget of a toolbar: its tool tip is asked for when it is about to show, and a
+// press on its drop-down arrow sends TBN_DROPDOWN instead of a click.
+class ButtonWatcher : public QObject {
+public:
+    ButtonWatcher(HWND bar, QAction* action, QObject* parent) : QObject(parent), m_bar(bar), m_action(action) {}
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandle(m_bar));
+        auto* button = qobject_cast<QToolButton*>(object);
+        if (!bar || !button)
+            return false;
+        const int index = indexOf(qobject_cast<QToolBar*>(bar->GetWidget()), m_action);
+        if (event->type() == QEvent::ToolTip) {
+            auto* help = static_cast<QHelpEvent*>(event);
+            tv::ShowToolTip(button, help->globalPos(), bar->ToolTipTextOf(index));
+            return true;
+        }
+        if (event->type() != QEvent::MouseButtonPress || button->popupMode() != QToolButton::MenuButtonPopup)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        QStyleOptionToolButton option;
+        option.initFrom(button);
+        option.features |= QStyleOptionToolButton::MenuButtonPopup;
+        option.subControls = QStyle::SC_ToolButton | QStyle::SC_ToolButtonMenu;
+        const QRect arrow = button->style()->subControlRect(QStyle::CC_ToolButton, &option, QStyle::SC_ToolButtonMenu, button);
+        if (mouse->button() != Qt::LeftButton || !arrow.contains(mouse->position().toPoint()))
+            return false;
+        bar->DropDown(index);
+        return true;
+    }
+
+private:
+    HWND m_bar;
+    QAction* m_action;
+};
+
+// A status-bar pane that its owner draws: every paint becomes WM_DRAWITEM to the bar's parent.
+class OwnerDrawPane : public QFrame {
+public:
+    OwnerDrawPane(QWidget* parent, HWND bar, int index) : QFrame(parent), m_bar(bar), m_index(index) {}
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        QFrame::paintEvent(event);
+        CWnd* bar = CWnd::FromHandle(m_bar);
+        CWnd* parent = bar ? bar->GetParent() : nullptr;
+        if (!parent)
+            return;
+        QPainter painter(this);
+        CDC dc;
+        dc.AttachPainter(&painter);
+        const QRect r = contentsRect();
+        DRAWITEMSTRUCT item;
+        item.CtlID = static_cast<UINT>(bar->GetDlgCtrlID());
+        item.itemID = static_cast<UINT>(m_index);
+        item.itemAction = ODA_DRAWENTIRE;
+        item.hwndItem = m_bar;
+        item.hDC = dc.m_hDC;
+        item.rcItem = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        parent->SendMessage(WM_DRAWITEM, item.CtlID, reinterpret_cast<LPARAM>(&item));
+        dc.ReleaseDevice();
+    }
+
+private:
+    HWND m_bar;
+    int m_index;
+};
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -94,10 +177,45 @@ LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             OnUpdateCmdUI(owner, static_cast<BOOL>(wParam));
         return 0;
     }
+    if (message == WM_SIZEPARENT)
+        return OnSizeParent(wParam, lParam);
+    if (message == WM_NOTIFY || message == WM_DRAWITEM || message == WM_MEASUREITEM) {
+        LRESULT result = 0;
+        if (OnWndMsg(message, wParam, lParam, &result))
+            return result;
+        CWnd* owner = GetOwner();
+        return owner && owner != this ? owner->SendMessage(message, wParam, lParam) : 0;
+    }
     return CWnd::WindowProc(message, wParam, lParam);
 }
 
+LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
+{
+    auto* layout = reinterpret_cast<AFX_SIZEPARENTPARAMS*>(lParam);
+    if (!layout || !(GetStyle() & WS_VISIBLE))
+        return 0;
+    CRect area(layout->rect);
+    const CSize size = CalcFixedLayout(layout->bStretch, TRUE);
+    CRect r = area;
+    if (m_barStyle & CBRS_ALIGN_BOTTOM) {
+        r.top = area.bottom - size.cy;
+        area.bottom = r.top;
+    } else {
+        r.bottom = area.top + size.cy;
+        area.top = r.bottom;
+    }
+    layout->rect = area;
+    layout->sizeTotal.cy += size.cy;
+    layout->sizeTotal.cx = std::max<LONG>(layout->sizeTotal.cx, r.Width());
+    if (!layout->bQuery)
+        MoveWindow(&r);
+    return 0;
+}
+
 // ---- CToolBar ---------------------------------------------------------------------------------------
+
+CToolBar::CToolBar() = default;
+CToolBar::~CToolBar() = default;
 
 BOOL CToolBar::Create(CWnd* parent, DWORD style, UINT id)
 {
@@ -181,11 +299,13 @@ BOOL CToolBar::InsertButton(int index, UINT id, int image, UINT style, const CSt
         const int nl = tip.Find(u'\n');
         a->setToolTip(nl >= 0 ? tip.Mid(nl + 1).qt() : tip.qt());
     }
+    a->setProperty("tvDropDown", (style & TBSTYLE_DROPDOWN) != 0);
     t->insertAction(before, a);
     if (!text.IsEmpty())
         t->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ApplyImage(at);
     ConnectButton(at);
+    ApplyDropDown(at);
     return TRUE;
 }
 
@@ -197,12 +317,97 @@ void CToolBar::ConnectButton(int index)
         return;
     const HWND self = m_hWnd;
     QObject::connect(a, &QAction::triggered, t, [self, a] {
-        CWnd* bar = CWnd::FromHandle(self);
+        auto* bar = dynamic_cast<CToolBar*>(CWnd::FromHandle(self));
         CWnd* owner = bar ? bar->GetOwner() : nullptr;
+        // A drop-down button without an arrow of its own drops down when clicked.
+        if (bar && a->property("tvDropDown").toBool() && !(bar->GetExtendedStyle() & TBSTYLE_EX_DRAWDDARROWS)) {
+            const int index = indexOf(qobject_cast<QToolBar*>(bar->GetWidget()), a);
+            if (bar->DropDown(index) != TBDDRET_TREATPRESSED)
+                return;
+        }
         if (owner)
             owner->SendMessage(WM_COMMAND, MAKELONG(static_cast<WORD>(a->data().toUInt()), BN_CLICKED),
                                reinterpret_cast<LPARAM>(self));
     });
+    if (QWidget* button = t->widgetForAction(a))
+        button->installEventFilter(new ButtonWatcher(self, a, button));
+}
+
+void CToolBar::ApplyDropDown(int index)
+{
+    QAction* a = actionAt(this, index);
+    auto* t = qobject_cast<QToolBar*>(GetWidget());
+    auto* button = a && t ? qobject_cast<QToolButton*>(t->widgetForAction(a)) : nullptr;
+    if (!button)
+        return;
+    const bool arrow = a->property("tvDropDown").toBool() && (m_exStyle & TBSTYLE_EX_DRAWDDARROWS);
+    if (!arrow) {
+        button->setPopupMode(QToolButton::DelayedPopup);
+        if (QMenu* menu = button->menu(); menu && menu->property("tvArrowOnly").toBool()) {
+            button->setMenu(nullptr);
+            delete menu;
+        }
+        return;
+    }
+    // The arrow is drawn for a button with a menu; the menu itself never opens (the press on
+    // the arrow becomes TBN_DROPDOWN).
+    if (!button->menu()) {
+        auto* menu = new QMenu(button);
+        menu->setProperty("tvArrowOnly", true);
+        button->setMenu(menu);
+    }
+    button->setPopupMode(QToolButton::MenuButtonPopup);
+}
+
+DWORD CToolBar::SetExtendedStyle(DWORD style)
+{
+    const DWORD old = std::exchange(m_exStyle, style);
+    for (int i = 0; i < GetCount(); ++i)
+        ApplyDropDown(i);
+    return old;
+}
+
+LRESULT CToolBar::DropDown(int index)
+{
+    QAction* a = actionAt(this, index);
+    CWnd* parent = GetParent();
+    if (!a || !a->property("tvDropDown").toBool() || !a->isEnabled() || !parent)
+        return TBDDRET_NODEFAULT;
+    NMTOOLBARW nm{};
+    nm.hdr.hwndFrom = m_hWnd;
+    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID());
+    nm.hdr.code = TBN_DROPDOWN;
+    nm.iItem = static_cast<int>(a->data().toUInt());
+    nm.tbButton.idCommand = nm.iItem;
+    nm.tbButton.iBitmap = GetButtonImage(index);
+    nm.tbButton.fsStyle = static_cast<BYTE>(GetButtonStyle(index) & 0xFF);
+    GetItemRect(index, &nm.rcButton);
+    const BOOL wasPressed = IsButtonPressed(index);
+    SetButtonPressed(index, TRUE);
+    const LRESULT answer = parent->SendMessage(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    if (IsWindow(m_hWnd))
+        SetButtonPressed(index, wasPressed);
+    return answer;
+}
+
+CToolTipCtrl* CToolBar::GetToolTips()
+{
+    if (!m_toolTip && GetSafeHwnd()) {
+        m_toolTip = std::make_unique<CToolTipCtrl>();
+        if (!m_toolTip->Create(this))
+            m_toolTip.reset();
+    }
+    return m_toolTip.get();
+}
+
+CString CToolBar::ToolTipTextOf(int index)
+{
+    QAction* a = actionAt(this, index);
+    if (!a || a->isSeparator() || a->property("tvWindow").toBool())
+        return CString();
+    CToolTipCtrl* tip = GetToolTips();
+    const CString asked = tv::AskToolTipText(m_hWnd, tip ? tip->m_hWnd : nullptr, a->data().toUInt(), 0);
+    return asked.IsEmpty() ? CString(a->toolTip()) : asked;
 }
 
 void CToolBar::ApplyImage(int index)
@@ -389,6 +594,8 @@ UINT CToolBar::GetButtonStyle(int index) const
         style |= TBBS_INDETERMINATE;
     if (a->property("tvPressed").toBool())
         style |= TBBS_PRESSED;
+    if (a->property("tvDropDown").toBool())
+        style |= TBSTYLE_DROPDOWN;
     return style;
 }
 
@@ -401,7 +608,9 @@ void CToolBar::SetButtonStyle(int index, UINT style)
     a->setChecked(style & TBBS_CHECKED);
     a->setEnabled(!(style & TBBS_DISABLED));
     a->setProperty("tvIndeterminate", (style & TBBS_INDETERMINATE) != 0);
+    a->setProperty("tvDropDown", (style & TBSTYLE_DROPDOWN) != 0);
     SetButtonPressed(index, (style & TBBS_PRESSED) != 0);
+    ApplyDropDown(index);
 }
 
 CString CToolBar::GetButtonText(int index) const
@@ -493,7 +702,19 @@ void CStatusBar::Relayout()
         delete item->widget();
         delete item;
     }
+    int index = 0;
     for (const Pane& p : m_panes) {
+        if (p.style & SBT_OWNERDRAW) {
+            auto* pane = new OwnerDrawPane(bar, m_hWnd, index++);
+            pane->setFrameStyle((p.style & SBPS_NOBORDERS) ? QFrame::NoFrame : QFrame::Panel | QFrame::Sunken);
+            pane->setMinimumHeight(bar->fontMetrics().height() + 4);
+            if (p.width > 0 && !(p.style & SBPS_STRETCH))
+                pane->setFixedWidth(p.width + 6);
+            layout->addWidget(pane, (p.style & SBPS_STRETCH) ? 1 : 0);
+            pane->show();
+            continue;
+        }
+        ++index;
         auto* label = new QLabel(bar);
         label->setTextFormat(Qt::PlainText);
         label->setText(p.text.qt());
@@ -505,6 +726,7 @@ void CStatusBar::Relayout()
         if (p.width > 0 && !(p.style & SBPS_STRETCH))
             label->setFixedWidth(p.width + 6);
         layout->addWidget(label, (p.style & SBPS_STRETCH) ? 1 : 0);
+        label->show();
     }
 }
 
@@ -527,15 +749,18 @@ int CStatusBar::CommandToIndex(UINT id) const
     return -1;
 }
 
-BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL)
+BOOL CStatusBar::SetPaneText(int index, LPCTSTR text, BOOL update)
 {
     if (index < 0 || index >= GetCount())
         return FALSE;
     Pane& p = m_panes[static_cast<size_t>(index)];
     p.text = CString(text ? text : u"");
     if (QWidget* bar = GetWidget()) {
-        if (auto* item = bar->layout()->itemAt(index); item && !p.icon)
-            static_cast<QLabel*>(item->widget())->setText(p.text.qt());
+        QLayoutItem* item = bar->layout()->itemAt(index);
+        if (auto* label = item ? qobject_cast<QLabel*>(item->widget()) : nullptr; label && !p.icon)
+            label->setText(p.text.qt());
+        else if (item && item->widget() && update)
+            item->widget()->update();
     }
     return TRUE;
 }
@@ -613,6 +838,18 @@ void CStatusBar::GetItemRect(int index, LPRECT rect) const
     }
 }
 
+void CStatusBar::DrawItem(LPDRAWITEMSTRUCT) {}
+
+BOOL CStatusBar::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    if (message != WM_DRAWITEM)
+        return CControlBar::OnChildNotify(message, wParam, lParam, result);
+    DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+    if (result)
+        *result = TRUE;
+    return TRUE;
+}
+
 void CStatusBar::OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler)
 {
     if (!target)
@@ -635,35 +872,30 @@ void CStatusBar::OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler)
 
 // ---- placing the bars -------------------------------------------------------------------------------------
 
-void CWnd::RepositionBars(UINT first, UINT last, UINT idLeft, UINT flags, LPRECT rectParam, LPCRECT rectClient, BOOL)
+void CWnd::RepositionBars(UINT first, UINT last, UINT idLeft, UINT flags, LPRECT rectParam, LPCRECT rectClient, BOOL stretch)
 {
-    CRect area;
+    AFX_SIZEPARENTPARAMS layout{};
+    CRect client;
     if (rectClient)
-        area = *rectClient;
+        client = *rectClient;
     else
-        GetClientRect(&area);
+        GetClientRect(&client);
+    layout.rect = client;
+    layout.bStretch = stretch;
+    layout.bQuery = flags == reposQuery;
+    // Each bar in the range takes its strip of what is left (WM_SIZEPARENT).
     for (HWND h : tv::ChildWindows(m_hWnd)) {
-        auto* bar = dynamic_cast<CControlBar*>(FromHandle(h));
         const UINT id = static_cast<UINT>(::GetDlgCtrlID(h));
-        if (!bar || id < first || id > last || !(bar->GetStyle() & WS_VISIBLE))
+        CWnd* child = FromHandle(h);
+        if (!child || id < first || id > last || id == idLeft)
             continue;
-        const CSize size = bar->CalcFixedLayout(TRUE, TRUE);
-        CRect r = area;
-        if (bar->GetBarStyle() & CBRS_ALIGN_BOTTOM) {
-            r.top = area.bottom - size.cy;
-            area.bottom = r.top;
-        } else {
-            r.bottom = area.top + size.cy;
-            area.top = r.bottom;
-        }
-        if (flags != reposQuery)
-            bar->MoveWindow(&r);
+        child->SendMessage(WM_SIZEPARENT, 0, reinterpret_cast<LPARAM>(&layout));
     }
     if (flags == reposQuery) {
         if (rectParam)
-            *rectParam = area;
+            *rectParam = layout.rect;
         return;
     }
     if (CWnd* left = GetDlgItem(static_cast<int>(idLeft)))
-        left->MoveWindow(&area);
+        left->MoveWindow(&layout.rect);
 }

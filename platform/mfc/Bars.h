@@ -11,8 +11,33 @@
 
 #include "platform/mfc/Wnd.h"
 
+#include <memory>
+#include <vector>
+
 class CBitmap;
 class CImageList;
+class CToolTipCtrl;
+
+struct TBBUTTON {
+    int iBitmap = 0;
+    int idCommand = 0;
+    BYTE fsState = 0;
+    BYTE fsStyle = 0;
+    BYTE bReserved[6] = {};
+    DWORD_PTR dwData = 0;
+    INT_PTR iString = 0;
+};
+
+struct NMTOOLBARW {
+    NMHDR hdr;
+    int iItem;           // the button's command id
+    TBBUTTON tbButton;
+    int cchText;
+    LPWSTR pszText;
+    RECT rcButton;       // the button, in the toolbar's client coordinates
+};
+using NMTOOLBAR = NMTOOLBARW;
+using LPNMTOOLBAR = NMTOOLBARW*;
 
 constexpr UINT ID_SEPARATOR = 0;
 constexpr UINT AFX_IDW_TOOLBAR = 0xE800;
@@ -36,6 +61,25 @@ constexpr DWORD CCS_NODIVIDER = 0x0040;
 constexpr DWORD TBSTYLE_LIST = 0x1000;
 constexpr DWORD TBSTYLE_FLAT = 0x0800;
 constexpr DWORD TBSTYLE_TRANSPARENT = 0x8000;
+constexpr DWORD TBSTYLE_TOOLTIPS = 0x0100;
+// Button styles of the toolbar control (the low byte of a CToolBar button style).
+constexpr UINT TBSTYLE_BUTTON = 0x00;
+constexpr UINT TBSTYLE_SEP = 0x01;
+constexpr UINT TBSTYLE_CHECK = 0x02;
+constexpr UINT TBSTYLE_DROPDOWN = 0x08;
+constexpr UINT TBSTYLE_AUTOSIZE = 0x10;
+constexpr UINT BTNS_DROPDOWN = TBSTYLE_DROPDOWN;
+constexpr UINT BTNS_AUTOSIZE = TBSTYLE_AUTOSIZE;
+constexpr UINT BTNS_WHOLEDROPDOWN = 0x80;
+// Extended toolbar style: drop-down buttons get an arrow of their own.
+constexpr DWORD TBSTYLE_EX_DRAWDDARROWS = 0x00000001;
+// TBN_DROPDOWN: a drop-down button (its arrow, or the whole button without arrows) was
+// pressed; sent as WM_NOTIFY with an NMTOOLBAR to the toolbar's parent.
+constexpr UINT TBN_FIRST = 0u - 700u;
+constexpr UINT TBN_DROPDOWN = TBN_FIRST - 10;
+constexpr LRESULT TBDDRET_DEFAULT = 0;
+constexpr LRESULT TBDDRET_NODEFAULT = 1;
+constexpr LRESULT TBDDRET_TREATPRESSED = 2;
 constexpr UINT TBBS_BUTTON = 0x00;
 constexpr UINT TBBS_SEPARATOR = 0x01;
 constexpr UINT TBBS_CHECKBOX = 0x02;
@@ -48,9 +92,21 @@ constexpr UINT SBPS_NOBORDERS = 0x0100;
 constexpr UINT SBPS_POPOUT = 0x0200;
 constexpr UINT SBPS_DISABLED = 0x04000000;
 constexpr UINT SBPS_STRETCH = 0x08000000;
+// A status-bar pane drawn by its owner (WM_DRAWITEM to the bar's parent, reflected to the
+// bar's DrawItem; itemID is the pane's index).
+constexpr UINT SBT_OWNERDRAW = 0x1000;
 constexpr UINT reposDefault = 0;
 constexpr UINT reposQuery = 1;
 constexpr UINT reposExtra = 2;
+
+// The layout rectangle the bars of a window share out (WM_SIZEPARENT): each bar takes its
+// strip from `rect` and moves there (unless `bQuery`); `sizeTotal` sums what the bars took.
+struct AFX_SIZEPARENTPARAMS {
+    RECT rect;
+    SIZE sizeTotal;
+    BOOL bStretch;
+    BOOL bQuery;
+};
 
 class CControlBar : public CWnd {
     DECLARE_DYNAMIC(CControlBar)
@@ -64,7 +120,11 @@ public:
     void SetBarStyle(DWORD style) { m_barStyle = style; }
 
 protected:
+    // Notifications, owner-draw requests and tool-tip requests the bar does not handle itself
+    // go on to its owner; WM_SIZEPARENT places the bar (OnSizeParent).
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Takes the bar's strip of the layout rectangle (top or bottom after its alignment).
+    LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     DWORD m_barStyle = 0;
 };
 
@@ -72,6 +132,8 @@ class CToolBar : public CControlBar {
     DECLARE_DYNAMIC(CToolBar)
 
 public:
+    CToolBar();
+    ~CToolBar() override;
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_TOOLBAR);
     BOOL CreateEx(CWnd* parent, DWORD ctrlStyle = TBSTYLE_FLAT, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP,
                   CRect borders = CRect(0, 0, 0, 0), UINT id = AFX_IDW_TOOLBAR);
@@ -122,9 +184,29 @@ public:
     BOOL SetButtonPressed(int index, BOOL pressed);
     BOOL IsButtonPressed(int index) const;
 
+    // ---- drop-down buttons and tool tips ----
+    // The toolbar control's extended style (TBSTYLE_EX_DRAWDDARROWS); the previous one.
+    DWORD SetExtendedStyle(DWORD style);
+    DWORD GetExtendedStyle() const { return m_exStyle; }
+    // The control itself: the framework's toolbar and its control are one window here.
+    CToolBar& GetToolBarCtrl() { return *this; }
+    // Sends TBN_DROPDOWN for button `index` to the parent, the button pressed meanwhile (as a
+    // click on its arrow does); the parent's answer, TBDDRET_NODEFAULT for a bad index or a
+    // button without the drop-down style.
+    LRESULT DropDown(int index);
+    // The text of button `index`'s tool tip as it would show now: asked of the bar with
+    // TTN_GETDISPINFOW (id = the command; the owner answers what the bar does not), else the
+    // string resource's tip part; empty for separators and bad indexes.
+    CString ToolTipTextOf(int index);
+    // The tool tip the bar's buttons ask through (made on first use).
+    CToolTipCtrl* GetToolTips();
+
 private:
     void ApplyImage(int index);
     void ConnectButton(int index);
+    void ApplyDropDown(int index);
+    DWORD m_exStyle = 0;
+    std::unique_ptr<CToolTipCtrl> m_toolTip;
     std::vector<QPixmap> m_images;
     CImageList* m_lists[3] = {nullptr, nullptr, nullptr};
     CSize m_buttonSize{23, 22};
@@ -155,6 +237,9 @@ public:
     HICON GetPaneIcon(int index) const;
     void GetItemRect(int index, LPRECT rect) const;
     void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override;
+    // Draws an owner-drawn pane (SBT_OWNERDRAW); the base draws nothing.
+    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
 private:
     struct Pane {

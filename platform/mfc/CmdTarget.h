@@ -93,6 +93,9 @@ enum AfxSig : UINT_PTR {
     AfxSig_v_uWb,      // void (UINT, CWnd*, BOOL)       OnActivate
     AfxSig_v_b,        // void (BOOL)                    OnEnable
     AfxSig_u_v,        // UINT ()                        OnGetDlgCode
+    AfxSig_h_Du,       // HBRUSH (CDC*, UINT)            CtlColor (reflected WM_CTLCOLOR)
+    AfxSig_v_iDI,      // void (int, LPDRAWITEMSTRUCT)   OnDrawItem
+    AfxSig_v_iMI,      // void (int, LPMEASUREITEMSTRUCT) OnMeasureItem
     AfxSig_v_v_end
 };
 
@@ -237,6 +240,8 @@ private:
 #define ON_WM_SHOWWINDOW() {WM_SHOWWINDOW, 0, 0, 0, AfxSig_v_bu, TV_PMSG(void (CWnd::*)(BOOL, UINT), &ThisClass::OnShowWindow)},
 #define ON_WM_SYSCOMMAND() {WM_SYSCOMMAND, 0, 0, 0, AfxSig_v_ul, TV_PMSG(void (CWnd::*)(UINT, LPARAM), &ThisClass::OnSysCommand)},
 #define ON_WM_CTLCOLOR() {WM_CTLCOLORSTATIC, 0, 0, 0, AfxSig_h_DWu, TV_PMSG(HBRUSH (CWnd::*)(CDC*, CWnd*, UINT), &ThisClass::OnCtlColor)},
+#define ON_WM_DRAWITEM() {WM_DRAWITEM, 0, 0, 0, AfxSig_v_iDI, TV_PMSG(void (CWnd::*)(int, LPDRAWITEMSTRUCT), &ThisClass::OnDrawItem)},
+#define ON_WM_MEASUREITEM() {WM_MEASUREITEM, 0, 0, 0, AfxSig_v_iMI, TV_PMSG(void (CWnd::*)(int, LPMEASUREITEMSTRUCT), &ThisClass::OnMeasureItem)},
 #define ON_WM_GETMINMAXINFO() {WM_GETMINMAXINFO, 0, 0, 0, AfxSig_v_mmi, TV_PMSG(void (CWnd::*)(MINMAXINFO*), &ThisClass::OnGetMinMaxInfo)},
 #define ON_WM_INITMENUPOPUP() {WM_INITMENUPOPUP, 0, 0, 0, AfxSig_v_Mub, TV_PMSG(void (CWnd::*)(CMenu*, UINT, BOOL), &ThisClass::OnInitMenuPopup)},
 #define ON_WM_MENUSELECT() {WM_MENUSELECT, 0, 0, 0, AfxSig_v_uuM, TV_PMSG(void (CWnd::*)(UINT, UINT, HMENU), &ThisClass::OnMenuSelect)},
@@ -270,6 +275,9 @@ private:
 #define ON_NOTIFY_RANGE(code, first, last, fn) {WM_NOTIFY, static_cast<UINT>(code), static_cast<UINT>(first), static_cast<UINT>(last), AfxSig_notify_u, TV_PMSG(void (CCmdTarget::*)(UINT, NMHDR*, LRESULT*), &ThisClass::fn)},
 // Reflected to the control that sent them (handled in the control's own map).
 #define ON_CONTROL_REFLECT(code, fn) {WM_COMMAND + WM_REFLECT_BASE, static_cast<UINT>(code), 0, 0, AfxSig_v_v, TV_PMSG(void (CCmdTarget::*)(), &ThisClass::fn)},
+// The parent's colour request (WM_CTLCOLOR*) handled by the control itself: HBRUSH CtlColor(CDC*, UINT);
+// a null brush leaves the request to the parent.
+#define ON_WM_CTLCOLOR_REFLECT() {WM_CTLCOLORSTATIC + WM_REFLECT_BASE, 0, 0, 0, AfxSig_h_Du, TV_PMSG(HBRUSH (CWnd::*)(CDC*, UINT), &ThisClass::CtlColor)},
 #define ON_NOTIFY_REFLECT(code, fn) {WM_NOTIFY + WM_REFLECT_BASE, static_cast<UINT>(code), 0, 0, AfxSig_notify, TV_PMSG(void (CCmdTarget::*)(NMHDR*, LRESULT*), &ThisClass::fn)},
 
 #define ON_BN_CLICKED(id, fn) ON_CONTROL(BN_CLICKED, id, fn)

@@ -1,6 +1,9 @@
 // GDI objects and device contexts over QPainter (see Gdi.h).
 #include "platform/mfc/Gdi.h"
 
+#include <QtCore/QSet>
+#include <climits>
+
 #include "platform/mfc/OwnerDraw.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/rc/Resources.h"
@@ -500,6 +503,19 @@ BOOL CBrush::CreateSolidBrush(COLORREF color)
     return TRUE;
 }
 
+bool tv::BrushColor(HBRUSH brush, COLORREF* color, bool* hollow)
+{
+    GdiData* d = findData(brush);
+    const bool isBrush = d && d->kind == GdiData::Brush;
+    if (hollow)
+        *hollow = isBrush && d->nullBrush;
+    if (!isBrush || d->nullBrush)
+        return false;
+    if (color)
+        *color = d->color;
+    return true;
+}
+
 CBrush* CBrush::FromHandle(HBRUSH brush)
 {
     GdiData* d = findData(brush);
@@ -587,7 +603,58 @@ CImageList::~CImageList()
     DeleteImageList();
 }
 
-BOOL CImageList::Create(int cx, int cy, UINT, int, int)
+namespace {
+
+// The lists created with 16 colours (ILC_COLOR4): their images are reduced to the standard
+// 16-colour palette when they are added.
+QSet<const CImageList*>& sixteenColourLists()
+{
+    static auto* lists = new QSet<const CImageList*>;
+    return *lists;
+}
+
+bool isSixteenColour(const CImageList* list)
+{
+    std::lock_guard<std::mutex> lock(g_listMutex);
+    return sixteenColourLists().contains(list);
+}
+
+// Each opaque pixel becomes the nearest colour (least squared distance, the first of equals)
+// of the system's 16-colour palette; transparent pixels stay transparent.
+QPixmap toSixteenColours(const QPixmap& pixmap)
+{
+    static const QRgb palette[16] = {
+        qRgb(0, 0, 0),       qRgb(128, 0, 0),   qRgb(0, 128, 0),   qRgb(128, 128, 0),
+        qRgb(0, 0, 128),     qRgb(128, 0, 128), qRgb(0, 128, 128), qRgb(192, 192, 192),
+        qRgb(128, 128, 128), qRgb(255, 0, 0),   qRgb(0, 255, 0),   qRgb(255, 255, 0),
+        qRgb(0, 0, 255),     qRgb(255, 0, 255), qRgb(0, 255, 255), qRgb(255, 255, 255)};
+    QImage img = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < img.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x) {
+            if (qAlpha(line[x]) == 0)
+                continue;
+            int best = 0;
+            int bestDistance = INT_MAX;
+            for (int i = 0; i < 16; ++i) {
+                const int dr = qRed(line[x]) - qRed(palette[i]);
+                const int dg = qGreen(line[x]) - qGreen(palette[i]);
+                const int db = qBlue(line[x]) - qBlue(palette[i]);
+                const int distance = dr * dr + dg * dg + db * db;
+                if (distance < bestDistance) {
+                    best = i;
+                    bestDistance = distance;
+                }
+            }
+            line[x] = palette[best];
+        }
+    }
+    return QPixmap::fromImage(img);
+}
+
+} // namespace
+
+BOOL CImageList::Create(int cx, int cy, UINT flags, int, int)
 {
     if (m_handle || cx <= 0 || cy <= 0)
         return FALSE;
@@ -595,6 +662,8 @@ BOOL CImageList::Create(int cx, int cy, UINT, int, int)
     m_handle = reinterpret_cast<HIMAGELIST>(this);
     std::lock_guard<std::mutex> lock(g_listMutex);
     imageLists().insert(this, this);
+    if ((flags & 0xFE) == ILC_COLOR4)
+        sixteenColourLists().insert(this);
     return TRUE;
 }
 
@@ -616,6 +685,7 @@ BOOL CImageList::DeleteImageList()
     {
         std::lock_guard<std::mutex> lock(g_listMutex);
         imageLists().remove(this);
+        sixteenColourLists().remove(this);
     }
     m_images.clear();
     m_handle = nullptr;
@@ -633,7 +703,8 @@ int CImageList::Add(HICON icon)
     const QIcon i = IconFromHandle(icon);
     if (!m_handle || i.isNull())
         return -1;
-    m_images.push_back(i.pixmap(QSize(m_size.cx, m_size.cy)));
+    const QPixmap image = i.pixmap(QSize(m_size.cx, m_size.cy));
+    m_images.push_back(isSixteenColour(this) ? toSixteenColours(image) : image);
     return static_cast<int>(m_images.size()) - 1;
 }
 
@@ -656,6 +727,8 @@ int CImageList::Add(CBitmap* bitmap, COLORREF mask)
         }
         strip = QPixmap::fromImage(img);
     }
+    if (isSixteenColour(this))
+        strip = toSixteenColours(strip);
     const int first = static_cast<int>(m_images.size());
     for (int x = 0; x + m_size.cx <= strip.width(); x += m_size.cx)
         m_images.push_back(strip.copy(x, 0, m_size.cx, std::min<int>(m_size.cy, strip.height())));
@@ -671,7 +744,8 @@ BOOL CImageList::Replace(int index, HICON icon)
 {
     if (index < 0 || index >= GetImageCount())
         return FALSE;
-    m_images[static_cast<size_t>(index)] = IconFromHandle(icon).pixmap(QSize(m_size.cx, m_size.cy));
+    const QPixmap image = IconFromHandle(icon).pixmap(QSize(m_size.cx, m_size.cy));
+    m_images[static_cast<size_t>(index)] = isSixteenColour(this) ? toSixteenColours(image) : image;
     return TRUE;
 }
 

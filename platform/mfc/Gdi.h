@@ -214,6 +214,9 @@ QIcon IconFromHandle(HICON icon);
 HICON MakeIcon(const QIcon& icon);
 QPixmap PixmapFromHandle(HBITMAP bitmap);
 HBITMAP MakeBitmap(const QPixmap& pixmap);
+// The colour of a solid brush; false for null (hollow) brushes and unknown handles, with
+// `hollow` set for a null brush.
+bool BrushColor(HBRUSH brush, COLORREF* color, bool* hollow = nullptr);
 } // namespace tv
 
 COLORREF GetSysColor(int index);

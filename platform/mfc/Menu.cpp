@@ -13,7 +13,13 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QProxyStyle>
+#include <QtWidgets/QStyleOptionMenuItem>
+
+#include "platform/mfc/Gdi.h"
 
 #include <mutex>
 #include <utility>
@@ -193,12 +199,95 @@ void fill(HMENU h, const std::vector<rc::MenuItemTemplate>& items)
     }
 }
 
-void addActions(QMenu* menu, HMENU h)
+// The text of an owner-drawn item's action: a mark and the item's position, so the menu's
+// style finds the item again when it measures and draws it.
+constexpr char16_t kOwnerDrawMark = u'\x1F';
+
+int ownerDrawnPosition(const QString& text)
+{
+    if (text.isEmpty() || text.at(0) != QChar(kOwnerDrawMark))
+        return -1;
+    bool ok = false;
+    const int position = text.mid(1).toInt(&ok);
+    return ok ? position : -1;
+}
+
+// Lets the owner measure (WM_MEASUREITEM) and draw (WM_DRAWITEM) the owner-drawn items of one
+// popup; every other item is drawn by the application's style.
+class OwnerDrawStyle : public QProxyStyle {
+public:
+    OwnerDrawStyle(HWND owner, HMENU menu) : m_owner(owner), m_menu(menu) {}
+
+    QSize sizeFromContents(ContentsType type, const QStyleOption* option, const QSize& size,
+                           const QWidget* widget) const override
+    {
+        const MenuItem* item = type == CT_MenuItem ? itemOf(option) : nullptr;
+        CWnd* owner = CWnd::FromHandle(m_owner);
+        if (!item || !owner)
+            return QProxyStyle::sizeFromContents(type, option, size, widget);
+        MEASUREITEMSTRUCT measure;
+        measure.CtlType = ODT_MENU;
+        measure.itemID = item->id;
+        owner->SendMessage(WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&measure));
+        // As the system does, the item is widened by its check-mark column.
+        constexpr int kCheckColumn = 15;
+        return QSize(static_cast<int>(measure.itemWidth) + kCheckColumn, static_cast<int>(measure.itemHeight));
+    }
+
+    void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override
+    {
+        const MenuItem* item = element == CE_MenuItem ? itemOf(option) : nullptr;
+        CWnd* owner = CWnd::FromHandle(m_owner);
+        if (!item || !owner) {
+            QProxyStyle::drawControl(element, option, painter, widget);
+            return;
+        }
+        CDC dc;
+        dc.AttachPainter(painter);
+        DRAWITEMSTRUCT draw;
+        draw.CtlType = ODT_MENU;
+        draw.itemID = item->id;
+        draw.itemAction = ODA_DRAWENTIRE;
+        if (option->state & State_Selected)
+            draw.itemState |= ODS_SELECTED;
+        if (!(option->state & State_Enabled))
+            draw.itemState |= ODS_GRAYED | ODS_DISABLED;
+        if (item->flags & MF_CHECKED)
+            draw.itemState |= ODS_CHECKED;
+        draw.hwndItem = reinterpret_cast<HWND>(m_menu);
+        draw.hDC = dc.m_hDC;
+        const QRect r = option->rect;
+        draw.rcItem = RECT{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+        painter->save();
+        owner->SendMessage(WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&draw));
+        painter->restore();
+        dc.ReleaseDevice();
+    }
+
+private:
+    const MenuItem* itemOf(const QStyleOption* option) const
+    {
+        const auto* menuItem = qstyleoption_cast<const QStyleOptionMenuItem*>(option);
+        const int position = menuItem ? ownerDrawnPosition(menuItem->text) : -1;
+        MenuData* d = position >= 0 ? find(m_menu) : nullptr;
+        if (!d || position >= static_cast<int>(d->items.size()))
+            return nullptr;
+        return &d->items[static_cast<size_t>(position)];
+    }
+
+    HWND m_owner;
+    HMENU m_menu;
+};
+
+void addActions(QMenu* menu, HMENU h, CWnd* owner)
 {
     MenuData* d = find(h);
     if (!d)
         return;
-    for (const MenuItem& i : d->items) {
+    bool ownerDrawn = false;
+    for (size_t position = 0; position < d->items.size(); ++position) {
+        const MenuItem& i = d->items[position];
         if (i.flags & MF_SEPARATOR) {
             menu->addSeparator();
             continue;
@@ -213,17 +302,25 @@ void addActions(QMenu* menu, HMENU h)
         if (i.popup) {
             QMenu* sub = menu->addMenu(text);
             sub->setProperty(kMenuHandleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(i.popup)));
-            addActions(sub, i.popup);
+            addActions(sub, i.popup, owner);
             sub->setEnabled(!(i.flags & (MF_GRAYED | MF_DISABLED)));
             continue;
         }
-        QAction* a = menu->addAction(shortcut.isEmpty() ? text : text + QLatin1Char('\t') + shortcut);
+        const bool drawn = owner && (i.flags & MF_OWNERDRAW);
+        ownerDrawn = ownerDrawn || drawn;
+        QAction* a = menu->addAction(drawn ? QString(QChar(kOwnerDrawMark)) + QString::number(position)
+                                           : shortcut.isEmpty() ? text : text + QLatin1Char('\t') + shortcut);
         a->setData(i.id);
         a->setEnabled(!(i.flags & (MF_GRAYED | MF_DISABLED)));
-        if (i.flags & MF_CHECKED) {
+        if ((i.flags & MF_CHECKED) && !drawn) {
             a->setCheckable(true);
             a->setChecked(true);
         }
+    }
+    if (ownerDrawn) {
+        auto* style = new OwnerDrawStyle(owner->m_hWnd, h);
+        style->setParent(menu);
+        menu->setStyle(style);
     }
 }
 
@@ -541,12 +638,26 @@ CMenu* CMenu::GetSubMenu(int position) const
     return FromHandle(d->items[static_cast<size_t>(position)].popup);
 }
 
-QMenu* CMenu::BuildQMenu(QWidget* parent) const
+QMenu* CMenu::BuildQMenu(QWidget* parent, CWnd* owner) const
 {
     auto* menu = new QMenu(parent);
     menu->setProperty(kMenuHandleProperty, QVariant::fromValue(reinterpret_cast<quintptr>(m_hMenu)));
-    addActions(menu, m_hMenu);
+    addActions(menu, m_hMenu, owner);
     return menu;
+}
+
+QImage tv::RenderPopupMenu(CMenu* popup, CWnd* owner, int selected)
+{
+    if (!popup || !find(popup->m_hMenu))
+        return QImage();
+    QMenu* menu = popup->BuildQMenu(nullptr, owner);
+    menu->ensurePolished();
+    menu->adjustSize();
+    if (selected >= 0 && selected < menu->actions().size())
+        menu->setActiveAction(menu->actions().at(selected));
+    const QImage image = menu->grab().toImage();
+    delete menu;
+    return image;
 }
 
 BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
@@ -568,7 +679,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
     if (chosen == kMenuNotAnswered) {
         chosen = 0;
         if (QGuiApplication::platformName() != QLatin1String("offscreen") && !tracking.ended) {
-            QMenu* menu = BuildQMenu(owner ? owner->GetWidget() : nullptr);
+            QMenu* menu = BuildQMenu(owner ? owner->GetWidget() : nullptr, owner);
             if (tv::HasHooks(WH_MSGFILTER))
                 reportHighlights(menu);
             tracking.shown = menu;

@@ -16,6 +16,7 @@
 
 class CWnd;
 class QMenu;
+class QImage;
 
 constexpr UINT MF_INSERT = 0x0;
 constexpr UINT MF_CHANGE = 0x80;
@@ -104,7 +105,9 @@ public:
     BOOL TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT rect = nullptr);
 
     // Builds a QMenu showing the items (and their states); the menu's actions carry the ids.
-    QMenu* BuildQMenu(QWidget* parent) const;
+    // Items with MF_OWNERDRAW are measured (WM_MEASUREITEM) and drawn (WM_DRAWITEM, ODT_MENU)
+    // by `owner`; without an owner they show their text.
+    QMenu* BuildQMenu(QWidget* parent, CWnd* owner = nullptr) const;
     tv::MenuData* Data() const;
 
 private:
@@ -142,6 +145,9 @@ void SetPopupMenuResponder(PopupMenuResponder responder);
 // responder calls it to script keys and the mouse); true when a hook consumed it, false
 // when no popup is tracked.
 bool FilterMenuMessage(MSG& msg);
+// The popup as it shows, drawn into an image (owner-drawn items through `owner`), with the
+// item at `selected` (a position, -1 none) highlighted; for pictures of menus.
+QImage RenderPopupMenu(CMenu* popup, CWnd* owner, int selected = -1);
 // Runs update-UI on every command item of `popup` against `target`.
 void UpdateMenuItems(CMenu* popup, CCmdTarget* target, BOOL disableIfNoHandler);
 } // namespace tv

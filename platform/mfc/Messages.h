@@ -62,6 +62,14 @@ constexpr UINT WM_CTLCOLORBTN = 0x0135;
 constexpr UINT WM_CTLCOLORDLG = 0x0136;
 constexpr UINT WM_CTLCOLORSCROLLBAR = 0x0137;
 constexpr UINT WM_CTLCOLORSTATIC = 0x0138;
+// The kind of a colour request, as OnCtlColor and CtlColor get it (message - WM_CTLCOLORMSGBOX).
+constexpr UINT CTLCOLOR_MSGBOX = 0;
+constexpr UINT CTLCOLOR_EDIT = 1;
+constexpr UINT CTLCOLOR_LISTBOX = 2;
+constexpr UINT CTLCOLOR_BTN = 3;
+constexpr UINT CTLCOLOR_DLG = 4;
+constexpr UINT CTLCOLOR_SCROLLBAR = 5;
+constexpr UINT CTLCOLOR_STATIC = 6;
 constexpr UINT WM_MOUSEMOVE = 0x0200;
 constexpr UINT WM_LBUTTONDOWN = 0x0201;
 constexpr UINT WM_LBUTTONUP = 0x0202;
@@ -81,6 +89,8 @@ constexpr UINT WM_IDLEUPDATECMDUI = 0x0363;
 constexpr UINT WM_KICKIDLE = 0x036A;
 // Reflected messages: the parent sends message + WM_REFLECT_BASE to the child.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
+// The framework's layout request to the control bars of a window (lParam: AFX_SIZEPARENTPARAMS).
+constexpr UINT WM_SIZEPARENT = 0x0361;
 // First number RegisterWindowMessage hands out.
 constexpr UINT WM_REGISTERED_FIRST = 0xC000;
 

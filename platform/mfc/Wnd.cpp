@@ -425,6 +425,18 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         ctlColor = message - WM_CTLCOLORMSGBOX;
     }
     const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), lookup, 0, 0);
+    if (!e && (message == WM_DRAWITEM || message == WM_MEASUREITEM)) {
+        LRESULT reflected = 0;
+        if (!ReflectOwnerDraw(message, wParam, lParam, &reflected))
+            return FALSE;
+        *result = reflected;
+        return TRUE;
+    }
+    if (!e && lookup == WM_CTLCOLORSTATIC) {
+        // Without a handler of its own the window lets the control answer for itself.
+        const auto control = reinterpret_cast<HWND>(lParam);
+        return control && control != m_hWnd && ReflectLastMsg(control, result);
+    }
     if (!e)
         return FALSE;
     CWnd* self = this;
@@ -520,6 +532,16 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     case AfxSig_u_v:
         r = (self->*tv::FromPmsg<UINT (CWnd::*)()>(e->pfn))();
         break;
+    case AfxSig_v_iDI:
+        (self->*tv::FromPmsg<void (CWnd::*)(int, LPDRAWITEMSTRUCT)>(e->pfn))(static_cast<int>(wParam),
+                                                                           reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        r = TRUE;
+        break;
+    case AfxSig_v_iMI:
+        (self->*tv::FromPmsg<void (CWnd::*)(int, LPMEASUREITEMSTRUCT)>(e->pfn))(static_cast<int>(wParam),
+                                                                              reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        r = TRUE;
+        break;
     default:
         return FALSE;
     }
@@ -590,6 +612,18 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
         if (result)
             *result = 1;
         return DispatchCmdMsg(this, GetDlgCtrlID(), HIWORD(wParam), e, nullptr);
+    }
+    if (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC) {
+        const AFX_MSGMAP_ENTRY* e = FindEntry(GetMessageMap(), WM_CTLCOLORSTATIC + WM_REFLECT_BASE, 0, 0);
+        if (!e)
+            return FALSE;
+        CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
+        const HBRUSH brush = (this->*tv::FromPmsg<HBRUSH (CWnd::*)(CDC*, UINT)>(e->pfn))(dc, message - WM_CTLCOLORMSGBOX);
+        if (!brush)
+            return FALSE;
+        if (result)
+            *result = reinterpret_cast<LRESULT>(brush);
+        return TRUE;
     }
     if (message == WM_NOTIFY) {
         auto* nm = reinterpret_cast<NMHDR*>(lParam);
@@ -743,7 +777,45 @@ void CWnd::OnMouseMove(UINT, CPoint) { Default(); }
 BOOL CWnd::OnMouseWheel(UINT, short, CPoint) { return static_cast<BOOL>(Default()); }
 void CWnd::OnShowWindow(BOOL, UINT) { Default(); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+BOOL CWnd::ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    // Menu items are the menu owner's own business; a control's item goes back to the control.
+    HWND control = nullptr;
+    if (message == WM_DRAWITEM) {
+        const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+        if (item && item->CtlType != ODT_MENU)
+            control = item->hwndItem;
+    } else if (const auto* item = reinterpret_cast<const MEASUREITEMSTRUCT*>(lParam); item && item->CtlType != ODT_MENU) {
+        CWnd* child = GetDlgItem(static_cast<int>(item->CtlID));
+        control = child ? child->m_hWnd : nullptr;
+    }
+    (void)wParam;
+    return control && control != m_hWnd && ReflectLastMsg(control, result);
+}
+
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT)
+{
+    const CurrentMsg& m = LastMessage();
+    LRESULT reflected = 0;
+    if (!ReflectOwnerDraw(WM_DRAWITEM, m.wParam, m.lParam, &reflected))
+        Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT)
+{
+    const CurrentMsg& m = LastMessage();
+    LRESULT reflected = 0;
+    if (!ReflectOwnerDraw(WM_MEASUREITEM, m.wParam, m.lParam, &reflected))
+        Default();
+}
+
+HBRUSH CWnd::OnCtlColor(CDC*, CWnd* wnd, UINT)
+{
+    LRESULT reflected = 0;
+    if (wnd && wnd != this && ReflectLastMsg(wnd->m_hWnd, &reflected))
+        return reinterpret_cast<HBRUSH>(reflected);
+    return reinterpret_cast<HBRUSH>(Default());
+}
 void CWnd::OnGetMinMaxInfo(MINMAXINFO*) { Default(); }
 void CWnd::OnInitMenuPopup(CMenu*, UINT, BOOL) { Default(); }
 void CWnd::OnMenuSelect(UINT, UINT, HMENU) { Default(); }
@@ -1183,11 +1255,20 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     if (!d)
         return;
     if (QWidget* w = d->widget.data()) {
+        // A top-level window's rectangle includes its frame, as GetWindowRect reports it: the
+        // client area is what the frame leaves.
+        QMargins frame;
+        if (w->isWindow()) {
+            const QRect outer = w->frameGeometry();
+            const QRect inner = w->geometry();
+            frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+                             outer.bottom() - inner.bottom());
+        }
+        const QSize size(std::max(0, width - frame.left() - frame.right()), std::max(0, height - frame.top() - frame.bottom()));
         // A window without a sizing frame is still sized by the program, as on Windows.
-        const QSize size(std::max(0, width), std::max(0, height));
         if (w->minimumSize() == w->maximumSize() && w->minimumSize() != size)
             w->setFixedSize(size);
-        w->setGeometry(x, y, size.width(), size.height());
+        w->setGeometry(x + frame.left(), y + frame.top(), size.width(), size.height());
         if (repaint)
             w->update();
     } else {
@@ -1208,7 +1289,10 @@ BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, U
         return FALSE;
     QWidget* w = d->widget.data();
     CRect r;
-    if (w)
+    if (w && w->isWindow())
+        r = CRect(w->frameGeometry().left(), w->frameGeometry().top(), w->frameGeometry().left() + w->frameGeometry().width(),
+                  w->frameGeometry().top() + w->frameGeometry().height());
+    else if (w)
         r = CRect(w->x(), w->y(), w->x() + w->width(), w->y() + w->height());
     else
         r = d->rect;

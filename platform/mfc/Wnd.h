@@ -22,6 +22,7 @@
 #pragma once
 
 #include "platform/mfc/CmdTarget.h"
+#include "platform/mfc/OwnerDraw.h"
 
 class QWidget;
 class CFont;
@@ -195,6 +196,9 @@ public:
     // Reflects a control's notification back to it; TRUE when its map handled it.
     static BOOL ReflectLastMsg(HWND child, LRESULT* result = nullptr);
     BOOL ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+    // Hands WM_DRAWITEM / WM_MEASUREITEM of a control (not of a menu) to that control's
+    // OnChildNotify; FALSE when it is no control of this window or did not handle it.
+    BOOL ReflectOwnerDraw(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
     // Places the control bars with ids first..last along the client area's edges (toolbars at
     // the top, status bars at the bottom) and gives the pane `idLeft` the rest. With reposQuery
@@ -231,7 +235,11 @@ public:
     BOOL OnMouseWheel(UINT flags, short delta, CPoint point);
     void OnShowWindow(BOOL show, UINT status);
     void OnSysCommand(UINT id, LPARAM lParam);
+    // The default colour request and owner-draw handling reflect to the control concerned
+    // (the window of the request, or the child with the item's control id).
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor);
+    void OnDrawItem(int id, LPDRAWITEMSTRUCT item);
+    void OnMeasureItem(int id, LPMEASUREITEMSTRUCT item);
     void OnGetMinMaxInfo(MINMAXINFO* info);
     void OnInitMenuPopup(CMenu* popup, UINT index, BOOL sysMenu);
     void OnMenuSelect(UINT itemId, UINT flags, HMENU menu);

@@ -18,6 +18,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QPaintEvent>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
@@ -305,6 +306,7 @@ bool WndHook::eventFilter(QObject* watched, QEvent* event)
     case QEvent::Paint:
         if (!data->redraw)
             return true;
+        AskControlColours(*data, widget, static_cast<QPaintEvent*>(event)->rect());
         dispatch(m_hwnd, watched, event, WM_PAINT, 0, 0);
         return true;
     case QEvent::Close:

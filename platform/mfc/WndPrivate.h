@@ -13,6 +13,7 @@
 
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
+#include <QtCore/QRect>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -184,6 +185,11 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
 CWnd* NewObjectForClass(const QString& className);
 // Installs the key filter on the application (once, GUI thread).
 void InstallKeyFilter();
+
+// Before a control paints: asks its parent (a dialog: itself) for its colours with the
+// WM_CTLCOLOR* message of its kind and applies the brush and text colour answered to the
+// widget; a null answer gives the widget back its own colours.
+void AskControlColours(WindowData& data, QWidget* widget, const QRect& area);
 // The modifiers (MK_SHIFT, MK_CONTROL, 0x20 Alt) of a key being sent by SendKey, -1 otherwise.
 int SimulatedModifiers();
 // True on the GUI thread.

@@ -16,6 +16,7 @@
 #include "tvframelib/controls/XMenuBar.h"
 #include "tvframelib/controls/XTabCtrl.h"
 #include "tvframelib/controls/XToolBar.h"
+#include "tvframelib/params/GetPrmEditCtrl.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDir>

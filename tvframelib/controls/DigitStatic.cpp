@@ -11,6 +11,7 @@ IMPLEMENT_DYNAMIC(CDigitStatic, CStatic)
 
 BEGIN_MESSAGE_MAP(CDigitStatic, CStatic)
     ON_WM_PAINT()
+    ON_WM_CTLCOLOR_REFLECT()
 END_MESSAGE_MAP()
 
 CDigitStatic::CDigitStatic()

@@ -9,7 +9,10 @@
 #include "tvframelib/core/TVMath.h"
 #include "tvframelib/data/TVSession.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QProgressBar>
+#include <functional>
 #include <algorithm>
 
 namespace {
@@ -332,13 +335,49 @@ BOOL CProgressWnd::PreTranslateMessage(MSG* msg)
     return CWnd::PreTranslateMessage(msg);
 }
 
+namespace {
+
+// While a modal progress window pumps: a left-button release inside its Cancel button's window
+// rectangle cancels, whichever window the release was meant for.
+class CancelClickWatcher : public QObject {
+public:
+    explicit CancelClickWatcher(std::function<bool(const QPoint&)> onRelease) : m_onRelease(std::move(onRelease)) {}
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        auto* mouse = static_cast<QMouseEvent*>(event);
+        return mouse->button() == Qt::LeftButton && m_onRelease(mouse->globalPosition().toPoint());
+    }
+
+private:
+    std::function<bool(const QPoint&)> m_onRelease;
+};
+
+} // namespace
+
 void CProgressWnd::PeekAndPump(BOOL cancelOnEsc)
 {
     if (m_bModal && m_hWnd && GetFocus() != this)
         SetFocus();
     m_bEscCancels = cancelOnEsc;
+    CancelClickWatcher watcher([this](const QPoint& global) {
+        if (m_bCancelled || !m_bModal || !m_bCancelShown || !m_CancelButton.GetSafeHwnd())
+            return false;
+        CRect button;
+        m_CancelButton.GetWindowRect(&button);
+        if (!button.PtInRect(CPoint(global.x(), global.y())))
+            return false;
+        OnCancel();
+        return true;
+    });
+    const bool watch = m_bModal && QCoreApplication::instance();
+    if (watch)
+        QCoreApplication::instance()->installEventFilter(&watcher);
     int exitCode = 0;
     const BOOL running = m_bCancelled ? TRUE : ::PumpWaitingMessages(&exitCode);
+    if (watch)
+        QCoreApplication::instance()->removeEventFilter(&watcher);
     m_bEscCancels = FALSE;
     if (!running)
         PostQuitMessage(exitCode);

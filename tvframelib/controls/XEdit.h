@@ -112,6 +112,12 @@ public:
     void SetParameterFunction(int (*function)(CXEdit*)) { m_pfnParameter = function; }
     int (*GetParameterFunction() const)(CXEdit*) { return m_pfnParameter; }
     BOOL HasBrowseButton() const { return m_bBrowseButton; }
+    // The framework's switch of the browse button (its label is always "..." here).
+    void EnableBrowseButton(BOOL enable = TRUE, LPCTSTR label = u"...")
+    {
+        (void)label;
+        ShowBrowseButton(enable);
+    }
     // Runs the browse action of the active mode (the button, Ctrl+".", a refused move).
     int ButtonClicked();
 

@@ -1,6 +1,8 @@
 // CXMenuBar (see XMenuBar.h).
 #include "tvframelib/controls/XMenuBar.h"
 
+#include "platform/mfc/ReBar.h"
+
 #include "platform/rc/Resources.h"
 
 #include "platform/win32/System.h"
@@ -252,8 +254,32 @@ void CXMenuBar::UpdateMetrics()
     if (GetCount() > 0)
         GetItemRect(GetCount() - 1, &last);
     // Before the buttons are laid out the bar keeps its size.
-    if (m_hWnd && !last.IsRectEmpty())
+    if (!m_hWnd || last.IsRectEmpty())
+        return;
+    auto* rebar = dynamic_cast<CReBar*>(GetParent());
+    if (!rebar) {
         MoveWindow(0, 0, last.right, last.bottom, FALSE);
+        return;
+    }
+    // In a rebar the band takes the bar's size; the rebar and its frame lay out again.
+    const int band = rebar->BandOfChild(m_hWnd);
+    if (band < 0)
+        return;
+    REBARBANDINFO info;
+    info.fMask = RBBIM_CHILDSIZE;
+    info.cxMinChild = static_cast<UINT>(last.right);
+    info.cyMinChild = info.cyChild = info.cyMaxChild = static_cast<UINT>(last.bottom);
+    rebar->SetBandInfo(static_cast<UINT>(band), &info);
+    CRect client;
+    rebar->GetClientRect(&client);
+    CRect placed;
+    rebar->GetWindowRect(&placed);
+    if (CWnd* frame = rebar->GetParent()) {
+        frame->ScreenToClient(&placed);
+        rebar->MoveWindow(placed.left, placed.top, 1, 1, FALSE);
+        rebar->MoveWindow(placed.left, placed.top, client.Width(), client.Height(), FALSE);
+        frame->RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST);
+    }
 }
 
 void CXMenuBar::TrackPopup()

@@ -12,6 +12,7 @@ IMPLEMENT_DYNAMIC(CXStatic, CStatic)
 
 BEGIN_MESSAGE_MAP(CXStatic, CStatic)
     ON_WM_PAINT()
+    ON_WM_CTLCOLOR_REFLECT()
     ON_WM_CREATE()
     ON_WM_DESTROY()
 END_MESSAGE_MAP()
@@ -55,10 +56,11 @@ BOOL CXStatic::InitControl()
 {
     if (m_bShowToolTip) {
         ModifyStyle(0, SS_NOTIFY);
-        m_toolTip = ToolTip{};
-        m_toolTip.created = TRUE;
-        m_toolTip.toolText = m_strToolTip;
-        ApplyTip();
+        if (m_toolTip.Create(this)) {
+            CRect client;
+            GetClientRect(&client);
+            m_toolTip.AddTool(this, m_strToolTip, &client, kToolId);
+        }
     }
     SetFont(&m_font, FALSE);
     m_bInitialised = TRUE;
@@ -118,21 +120,15 @@ void CXStatic::SetFontAttr(CString face, int points, int weight, int italic)
         SetFont(&m_font, TRUE);
 }
 
-void CXStatic::ApplyTip()
-{
-    if (QWidget* w = GetWidget())
-        w->setToolTip(m_toolTip.active ? m_toolTip.toolText.qt() : QString());
-}
-
 BOOL CXStatic::SetToolTipText(const CString& text)
 {
-    if (!m_toolTip.created)
+    if (!m_toolTip.GetSafeHwnd())
         return FALSE;
     if (text.CompareNoCase(m_strToolTip) == 0)
         return TRUE;
     m_strToolTip = text;
-    m_toolTip.toolText = text;
-    m_toolTip.active = !text.IsEmpty();
+    m_toolTip.UpdateTipText(text, this, kToolId);
+    m_toolTip.Activate(!text.IsEmpty());
     CRect client;
     GetClientRect(&client);
     CRect need(client);
@@ -143,19 +139,19 @@ BOOL CXStatic::SetToolTipText(const CString& text)
         dc.SelectObject(old);
     }
     if (need.Width() <= client.Width()) {
-        m_toolTip.toolText.Empty();
-        m_toolTip.active = FALSE;
+        m_toolTip.UpdateTipText(u"", this, kToolId);
+        m_toolTip.Activate(FALSE);
     }
-    ApplyTip();
     return TRUE;
 }
 
 BOOL CXStatic::PreTranslateMessage(MSG* msg)
 {
-    if (m_toolTip.created) {
+    if (m_toolTip.GetSafeHwnd()) {
         CString text;
         GetWindowText(text);
         SetToolTipText(text);
+        m_toolTip.RelayEvent(msg);
     }
     return CStatic::PreTranslateMessage(msg);
 }
@@ -208,9 +204,9 @@ void CXStatic::OnPaint()
 
 void CXStatic::OnDestroy()
 {
-    if (m_toolTip.created) {
-        m_toolTip = ToolTip{};
-        ApplyTip();
+    if (m_toolTip.GetSafeHwnd()) {
+        m_toolTip.DelTool(this, kToolId);
+        m_toolTip.DestroyWindow();
     }
     CStatic::OnDestroy();
 }

@@ -4,23 +4,21 @@
 //  1. The label paints itself: background, then (with a shadow colour) the text in the shadow
 //     colour offset by spacing + 1, then the text in the text colour offset by 1. An empty text
 //     paints the background alone.
-//  2. The tip is tool 256 over the client area. It holds the text and is active only while the
-//     text is wider than the client area; SetToolTipText and every translated message re-check.
+//  2. The tip is tool 256 of the label's tool-tip control, over the client area. It holds the
+//     text and is active only while the text is wider than the client area; SetToolTipText and
+//     every translated message re-check.
 //  3. The label is initialised once: by Create, or when a template control is subclassed.
 #pragma once
 
 #include "platform/mfc/Controls.h"
+#include "platform/mfc/ToolTip.h"
 
 class CXStatic : public CStatic {
     DECLARE_DYNAMIC(CXStatic)
 
 public:
-    // The tip the label shows (tool 256 of the framework's tool tip).
-    struct ToolTip {
-        BOOL created = FALSE;
-        BOOL active = FALSE;
-        CString toolText;   // the tool's text; emptied while the label is wide enough
-    };
+    // The id of the label's tool in its tool tip.
+    static constexpr UINT_PTR kToolId = 256;
 
     CXStatic();
     ~CXStatic() override;
@@ -40,7 +38,8 @@ public:
     // FALSE when the label has no tip (not enabled, or not initialised yet).
     BOOL SetToolTipText(const CString& text);
     CString GetToolTipText() const { return m_strToolTip; }
-    const ToolTip& GetToolTip() const { return m_toolTip; }
+    // The tool-tip control (no window unless the tip is enabled and the label initialised).
+    CToolTipCtrl& GetToolTip() { return m_toolTip; }
 
     COLORREF GetTextColor() const { return m_crText; }
     COLORREF GetBkColor() const { return m_crBack; }
@@ -61,7 +60,6 @@ protected:
 
 private:
     void RedrawNow();
-    void ApplyTip();
 
     COLORREF m_crBack;
     CBrush m_brBack;
@@ -73,5 +71,5 @@ private:
     BOOL m_bShowToolTip = FALSE;
     BOOL m_bInitialised = FALSE;
     BOOL m_bCreating = FALSE;
-    ToolTip m_toolTip;
+    CToolTipCtrl m_toolTip;
 };

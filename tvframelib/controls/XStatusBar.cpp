@@ -212,6 +212,15 @@ void CInfoBar::SetTextColor(COLORREF colour)
         Invalidate(TRUE);
 }
 
+LRESULT CInfoBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZEPARENT) {
+        if (const auto* layout = reinterpret_cast<const AFX_SIZEPARENTPARAMS*>(lParam))
+            m_nAvailableWidth = layout->rect.right - layout->rect.left;
+    }
+    return CControlBar::WindowProc(message, wParam, lParam);
+}
+
 int CInfoBar::AvailableWidth() const
 {
     if (m_nAvailableWidth > 0)

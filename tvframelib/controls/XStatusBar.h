@@ -22,7 +22,7 @@ public:
     BOOL SetPaneText(int index, const CString& text, BOOL update = TRUE) { return SetPaneText(index, text.GetString(), update); }
     const CString& GetMessageText() const { return m_strMessage; }
     // Draws the message text into an owner-drawn pane's rectangle on the button face.
-    virtual void DrawItem(LPDRAWITEMSTRUCT item);
+    void DrawItem(LPDRAWITEMSTRUCT item) override;
 
 protected:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -76,7 +76,8 @@ public:
     void SetTextColor(COLORREF colour);
     CSize CalcFixedLayout(BOOL stretch, BOOL horizontal) override;
     void OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler) override;
-    // The width offered by the frame's layout (the frame's client width when none was given).
+    // The width offered by the frame's layout (the frame's client width when none was given);
+    // WM_SIZEPARENT sets it from the layout rectangle.
     void SetAvailableWidth(int width) { m_nAvailableWidth = width; }
 
     // The logical font of the info bars: the status font, bold (weight ORed with 700), 1.8
@@ -85,6 +86,7 @@ public:
 
 protected:
     int OnCreate(LPCREATESTRUCT cs) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnEraseBkgnd(CDC* dc);
     void OnPaint();
     DECLARE_MESSAGE_MAP()

@@ -5,6 +5,8 @@
 #include "tvframelib/controls/CatalogueText.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XEdit.h"
+#include "tvframelib/lists/GLListCtrl.h"
+#include "tvframelib/params/GetPrmEditCtrl.h"
 
 #include <QtGui/QImage>
 #include <cmath>
@@ -188,16 +190,21 @@ CString CXToolBar::ToolTipText(UINT command)
     return CString();
 }
 
-void CXToolBar::ApplyToolTips()
+BOOL CXToolBar::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    for (int i = 0; i < GetCount(); ++i) {
-        const UINT id = GetItemID(i);
-        if (id == ID_SEPARATOR)
-            continue;
-        const CString tip = ToolTipText(id);
-        if (!tip.IsEmpty())
-            SetButtonToolTip(i, tip);
+    auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+    if (info && info->hdr.code == TTN_GETDISPINFOW && !(info->uFlags & TTF_IDISHWND)) {
+        const CString tip = ToolTipText(static_cast<UINT>(info->hdr.idFrom));
+        if (!tip.IsEmpty()) {
+            m_tipText.assign(tip.GetString(), static_cast<size_t>(tip.GetLength()));
+            info->lpszText = m_tipText.data();
+            info->hinst = nullptr;
+            if (result)
+                *result = TRUE;
+            return TRUE;
+        }
     }
+    return CToolBar::OnNotify(wParam, lParam, result);
 }
 
 int CXToolBar::Initialize()
@@ -209,7 +216,6 @@ int CXToolBar::Initialize()
                 SetButtonText(i, label.GetString());
         }
     }
-    ApplyToolTips();
     InitFind();
     return 0;
 }
@@ -224,9 +230,10 @@ void CXToolBar::InitFind()
     int index = CommandToIndex(ID_TARVO_FIND);
     if (index < 0 || m_bFindEdit)
         return;
-    auto* edit = new CXEdit;
+    auto* edit = new CGetPrmEditCtrl;
     const CRect box(4, 2, kFindWidth - 8, 22);
     if (edit->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, box, this, ID_TARVO_FIND)) {
+        edit->EnableBrowseButton(FALSE);
         edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
         m_pFindEdit = edit;
         m_bFindEdit = TRUE;
@@ -242,10 +249,31 @@ void CXToolBar::InitFind()
         InsertButton(index + 1, 0, -1, TBBS_SEPARATOR);
 }
 
+namespace {
+
+// The list window at `target` among `root` and its descendants; null when none is there (the
+// address is compared only, never followed, so any pointer is safe).
+CGLListCtrl* FindListWindow(CWnd* root, const void* target)
+{
+    if (!root)
+        return nullptr;
+    if (dynamic_cast<const void*>(root) == target || static_cast<const void*>(root) == target)
+        return dynamic_cast<CGLListCtrl*>(root);
+    for (CWnd* child = root->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (CGLListCtrl* found = FindListWindow(child, target))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
 BOOL CXToolBar::SetUpFind(void* target, BOOL enable)
 {
-    if (target && m_pFindEdit)
+    if (target && m_pFindEdit) {
         m_pFindTarget = target;
+        // A list window among the host's windows becomes the list the find box searches.
+        m_pFindEdit->m_pList = FindListWindow(GetTopLevelParent(), target);
+    }
     if (m_pFindEdit)
         m_pFindEdit->EnableWindow(enable);
     return TRUE;
@@ -313,12 +341,7 @@ BOOL CXToolBar::AddButton(int index, UINT command, LPCTSTR text, UINT type, LPCT
         return FALSE;
     if (imageIndex < 0)
         return FALSE;
-    if (!InsertButton(index >= 0 ? index : -1, command, imageIndex, TBBS_BUTTON, CString(text ? text : u"")))
-        return FALSE;
-    const CString tip = ToolTipText(command);
-    if (!tip.IsEmpty())
-        SetButtonToolTip(index >= 0 ? index : GetCount() - 1, tip);
-    return TRUE;
+    return InsertButton(index >= 0 ? index : -1, command, imageIndex, TBBS_BUTTON, CString(text ? text : u""));
 }
 
 BOOL CXToolBar::AddButton(int index, UINT command, LPCTSTR text, UINT type, LPCTSTR image, DWORD maskColour)

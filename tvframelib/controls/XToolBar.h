@@ -13,9 +13,12 @@
 #pragma once
 
 #include "platform/mfc/Bars.h"
+#include "platform/mfc/ToolTip.h"
 #include "tvframelib/controls/XImageList.h"
 
-class CXEdit;
+#include <string>
+
+class CGetPrmEditCtrl;
 class CXToolBar;
 
 constexpr UINT ID_TARVO_NEW = 60672;
@@ -93,7 +96,7 @@ public:
     // The label the bar gives a command of the standard table; FALSE for other commands.
     static BOOL StandardLabel(UINT command, CString& label);
 
-    CXEdit* m_pFindEdit = nullptr;
+    CGetPrmEditCtrl* m_pFindEdit = nullptr;
     BOOL m_bFindEdit = FALSE;
     BOOL m_bFormBar = FALSE;
     BOOL m_bNoSysMenu = FALSE;
@@ -105,11 +108,14 @@ protected:
     int AddIcon(LPCTSTR normal, LPCTSTR hot, LPCTSTR disabled);
     int AddBitmap(LPCTSTR bitmap, COLORREF maskColour);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // A tool-tip request about a button is answered from the catalogue (ToolTipText); an empty
+    // text, and every other notification, goes to the base (and so to the owner).
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
 
     CXImageList m_xImageList;
 
 private:
     void AttachImageLists();
-    void ApplyToolTips();
+    std::u16string m_tipText;   // the answer of the last tool-tip request
     void* m_pFindTarget = nullptr;
 };

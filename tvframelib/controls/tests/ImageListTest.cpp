@@ -133,6 +133,14 @@ TEST_F(ImageListTest, SixteenColourModeKeepsOneListAndRefusesBadStates)
     ASSERT_TRUE(list.AddBitmap(kStrip24, kToolbarMask));
     EXPECT_EQ(list.GetImageList(0)->GetImageCount(), 4);
     EXPECT_FALSE(list.AddBitmap(9999, kToolbarMask)) << "missing bitmap";
+    // The images hold the nearest colours of the 16-colour palette; the mask stays clear.
+    const struct {
+        int image;
+        QRgb reduced;
+    } reductions[] = {{0, qRgb(255, 255, 255)}, {1, qRgb(0, 0, 0)}, {2, qRgb(128, 128, 128)}, {3, qRgb(0, 128, 128)}};
+    for (const auto& r : reductions)
+        EXPECT_EQ(At(list, 0, r.image, 0), r.reduced) << r.image;
+    EXPECT_EQ(qAlpha(At(list, 0, 3, 1)), 0);
 
     QImage target(8, 8, QImage::Format_ARGB32);
     target.fill(Qt::white);

@@ -86,16 +86,19 @@ TEST_F(LabelsTest, TipShowsOnlyWhileTheLabelIsTooNarrow)
     MSG msg{};
     msg.message = WM_MOUSEMOVE;
     label.PreTranslateMessage(&msg);
-    EXPECT_FALSE(label.GetToolTip().active);
-    EXPECT_TRUE(label.GetToolTip().toolText.IsEmpty());
+    CString tool;
+    label.GetToolTip().GetText(tool, &label, CXStatic::kToolId);
+    EXPECT_FALSE(label.GetToolTip().IsActive());
+    EXPECT_TRUE(tool.IsEmpty());
     EXPECT_EQ(label.GetToolTipText(), text);
 
     label.MoveWindow(0, 0, 60, 20);
     label.SetToolTipText(CString(" "));   // a different text forces the re-check
     label.PreTranslateMessage(&msg);
-    EXPECT_TRUE(label.GetToolTip().active);
-    EXPECT_EQ(label.GetToolTip().toolText, text);
-    EXPECT_EQ(label.GetWidget()->toolTip(), text.qt());
+    label.GetToolTip().GetText(tool, &label, CXStatic::kToolId);
+    EXPECT_TRUE(label.GetToolTip().IsActive());
+    EXPECT_EQ(tool, text);
+    EXPECT_EQ(label.GetToolTip().TipTextAt(&label, CPoint(5, 5)), text);
 }
 
 // ---- link label -------------------------------------------------------------------------------

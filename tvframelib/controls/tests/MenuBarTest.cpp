@@ -1,6 +1,8 @@
 // The menu bar: buttons from the menu, access keys, wrapping, the popup and its notices.
 #include "tvframelib/controls/XMenuBar.h"
 
+#include "platform/mfc/ReBar.h"
+
 #include "BitmapFixtures.h"
 #include "platform/mfc/WinThread.h"
 #include "tests/support/GuiHelpers.h"
@@ -295,6 +297,53 @@ bool HasColour(const QImage& image, QRect area, COLORREF colour)
             if (image.pixelColor(x, y) == wanted)
                 return true;
     return false;
+}
+
+TEST_F(MenuBarTest, ThePopupShownIsMeasuredAndDrawnByTheBar)
+{
+    ASSERT_TRUE(m_bar.LoadToolBarImages(kImages));
+    CXMenuBar::SetSystemMenuSettings(TRUE, FALSE);
+    m_bar.UpdateMetrics();
+    QImage shown;
+    Script({[&](CMenu* popup) {
+        shown = tv::RenderPopupMenu(popup, &m_bar, 1);
+        return 0u;
+    }});
+    m_bar.SetCurrentItem(0);
+    m_bar.SendMessage(WM_MENUBAR_OPENPOPUP);
+    ASSERT_FALSE(shown.isNull());
+    EXPECT_GE(shown.height(), 20) << "items at least 20 pixels high";
+    EXPECT_TRUE(HasColour(shown, shown.rect(), RGB(0, 0, 200))) << "the toolbar image of the first item";
+    EXPECT_TRUE(HasColour(shown, shown.rect(), GetSysColor(COLOR_MENUHILIGHT))) << "the second item lit";
+}
+
+TEST_F(MenuBarTest, InARebarTheBandTakesTheBarsSize)
+{
+    m_bar.ShowWindow(SW_HIDE);   // the frame's own bar takes no strip
+    CReBar rebar;
+    ASSERT_TRUE(rebar.Create(&m_frame));
+    CXMenuBar bar;
+    ASSERT_TRUE(bar.Create(&rebar, 0xE81B));
+    ASSERT_TRUE(rebar.AddBar(&bar, nullptr, nullptr, RBBS_NOGRIPPER));
+    ASSERT_TRUE(bar.LoadMenu(kMenu));
+    CRect last;
+    bar.GetItemRect(bar.GetCount() - 1, &last);
+    REBARBANDINFO info;
+    info.fMask = RBBIM_CHILDSIZE;
+    ASSERT_TRUE(rebar.GetBandInfo(0, &info));
+    EXPECT_EQ(info.cxMinChild, static_cast<UINT>(last.right));
+    EXPECT_EQ(info.cyMinChild, static_cast<UINT>(last.bottom));
+    EXPECT_EQ(info.cyMaxChild, static_cast<UINT>(last.bottom));
+    // The frame gave the rebar the top strip, as high as the bar.
+    CRect placed;
+    rebar.GetWindowRect(&placed);
+    m_frame.ScreenToClient(&placed);
+    EXPECT_EQ(placed.top, 0);
+    EXPECT_EQ(placed.Height(), last.bottom);
+    bar.GetWindowRect(&placed);
+    rebar.ScreenToClient(&placed);
+    EXPECT_EQ(placed.TopLeft(), CPoint(0, 0));
+    EXPECT_GE(placed.Width(), last.right);
 }
 
 TEST_F(MenuBarTest, PopupItemsAreOwnerDrawnWithTheToolbarImagesOrACheckMark)

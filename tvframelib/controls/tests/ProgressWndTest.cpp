@@ -9,8 +9,11 @@
 #include "tvframelib/data/SessionServices.h"
 #include "tvframelib/data/TVSession.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QProgressBar>
+#include <QtWidgets/QWidget>
 #include <climits>
 #include <gtest/gtest.h>
 #include <atomic>
@@ -200,6 +203,26 @@ TEST_F(ProgressWndTest, ModalRunDisablesTheMainWindowUntilItEnds)
         ::PumpWaitingMessages();
         EXPECT_EQ(wnd.m_hWnd, nullptr);
         EXPECT_TRUE(main.IsWindowEnabled());
+    }
+    {
+        // While it pumps, a left-button release over the Cancel button cancels; one elsewhere
+        // does not.
+        CProgressWnd wnd;
+        wnd.SetPersistent(FALSE);
+        ASSERT_TRUE(wnd.GoModal(u"Επαναποστολή"));
+        CWnd* button = wnd.GetDlgItem(10);
+        ASSERT_NE(button, nullptr);
+        const auto release = [&](QPoint local) {
+            QWidget* w = button->GetWidget();
+            QCoreApplication::postEvent(w, new QMouseEvent(QEvent::MouseButtonRelease, QPointF(local), QPointF(w->mapToGlobal(local)),
+                                                           Qt::LeftButton, Qt::NoButton, Qt::NoModifier));
+            wnd.PeekAndPump(FALSE);
+        };
+        release(QPoint(-40, -40));
+        EXPECT_FALSE(wnd.Cancelled());
+        release(QPoint(3, 3));
+        EXPECT_TRUE(wnd.Cancelled());
+        ::PumpWaitingMessages();
     }
     main.DestroyWindow();
 }

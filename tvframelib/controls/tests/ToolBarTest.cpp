@@ -6,6 +6,7 @@
 #include "platform/mfc/WinApp.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/data/GenData.h"
+#include "tvframelib/params/GetPrmEditCtrl.h"
 
 #include <QtGui/QImage>
 #include <gtest/gtest.h>
@@ -48,6 +49,18 @@ public:
             return TRUE;
         }
         return CWnd::OnCmdMsg(id, code, extra, info);
+    }
+    // The frame's tool tips: the text for ID_FILE_NEW, copied into the request's buffer.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override
+    {
+        auto* info = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+        if (info->hdr.code != TTN_GETDISPINFOW || info->hdr.idFrom != ID_FILE_NEW)
+            return CWnd::OnNotify(wParam, lParam, result);
+        const std::u16string tip = u"Νέο από τον κάτοχο";
+        std::copy(tip.begin(), tip.end(), info->szText);
+        info->lpszText = info->szText;
+        *result = 0;
+        return TRUE;
     }
 };
 
@@ -233,7 +246,13 @@ TEST_F(ToolBarTest, ToolTipFallsBackThroughTheCatalogueTexts)
     ASSERT_TRUE(bar.Create(&m_host));
     ASSERT_TRUE(bar.LoadToolBar(kBar, 1));
     bar.Initialize();
-    EXPECT_EQ(bar.GetButtonToolTip(bar.CommandToIndex(ID_TARVO_REFRESH)), CString("Ανανέωση λίστας"));
+    // The tip is asked for when it shows: the bar answers from the catalogue; a command
+    // without catalogue texts is left to the owner, then to the string resource's tip.
+    EXPECT_EQ(bar.ToolTipTextOf(bar.CommandToIndex(ID_TARVO_REFRESH)), CString("Ανανέωση λίστας"));
+    m_catalogue[ID_FILE_NEW] = Message("");
+    EXPECT_EQ(bar.ToolTipTextOf(bar.CommandToIndex(ID_FILE_NEW)), CString("Νέο από τον κάτοχο"));
+    m_catalogue[ID_TARVO_REFRESH] = Message("Ανανέωση", "Νέα συμβουλή");
+    EXPECT_EQ(bar.ToolTipTextOf(bar.CommandToIndex(ID_TARVO_REFRESH)), CString("Νέα συμβουλή"));
 }
 
 TEST_F(ToolBarTest, UpdateUiEnablesChecksAndDisablesButtonsWithoutHandler)
