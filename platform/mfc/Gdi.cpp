@@ -1651,3 +1651,16 @@ CClientDC::~CClientDC()
 {
     ReleaseDevice();
 }
+
+HICON LoadIcon(HINSTANCE, LPCTSTR name)
+{
+    if (!name)
+        return nullptr;
+    const QIcon icon = tv::rc::LoadIconResource(tv::rc::KeyOf(name));
+    return tv::MakeIcon(icon);
+}
+
+HICON AfxLoadIcon(UINT id)
+{
+    return LoadIcon(nullptr, MAKEINTRESOURCE(id));
+}

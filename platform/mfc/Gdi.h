@@ -219,6 +219,10 @@ HBITMAP MakeBitmap(const QPixmap& pixmap);
 bool BrushColor(HBRUSH brush, COLORREF* color, bool* hollow = nullptr);
 } // namespace tv
 
+// Icon resources of the registered modules: null when no module holds the icon.
+HICON LoadIcon(HINSTANCE module, LPCTSTR name);
+HICON AfxLoadIcon(UINT id);
+
 COLORREF GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);
 // Deletes a pen, brush, font or bitmap handle made by the layer; FALSE for other values.

@@ -10,6 +10,7 @@
 #include "platform/mfc/WndProc.h"
 #include "platform/mfc/Exception.h"
 #include "platform/mfc/WinThread.h"
+#include "platform/rc/Resources.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/System.h"
 
@@ -821,4 +822,34 @@ HWND WindowFromPoint(POINT point)
         return nullptr;
     auto data = tv::WindowOfWidget(widget);
     return data ? data->handle : nullptr;
+}
+
+int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg)
+{
+    if (!hwnd || !msg)
+        return 0;
+    const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
+    const bool charMsg = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
+    if (!keyDown && !charMsg)
+        return 0;
+    const auto* entries = tv::rc::AcceleratorsOf(table);
+    if (!entries)
+        return 0;
+    const bool shift = GetKeyState(VK_SHIFT) < 0;
+    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
+    const bool alt = GetKeyState(VK_MENU) < 0;
+    for (const tv::rc::AccelEntry& e : *entries) {
+        bool match = false;
+        if (e.flags & FVIRTKEY) {
+            match = keyDown && msg->wParam == e.key && shift == ((e.flags & FSHIFT) != 0) &&
+                    ctrl == ((e.flags & FCONTROL) != 0) && alt == ((e.flags & FALT) != 0);
+        } else {
+            match = charMsg && msg->wParam == e.key && alt == ((e.flags & FALT) != 0);
+        }
+        if (!match)
+            continue;
+        SendMessage(hwnd, WM_COMMAND, MAKELONG(e.command, 1), 0);
+        return 1;
+    }
+    return 0;
 }

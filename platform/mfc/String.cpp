@@ -1,6 +1,7 @@
 // CString members. Out-of-range rules follow MFC 9's CStringT.
 #include "platform/mfc/String.h"
 
+#include "platform/rc/Resources.h"
 #include "platform/win32/CodePage.h"
 
 #include <QtCore/QCollator>
@@ -10,7 +11,6 @@
 
 namespace {
 
-tv::LoadStringHook g_loadStringHook = nullptr;
 
 bool isSpace(char16_t c)
 {
@@ -80,13 +80,6 @@ int collate(const QString& a, const QString& b, Qt::CaseSensitivity cs)
 }
 
 } // namespace
-
-namespace tv {
-void SetLoadStringHook(LoadStringHook hook)
-{
-    g_loadStringHook = hook;
-}
-} // namespace tv
 
 namespace {
 
@@ -512,10 +505,8 @@ int CString::CollateNoCase(const CString& other) const
 
 BOOL CString::LoadString(UINT id)
 {
-    if (!g_loadStringHook)
-        return FALSE;
     QString text;
-    if (!g_loadStringHook(id, text))
+    if (!tv::rc::FindString(id, text))
         return FALSE;
     m_s = text;
     return TRUE;
@@ -551,3 +542,10 @@ size_t qHash(const CString& s, size_t seed) noexcept
 {
     return qHash(s.qt(), seed);
 }
+
+CString FromAnsi(const QByteArray& bytes) { return tv::Decode(tv::CodePage::Ansi, bytes); }
+CString FromAnsi(const char* bytes, qsizetype length) { return tv::Decode(tv::CodePage::Ansi, bytes, length); }
+QByteArray ToAnsi(const CString& text) { return tv::Encode(tv::CodePage::Ansi, text.qt()); }
+CString FromOem(const QByteArray& bytes) { return tv::Decode(tv::CodePage::Oem, bytes); }
+CString FromOem(const char* bytes, qsizetype length) { return tv::Decode(tv::CodePage::Oem, bytes, length); }
+QByteArray ToOem(const CString& text) { return tv::Encode(tv::CodePage::Oem, text.qt()); }

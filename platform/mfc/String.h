@@ -4,7 +4,7 @@
 //  1. The text is UTF-16 (one TCHAR per QChar); a CString converts to const QString& without a
 //     copy, so widgets and Qt calls take it directly.
 //  2. The const char* constructor and every char* argument read UTF-8. Bytes from files and
-//     peers never come in this way: they go through FromAnsi/FromOem (CodePage.h).
+//     peers never come in this way: they go through FromAnsi/FromOem (below).
 //  3. Out-of-range arguments are handled as MFC 9 handles them (clamped or an empty result),
 //     never by an assertion or a crash; each member says what it does with them.
 //  4. Format and AppendFormat are printf-style in the "C" locale with the Microsoft C runtime's
@@ -91,11 +91,6 @@ QString Format(const QString& format, const Args&... args)
     const FormatArg a[] = {FormatArg(args)..., FormatArg()};
     return FormatV(format, a, static_cast<int>(sizeof...(Args)));
 }
-
-// Loads string resource `id` into `out`; installed by the resource runtime. Returns FALSE when
-// no module holds the string.
-using LoadStringHook = BOOL (*)(UINT id, QString& out);
-void SetLoadStringHook(LoadStringHook hook);
 
 } // namespace tv
 
@@ -380,6 +375,15 @@ inline bool operator<(const CString& a, const char* b) { return a.Compare(CStrin
 inline bool operator>(const CString& a, const char* b) { return a.Compare(CString(b)) > 0; }
 
 // Prints as UTF-8 (test output, diagnostics).
+// Windows-1253 bytes <-> text (files, INI files, traces, exports).
+CString FromAnsi(const QByteArray& bytes);
+CString FromAnsi(const char* bytes, qsizetype length);
+QByteArray ToAnsi(const CString& text);
+// Code page 737 bytes <-> text (the order line).
+CString FromOem(const QByteArray& bytes);
+CString FromOem(const char* bytes, qsizetype length);
+QByteArray ToOem(const CString& text);
+
 std::ostream& operator<<(std::ostream& os, const CString& s);
 void PrintTo(const CString& s, std::ostream* os);
 

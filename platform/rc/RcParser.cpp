@@ -4,7 +4,7 @@
 // (VERSIONINFO, DESIGNINFO, TEXTINCLUDE, ...) are skipped whole.
 #include "platform/rc/Resources.h"
 
-#include "platform/mfc/Messages.h"
+#include "platform/win32/WinUser.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>

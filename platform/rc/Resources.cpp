@@ -2,8 +2,6 @@
 // generator of tools/rc (see Resources.h).
 #include "platform/rc/Resources.h"
 
-#include "platform/mfc/Gdi.h"
-#include "platform/mfc/Messages.h"
 
 #include <QtCore/QBuffer>
 #include <QtCore/QDataStream>
@@ -90,11 +88,6 @@ auto findIn(const QString& key, Map Module::*member, HINSTANCE* from = nullptr) 
         }
     }
     return nullptr;
-}
-
-BOOL loadStringHook(UINT id, QString& out)
-{
-    return FindString(id, out) ? TRUE : FALSE;
 }
 
 // ---- serialisation ----------------------------------------------------------------------------
@@ -304,7 +297,6 @@ HINSTANCE RegisterModule(std::shared_ptr<Module> module)
 {
     if (!module)
         return nullptr;
-    InstallResourceHooks();
     std::lock_guard<std::mutex> lock(registry().mutex);
     auto e = std::make_unique<Entry>();
     e->name = module->name;
@@ -319,7 +311,6 @@ HINSTANCE RegisterModule(std::shared_ptr<Module> module)
 
 HINSTANCE RegisterModule(const char* name, ModuleKind kind, const unsigned char* data, size_t size)
 {
-    InstallResourceHooks();
     std::lock_guard<std::mutex> lock(registry().mutex);
     auto e = std::make_unique<Entry>();
     e->name = QString::fromUtf8(name);
@@ -515,17 +506,20 @@ int LoadString(HINSTANCE module, UINT id, LPTSTR buffer, int maxCount)
     return n;
 }
 
-HICON LoadIcon(HINSTANCE, LPCTSTR name)
+const std::vector<tv::rc::AccelEntry>* tv::rc::AcceleratorsOf(HACCEL table)
 {
-    if (!name)
+    if (!table)
         return nullptr;
-    const QIcon icon = LoadIconResource(KeyOf(name));
-    return tv::MakeIcon(icon);
-}
-
-HICON AfxLoadIcon(UINT id)
-{
-    return LoadIcon(nullptr, MAKEINTRESOURCE(id));
+    // Only tables handed out by LoadAccelerators are used.
+    const auto* entries = reinterpret_cast<const std::vector<AccelEntry>*>(table);
+    std::lock_guard<std::mutex> lock(registry().mutex);
+    for (auto& e : registry().entries) {
+        for (const auto& [k, t] : moduleOf(*e)->accelerators) {
+            if (&t == entries)
+                return entries;
+        }
+    }
+    return nullptr;
 }
 
 HACCEL LoadAccelerators(HINSTANCE, LPCTSTR name)
@@ -536,48 +530,3 @@ HACCEL LoadAccelerators(HINSTANCE, LPCTSTR name)
     return table ? reinterpret_cast<HACCEL>(const_cast<std::vector<AccelEntry>*>(table)) : nullptr;
 }
 
-int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg)
-{
-    if (!hwnd || !table || !msg)
-        return 0;
-    const bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
-    const bool charMsg = msg->message == WM_CHAR || msg->message == WM_SYSCHAR;
-    if (!keyDown && !charMsg)
-        return 0;
-    const bool shift = GetKeyState(VK_SHIFT) < 0;
-    const bool ctrl = GetKeyState(VK_CONTROL) < 0;
-    const bool alt = GetKeyState(VK_MENU) < 0;
-    // Only tables handed out by LoadAccelerators are used.
-    const auto* entries = reinterpret_cast<const std::vector<AccelEntry>*>(table);
-    bool known = false;
-    {
-        std::lock_guard<std::mutex> lock(registry().mutex);
-        for (auto& e : registry().entries) {
-            const Module* m = moduleOf(*e);
-            for (const auto& [k, t] : m->accelerators)
-                known = known || &t == entries;
-        }
-    }
-    if (!known)
-        return 0;
-    for (const AccelEntry& e : *entries) {
-        bool match = false;
-        if (e.flags & FVIRTKEY) {
-            match = keyDown && msg->wParam == e.key && shift == ((e.flags & FSHIFT) != 0) &&
-                    ctrl == ((e.flags & FCONTROL) != 0) && alt == ((e.flags & FALT) != 0);
-        } else {
-            match = charMsg && msg->wParam == e.key && alt == ((e.flags & FALT) != 0);
-        }
-        if (!match)
-            continue;
-        SendMessage(hwnd, WM_COMMAND, MAKELONG(e.command, 1), 0);
-        return 1;
-    }
-    return 0;
-}
-
-void tv::InstallResourceHooks()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { tv::SetLoadStringHook(&loadStringHook); });
-}

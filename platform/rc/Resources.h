@@ -17,7 +17,7 @@
 //  3. Modules never go away once registered; pointers to their templates stay valid.
 #pragma once
 
-#include "platform/mfc/String.h"
+#include "platform/win32/WinTypes.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -26,7 +26,6 @@
 #include <memory>
 #include <vector>
 
-struct MSG;
 class QPixmap;
 class QIcon;
 
@@ -142,6 +141,8 @@ QByteArray FindBitmapData(const QString& key);
 QString CustomKey(const QString& typeKey, const QString& nameKey);
 // The contents of a custom resource; empty when no module holds it.
 QByteArray FindCustomData(const QString& typeKey, const QString& nameKey);
+// The entries of a table handed out by LoadAccelerators; null for any other handle.
+const std::vector<AccelEntry>* AcceleratorsOf(HACCEL table);
 // Decoded images (null pixmap / empty icon when missing or undecodable).
 QPixmap LoadBitmapPixmap(UINT id);
 QIcon LoadIconResource(const QString& key);
@@ -162,21 +163,11 @@ HINSTANCE AfxFindResourceHandle(LPCTSTR name, LPCTSTR type);
 // Copies string `id` into `buffer` (cut to maxCount-1 and terminated); its length, 0 when none
 // of the modules (or `module` when given) holds it.
 int LoadString(HINSTANCE module, UINT id, LPTSTR buffer, int maxCount);
-// Icons: null when no module holds the icon.
-HICON LoadIcon(HINSTANCE module, LPCTSTR name);
-HICON AfxLoadIcon(UINT id);
 // Accelerator tables; null when none.
 HACCEL LoadAccelerators(HINSTANCE module, LPCTSTR name);
-// Sends WM_COMMAND (HIWORD 1) to `hwnd` when the key message matches an entry; nonzero then.
-int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg);
 
 constexpr BYTE FVIRTKEY = 0x01;
 constexpr BYTE FNOINVERT = 0x02;
 constexpr BYTE FSHIFT = 0x04;
 constexpr BYTE FCONTROL = 0x08;
 constexpr BYTE FALT = 0x10;
-
-namespace tv {
-// Installs CString::LoadString's hook (done when the first module registers).
-void InstallResourceHooks();
-}

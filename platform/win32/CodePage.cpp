@@ -1,8 +1,6 @@
 // Code pages 1253 and 737, and the case of characters as a Greek Windows gives it.
 #include "platform/win32/CodePage.h"
 
-#include "platform/mfc/String.h"
-
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -326,12 +324,6 @@ unsigned char AnsiToLower(unsigned char byte)
 
 } // namespace tv
 
-CString FromAnsi(const QByteArray& bytes) { return tv::Decode(tv::CodePage::Ansi, bytes); }
-CString FromAnsi(const char* bytes, qsizetype length) { return tv::Decode(tv::CodePage::Ansi, bytes, length); }
-QByteArray ToAnsi(const CString& text) { return tv::Encode(tv::CodePage::Ansi, text.qt()); }
-CString FromOem(const QByteArray& bytes) { return tv::Decode(tv::CodePage::Oem, bytes); }
-CString FromOem(const char* bytes, qsizetype length) { return tv::Decode(tv::CodePage::Oem, bytes, length); }
-QByteArray ToOem(const CString& text) { return tv::Encode(tv::CodePage::Oem, text.qt()); }
 QByteArray CharToOem(const QByteArray& ansi) { return tv::Encode(tv::CodePage::Oem, tv::Decode(tv::CodePage::Ansi, ansi)); }
 QByteArray OemToChar(const QByteArray& oem) { return tv::Encode(tv::CodePage::Ansi, tv::Decode(tv::CodePage::Oem, oem)); }
 

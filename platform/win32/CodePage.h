@@ -23,8 +23,6 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
-class CString;
-
 namespace tv {
 
 enum class CodePage : UINT { Ansi = 1253, Oem = 737 };
@@ -65,14 +63,6 @@ unsigned char AnsiToLower(unsigned char byte);
 
 } // namespace tv
 
-// Windows-1253 bytes <-> text (files, INI files, traces, exports).
-CString FromAnsi(const QByteArray& bytes);
-CString FromAnsi(const char* bytes, qsizetype length);
-QByteArray ToAnsi(const CString& text);
-// Code page 737 bytes <-> text (the order line).
-CString FromOem(const QByteArray& bytes);
-CString FromOem(const char* bytes, qsizetype length);
-QByteArray ToOem(const CString& text);
 // Windows' CharToOem / OemToChar on whole strings of 1253 and 737 bytes.
 QByteArray CharToOem(const QByteArray& ansi);
 QByteArray OemToChar(const QByteArray& oem);

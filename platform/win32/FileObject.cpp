@@ -395,7 +395,7 @@ qint64 UnixFromFileTime(const FILETIME& ft)
 
 } // namespace tv
 
-HANDLE CreateFile(const CString& name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
+HANDLE CreateFile(const tv::TextArg& name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES, DWORD disposition,
                   DWORD flags, HANDLE)
 {
     DWORD error = 0;

@@ -35,7 +35,7 @@ bool StatOf(const QString& native, struct stat* st) { return ::stat(Encoded(nati
 bool IsReadOnlyMode(mode_t mode) { return (mode & 0222) == 0; }
 
 // Resolves a name for an operation; sets the last error and returns empty when refused.
-QString Resolve(const CString& name)
+QString Resolve(const tv::TextArg& name)
 {
     const tv::ResolvedPath r = tv::ResolvePath(name.qt());
     if (!r.ok()) {
@@ -62,7 +62,7 @@ std::array<UINT, 26> g_driveTypes{};
 
 // The native path of an existing folder; empty with ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND
 // or ERROR_DIRECTORY (a file) set otherwise.
-QString ExistingFolder(const CString& name, struct stat* st)
+QString ExistingFolder(const tv::TextArg& name, struct stat* st)
 {
     const QString native = Resolve(name);
     if (native.isEmpty())
@@ -196,7 +196,7 @@ void SetDriveCapacity(QChar letter, ULONGLONG bytes)
 }
 
 // The capacity a test set for the drive of `root`; 0 when none.
-ULONGLONG DriveCapacityOf(const CString& root)
+ULONGLONG DriveCapacityOf(const tv::TextArg& root)
 {
     const QString r = root;
     if (r.size() < 2 || r[1] != u':')
@@ -208,7 +208,7 @@ ULONGLONG DriveCapacityOf(const CString& root)
 
 } // namespace tv
 
-DWORD GetFileAttributes(const CString& name)
+DWORD GetFileAttributes(const tv::TextArg& name)
 {
     const QString native = Resolve(name);
     if (native.isEmpty())
@@ -219,7 +219,7 @@ DWORD GetFileAttributes(const CString& name)
     return attributes;
 }
 
-BOOL SetFileAttributes(const CString& name, DWORD attributes)
+BOOL SetFileAttributes(const tv::TextArg& name, DWORD attributes)
 {
     const QString native = Resolve(name);
     if (native.isEmpty())
@@ -240,7 +240,7 @@ BOOL SetFileAttributes(const CString& name, DWORD attributes)
     return TRUE;
 }
 
-BOOL CopyFile(const CString& existing, const CString& target, BOOL failIfExists)
+BOOL CopyFile(const tv::TextArg& existing, const tv::TextArg& target, BOOL failIfExists)
 {
     const QString from = Resolve(existing);
     const QString to = from.isEmpty() ? QString() : Resolve(target);
@@ -281,7 +281,7 @@ BOOL CopyFile(const CString& existing, const CString& target, BOOL failIfExists)
     return CopyContents(from, to) ? TRUE : FALSE;
 }
 
-BOOL MoveFileEx(const CString& existing, const CString& target, DWORD flags)
+BOOL MoveFileEx(const tv::TextArg& existing, const tv::TextArg& target, DWORD flags)
 {
     if (flags & MOVEFILE_DELAY_UNTIL_REBOOT) {
         SetLastError(ERROR_NOT_SUPPORTED);
@@ -347,12 +347,12 @@ BOOL MoveFileEx(const CString& existing, const CString& target, DWORD flags)
     return TRUE;
 }
 
-BOOL MoveFile(const CString& existing, const CString& target)
+BOOL MoveFile(const tv::TextArg& existing, const tv::TextArg& target)
 {
     return MoveFileEx(existing, target, MOVEFILE_COPY_ALLOWED);
 }
 
-BOOL DeleteFile(const CString& name)
+BOOL DeleteFile(const tv::TextArg& name)
 {
     const QString native = Resolve(name);
     if (native.isEmpty())
@@ -377,7 +377,7 @@ BOOL DeleteFile(const CString& name)
     return TRUE;
 }
 
-BOOL CreateDirectory(const CString& name, LPSECURITY_ATTRIBUTES)
+BOOL CreateDirectory(const tv::TextArg& name, LPSECURITY_ATTRIBUTES)
 {
     const QString native = Resolve(name);
     if (native.isEmpty())
@@ -394,7 +394,7 @@ BOOL CreateDirectory(const CString& name, LPSECURITY_ATTRIBUTES)
     return FALSE;
 }
 
-BOOL RemoveDirectory(const CString& name)
+BOOL RemoveDirectory(const tv::TextArg& name)
 {
     struct stat st;
     const QString native = ExistingFolder(name, &st);
@@ -418,7 +418,7 @@ DWORD GetCurrentDirectory(DWORD size, LPTSTR buffer)
     return CopyOut(tv::WindowsPath(QDir::currentPath()), size, buffer);
 }
 
-BOOL SetCurrentDirectory(const CString& name)
+BOOL SetCurrentDirectory(const tv::TextArg& name)
 {
     struct stat st;
     const QString native = ExistingFolder(name, &st);
@@ -439,7 +439,7 @@ DWORD GetTempPath(DWORD size, LPTSTR buffer)
     return CopyOut(path, size, buffer);
 }
 
-UINT GetTempFileName(const CString& path, const CString& prefix, UINT unique, LPTSTR buffer)
+UINT GetTempFileName(const tv::TextArg& path, const tv::TextArg& prefix, UINT unique, LPTSTR buffer)
 {
     if (!buffer) {
         SetLastError(ERROR_INVALID_PARAMETER);
@@ -506,7 +506,7 @@ DWORD GetModuleFileName(HMODULE, LPTSTR buffer, DWORD size)
     return length;
 }
 
-DWORD GetFullPathName(const CString& name, DWORD size, LPTSTR buffer, LPTSTR* filePart)
+DWORD GetFullPathName(const tv::TextArg& name, DWORD size, LPTSTR buffer, LPTSTR* filePart)
 {
     const tv::ResolvedPath r = tv::ResolvePath(name.qt());
     if (!r.ok()) {
@@ -522,7 +522,7 @@ DWORD GetFullPathName(const CString& name, DWORD size, LPTSTR buffer, LPTSTR* fi
     return result;
 }
 
-UINT GetDriveType(const CString& root)
+UINT GetDriveType(const tv::TextArg& root)
 {
     const QString text = root.qt();
     if (text.isEmpty() || !text[0].isLetter() || text[0].unicode() > 127 || (text.size() > 1 && text[1] != u':')) {
@@ -538,10 +538,10 @@ UINT GetDriveType(const CString& root)
     return StatOf(tv::DriveRoot(text[0]), &st) && S_ISDIR(st.st_mode) ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
 }
 
-BOOL GetDiskFreeSpaceEx(const CString& folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
+BOOL GetDiskFreeSpaceEx(const tv::TextArg& folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                         PULARGE_INTEGER totalFree)
 {
-    const QString native = Resolve(folder.IsEmpty() ? CString(".") : folder);
+    const QString native = Resolve(folder.IsEmpty() ? tv::TextArg(".") : folder);
     if (native.isEmpty())
         return FALSE;
     struct statvfs vfs;
@@ -559,7 +559,7 @@ BOOL GetDiskFreeSpaceEx(const CString& folder, PULARGE_INTEGER freeToCaller, PUL
     return TRUE;
 }
 
-BOOL GetDiskFreeSpace(const CString& root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
+BOOL GetDiskFreeSpace(const tv::TextArg& root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector, LPDWORD freeClusters,
                       LPDWORD totalClusters)
 {
     ULARGE_INTEGER freeBytes{};
@@ -610,7 +610,7 @@ bool LetterPresent(int index)
 }
 
 // The native root folder of a root text ("C:\", "C:", "c"); empty with the last error set.
-QString VolumeRoot(const CString& root)
+QString VolumeRoot(const tv::TextArg& root)
 {
     const QString text = root.qt();
     if (text.isEmpty() || !text[0].isLetter() || text[0].unicode() > 127 ||
@@ -666,7 +666,7 @@ DWORD GetLogicalDriveStrings(DWORD size, LPTSTR buffer)
     return length;
 }
 
-BOOL GetVolumeInformation(const CString& root, LPTSTR volumeName, DWORD volumeNameSize, LPDWORD serialNumber,
+BOOL GetVolumeInformation(const tv::TextArg& root, LPTSTR volumeName, DWORD volumeNameSize, LPDWORD serialNumber,
                           LPDWORD maximumComponentLength, LPDWORD fileSystemFlags, LPTSTR fileSystemName,
                           DWORD fileSystemNameSize)
 {
@@ -695,12 +695,12 @@ BOOL GetVolumeInformation(const CString& root, LPTSTR volumeName, DWORD volumeNa
     return TRUE;
 }
 
-BOOL SetVolumeLabel(const CString& root, const CString& label)
+BOOL SetVolumeLabel(const tv::TextArg& root, const tv::TextArg& label)
 {
     const QString native = VolumeRoot(root);
     if (native.isEmpty())
         return FALSE;
-    if (label.GetLength() > 32) {
+    if (label.qt().size() > 32) {
         SetLastError(ERROR_INVALID_NAME);
         return FALSE;
     }

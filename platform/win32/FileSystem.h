@@ -14,7 +14,7 @@
 //     opened with FILE_SHARE_DELETE.
 #pragma once
 
-#include "platform/mfc/String.h"
+#include "platform/win32/TextArg.h"
 #include "platform/win32/Handle.h"
 
 #include <QtCore/QString>
@@ -186,7 +186,7 @@ void SetAtomicWriteFaultHook(AtomicWriteFaultHook hook);
 
 // Opens or creates a file or port. INVALID_HANDLE_VALUE on failure with the last error set.
 // CREATE_ALWAYS and OPEN_ALWAYS set ERROR_ALREADY_EXISTS on success when the file existed.
-HANDLE CreateFile(const CString& name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES attributes,
+HANDLE CreateFile(const tv::TextArg& name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES attributes,
                   DWORD disposition, DWORD flags, HANDLE templateFile);
 // The new low 32 bits of the position (high ones in *distanceHigh when given);
 // INVALID_SET_FILE_POINTER with the last error set on failure (ERROR_NEGATIVE_SEEK).
@@ -196,60 +196,60 @@ DWORD GetFileSize(HANDLE file, LPDWORD high);
 BOOL SetEndOfFile(HANDLE file);
 
 // Attributes: INVALID_FILE_ATTRIBUTES with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND.
-DWORD GetFileAttributes(const CString& name);
+DWORD GetFileAttributes(const tv::TextArg& name);
 // READONLY clears every write bit, its absence gives the owner write access back; the other
 // attributes are accepted and not kept. Folders keep their permissions.
-BOOL SetFileAttributes(const CString& name, DWORD attributes);
+BOOL SetFileAttributes(const tv::TextArg& name, DWORD attributes);
 // Copies contents, read-only attribute and last-write time. With failIfExists an existing
 // target fails with ERROR_FILE_EXISTS; a read-only target fails with ERROR_ACCESS_DENIED.
-BOOL CopyFile(const CString& existing, const CString& target, BOOL failIfExists);
+BOOL CopyFile(const tv::TextArg& existing, const tv::TextArg& target, BOOL failIfExists);
 // Renames a file or folder; an existing target fails with ERROR_ALREADY_EXISTS. Files move
 // across file systems, folders do not (ERROR_NOT_SAME_DEVICE).
-BOOL MoveFile(const CString& existing, const CString& target);
+BOOL MoveFile(const tv::TextArg& existing, const tv::TextArg& target);
 // MOVEFILE_REPLACE_EXISTING replaces a file (not a folder, not a read-only file:
 // ERROR_ACCESS_DENIED); without MOVEFILE_COPY_ALLOWED a move to another file system fails with
 // ERROR_NOT_SAME_DEVICE. MOVEFILE_DELAY_UNTIL_REBOOT is not supported (ERROR_NOT_SUPPORTED).
-BOOL MoveFileEx(const CString& existing, const CString& target, DWORD flags);
+BOOL MoveFileEx(const tv::TextArg& existing, const tv::TextArg& target, DWORD flags);
 // Fails on a read-only file or a folder (ERROR_ACCESS_DENIED), on an open file not shared for
 // deleting (ERROR_SHARING_VIOLATION), and on a missing one (ERROR_FILE_NOT_FOUND/PATH_NOT_FOUND).
-BOOL DeleteFile(const CString& name);
+BOOL DeleteFile(const tv::TextArg& name);
 // ERROR_ALREADY_EXISTS when the name exists; ERROR_PATH_NOT_FOUND when the parent is missing.
-BOOL CreateDirectory(const CString& name, LPSECURITY_ATTRIBUTES attributes = nullptr);
+BOOL CreateDirectory(const tv::TextArg& name, LPSECURITY_ATTRIBUTES attributes = nullptr);
 // ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file, ERROR_SHARING_VIOLATION for the current
 // folder, ERROR_FILE_NOT_FOUND for a missing one.
-BOOL RemoveDirectory(const CString& name);
+BOOL RemoveDirectory(const tv::TextArg& name);
 
 // The current folder in Windows form ("C:\Data"). Returns the length without the terminator;
 // when `size` is too small, the size needed with the terminator (buffer untouched).
 DWORD GetCurrentDirectory(DWORD size, LPTSTR buffer);
 // FALSE with ERROR_FILE_NOT_FOUND / ERROR_PATH_NOT_FOUND / ERROR_DIRECTORY.
-BOOL SetCurrentDirectory(const CString& name);
+BOOL SetCurrentDirectory(const tv::TextArg& name);
 // The temporary folder in Windows form with a trailing backslash; lengths as GetCurrentDirectory.
 DWORD GetTempPath(DWORD size, LPTSTR buffer);
 // Writes "<path>\<first 3 of prefix><hex unique>.TMP" to `buffer` (MAX_PATH characters).
 // unique 0: a free number is chosen and the empty file is created; otherwise only the name is
 // made. Returns the number used; 0 with the last error when the folder is missing or nothing
 // could be created.
-UINT GetTempFileName(const CString& path, const CString& prefix, UINT unique, LPTSTR buffer);
+UINT GetTempFileName(const tv::TextArg& path, const tv::TextArg& prefix, UINT unique, LPTSTR buffer);
 // The running program's file in Windows form (module null or the program's own). Copies at
 // most size-1 characters and a terminator; a cut name returns `size` with
 // ERROR_INSUFFICIENT_BUFFER.
 DWORD GetModuleFileName(HMODULE module, LPTSTR buffer, DWORD size);
 // The full Windows form of a name; `filePart` (may be null) points at its last component.
 // Lengths as GetCurrentDirectory; 0 with the last error for a refused name.
-DWORD GetFullPathName(const CString& name, DWORD size, LPTSTR buffer, LPTSTR* filePart);
+DWORD GetFullPathName(const tv::TextArg& name, DWORD size, LPTSTR buffer, LPTSTR* filePart);
 
 // Directory search with Windows wildcards in the last component. INVALID_HANDLE_VALUE with
 // ERROR_FILE_NOT_FOUND (no match) or ERROR_PATH_NOT_FOUND (no folder). Names come sorted
 // without regard to case, "." and ".." first outside a drive's root.
-HANDLE FindFirstFile(const CString& pattern, LPWIN32_FIND_DATA data);
+HANDLE FindFirstFile(const tv::TextArg& pattern, LPWIN32_FIND_DATA data);
 // FALSE with ERROR_NO_MORE_FILES after the last; ERROR_INVALID_HANDLE for a bad handle.
 BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);
 BOOL FindClose(HANDLE find);
 
 // DRIVE_FIXED for a drive whose root folder exists, DRIVE_NO_ROOT_DIR otherwise, or the type a
 // test set; DRIVE_NO_ROOT_DIR for a malformed root. Takes "C:\", "C:" or "C".
-UINT GetDriveType(const CString& root);
+UINT GetDriveType(const tv::TextArg& root);
 // A bit per present drive (bit 0 = A): drive C always, Z (the native root) always, and every
 // other letter whose root folder exists or whose type a test set.
 DWORD GetLogicalDrives();
@@ -260,17 +260,17 @@ DWORD GetLogicalDriveStrings(DWORD size, LPTSTR buffer);
 // serial number derived from the folder, 255 as the longest name, no flags, and the file-system
 // name ("NTFS"; "FAT32" for a removable drive). Every output may be null. FALSE with
 // ERROR_PATH_NOT_FOUND when the drive has no root folder, ERROR_INVALID_NAME for a bad root.
-BOOL GetVolumeInformation(const CString& root, LPTSTR volumeName, DWORD volumeNameSize, LPDWORD serialNumber,
+BOOL GetVolumeInformation(const tv::TextArg& root, LPTSTR volumeName, DWORD volumeNameSize, LPDWORD serialNumber,
                           LPDWORD maximumComponentLength, LPDWORD fileSystemFlags, LPTSTR fileSystemName,
                           DWORD fileSystemNameSize);
 // Sets (empty or null: removes) the label of a drive; at most 32 characters
 // (ERROR_INVALID_NAME otherwise); failures as GetVolumeInformation.
-BOOL SetVolumeLabel(const CString& root, const CString& label);
+BOOL SetVolumeLabel(const tv::TextArg& root, const tv::TextArg& label);
 
 // Space of the file system that holds the folder; FALSE with the last error when it is missing.
 // Each output may be null.
-BOOL GetDiskFreeSpaceEx(const CString& folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
+BOOL GetDiskFreeSpaceEx(const tv::TextArg& folder, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                         PULARGE_INTEGER totalFree);
 // The old form, with counts capped at 32 bits (512-byte sectors, 8 sectors a cluster).
-BOOL GetDiskFreeSpace(const CString& root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
+BOOL GetDiskFreeSpace(const tv::TextArg& root, LPDWORD sectorsPerCluster, LPDWORD bytesPerSector,
                       LPDWORD freeClusters, LPDWORD totalClusters);

@@ -61,7 +61,7 @@ bool IsDriveRoot(const QString& native)
 
 } // namespace
 
-HANDLE FindFirstFile(const CString& pattern, LPWIN32_FIND_DATA data)
+HANDLE FindFirstFile(const tv::TextArg& pattern, LPWIN32_FIND_DATA data)
 {
     if (!data) {
         SetLastError(ERROR_INVALID_PARAMETER);

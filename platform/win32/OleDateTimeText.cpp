@@ -1,4 +1,4 @@
-// COleDateTime's text forms: strftime-style formatting in the "C" locale and the OLE date parser.
+// OLE date texts: strftime-style formatting in the "C" locale and the OLE date parser.
 #include "platform/win32/OleDateTime.h"
 
 #include "platform/win32/Clock.h"
@@ -79,19 +79,6 @@ bool formatCode(QChar code, bool alt, const SYSTEMTIME& st, int yday, QString& o
 }
 
 } // namespace
-
-CString COleDateTime::Format(const CString& format) const
-{
-    if (m_status == null)
-        return CString();
-    SYSTEMTIME st{};
-    if (m_status == invalid || !VariantTimeToSystemTime(m_dt, &st))
-        return CString("Invalid DateTime");
-    QString out;
-    if (!tv::FormatStrftime(st, format.qt(), out))
-        return CString();
-    return CString(out);
-}
 
 bool tv::FormatStrftime(const SYSTEMTIME& st, const QString& f, QString& out)
 {

@@ -19,7 +19,7 @@
 
 #include "platform/mfc/Object.h"
 #include "platform/mfc/String.h"
-#include "platform/win32/OleDateTime.h"
+#include "platform/mfc/OleDateTime.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 #include "platform/mfc/Collections.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/Locale.h"
-#include "platform/win32/OleDateTime.h"
+#include "platform/mfc/OleDateTime.h"
 #include "tvframelib/core/CoreText.h"
 
 #include <vector>

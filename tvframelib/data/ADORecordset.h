@@ -14,7 +14,7 @@
 
 #include "platform/ado/Ado.h"
 #include "platform/mfc/String.h"
-#include "platform/win32/OleDateTime.h"
+#include "platform/mfc/OleDateTime.h"
 #include "tvframelib/data/ADOTypes.h"
 
 class CADODatabase;

@@ -29,7 +29,7 @@
 #include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
 #include "platform/mfc/Sync.h"
-#include "platform/win32/OleDateTime.h"
+#include "platform/mfc/OleDateTime.h"
 #include "tvframelib/data/ADORecordset.h"
 #include "tvframelib/data/ADOTypes.h"
 

@@ -341,7 +341,7 @@ TEST(Drives, TypesLabelsAndListsOfDrives)
     EXPECT_EQ(QString::fromUtf16(label), QString("_LAST_DISK_"));
     EXPECT_EQ(QString::fromUtf16(fs), QString("FAT32"));
     EXPECT_FALSE(GetVolumeInformation(u"A:\\", label, 4, nullptr, nullptr, nullptr, nullptr, 0));
-    EXPECT_TRUE(SetVolumeLabel(u"A:\\", CString()));
+    EXPECT_TRUE(SetVolumeLabel(u"A:\\", QString()));
     ASSERT_TRUE(GetVolumeInformation(u"A:\\", label, 40, nullptr, nullptr, nullptr, nullptr, 0));
     EXPECT_EQ(QString::fromUtf16(label), QString());
     EXPECT_FALSE(GetVolumeInformation(u"Q:\\", label, 40, nullptr, nullptr, nullptr, nullptr, 0));

@@ -1,6 +1,6 @@
 #include "platform/win32/Clock.h"
 #include "platform/win32/Locale.h"
-#include "platform/win32/OleDateTime.h"
+#include "platform/mfc/OleDateTime.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/data/TVSession.h"
 

@@ -8,7 +8,7 @@
 #include "tvframelib/lists/tests/ListFixture.h"
 
 #include "platform/win32/Locale.h"
-#include "platform/win32/OleDateTime.h"
+#include "platform/mfc/OleDateTime.h"
 
 #include <deque>
 #include <functional>

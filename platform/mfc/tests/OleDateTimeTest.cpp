@@ -1,4 +1,4 @@
-#include "platform/win32/OleDateTime.h"
+#include "platform/mfc/OleDateTime.h"
 
 #include "platform/win32/Clock.h"
 #include "platform/win32/tests/SystemTimes.h"
