@@ -27,3 +27,23 @@
 // The main window's command that opens the customer card (the card's menu id of the rights).
 #define ID_FA_OPEN_CUSTOMERS 32950
 #define IDR_FRAMEAPP_MAIN 7111
+
+// The customer form view (a form in an MDI child frame over PELATES).
+#define IDD_FRAMEAPP_CUSTOMER_FORM 7103
+
+// The customer card view (a property view with three pages).
+#define IDD_FRAMEAPP_CARD_VIEW 7104
+#define IDD_FRAMEAPP_PAGE_MAIN 7105
+#define IDD_FRAMEAPP_PAGE_PHONE 7106
+#define IDD_FRAMEAPP_PAGE_NOTE 7107
+#define IDC_FA_TABHOST 7130
+#define IDC_FA_PHONE 7131
+#define IDC_FA_NOTE 7132
+// Page ids of the card's tabs (the tab rights name them).
+#define ID_FA_PAGE_MAIN 7140
+#define ID_FA_PAGE_PHONE 7141
+#define ID_FA_PAGE_NOTE 7142
+
+// The customer tab card (a record dialog with a tab control of two pages).
+#define IDD_FRAMEAPP_TAB_CARD 7108
+#define IDC_FA_TABS 7133

@@ -4,38 +4,15 @@
 
 #include "tests/frameapp/CustomerCard.h"
 #include "tests/frameapp/FrameAppIds.h"
-#include "platform/ado/Backend.h"
-#include "platform/ado/ConnectionString.h"
-#include "tvframelib/data/FrameworkSchema.h"
+#include "tests/frameapp/FrameAppSql.h"
 
 #include <QtCore/QTemporaryDir>
-
-namespace {
-
-_ConnectionPtr SampleDatabase(const QTemporaryDir& folder)
-{
-    tv::data::RegisterFrameworkProcedures();
-    const QString text = QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1;Initial Catalog=Gallery").arg(folder.path());
-    tv::ado::CreateDatabase(tv::ado::ConnectionString(text));
-    _ConnectionPtr connection;
-    connection.CreateInstance();
-    connection->Open(_bstr_t(text), _bstr_t(""), _bstr_t(""), 0);
-    frameapp::CreateTables(connection);
-    for (const char* sql : {"INSERT INTO PELATES (KOD, EPONYMIA, POLI) VALUES ('Π001', 'Φαρμακείο Παπαδόπουλου', 'Αθήνα')",
-                            "INSERT INTO PELATES (KOD, EPONYMIA, POLI) VALUES ('Π002', 'Αλεξίου Μαρία', 'Πάτρα')",
-                            "INSERT INTO PEL_TEL (KOD, TEL) VALUES ('Π001', '210 1234567')",
-                            "INSERT INTO PEL_TEL (KOD, TEL) VALUES ('Π001', '697 1234567')"})
-        connection->Execute(_bstr_t(sql), nullptr, adCmdText);
-    return connection;
-}
-
-} // namespace
 
 TV_GALLERY_PAGE("frames-record-dialog")
 {
     QTemporaryDir folder;
     try {
-        _ConnectionPtr connection = SampleDatabase(folder);
+        _ConnectionPtr connection = frameapp::OpenSampleDatabase(folder.path());
         frameapp::CCustomerCard card(connection);
         card.m_bCheckRights = FALSE;
         if (!card.Create(IDD_FRAMEAPP_CUSTOMER)) {

@@ -1,6 +1,7 @@
 // CMDIDialog: the dialog's toolbar, status bar and menu, their command state, status and tip
 // texts, and the wrapping of long status texts over the status bar's lines.
 #include "tvframelib/frame/MDIDialog.h"
+#include "tvframelib/frame/StatusRows.h"
 
 #include <QtGui/QPixmap>
 
@@ -96,15 +97,7 @@ BOOL CMDIDialog::CreateStatusBar(int rows)
 void CMDIDialog::SetStatusBarRows(int rows)
 {
     m_nStatusBarRows = rows;
-    QWidget* widget = m_wndStatusBar.GetSafeHwnd() ? m_wndStatusBar.GetWidget() : nullptr;
-    if (!widget)
-        return;
-    CClientDC dc(this);
-    CFont* old = dynamic_cast<CFont*>(dc.SelectStockObject(DEFAULT_GUI_FONT));
-    const int lineHeight = dc.GetTextExtent(CString("l")).cy + 2;
-    if (old)
-        dc.SelectObject(old);
-    widget->setMinimumHeight(rows * lineHeight);
+    tv::frame::SetStatusBarMinRows(m_wndStatusBar, this, rows);
 }
 
 void CMDIDialog::RepositionsCtrls()

@@ -1,0 +1,482 @@
+#include "tvframelib/frame/TVPropertySheet.h"
+
+#include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/MenuRights.h"
+
+#include <algorithm>
+
+IMPLEMENT_DYNAMIC(CTVPropertySheet, CPropertySheet)
+IMPLEMENT_DYNCREATE(CTVPropertyView, CTVFormView)
+
+namespace {
+
+// The command that tells a host its active page changed.
+constexpr UINT kTabPageChange = 60719;
+// Window styles of the embedded sheet as the system defines them.
+constexpr DWORD kContextHelpStyle = 0x2000;      // kContextHelpStyle
+constexpr DWORD kControlParentExStyle = 0x10000; // kControlParentExStyle
+
+bool KeyIsDown(int vk)
+{
+    return (GetKeyState(vk) & 0x8000) != 0;
+}
+
+} // namespace
+
+// ---- sheet ------------------------------------------------------------------------------------------
+
+CTVPropertySheet::CTVPropertySheet() = default;
+
+CTVPropertySheet::~CTVPropertySheet()
+{
+    m_arrDeniedPages.clear();
+    m_arrEnabled.clear();
+}
+
+BOOL CTVPropertySheet::Create(CWnd* parent, DWORD style, DWORD exStyle)
+{
+    if (style == static_cast<DWORD>(-1))
+        style = WS_CHILD | WS_VISIBLE | kContextHelpStyle | DS_SETFONT | DS_3DLOOK;
+    return CPropertySheet::Create(parent, style, exStyle) ? TRUE : FALSE;
+}
+
+BOOL CTVPropertySheet::OnInitDialog()
+{
+    ModifyStyleEx(0, kControlParentExStyle);
+    return CPropertySheet::OnInitDialog();
+}
+
+void CTVPropertySheet::CheckIndex(int index, size_t size) const
+{
+    if (index < 0 || static_cast<size_t>(index) >= size)
+        AfxThrowInvalidArgException();
+}
+
+void CTVPropertySheet::AddTab(CTVPropertyPageCommon* page, const CString& title, UINT pageId, int, int)
+{
+    if (!page)
+        return;
+    page->SetTabPageID(static_cast<int>(pageId));
+    if (std::find(m_arrDeniedPages.begin(), m_arrDeniedPages.end(), pageId) != m_arrDeniedPages.end())
+        return;
+    page->SetPageTitle(title);
+    m_arrEnabled.push_back(1);
+    AddPage(page);
+}
+
+void CTVPropertySheet::DeleteTab(int index)
+{
+    CheckIndex(index, m_arrEnabled.size());
+    m_arrEnabled.erase(m_arrEnabled.begin() + index);
+    RemovePage(index);
+}
+
+void CTVPropertySheet::DeleteAllTabs()
+{
+    m_arrEnabled.clear();
+    while (GetPageCount() > 0)
+        RemovePage(GetPageCount() - 1);
+}
+
+void CTVPropertySheet::EnableTab(int index, BOOL enable)
+{
+    CheckIndex(index, std::min(m_arrEnabled.size(), static_cast<size_t>(GetPageCount())));
+    const int flag = enable ? 1 : 0;
+    if (m_arrEnabled[static_cast<size_t>(index)] == flag)
+        return;
+    m_arrEnabled[static_cast<size_t>(index)] = flag;
+    if (CPropertyPage* page = GetPage(index); page && page->GetSafeHwnd())
+        page->Invalidate();
+}
+
+BOOL CTVPropertySheet::IsTabEnabled(int index) const
+{
+    CheckIndex(index, m_arrEnabled.size());
+    return m_arrEnabled[static_cast<size_t>(index)] != 0;
+}
+
+int CTVPropertySheet::GetEnabledCount() const
+{
+    return static_cast<int>(std::count_if(m_arrEnabled.begin(), m_arrEnabled.end(), [](int flag) { return flag != 0; }));
+}
+
+int CTVPropertySheet::GetFirstEnabled(BOOL fromStart) const
+{
+    const int count = static_cast<int>(m_arrEnabled.size());
+    if (fromStart) {
+        for (int i = 0; i < count; ++i) {
+            if (m_arrEnabled[static_cast<size_t>(i)])
+                return i;
+        }
+        return 0;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        if (m_arrEnabled[static_cast<size_t>(i)])
+            return i;
+    }
+    return count - 1;
+}
+
+BOOL CTVPropertySheet::SelectTab(int index, BOOL onlyEnabled)
+{
+    if (index < 0 || index >= GetPageCount())
+        return FALSE;
+    const bool enabled = static_cast<size_t>(index) < m_arrEnabled.size() && m_arrEnabled[static_cast<size_t>(index)];
+    if (index == GetActiveIndex() && enabled && GetSafeHwnd())
+        return TRUE;
+    if (onlyEnabled && !enabled)
+        return FALSE;
+    return SetActivePage(index);
+}
+
+BOOL CTVPropertySheet::SelectTabByName(const CString& name)
+{
+    for (int i = 0; i < GetPageCount(); ++i) {
+        auto* page = dynamic_cast<CTVPropertyPageCommon*>(GetPage(i));
+        if (page && page->GetDefCaption().CompareNoCase(name) == 0)
+            return SelectTab(i, TRUE);
+    }
+    return FALSE;
+}
+
+BOOL CTVPropertySheet::SelectNextTab(BOOL next, BOOL wrap)
+{
+    if (GetEnabledCount() <= 1)
+        return FALSE;
+    const int count = std::min(GetPageCount(), static_cast<int>(m_arrEnabled.size()));
+    const int start = GetActiveIndex();
+    int index = start;
+    bool wrapped = false;
+    for (;;) {
+        if (next) {
+            if (++index >= count) {
+                index = 0;
+                wrapped = true;
+            }
+        } else if (--index < 0) {
+            index = count - 1;
+            wrapped = true;
+        }
+        if (index == start)
+            return FALSE;
+        if (m_arrEnabled[static_cast<size_t>(index)])
+            break;
+    }
+    if (!wrap && wrapped)
+        return FALSE;
+    return SelectTab(index, TRUE);
+}
+
+BOOL CTVPropertySheet::SetPageTitle(int index, const CString& text)
+{
+    CTabCtrl* tabs = GetTabControl();
+    if (tabs) {
+        TCITEM item{};
+        item.mask = TCIF_TEXT;
+        CString copy = text;
+        item.pszText = const_cast<LPTSTR>(copy.GetString());
+        tabs->SetItem(index, &item);
+    }
+    return TRUE;
+}
+
+CWnd* CTVPropertySheet::GetTabPage(int index)
+{
+    CheckIndex(index, static_cast<size_t>(GetPageCount()));
+    CPropertyPage* page = GetPage(index);
+    return page->GetSafeHwnd() ? page : nullptr;
+}
+
+UINT CTVPropertySheet::GetTabPageID(int index)
+{
+    auto* page = dynamic_cast<CTVPropertyPageCommon*>(GetTabPage(index));
+    return page ? static_cast<UINT>(page->GetTabPageID()) : 0;
+}
+
+CString CTVPropertySheet::GetSelectedTabName() const
+{
+    CPropertyPage* page = GetActivePage();
+    return page ? page->GetTitle() : CString();
+}
+
+BOOL CTVPropertySheet::OnNotify(WPARAM, LPARAM lParam, LRESULT* result)
+{
+    const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+    CTabCtrl* tabs = GetTabControl();
+    *result = 0;
+    if (!nm || !tabs || nm->hwndFrom != tabs->m_hWnd)
+        return FALSE;
+    if (nm->code == TCN_SELCHANGING) {
+        m_nPrevSel = GetActiveIndex();
+    } else if (nm->code == TCN_SELCHANGE) {
+        const int wanted = tabs->GetCurSel();
+        const bool enabled = wanted >= 0 && static_cast<size_t>(wanted) < m_arrEnabled.size() && m_arrEnabled[static_cast<size_t>(wanted)];
+        // The tab strip has moved already: a disabled tab puts back the page shown before.
+        if (enabled)
+            SetActivePage(wanted);
+        else
+            SetActivePage(GetActiveIndex());
+    } else if (CPropertyPage* page = GetActivePage(); page && page->GetSafeHwnd()) {
+        page->SetFocus();
+    }
+    return TRUE;
+}
+
+BOOL CTVPropertySheet::PreTranslateMessage(MSG* msg)
+{
+    const bool keyDown = msg->message == WM_KEYDOWN;
+    CTabCtrl* tabs = GetTabControl();
+    if (keyDown && msg->wParam == VK_TAB && KeyIsDown(VK_CONTROL) && tabs && tabs->GetItemCount() > 1) {
+        SelectNextTab(!KeyIsDown(VK_SHIFT), TRUE);
+        return TRUE;
+    }
+    CPropertyPage* page = GetActivePage();
+    const bool inPage = page && page->GetSafeHwnd() && page->IsChild(CWnd::FromHandle(msg->hwnd));
+    if (!inPage && m_pKeyOwner && m_pKeyOwner->PreTranslateMessage(msg))
+        return TRUE;
+    return CPropertySheet::PreTranslateMessage(msg);
+}
+
+LRESULT CTVPropertySheet::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SETFOCUS) {
+        const LRESULT result = CPropertySheet::WindowProc(message, wParam, lParam);
+        SetActivePage(GetActiveIndex());
+        return result;
+    }
+    return CPropertySheet::WindowProc(message, wParam, lParam);
+}
+
+// ---- the sheet part of a host -------------------------------------------------------------------------
+
+void CTVPropertyTabCommon::AdjustPropSheetPosition()
+{
+    if (!m_wndPropSheet.GetSafeHwnd() || !m_pOwnerWnd)
+        return;
+    CRect rect;
+    if (m_wndTabPlaceholder.GetSafeHwnd()) {
+        m_wndTabPlaceholder.GetWindowRect(&rect);
+        m_pOwnerWnd->ScreenToClient(&rect);
+    } else {
+        m_pOwnerWnd->GetClientRect(&rect);
+    }
+    m_wndPropSheet.MoveWindow(&rect, TRUE);
+}
+
+BOOL CTVPropertyTabCommon::SelectNextTab(BOOL next, BOOL wrap)
+{
+    if (!m_wndPropSheet.GetSafeHwnd() || m_wndPropSheet.GetEnabledCount() <= 1)
+        return FALSE;
+    if (!m_wndPropSheet.SelectNextTab(next, wrap))
+        return FALSE;
+    if (CPropertyPage* page = m_wndPropSheet.GetActivePage(); page && page->GetSafeHwnd())
+        page->SetFocus();
+    return TRUE;
+}
+
+BOOL CTVPropertyTabCommon::PrepareNextTab(BOOL next, BOOL wrap)
+{
+    if (!SelectNextTab(next, wrap))
+        return FALSE;
+    SetFirstControl(next);
+    return TRUE;
+}
+
+BOOL CTVPropertyTabCommon::SelectFirstTab(BOOL fromStart, BOOL keep, BOOL firstControl)
+{
+    if (!m_wndPropSheet.GetSafeHwnd())
+        return FALSE;
+    const int index = m_wndPropSheet.GetFirstEnabled(fromStart);
+    const BOOL selected = m_wndPropSheet.SelectTab(index, TRUE);
+    if (selected) {
+        CPropertyPage* page = m_wndPropSheet.GetActivePage();
+        if (page && page->GetSafeHwnd()) {
+            page->SetFocus();
+            if (CWnd* control = page->GetNextDlgTabItem(nullptr, !firstControl))
+                control->SetFocus();
+        }
+    } else if (!keep) {
+        m_wndPropSheet.SelectTab(index, FALSE);
+    }
+    return selected;
+}
+
+BOOL CTVPropertyTabCommon::SetFirstControl(BOOL first)
+{
+    if (!m_wndPropSheet.GetSafeHwnd())
+        return TRUE;
+    CPropertyPage* page = m_wndPropSheet.GetActivePage();
+    if (!page || !page->GetSafeHwnd())
+        return TRUE;
+    if (CWnd* control = page->GetNextDlgTabItem(nullptr, !first))
+        control->SetFocus();
+    return TRUE;
+}
+
+int CTVPropertyTabCommon::GetCurSelOfTab()
+{
+    return m_wndPropSheet.GetSafeHwnd() ? m_wndPropSheet.GetActiveIndex() : -1;
+}
+
+BOOL CTVPropertyTabCommon::AddHostedPage(CTVPropertyPageCommon* page, CInitMDI& hostMixin, HWND hostWnd,
+                                         CInitValidate* validator, const CString& title, UINT pageId,
+                                         CTVFormView* ownerView, CTVPropertyView* propertyView)
+{
+    if (!page)
+        return FALSE;
+    const int hostMode = hostMixin.GetDlgMode_();
+    if (page->m_bListPage && hostMode == TV_MODE_NEW)
+        return TRUE;
+    page->m_pConnection = hostMixin.m_pConnection;
+    page->SetMode(static_cast<DWORD>(hostMode == TV_MODE_DELETE ? TV_MODE_VIEW : hostMode));
+    page->m_nPageIndex = m_wndPropSheet.GetPageCount();
+    page->m_pOwnerFormView = ownerView;
+    page->SetPageTitle(title);
+    page->m_pValidate = validator;
+    page->m_pRecordSource = &hostMixin.m_GenData;
+    page->m_pPropertyView = propertyView;
+    for (UINT message : {WM_SETMODIFIED, static_cast<UINT>(WM_CLOSE), WM_SETSTATUSMSG})
+        page->AddMsgRedirect(message, hostWnd);
+    for (UINT command : {ID_TARVO_NEXTTAB, ID_TARVO_PREVTAB, ID_TARVO_SPECIALVIEW})
+        page->AddCmdRedirect(command, hostWnd);
+    if (!page->m_bListPage)
+        page->AddCmdRedirect(ID_TARVO_OPEN, hostWnd);
+    if (!page->Create(0, &m_wndPropSheet)) {
+        delete page;
+        return FALSE;
+    }
+    m_wndPropSheet.AddTab(page, title, pageId);
+    m_arrPages.push_back(page);
+    if (!m_pFirstPage)
+        m_pFirstPage = page;
+    m_pLastPage = page;
+    return TRUE;
+}
+
+// ---- the property view -----------------------------------------------------------------------------------
+
+CTVPropertyView::CTVPropertyView() : CTVPropertyView(0, 0) {}
+
+CTVPropertyView::CTVPropertyView(UINT templateId, UINT placeholderId)
+    : CTVFormView(templateId), CTVPropertyTabCommon(this), m_nPlaceholderID(placeholderId)
+{
+}
+
+BOOL CTVPropertyView::InitTabDlg(CTVPropertyPage* page, CInitValidate* validator, CString title, UINT pageId)
+{
+    return AddHostedPage(page, *this, m_hWnd, validator, title, pageId, this, this);
+}
+
+BOOL CTVPropertyView::SelectTab(int index)
+{
+    return m_wndPropSheet.SelectTab(index, TRUE);
+}
+
+void CTVPropertyView::InitAnchors()
+{
+    CTVFormView::InitAnchors();
+    if (m_nPlaceholderID != 0)
+        AddWndAnchor(m_nPlaceholderID, TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_RIGHT);
+}
+
+BOOL CTVPropertyView::OnInitDialog()
+{
+    if (m_nPlaceholderID != 0 && !m_wndTabPlaceholder.GetSafeHwnd())
+        m_wndTabPlaceholder.SubclassDlgItem(m_nPlaceholderID, this);
+    CTVFormView::OnInitDialog();
+    return TRUE;
+}
+
+void CTVPropertyView::InitialUpdate()
+{
+    CTVFormView::InitialUpdate();
+    m_wndPropSheet.m_pKeyOwner = this;
+    m_wndPropSheet.EnableStackedTabs(FALSE);
+    m_wndPropSheet.Create(this, WS_CHILD | WS_VISIBLE, 0);
+    if (m_wndPropSheet.GetPageCount() > 0) {
+        m_wndPropSheet.ModifyStyleEx(0, kControlParentExStyle);
+        m_wndPropSheet.ModifyStyle(0, WS_TABSTOP);
+    }
+    AdjustPropSheetPosition();
+}
+
+void CTVPropertyView::TabSecurity(CTVFormView* view, DWORD)
+{
+    tv::frame::ApplyTabRights(m_pConnection, GetTemplateID(), m_wndPropSheet.m_arrDeniedPages, [view] {
+        if (view)
+            view->DisableCommand(tv::frame::kTabEditCommand, TRUE);
+    });
+}
+
+void CTVPropertyView::OnSecurity()
+{
+    CFrameWnd* frame = GetParentFrame();
+    if (!frame)
+        return;
+    std::vector<std::pair<UINT, CString>> tabs;
+    for (CTVPropertyPageCommon* page : m_arrPages)
+        tabs.emplace_back(static_cast<UINT>(page->GetTabPageID()), page->m_strTitle);
+    CMenu popup;
+    tv::frame::BuildTabRightsMenu(popup, tabs);
+    tv::frame::TabRightsRequest request;
+    request.connection = m_pConnection;
+    request.menu = &popup;
+    frame->GetWindowText(request.caption);
+    request.menuId = GetTemplateID();
+    request.entityCode = tv::frame::kEntityTabs;
+    tv::frame::RunTabRightsEditor(request);
+    // The frame's own menu rights belong to a frame with a menu bar; the form frame has none.
+    popup.DestroyMenu();
+}
+
+BOOL CTVPropertyView::PreTranslateMessage(MSG* msg)
+{
+    if (msg->message == WM_KEYDOWN && msg->wParam == VK_TAB && KeyIsDown(VK_CONTROL))
+        return CFormView::PreTranslateMessage(msg);
+    return CTVFormView::PreTranslateMessage(msg);
+}
+
+LRESULT CTVPropertyView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SETFOCUS: {
+        const LRESULT result = CTVFormView::WindowProc(message, wParam, lParam);
+        if (CPropertyPage* page = m_wndPropSheet.GetActivePage(); page && page->GetSafeHwnd())
+            page->SetFocus();
+        return result;
+    }
+    case WM_SIZE:
+    case WM_HSCROLL:
+    case WM_VSCROLL: {
+        const LRESULT result = CTVFormView::WindowProc(message, wParam, lParam);
+        AdjustPropSheetPosition();
+        return result;
+    }
+    default:
+        return CTVFormView::WindowProc(message, wParam, lParam);
+    }
+}
+
+BOOL CTVPropertyView::OnCommand(WPARAM wParam, LPARAM lParam)
+{
+    switch (LOWORD(wParam)) {
+    case ID_TARVO_PREVTAB:
+        CTVPropertyTabCommon::SelectNextTab(FALSE, TRUE);
+        return TRUE;
+    case ID_TARVO_NEXTTAB:
+        CTVPropertyTabCommon::SelectNextTab(TRUE, TRUE);
+        return TRUE;
+    case kTabPageChange:
+        OnTabPageChange();
+        return TRUE;
+    default:
+        return CTVFormView::OnCommand(wParam, lParam);
+    }
+}
+
+BOOL CTVPropertyView::UpdateRecord()
+{
+    std::vector<ICardPage*> pages(m_arrPages.begin(), m_arrPages.end());
+    return tv::frame::SaveCardPages(m_pConnection, pages, [this] { return UpdateOwnRecord(); });
+}

@@ -1,0 +1,150 @@
+// CTabDlg, CTabPageCommon and CTabPageDlg: the tab cards, record dialogs whose body is a tab
+// control with one child dialog per tab.
+//
+// The card owns its pages. It creates each with its connection, record mode and data object,
+// routes the pages' status texts, close requests and tab commands to itself, keeps the pages as
+// wide as the tab control, reads the tab rights and saves all its pages in one transaction.
+//
+// Invariants:
+//  1. A page's window exists from InitTabDlg on; its first-show work runs once, when the tab
+//     control first shows it.
+//  2. A page whose id is denied to the user's group gets no tab (it is still owned).
+//  3. The card deletes its pages, front to back, when it is destroyed.
+#pragma once
+
+#include "tvframelib/controls/InitValidate.h"
+#include "tvframelib/controls/XTabCtrl.h"
+#include "tvframelib/core/GRDate.h"
+#include "tvframelib/frame/ADODialog.h"
+#include "tvframelib/frame/CardSave.h"
+
+#include <vector>
+
+class CTabDlg;
+
+// The page part shared by the pages of a card.
+class CTabPageCommon : public ICardPage {
+public:
+    explicit CTabPageCommon(CADODialog* pageDialog) : m_pPageDlg(pageDialog) { Init(); }
+    ~CTabPageCommon() override = default;
+
+    virtual BOOL LostFocus(CWnd* control, BOOL forward);
+    virtual BOOL AfterLostFocus(CWnd* control, BOOL forward);
+    // Connection, record source, variables and controls; FALSE closes the page with a message.
+    virtual BOOL InitDlg();
+    virtual BOOL InitVariables() { return TRUE; }
+    // Opens the page's table (messages of its group) once.
+    virtual BOOL InitControls();
+    virtual BOOL FillFields() { return TRUE; }
+    virtual void SetMode(DWORD mode) { m_pPageDlg->m_nDlgMode = static_cast<int>(mode); }
+    virtual BOOL CheckMode();
+    BOOL CheckAllValues() override { return TRUE; }
+    virtual void OnMsgShowWindow(BOOL show, UINT status);
+    virtual void EnableCommands(BOOL enable);
+    virtual BOOL EnableWindow(BOOL enable);
+
+    // ---- ICardPage ----------------------------------------------------------------------------------
+    BOOL UpdateRecord() override { return TRUE; }
+    void ShowTab() override;
+    BOOL TakesPartInSave() override { return !m_bListPage && m_bInitialised; }
+
+    void Init();
+    // The refresh step: opens the top card's SQL when the record source has nothing open, runs
+    // FillFields and closes what it opened. FALSE when it cannot.
+    BOOL RefreshFields();
+    CADODialog* PageDialog() const { return m_pPageDlg; }
+
+    CInitValidate m_Param;
+    CGenData* m_pRecordSource = nullptr;
+    CInitValidate* m_pValidate = nullptr;
+    CTabDlg* m_pOwnerCard = nullptr;
+    CTabDlg* m_pTopCard = nullptr;
+    CString m_strTableName;
+    BOOL m_bInitialised = FALSE;
+    int m_nPageIndex = 0;
+    UINT m_nPageTemplateID = 0;
+    CString m_strTitle;
+    CWnd* m_pBackFocusWnd = nullptr;
+    BOOL m_bStatusBar = FALSE;
+    BOOL m_bListPage = FALSE;
+    BOOL m_bRefusedMove = FALSE;
+    BOOL m_bCloseAfterLast = FALSE;
+    CGRDate m_Date;
+    CString m_strPageName;
+    CString m_strPicAxia;
+    CString m_strPicAxiaNoSep;
+    CString m_strPicPosot;
+    CString m_strPicPosotNoSep;
+
+protected:
+    CADODialog* m_pPageDlg;
+};
+
+// A record page of a card: a record dialog of its own template.
+class CTabPageDlg : public CADODialog, public CTabPageCommon {
+    DECLARE_DYNAMIC(CTabPageDlg)
+
+public:
+    explicit CTabPageDlg(UINT templateId, CWnd* parent = nullptr);
+
+    BOOL CtrlLostFocus(CWnd* control, BOOL forward) override { return LostFocus(control, forward); }
+    BOOL UpdateRecord() override { return TRUE; }
+    void SetMode(DWORD mode) override { m_nDlgMode = static_cast<int>(mode); }
+    BOOL EnableWindow(BOOL enable) override;
+    BOOL OnInitDialog() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Sets a field as the user would (the card becomes modified).
+    void Type(int controlId, const CString& text);
+};
+
+class CTabDlg : public CADODialog {
+    DECLARE_DYNAMIC(CTabDlg)
+
+public:
+    // `tabCtrlId`: the tab control of the card's template.
+    CTabDlg(UINT templateId, CWnd* parent, UINT tabCtrlId);
+    ~CTabDlg() override;
+
+    virtual BOOL InitTabs() { return TRUE; }
+    virtual BOOL SetFirstControl(BOOL first);
+    virtual BOOL SelectTab(int index);
+    virtual int GetCurSelOfTab();
+    virtual BOOL SelectFirstTab(BOOL fromStart, BOOL keep, BOOL firstControl);
+    virtual BOOL SelectNextTab(BOOL next, BOOL wrap);
+    virtual BOOL PrepareNextTab(BOOL next, BOOL wrap);
+
+    // Creates the page as a child of the tab control and adds its tab; FALSE when the page's
+    // window cannot be made (the page is then deleted).
+    BOOL InitTabDlg(CTabPageDlg* page, CInitValidate* validator, CString title, UINT pageId);
+
+    // The tab rights of the user's group (entity 34, the template id); nothing is denied when
+    // they cannot be read.
+    void TabSecurity(CADODialog* dialog, DWORD menuId) override;
+    // The rights editor for the tabs, then for the card's own menu when it has one.
+    void OnSecurity() override;
+    // Saves every shown record page and then the card's own record in one transaction.
+    BOOL UpdateRecord() override;
+    // The card's own part of the record, written after the pages (TRUE here).
+    virtual BOOL UpdateOwnRecord() { return TRUE; }
+
+    BOOL OnInitDialog() override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    CXTabCtrl m_wndTabCtrl;
+    CString m_str1;
+    CString m_str2;
+    int m_nOwnIndex = 0;
+    CTabDlg* m_pTopCard;
+    CTabDlg* m_pOwnerCard = nullptr;
+    CTabPageCommon* m_pFirstPage = nullptr;
+    CTabPageCommon* m_pLastPage = nullptr;
+    std::vector<CTabPageCommon*> m_arrPages; // owned
+    std::vector<UINT> m_arrDeniedPages;
+
+protected:
+    void WidenPages();
+
+    UINT m_nTabCtrlID;
+    int m_nTabWidth = 0;
+};
