@@ -288,7 +288,8 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
             cell.bits = Position(m_arena.size() - 1, 0);
             return m_arena.back().data.get();
         }
-        const size_t size = m_arena.empty() ? kFirstChunkBytes : std::min(kChunkBytes, m_arena[m_current].size * 2);
+        // a new chunk holds at least the value that asked for it
+        const size_t size = std::max(need, m_arena.empty() ? kFirstChunkBytes : std::min(kChunkBytes, m_arena[m_current].size * 2));
         m_arena.push_back(Chunk{Allocate<char>(size), size, 0});
         m_current = m_arena.size() - 1;
     }

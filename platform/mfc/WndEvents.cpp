@@ -381,6 +381,7 @@ void SendKey(UINT vk, UINT modifiers, char16_t ch)
     case VK_UP: key = Qt::Key_Up; break;
     case VK_DOWN: key = Qt::Key_Down; break;
     case VK_SPACE: key = Qt::Key_Space; text = QStringLiteral(" "); break;
+    case VK_OEM_PERIOD: key = Qt::Key_Period; text = (modifiers & MK_CONTROL) ? QString() : QStringLiteral("."); break;
     default:
         if (vk >= VK_F1 && vk <= VK_F12)
             key = Qt::Key_F1 + static_cast<int>(vk - VK_F1);

@@ -2,11 +2,15 @@
 #include "tools/gallery/Gallery.h"
 
 #include "tvframelib/controls/XStatic.h"
+#include "platform/ado/Backend.h"
+#include "platform/ado/ConnectionString.h"
 #include "tvframelib/params/ADOGetPrmEditCtrl.h"
+#include "tvframelib/params/GetPrmDlg.h"
 
 #include "platform/mfc/Controls.h"
 #include "platform/win32/Locale.h"
 
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
 #include <memory>
@@ -56,5 +60,60 @@ TV_GALLERY_PAGE("params-code-entry")
         *error = QStringLiteral("%1 cannot be written").arg(pngPath);
     fields.clear();
     form.DestroyWindow();
+    return ok;
+}
+
+namespace {
+
+// A customers' table in a SQLite database of the gallery's own.
+_ConnectionPtr CustomersDatabase(const QString& folder)
+{
+    tv::ado::ConnectionString cs(QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1;Initial Catalog=gallery").arg(folder));
+    tv::ado::CreateDatabase(cs);
+    _ConnectionPtr c;
+    c.CreateInstance();
+    c->Open(_bstr_t(cs.Text()), _bstr_t(""), _bstr_t(""), -1);
+    c->Execute(_bstr_t("CREATE TABLE PELATES (PEL_CODE varchar(6) NOT NULL PRIMARY KEY, EPONYMIA varchar(60), POLH varchar(30))"), nullptr,
+               adExecuteNoRecords);
+    c->Execute(_bstr_t("INSERT INTO PELATES VALUES ('100001', 'Παπαδόπουλος Αθανάσιος - Φαρμακείο', 'Αθήνα'), "
+                       "('100002', 'Γεωργίου Βασιλική', 'Πειραιάς'), ('100105', 'Νικολάου Γεώργιος & ΣΙΑ Ο.Ε.', 'Θεσσαλονίκη'), "
+                       "('200001', 'Φαρμακείο Κεντρικό', 'Λάρισα'), ('200014', 'Δημητρίου Ελένη', 'Πάτρα')"),
+               nullptr, adExecuteNoRecords);
+    return c;
+}
+
+} // namespace
+
+TV_GALLERY_PAGE("params-lookup-dialog")
+{
+    tv::ScopedUserLocale locale(tv::GreekWindowsProfile());
+    QTemporaryDir folder;
+    CGetPrmDlg dlg;
+    dlg.m_pConnection = CustomersDatabase(folder.path());
+    dlg.m_bCheckRights = FALSE;
+    dlg.m_bLoadAll = TRUE;
+    dlg.SetDefCaption(CString("Επιλογή Πελάτη"));
+    const struct {
+        const char* title;
+        const char* field;
+        int width;
+    } columns[] = {{"Κωδικός", "PEL_CODE", 72}, {"Επωνυμία", "EPONYMIA", 210}, {"Πόλη", "POLH", 90}};
+    for (const auto& c : columns)
+        dlg.m_Grid.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 40, 0, CString(), 200, 0, CString(), 0, CString(),
+                                       c.width == 72, CString(), CString());
+    dlg.m_Grid.SetDefTable(CString("PELATES"));
+    dlg.m_Grid.SetDefSQL(CString("SELECT PEL_CODE, EPONYMIA, POLH FROM PELATES ORDER BY PEL_CODE"));
+    if (!dlg.DynCreate(0, nullptr)) {
+        *error = QStringLiteral("the lookup dialog cannot be created");
+        return false;
+    }
+    dlg.SetWindowPos(nullptr, 0, 0, 420, 260, SWP_NOMOVE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
+    dlg.m_Grid.SetFocusedItem(2, TRUE, TRUE);
+    QApplication::processEvents();
+    const bool ok = tv::gallery::Render(&dlg, pngPath);
+    if (!ok)
+        *error = QStringLiteral("%1 cannot be written").arg(pngPath);
+    dlg.DestroyWindow();
     return ok;
 }

@@ -55,7 +55,7 @@ BOOL CBkpDkRestoreDB::InitControls()
         c.control->SetStatusBarID(IDC_BKP_STATUS);
     }
     m_cbxNewDbSel.SetLabelID(IDC_RES_LBL_NEWDBSEL);
-    const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString("NEWDBSEL"), m_strGroup).strPerigr;
+    const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString("NEWDBSEL"), m_strGroup).strPrompt;
     if (!prompt.IsEmpty())
         SetDlgItemText(IDC_RES_LBL_NEWDBSEL, prompt);
 

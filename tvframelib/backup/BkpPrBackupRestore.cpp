@@ -97,7 +97,7 @@ BOOL CBkpPrBackupRestore::InitControls()
         control->m_strFieldName = f.field;
         control->SetLabelID(static_cast<UINT>(f.label));
         control->SetStatusBarID(IDC_BKP_STATUS);
-        const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString(f.field), CString(kGroup)).strPerigr;
+        const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString(f.field), CString(kGroup)).strPrompt;
         if (!prompt.IsEmpty())
             SetDlgItemText(f.label, prompt);
     }

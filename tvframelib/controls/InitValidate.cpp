@@ -2,15 +2,6 @@
 
 #include "tvframelib/controls/XEdit.h"
 
-namespace {
-CInitValidate::TextBoxSetup g_textBoxSetup = nullptr;
-}
-
-void CInitValidate::SetTextBoxSetup(TextBoxSetup setup)
-{
-    g_textBoxSetup = setup;
-}
-
 BOOL CInitValidate::InitDateCtrl(CXEdit* edit, const CString& field, UINT labelId, int allowEmpty)
 {
     return InitDateCtrl(edit, nullptr, field, labelId, allowEmpty);
@@ -20,12 +11,7 @@ BOOL CInitValidate::InitDateCtrl(CXEdit* edit, CXEdit* fromEdit, const CString& 
 {
     if (!edit)
         return FALSE;
-    if (g_textBoxSetup) {
-        g_textBoxSetup(edit, field, labelId, 0, nullptr, CString());
-    } else {
-        edit->SetLabelID(labelId);
-        edit->m_strFieldName = field;
-    }
+    InitTextBox(edit, field, labelId, 0, nullptr, CString());
     edit->SetMask("@D");
     edit->SetValidator(new CDateValidator(allowEmpty, fromEdit), 0);
     return TRUE;

@@ -347,22 +347,22 @@ CGenData::MSG_REC CGenMsg::GetMessageStr(UINT number, const CString& defaultText
     return GetMessageStr(number, defaultText, CString(kGeneralGroup));
 }
 
-CParam::TBLINFO CGenMsg::GetTableInfo(const CString& table)
+CParamRecords::TBLINFO CGenMsg::GetTableInfo(const CString& table)
 {
-    CParam::TBLINFO info;
+    CParamRecords::TBLINFO info;
     TBLINFO stored;
     if (!GetTable(table, stored))
         return info;
     const CGenData::MSG_REC description = GetMessageStr(static_cast<UINT>(LeadingInt(stored.strPerigrID)), CString(), table);
-    info.strPerigr = description.strPrompt;
+    info.strDescr = description.strPrompt;
     info.strTitle = description.strPrompt;
-    info.strSxolio = stored.strSxolio;
-    info.strSqlText = stored.strSqlText;
+    info.strComment = stored.strSxolio;
+    info.strSQL = stored.strSqlText;
     info.strFields = stored.strFields;
     return info;
 }
 
-CParam::FLDINFO CGenMsg::GetFieldInfo(const CString& field, const CString& table)
+CParamRecords::FLDINFO CGenMsg::GetFieldInfo(const CString& field, const CString& table)
 {
     CString key;
     key.Format("%s|%s", table, field);
@@ -381,11 +381,11 @@ CParam::FLDINFO CGenMsg::GetFieldInfo(const CString& field, const CString& table
     }
     const CGenData::MSG_REC message = GetMessageStr(static_cast<UINT>(stored.nPerigrID), CString(), table);
 
-    CParam::FLDINFO info;
-    info.nOkSort = stored.nOkSort == 1 ? 1 : 0;
-    info.nOkDefSort = stored.nOkDefSort == 1 ? 1 : 0;
+    CParamRecords::FLDINFO info;
+    info.bSort = stored.nOkSort == 1 ? 1 : 0;
+    info.bDefSort = stored.nOkDefSort == 1 ? 1 : 0;
     info.nFldType = stored.nFldType;
-    info.nPerigrID = stored.nPerigrID;
+    info.nMsgID = stored.nPerigrID;
     info.nFldLen = stored.nFldLen;
     info.nFldDec = stored.nFldDec;
     info.nWidth = stored.nWidth;
@@ -396,15 +396,15 @@ CParam::FLDINFO CGenMsg::GetFieldInfo(const CString& field, const CString& table
     else if (stored.strAlign.Find(u'C') >= 0)
         info.nAlign = 1;
     info.nColKey = stored.nColKey > 0 ? stored.nColKey : 0;
-    info.nVisible = stored.nVisible == 1 ? 1 : 0;
+    info.bVisible = stored.nVisible == 1 ? 1 : 0;
     info.strFldName = upperField;
-    info.strPerigr = message.strPrompt;
-    info.strPrnTitle = message.strPrnLabel;
+    info.strPrompt = message.strPrompt;
+    info.strPrnLabel = message.strPrnLabel;
     info.strLabel = message.strLabel;
     info.strStatus = message.strStatus;
     info.strEdtPicture = stored.strEdtPicture;
     info.strPrnPicture = stored.strPrnPicture;
-    info.strSxolio = stored.strSxolio;
+    info.strComment = stored.strSxolio;
     info.strToolTip = message.strToolTip;
     return info;
 }

@@ -95,10 +95,10 @@ public:
     CGenData::MSG_REC GetMessageStr(UINT number, const CString& defaultText);
     // The description of `table` (looked up exactly as given: keys are upper case); all texts
     // empty for an unknown table.
-    CParam::TBLINFO GetTableInfo(const CString& table);
+    CParamRecords::TBLINFO GetTableInfo(const CString& table);
     // The description of `field` of `table`; an unknown field (or an empty table name) gives
     // field type 200, alignment 0 and empty texts.
-    CParam::FLDINFO GetFieldInfo(const CString& field, const CString& table);
+    CParamRecords::FLDINFO GetFieldInfo(const CString& field, const CString& table);
     // Fills the day names (group "DAYS", 1-7) and month names ("MONTHS", 1-12); TRUE.
     BOOL GetDaysMonthsNames();
     // The name with that 1-based number; empty when the number is below 1 or beyond the list.

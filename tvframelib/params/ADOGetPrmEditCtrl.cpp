@@ -94,6 +94,30 @@ CADOGetPrmEditCtrl& CADOGetPrmEditCtrl::operator=(const CADOGetPrmEditCtrl& othe
 
 // ---- queries ------------------------------------------------------------------------------------------
 
+CString CPrmQuery::LiteralText(BOOL numericKey) const
+{
+    CString out;
+    size_t next = 0;
+    bool quoted = false;
+    for (int i = 0; i < sql.GetLength(); ++i) {
+        const TCHAR c = sql[i];
+        if (c == u'\'')
+            quoted = !quoted;
+        if (c != u'?' || quoted || next >= values.size()) {
+            out += c;
+            continue;
+        }
+        const CString value = CStringEx::AllTrim(values[next++]);
+        if (!numericKey)
+            out += "'" + CStringEx::Cnv2SQL(values[next - 1]) + "'";
+        else if (IsNumber(value))
+            out += value;
+        else
+            out += "NULL";
+    }
+    return out;
+}
+
 CPrmQuery CADOGetPrmEditCtrl::FormatSQL(const CString& sqlTemplate, BOOL exact)
 {
     CPrmQuery query;

@@ -27,6 +27,11 @@ struct CPrmQuery {
     std::vector<CString> values;
     // The entry can match no row (a numeric key given a text that is not a number).
     bool matchesNothing = false;
+
+    // The text with each marker replaced by its value as a literal, for a query that a grid
+    // runs as text: a text with its quotes doubled; with `numericKey` a number as it stands and
+    // any other value as NULL, which matches no row. Markers inside quoted literals stay.
+    CString LiteralText(BOOL numericKey) const;
 };
 
 class CADOGetPrmEditCtrl : public CGetPrmEditCtrl {

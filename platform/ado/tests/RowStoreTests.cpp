@@ -52,6 +52,7 @@ std::vector<_variant_t> EveryKind()
         _variant_t::FromBytes(QByteArray("", 0)),
         _variant_t::FromBytes(QByteArray("\0a\0\xff", 4)),
         vtMissing,
+        _variant_t(QString(10000, QChar(u'μ'))),  // longer than the next chunk, shorter than a chunk of its own
     };
 }
 

@@ -66,13 +66,13 @@ TEST(GenMsgWithoutDatabase, DefaultTextsAndEmptyDictionary)
         EXPECT_EQ(CString(), catalogue.GetDayName(1));
         EXPECT_EQ(CString(), catalogue.GetMonthName(13));
 
-        const CParam::TBLINFO table = catalogue.GetTableInfo(CString("PELATES"));
-        EXPECT_TRUE(table.strPerigr.IsEmpty() && table.strTitle.IsEmpty() && table.strFields.IsEmpty());
-        const CParam::FLDINFO field = catalogue.GetFieldInfo(CString("eponymia"), CString("PELATES"));
+        const CParamRecords::TBLINFO table = catalogue.GetTableInfo(CString("PELATES"));
+        EXPECT_TRUE(table.strDescr.IsEmpty() && table.strTitle.IsEmpty() && table.strFields.IsEmpty());
+        const CParamRecords::FLDINFO field = catalogue.GetFieldInfo(CString("eponymia"), CString("PELATES"));
         EXPECT_EQ(200, field.nFldType);
         EXPECT_EQ(0, field.nAlign);
         EXPECT_EQ(CString("EPONYMIA"), field.strFldName);
-        EXPECT_TRUE(field.strPerigr.IsEmpty() && field.strLabel.IsEmpty() && field.strToolTip.IsEmpty());
+        EXPECT_TRUE(field.strPrompt.IsEmpty() && field.strLabel.IsEmpty() && field.strToolTip.IsEmpty());
     }
 }
 
@@ -199,13 +199,13 @@ TEST_P(GenMsgDb, TableDescriptionsAndFieldLists)
     ASSERT_TRUE(catalogue.LoadTables(RootConnection()));
     ASSERT_TRUE(catalogue.LoadFlds(RootConnection(), CString()));
 
-    const CParam::TBLINFO pelates = catalogue.GetTableInfo(CString("PELATES"));
-    EXPECT_EQ(CString("Πελάτες"), pelates.strPerigr);   // empty PERIGR_ID: message 101 of its group
+    const CParamRecords::TBLINFO pelates = catalogue.GetTableInfo(CString("PELATES"));
+    EXPECT_EQ(CString("Πελάτες"), pelates.strDescr);   // empty PERIGR_ID: message 101 of its group
     EXPECT_EQ(CString("Πελάτες"), pelates.strTitle);
-    EXPECT_EQ(CString("Οι πελάτες"), pelates.strSxolio);
-    EXPECT_EQ(CString("SELECT * FROM PELATES"), pelates.strSqlText);
+    EXPECT_EQ(CString("Οι πελάτες"), pelates.strComment);
+    EXPECT_EQ(CString("SELECT * FROM PELATES"), pelates.strSQL);
     EXPECT_EQ(CString("KODIKOS,EPONYMIA,POLI"), pelates.strFields);
-    const CParam::TBLINFO proionta = catalogue.GetTableInfo(CString("PROIONTA"));
+    const CParamRecords::TBLINFO proionta = catalogue.GetTableInfo(CString("PROIONTA"));
     EXPECT_EQ(CString("Προϊόντα"), proionta.strTitle);
     EXPECT_EQ(CString("KODIKOS,TIMH"), proionta.strFields);   // the last table read
     EXPECT_TRUE(catalogue.GetTableInfo(CString("pelates")).strFields.IsEmpty());
@@ -218,21 +218,21 @@ TEST_P(GenMsgDb, FieldDescriptions)
     ASSERT_TRUE(catalogue.LoadMsgs(RootConnection(), CString()));
     ASSERT_TRUE(catalogue.LoadFlds(RootConnection(), CString()));
 
-    const CParam::FLDINFO name = catalogue.GetFieldInfo(CString("Eponymia"), CString("pelates"));
+    const CParamRecords::FLDINFO name = catalogue.GetFieldInfo(CString("Eponymia"), CString("pelates"));
     EXPECT_EQ(CString("EPONYMIA"), name.strFldName);
     EXPECT_EQ(200, name.nFldType);
     EXPECT_EQ(50, name.nFldLen);
-    EXPECT_EQ(5, name.nPerigrID);
+    EXPECT_EQ(5, name.nMsgID);
     EXPECT_EQ(200, name.nWidth);
-    EXPECT_EQ(0, name.nOkSort);   // stored 2: only 1 counts
-    EXPECT_EQ(1, name.nVisible);
-    EXPECT_EQ(CString("Επωνυμία"), name.strPerigr);
-    EXPECT_EQ(CString("ΕΠΩΝΥΜΙΑ"), name.strPrnTitle);
+    EXPECT_EQ(0, name.bSort);   // stored 2: only 1 counts
+    EXPECT_EQ(1, name.bVisible);
+    EXPECT_EQ(CString("Επωνυμία"), name.strPrompt);
+    EXPECT_EQ(CString("ΕΠΩΝΥΜΙΑ"), name.strPrnLabel);
     EXPECT_EQ(CString("Επων."), name.strLabel);
     EXPECT_EQ(CString("Γράψτε την επωνυμία"), name.strStatus);
     EXPECT_EQ(CString("Η επωνυμία του πελάτη"), name.strToolTip);
     EXPECT_EQ(CString("@S40"), name.strPrnPicture);
-    EXPECT_EQ(CString("σχόλιο"), name.strSxolio);
+    EXPECT_EQ(CString("σχόλιο"), name.strComment);
 
     struct Case {
         const char* field;
@@ -244,12 +244,12 @@ TEST_P(GenMsgDb, FieldDescriptions)
         {"MISSING", 0, 0, 0, 0, 0, 200},
     };
     for (const Case& c : cases) {
-        const CParam::FLDINFO f = catalogue.GetFieldInfo(CString(c.field), CString("PELATES"));
+        const CParamRecords::FLDINFO f = catalogue.GetFieldInfo(CString(c.field), CString("PELATES"));
         EXPECT_EQ(c.align, f.nAlign) << c.field;
         EXPECT_EQ(c.colKey, f.nColKey) << c.field;
-        EXPECT_EQ(c.okSort, f.nOkSort) << c.field;
-        EXPECT_EQ(c.defSort, f.nOkDefSort) << c.field;
-        EXPECT_EQ(c.visible, f.nVisible) << c.field;
+        EXPECT_EQ(c.okSort, f.bSort) << c.field;
+        EXPECT_EQ(c.defSort, f.bDefSort) << c.field;
+        EXPECT_EQ(c.visible, f.bVisible) << c.field;
         EXPECT_EQ(c.type, f.nFldType) << c.field;
     }
     EXPECT_EQ(5, catalogue.GetFieldInfo(CString("TIMH"), CString("PROIONTA")).nFldType);
@@ -262,7 +262,7 @@ TEST_P(GenMsgDb, OnDemandFieldsOfOneTable)
     CTVSession::m_strRootConnection = CString(RootConnectionString());
     CGenMsg catalogue;
     ASSERT_TRUE(catalogue.LoadTables(RootConnection()));
-    EXPECT_EQ(CString("Επωνυμία"), catalogue.GetFieldInfo(CString("EPONYMIA"), CString("PELATES")).strPerigr);
+    EXPECT_EQ(CString("Επωνυμία"), catalogue.GetFieldInfo(CString("EPONYMIA"), CString("PELATES")).strPrompt);
     EXPECT_EQ(CString("KODIKOS,EPONYMIA,POLI"), catalogue.GetTableInfo(CString("PELATES")).strFields);
     EXPECT_TRUE(catalogue.GetTableInfo(CString("PROIONTA")).strFields.IsEmpty());   // not asked for yet
 

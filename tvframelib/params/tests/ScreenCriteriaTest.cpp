@@ -1,0 +1,209 @@
+// Saved screen criteria on both back-ends: a criteria form integrated by its class, its values
+// saved under a description for two users, listed, restored, replaced and deleted; a failing
+// save that leaves nothing behind.
+#include "tests/support/DbFixture.h"
+#include "tests/support/GuiHelpers.h"
+#include "tvframelib/controls/XInputBox.h"
+#include "tvframelib/data/TVSession.h"
+#include "tvframelib/params/ScreenSerializer.h"
+
+#include "platform/mfc/Controls.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+constexpr UINT kNameId = 11;
+constexpr UINT kAreaId = 12;
+constexpr UINT kOnlyOpenId = 13;
+constexpr UINT kNoteId = 14;
+
+class ScreenCriteria : public tv::test::FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        tv::test::FrameworkDbTest::SetUp();
+        if (IsSkipped())
+            return;
+        ExecCompany("INSERT INTO dbo.TV_CLASSES (CLASS_NAME, CLASS_FLAG) VALUES ('CCritForm', 'A')");
+        savedConnection = CTVSession::m_ptrConnection;
+        savedUser = CTVSession::m_strUserName;
+        CTVSession::m_ptrConnection = CompanyConnection();
+        CTVSession::m_strUserName = "admin";
+
+        form.CreateEx(0, u"", u"Κριτήρια πελατών", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 200, nullptr, nullptr);
+        name.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 200, 32), &form, kNameId);
+        area.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 40, 200, 140), &form, kAreaId);
+        for (const char* a : {"Αττική", "Μακεδονία", "Κρήτη"})
+            area.AddString(CString(a));
+        area.SetCurSel(0);
+        onlyOpen.Create(u"Μόνο ανοιχτές", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX, CRect(10, 70, 200, 92), &form, kOnlyOpenId);
+        note.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 100, 200, 122), &form, kNoteId);
+        name.SetWindowText(u"Παπ");
+    }
+    void TearDown() override
+    {
+        if (form.GetSafeHwnd())
+            form.DestroyWindow();
+        CTVSession::m_ptrConnection = savedConnection;
+        CTVSession::m_strUserName = savedUser;
+        tv::test::FrameworkDbTest::TearDown();
+    }
+
+    // Answers the description box with `description` (null: cancel).
+    static std::unique_ptr<tv::test::ModalScript> Describe(const char* description)
+    {
+        return std::make_unique<tv::test::ModalScript>([description](CDialog* d) {
+            auto* box = dynamic_cast<CXInputBox*>(d);
+            ASSERT_NE(box, nullptr);
+            if (!description) {
+                d->EndDialog(IDCANCEL);
+                return;
+            }
+            box->m_edText.SetWindowText(CString(description));
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+    }
+    std::string Values()
+    {
+        CString n, o;
+        name.GetWindowText(n);
+        note.GetWindowText(o);
+        return n.toStdString() + "|" + std::to_string(area.GetCurSel()) + "|" + std::to_string(onlyOpen.GetCheck()) + "|" +
+               o.toStdString();
+    }
+    // The lines of a set as "AA:DEPTH:ID=VAL" texts.
+    std::string Lines(long head)
+    {
+        _RecordsetPtr rs = CompanyConnection()->Execute(
+            _bstr_t(QStringLiteral("SELECT AA, DEPTH, DLG_CTRL_ID, VAL FROM dbo.TV_CRIT_LINES WHERE RN_CRIT_HEAD = %1 ORDER BY AA").arg(head)),
+            nullptr, adCmdText);
+        std::string out;
+        for (; !rs->GetEOF(); rs->MoveNext()) {
+            auto text = [&](long i) {
+                _variant_t v = rs->GetFields()->ItemAt(i)->GetValue(), t;
+                t.ChangeType(VT_BSTR, &v);
+                return QString(t.BstrText()).toStdString();
+            };
+            out += (out.empty() ? "" : " ") + text(0) + ":" + text(1) + ":" + text(2) + "=" + text(3);
+        }
+        return out;
+    }
+
+    CWnd form;
+    CEdit name;
+    CComboBox area;
+    CButton onlyOpen;
+    CEdit note;
+    _ConnectionPtr savedConnection;
+    CString savedUser;
+};
+
+TEST_P(ScreenCriteria, OnlyAWindowWhoseClassHasARowIsIntegrated)
+{
+    EXPECT_EQ(CScreenSerializer::IntegrateWindow(&form, CString("CCritForm"), CString("B")), nullptr);
+    EXPECT_EQ(CScreenSerializer::IntegrateWindow(&form, CString("CMDIDialog"), CString("A")), nullptr);
+    EXPECT_EQ(CScreenSerializer::IntegrateWindow(&form, CString("CCritForm' OR '1'='1"), CString("A")), nullptr);
+    CScreenSerializer* serializer = CScreenSerializer::IntegrateWindow(&form, CString("CCritForm"), CString("A"));
+    ASSERT_NE(serializer, nullptr);
+    EXPECT_GT(serializer->GetClassID(), 0);
+    std::string tree;
+    for (const _ctrlinfo* n = serializer->GetTree()->pChild; n; n = n->pNext)
+        tree += std::to_string(n->nDepth) + ":" + std::to_string(n->nCtrlID) + "=" + n->strVal.toStdString() + " ";
+    EXPECT_EQ(tree, "1:11=Παπ 1:12=0 1:13=0 1:14= ");
+}
+
+TEST_P(ScreenCriteria, SetsOfTwoUsersAreSavedListedRestoredAndDeleted)
+{
+    CScreenSerializer* serializer = CScreenSerializer::IntegrateWindow(&form, CString("CCritForm"), CString("A"));
+    ASSERT_NE(serializer, nullptr);
+
+    // admin: a new name and the check box; the combo and the note stay as they were.
+    name.SetWindowText(u"Γεωργ'ίου");
+    onlyOpen.SetCheck(1);
+    auto box = Describe("Ανοιχτές Γεωργίου");
+    ASSERT_TRUE(serializer->Save(TRUE));
+    const long first = serializer->GetCritHead();
+    EXPECT_EQ(Lines(first), "1:1:11=Γεωργ'ίου 3:1:13=1");
+
+    // μαρία: another area, the rest back to the start.
+    CTVSession::m_strUserName = "μαρία";
+    name.SetWindowText(u"Παπ");
+    onlyOpen.SetCheck(0);
+    area.SetCurSel(2);
+    box.reset();
+    box = Describe("Κρήτη");
+    ASSERT_TRUE(serializer->Save(TRUE));
+    const long second = serializer->GetCritHead();
+    EXPECT_NE(first, second);
+    EXPECT_EQ(Lines(second), "2:1:12=2");
+    EXPECT_EQ(QueryCompany(QStringLiteral("SELECT COUNT(*) FROM dbo.TV_CRIT_HEAD WHERE RN_CLASSES = %1").arg(serializer->GetClassID())),
+              QStringLiteral("2"));
+    EXPECT_EQ(QueryCompany(QStringLiteral("SELECT UserName FROM dbo.TV_CRIT_HEAD WHERE RN_CRIT_HEAD = %1").arg(first)), QStringLiteral("admin"));
+    EXPECT_EQ(QueryCompany(QStringLiteral("SELECT UserName FROM dbo.TV_CRIT_HEAD WHERE RN_CRIT_HEAD = %1").arg(second)), QStringLiteral("μαρία"));
+
+    note.SetWindowText(u"σημείωση");
+    ASSERT_TRUE(serializer->Load(first));
+    EXPECT_EQ(Values(), "Γεωργ'ίου|0|1|") << "unsaved controls go back to their first values";
+    EXPECT_EQ(serializer->GetCritDescr().toStdString(), "Ανοιχτές Γεωργίου");
+    EXPECT_EQ(serializer->GetCritUser().toStdString(), "admin");
+    ASSERT_TRUE(serializer->Load(second));
+    EXPECT_EQ(Values(), "Παπ|2|0|");
+
+    // A plain save replaces the loaded set's lines without asking.
+    note.SetWindowText(u"νέα");
+    box.reset();
+    box = Describe(nullptr);
+    ASSERT_TRUE(serializer->Save(FALSE));
+    EXPECT_EQ(box->Runs(), 0);
+    EXPECT_EQ(serializer->GetCritHead(), second);
+    EXPECT_EQ(Lines(second), "2:1:12=2 4:1:14=νέα");
+
+    ASSERT_TRUE(CScreenSerializer::Delete(second));
+    EXPECT_EQ(Lines(second), "");
+    name.SetWindowText(u"άλλο");
+    EXPECT_FALSE(serializer->Load(second)) << "a set that is gone cannot be loaded";
+    EXPECT_EQ(Values(), "άλλο|2|0|νέα") << "and nothing changed";
+}
+
+TEST_P(ScreenCriteria, ACancelledOrFailedSaveLeavesNothing)
+{
+    CScreenSerializer* serializer = CScreenSerializer::IntegrateWindow(&form, CString("CCritForm"), CString("A"));
+    ASSERT_NE(serializer, nullptr);
+    name.SetWindowText(CString(QString(8000, u'Α')));
+    auto box = Describe(nullptr);
+    EXPECT_FALSE(serializer->Save(TRUE));
+    EXPECT_EQ(QueryCompany(QStringLiteral("SELECT COUNT(*) FROM dbo.TV_CRIT_HEAD")), QStringLiteral("0"));
+
+    box.reset();
+    box = Describe("");
+    ASSERT_TRUE(serializer->Save(TRUE)) << "an empty description takes the default one";
+    const long head = serializer->GetCritHead();
+    EXPECT_TRUE(static_cast<const QString&>(serializer->GetCritDescr()).startsWith(QStringLiteral("Κριτήρια πελατών - ")));
+    EXPECT_EQ(QueryCompany(QStringLiteral("SELECT VAL FROM dbo.TV_CRIT_LINES WHERE RN_CRIT_HEAD = %1").arg(head)).size(), 7599);
+
+    ExecCompany("DROP TABLE dbo.TV_CRIT_LINES");
+    box.reset();
+    box = Describe("χωρίς γραμμές");
+    EXPECT_FALSE(serializer->Save(TRUE));
+    EXPECT_EQ(QueryCompany(QStringLiteral("SELECT COUNT(*) FROM dbo.TV_CRIT_HEAD")), QStringLiteral("1")) << "the header was rolled back";
+    EXPECT_EQ(serializer->GetCritHead(), 0);
+}
+
+TV_INSTANTIATE_BACKENDS(ScreenCriteria);
+
+TEST(ScreenCriteriaValues, TextsTurnBackIntoNumbersAndDates)
+{
+    EXPECT_DOUBLE_EQ(CScreenSerializer::ValueNumber(CString("12.500000")), 12.5);
+    EXPECT_DOUBLE_EQ(CScreenSerializer::ValueNumber(CString("όχι")), 0.0);
+    const SYSTEMTIME full = CScreenSerializer::ValueDate(CString("2026-12-15 14:05:09"));
+    EXPECT_EQ(std::vector<int>({full.wYear, full.wMonth, full.wDay, full.wHour, full.wMinute, full.wSecond}),
+              std::vector<int>({2026, 12, 15, 14, 5, 9}));
+    const SYSTEMTIME dateOnly = CScreenSerializer::ValueDate(CString("2026-02-01"));
+    EXPECT_EQ(std::vector<int>({dateOnly.wYear, dateOnly.wMonth, dateOnly.wDay, dateOnly.wHour}), std::vector<int>({2026, 2, 1, 0}));
+    EXPECT_EQ(CScreenSerializer::ValueDate(CString("χθες")).wYear, 0);
+}
+
+} // namespace
