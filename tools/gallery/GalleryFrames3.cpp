@@ -41,7 +41,8 @@ TV_GALLERY_PAGE("frames3-form-view")
         auto* form = new frameapp::CCustomerForm(connection, "Π001", TV_MODE_MODIFY);
         return RenderForm(form, pngPath, error, [form] {
             form->CreateStatusBar(2);
-            form->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(u"Η επωνυμία του πελάτη όπως τυπώνεται στα παραστατικά"));
+            const CString prompt("Η επωνυμία του πελάτη όπως τυπώνεται στα παραστατικά");
+            form->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&prompt));
         });
     } catch (const _com_error& e) {
         *error = e.Description().qt();

@@ -3,6 +3,7 @@
 
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
+#include "tvframelib/controls/XStatusBar.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/data/RootConnection.h"
 #include "tvframelib/frame/InitMDI.h"
@@ -11,8 +12,8 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNCREATE(CTVMDIChildWnd, CWnd)
-IMPLEMENT_DYNCREATE(CTVFrameWnd, CWnd)
+IMPLEMENT_DYNCREATE(CTVMDIChildWnd, CFrameWnd)
+IMPLEMENT_DYNCREATE(CTVFrameWnd, CFrameWnd)
 
 namespace {
 
@@ -72,6 +73,12 @@ CRect DefaultPlace(const CRect& area, int index)
 }
 
 } // namespace
+
+BOOL IFrameView::IsClosing()
+{
+    CInitMDI* mixin = ViewMixin();
+    return mixin && mixin->m_bClosing;
+}
 
 BOOL IFrameView::ViewCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
@@ -229,8 +236,7 @@ BOOL CInitFrame::Close()
 {
     if (!m_bCanClose)
         return TRUE;
-    CInitMDI* mixin = m_pView ? m_pView->ViewMixin() : nullptr;
-    if (m_pView && !(mixin && mixin->m_bClosing)) {
+    if (m_pView && !m_pView->IsClosing()) {
         m_pView->OnCancel();
         return TRUE;
     }
@@ -319,26 +325,36 @@ LRESULT CInitFrame::SetMessageString(WPARAM id, LPARAM lParam)
 {
     if (id == 0 && lParam == 0)
         return 0;
+    ShowMessageText(static_cast<UINT>(id), id == 0 ? *reinterpret_cast<const CString*>(lParam) : CString());
+    return 0;
+}
+
+void CInitFrame::ShowMessageText(UINT id, const CString& given)
+{
     CInitMDI* mixin = m_pView ? m_pView->ViewMixin() : nullptr;
-    CString text;
-    if (id == 0)
-        text = CString(reinterpret_cast<LPCTSTR>(lParam));
-    else if (mixin)
-        text = mixin->GetStatusText(static_cast<UINT>(id), CString());
+    CString text = given;
+    if (id != 0)
+        text = mixin ? mixin->GetStatusText(id, CString()) : CString();
     CStatusBar* bar = ViewStatusBar();
     if (!bar)
-        return 0;
+        return;
     if (!text.IsEmpty()) {
         CRect pane;
         bar->GetItemRect(0, &pane);
+        // the only pane of a bar spans the whole bar
+        if (bar->GetCount() == 1)
+            bar->GetClientRect(&pane);
         CClientDC dc(m_pFrameWnd);
         CFont* old = dynamic_cast<CFont*>(dc.SelectStockObject(DEFAULT_GUI_FONT));
         text = BreakToWidth(text, pane.Width(), [&dc](const CString& part) { return static_cast<int>(dc.GetTextExtent(part).cx); });
         if (old)
             dc.SelectObject(old);
     }
-    bar->SetPaneText(0, text, TRUE);
-    return 0;
+    // the library's status bar keeps the text of pane 0 for its owner-drawn rows
+    if (auto* own = dynamic_cast<CXStatusBar*>(bar))
+        own->SetPaneText(0, text, TRUE);
+    else
+        bar->SetPaneText(0, text, TRUE);
 }
 
 LRESULT CInitFrame::SetStatusMsg(WPARAM wParam, LPARAM lParam)
@@ -349,7 +365,7 @@ LRESULT CInitFrame::SetStatusMsg(WPARAM wParam, LPARAM lParam)
     const CString text = prompt ? *prompt : CString();
     if (ViewStatusBar()) {
         m_pView->ViewMixin()->SetIdleMessage(text);
-        SetMessageString(wParam, reinterpret_cast<LPARAM>(text.GetString()));
+        ShowMessageText(static_cast<UINT>(wParam), text);
     } else {
         CTVSession::ShowStatusInfoText(text);
     }
@@ -360,7 +376,7 @@ void CInitFrame::ShowStatusText(const CString& text)
 {
     CStatusBar* bar = ViewStatusBar();
     if (bar && bar->IsWindowVisible())
-        SetMessageString(0, reinterpret_cast<LPARAM>(text.GetString()));
+        ShowMessageText(0, text);
     else
         CTVSession::ShowStatusInfoText(text);
 }
@@ -466,6 +482,11 @@ void CTVMDIChildWnd::PostNcDestroy()
         delete this;
 }
 
+void CTVMDIChildWnd::RecalcLayout(BOOL)
+{
+    CInitFrame::RecalcLayout();
+}
+
 BOOL CTVMDIChildWnd::PreCreateWindow(CREATESTRUCT& cs)
 {
     if (!CWnd::PreCreateWindow(cs))
@@ -481,20 +502,27 @@ BOOL CTVMDIChildWnd::ShowMdiFrame()
         return FALSE;
     CMdiClient* client = MainMdiClient(m_pMainWnd);
     CWnd* parent = client ? static_cast<CWnd*>(client) : m_pMainWnd;
-    if (!parent || !parent->GetSafeHwnd())
+    if (parent && !parent->GetSafeHwnd())
         return FALSE;
-    const DWORD style = m_pView->IsPlainFrame() ? WS_CHILD : WS_CHILD | WS_OVERLAPPEDWINDOW;
-    CRect area;
-    parent->GetClientRect(&area);
+    // without a main window (a program that has none yet) the frame is a window of its own
+    DWORD style = m_pView->IsPlainFrame() ? WS_CHILD : WS_CHILD | WS_OVERLAPPEDWINDOW;
+    if (!parent)
+        style = m_pView->IsPlainFrame() ? WS_POPUP : WS_OVERLAPPEDWINDOW;
+    CRect area(0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN));
+    if (parent)
+        parent->GetClientRect(&area);
     const int index = client ? static_cast<int>(client->Children().size()) : 0;
     CREATESTRUCT cs{};
     cs.style = style;
     PreCreateWindow(cs);
-    if (!CreateEx(cs.dwExStyle, cs.lpszClass, u"", style, DefaultPlace(area, index), parent, 0))
+    const CRect place = DefaultPlace(area, index);
+    if (!CreateEx(cs.dwExStyle, cs.lpszClass, u"", style, place.left, place.top, place.Width(), place.Height(),
+                  parent ? parent->GetSafeHwnd() : nullptr, nullptr))
         return FALSE;
     LoadMenuA();
     UpdateSysMenu();
     RecalcLayout();
+    InitialUpdateFrame(nullptr, FALSE);
     ShowWindow(SW_SHOW);
     if (client)
         client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetSafeHwnd()));
@@ -513,7 +541,7 @@ BOOL CTVMDIChildWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
     const int decided = CmdMsg(id, code, extra, info);
     if (decided >= 0)
         return decided == 1;
-    return CWnd::OnCmdMsg(id, code, extra, info);
+    return CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
 LRESULT CTVMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -583,7 +611,7 @@ LRESULT CTVMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     default:
         break;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CFrameWnd::WindowProc(message, wParam, lParam);
 }
 
 // ---- the single-document frame ------------------------------------------------------------------
@@ -597,6 +625,11 @@ void CTVFrameWnd::PostNcDestroy()
 {
     if (m_bAutoDelete)
         delete this;
+}
+
+void CTVFrameWnd::RecalcLayout(BOOL)
+{
+    CInitFrame::RecalcLayout();
 }
 
 BOOL CTVFrameWnd::PreCreateWindow(CREATESTRUCT& cs)
@@ -624,6 +657,7 @@ BOOL CTVFrameWnd::ShowMdiFrame()
     LoadMenuA();
     UpdateSysMenu();
     RecalcLayout();
+    InitialUpdateFrame(nullptr, FALSE);
     ShowWindow(SW_SHOWNORMAL);
     if (m_bModal)
         SetModal(TRUE);
@@ -640,7 +674,7 @@ BOOL CTVFrameWnd::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* i
     const int decided = CmdMsg(id, code, extra, info);
     if (decided >= 0)
         return decided == 1;
-    return CWnd::OnCmdMsg(id, code, extra, info);
+    return CFrameWnd::OnCmdMsg(id, code, extra, info);
 }
 
 LRESULT CTVFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -663,5 +697,5 @@ LRESULT CTVFrameWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Size(static_cast<UINT>(wParam));
         return base;
     }
-    return CWnd::WindowProc(message, wParam, lParam);
+    return CFrameWnd::WindowProc(message, wParam, lParam);
 }

@@ -19,6 +19,7 @@
 #pragma once
 
 #include "platform/mfc/Bars.h"
+#include "platform/mfc/DocView.h"
 #include "platform/mfc/Wnd.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XMenuBar.h"
@@ -52,6 +53,8 @@ public:
     virtual BOOL IsInitialUpdated() const { return TRUE; }
     // The view that opened this one (its frame is disabled while this one is modal).
     virtual IFrameView* GetParentView() const { return nullptr; }
+    // TRUE once the view has begun to close itself: the frame's close then goes through.
+    virtual BOOL IsClosing();
     // The view's cancel logic: saves or discards and closes the form itself, or keeps it.
     virtual void OnCancel() = 0;
     // The rights editor of the view (system command 16).
@@ -115,7 +118,10 @@ protected:
     BOOL FrameWindowIsOpen();
     void Size(UINT type);
     void EnterIdle();
+    // WM_SETMESSAGESTRING: wParam a command id, or 0 with lParam the address of a string object.
     LRESULT SetMessageString(WPARAM id, LPARAM text);
+    // Shows the status text of `id`, or `text` when `id` is 0, on pane 0 of the view's status bar.
+    void ShowMessageText(UINT id, const CString& text);
     LRESULT SetStatusMsg(WPARAM wParam, LPARAM text);
     int CmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
     void MenuSelect(UINT itemId);
@@ -132,13 +138,15 @@ private:
     CWnd* ParentViewFrame() const;
 };
 
-class CTVMDIChildWnd : public CWnd, public CInitFrame {
+class CTVMDIChildWnd : public CFrameWnd, public CInitFrame {
     DECLARE_DYNCREATE(CTVMDIChildWnd)
 
 public:
     CTVMDIChildWnd();
     BOOL ShowMdiFrame() override;
     void PostNcDestroy() override;
+    // The bars and the view are placed by the mixin.
+    void RecalcLayout(BOOL notify = TRUE) override;
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;
@@ -147,13 +155,15 @@ public:
     void OnUpdateFrameMenu(BOOL activating);
 };
 
-class CTVFrameWnd : public CWnd, public CInitFrame {
+class CTVFrameWnd : public CFrameWnd, public CInitFrame {
     DECLARE_DYNCREATE(CTVFrameWnd)
 
 public:
     CTVFrameWnd();
     BOOL ShowMdiFrame() override;
     void PostNcDestroy() override;
+    // The bars and the view are placed by the mixin.
+    void RecalcLayout(BOOL notify = TRUE) override;
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
     BOOL PreCreateWindow(CREATESTRUCT& cs) override;

@@ -50,6 +50,10 @@ CInitMDI::~CInitMDI()
     m_pRecordset = nullptr;
     m_pConnection = nullptr;
     m_commands.Clear();
+    if (m_wndGrid.GetSafeHwnd())
+        m_wndGrid.DestroyWindow();
+    if (m_bSynchroGrid && m_wndSynchroGrid.GetSafeHwnd())
+        m_wndSynchroGrid.DestroyWindow();
     if (m_pToolBar && m_pToolBar->GetSafeHwnd())
         m_pToolBar->DestroyWindow();
     delete m_pToolBar;

@@ -22,6 +22,7 @@
 #include "tvframelib/data/SessionWindows.h"
 #include "tvframelib/frame/CommandLists.h"
 #include "tvframelib/frame/FrameIds.h"
+#include "tvframelib/lists/XListCtrl.h"
 
 #include <memory>
 #include <vector>
@@ -129,6 +130,52 @@ public:
 
     // Column widths after a width change of `extra` per column (proportional with the flag).
     static std::vector<int> GrownColumnWidths(const std::vector<int>& widths, long extra, BOOL proportional);
+
+    // ---- the database grid -----------------------------------------------------------------------
+    // Loads the grid and finishes its set-up once the host's window exists: the find box, the
+    // message group, the idle text, the second grid and the pick or close answers.
+    virtual void InitGridControl();
+    // Paged loading unless all rows are kept, the columns, the rows of the grid's SQL text and the
+    // focused first row.
+    virtual void InitialGrid();
+    // The host adds or changes the grid's columns before the rows are loaded; empty here.
+    virtual void InitialColumns() {}
+    // A grid holding all its rows sorts again by its sort column; the first row gets the focus.
+    virtual void SetInitFocusedItem();
+    // The grid's columns, SQL text and caption from the data dictionary of the table name.
+    void InitSimpleGrid();
+    // The narrow grid at the grid's left that scrolls and selects with it.
+    void InitSynchroGrid();
+    void ReInitGrid();
+    // Adds `extra` to the width of every column of the grid (`id`), proportionally with the flag.
+    void GridWidthChng(UINT id, long extra);
+    UINT GetGridID() const { return m_nGridID != 0 ? m_nGridID : TV_GRID_ID; }
+    UINT GetSynchroGridID() const { return m_nSynchroGridID != 0 ? m_nSynchroGridID : TV_SYNCHRO_GRID_ID; }
+
+    static constexpr UINT TV_GRID_ID = 34012;
+    static constexpr UINT TV_SYNCHRO_GRID_ID = 1011;
+    static constexpr UINT WM_INITGRIDENDED = WM_APP + 0x12;
+
+    CXListCtrl m_wndGrid;
+    CGLListCtrl m_wndSynchroGrid;
+    UINT m_nGridID = 0;
+    UINT m_nSynchroGridID = 0;
+    CString m_strGridFields;
+    CString m_strTableName;
+    CString m_strGridSQL;
+    CString m_strSavedSQL;
+    int m_nListOption1 = 1;
+    int m_nListOption2 = 0;
+    BOOL m_bPick = TRUE;
+    BOOL m_bKeepAllRows = FALSE;
+    BOOL m_bReInitGrid = FALSE;
+    BOOL m_bFindOff = FALSE;
+    BOOL m_bPickSingleRow = FALSE;
+    BOOL m_bCloseWhenEmpty = FALSE;
+    BOOL m_bSynchroGrid = FALSE;
+    int m_nLastConfirmedRows = 0;
+    // The column offset by which a grid holding all its rows sorts again.
+    int m_nSortColumnOffset = 0;
 
     _ConnectionPtr m_pConnection;
     _RecordsetPtr m_pRecordset;

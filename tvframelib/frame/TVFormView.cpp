@@ -13,7 +13,6 @@
 
 #include <algorithm>
 
-IMPLEMENT_DYNCREATE(CTVFormFrame, CFrameWnd)
 IMPLEMENT_DYNCREATE(CTVFormView, CFormView)
 
 namespace {
@@ -40,98 +39,7 @@ UINT OpeningCommand(BOOL& fromMenu)
     return current ? LOWORD(current->wParam) : 0;
 }
 
-// The registered form view with this identifier whose window exists; null when none.
-CTVFormView* OpenFormWithUID(const CString& uid, const CTVFormView* except)
-{
-    for (INT_PTR i = 0; i < CTVSession::m_arrDlg.GetSize(); ++i) {
-        auto* view = dynamic_cast<CTVFormView*>(CTVSession::m_arrDlg[i]);
-        if (view && view != except && view->GetSafeHwnd() && view->GetFVUID() == uid)
-            return view;
-    }
-    return nullptr;
-}
-
 } // namespace
-
-// ---- the frame --------------------------------------------------------------------------------------
-
-CTVFormFrame::CTVFormFrame() = default;
-CTVFormFrame::~CTVFormFrame() = default;
-
-BOOL CTVFormFrame::ShowMdiFrame()
-{
-    CTVFormView* view = m_pHostedView;
-    if (!view)
-        return FALSE;
-    if (CTVFormView* open = OpenFormWithUID(view->GetFVUID(), view)) {
-        open->ActivateParentFrame();
-        return FALSE;
-    }
-    const DWORD style = view->m_bPlainFrame ? WS_CHILD : CFrameWnd::kDefaultStyle;
-    if (!LoadFrame(0, style, nullptr, nullptr))
-        return FALSE;
-    if (!view->CreateView(this, nullptr)) {
-        m_pHostedView = nullptr;
-        DestroyWindow();
-        return FALSE;
-    }
-    SetActiveView(view);
-    if (m_bModal) {
-        if (CWnd* client = GetParent()) {
-            for (CWnd* sibling = client->GetWindow(GW_CHILD); sibling; sibling = sibling->GetWindow(GW_HWNDNEXT)) {
-                if (sibling != this && sibling->IsWindowEnabled()) {
-                    sibling->EnableWindow(FALSE);
-                    m_disabledSiblings.push_back(sibling->m_hWnd);
-                }
-            }
-        }
-    }
-    InitialUpdateFrame(nullptr, TRUE);
-    return TRUE;
-}
-
-void CTVFormFrame::ShowStatusText(const CString& text)
-{
-    CTVFormView* view = m_pHostedView;
-    if (!view || !view->m_bInitialUpdated || !view->GetStatusBar().GetSafeHwnd())
-        return;
-    view->GetStatusBar().SetPaneText(0, text);
-}
-
-LRESULT CTVFormFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_SETMESSAGESTRING: {
-        // wParam 0: lParam is the address of a string object; else a string resource id.
-        CString text;
-        if (wParam == 0 && lParam != 0)
-            text = *reinterpret_cast<const CString*>(lParam);
-        else if (wParam != 0)
-            text.LoadString(static_cast<UINT>(wParam));
-        ShowStatusText(text);
-        return 0;
-    }
-    case WM_SETSTATUSMSG:
-        if (lParam != 0)
-            ShowStatusText(CString(reinterpret_cast<LPCTSTR>(lParam)));
-        return 0;
-    case WM_SETIDLEMESSAGE:
-        return 0;
-    case WM_DESTROY:
-        for (HWND sibling : m_disabledSiblings) {
-            if (::IsWindow(sibling))
-                CWnd::FromHandle(sibling)->EnableWindow(TRUE);
-        }
-        m_disabledSiblings.clear();
-        break;
-    case WM_NCDESTROY:
-        m_pHostedView = nullptr;
-        break;
-    default:
-        break;
-    }
-    return CFrameWnd::WindowProc(message, wParam, lParam);
-}
 
 // ---- the view: construction and opening ------------------------------------------------------------------
 
@@ -161,27 +69,44 @@ CTVFormView::~CTVFormView()
 
 BOOL CTVFormView::DoModeless(BOOL modal)
 {
+    return DoModelessIn(new CTVMDIChildWnd, modal);
+}
+
+BOOL CTVFormView::DoModelessIn(CInitFrame* frame, BOOL modal)
+{
     if (m_strFVUID.IsEmpty())
         m_strFVUID = CString(GetRuntimeClass()->m_lpszClassName);
-    auto* frame = new CTVFormFrame;
     frame->m_bModal = modal;
-    frame->m_pHostedView = this;
+    frame->m_pView = this;
+    // the frame object stays ours until it is shown
+    frame->m_bAutoDelete = FALSE;
     SetModality(modal);
     if (!frame->ShowMdiFrame()) {
-        if (frame->GetSafeHwnd())
-            frame->DestroyWindow(); // deletes the frame
-        else
-            delete frame;
+        frame->m_pView = nullptr;
+        if (frame->m_pFrameWnd->GetSafeHwnd())
+            frame->m_pFrameWnd->DestroyWindow();
+        delete frame;
         if (GetSafeHwnd())
             Detach();
         delete this;
         return FALSE;
     }
-    m_hFrameWnd = frame->m_hWnd;
+    frame->m_bAutoDelete = TRUE;
+    m_hFrameWnd = frame->m_pFrameWnd->GetSafeHwnd();
     CTVSession::AddMdiChildDlg(this);
     if (m_pParentView)
         m_pParentView->AddChild(this);
     SetTimer(TV_FORMVIEW_TIMER, TV_FORMVIEW_OPEN_DELAY);
+    return TRUE;
+}
+
+BOOL CTVFormView::CreateViewWindow(CWnd* frame, UINT id)
+{
+    if (!CreateView(frame, nullptr))
+        return FALSE;
+    SetDlgCtrlID(static_cast<int>(id));
+    if (auto* owner = dynamic_cast<CFrameWnd*>(frame))
+        owner->SetActiveView(this);
     return TRUE;
 }
 
@@ -196,9 +121,9 @@ CTVDocument* CTVFormView::GetDocument() const
     return dynamic_cast<CTVDocument*>(m_pDocument);
 }
 
-CTVFormFrame* CTVFormView::GetFormFrame() const
+CInitFrame* CTVFormView::GetFormFrame() const
 {
-    return dynamic_cast<CTVFormFrame*>(GetParentFrame());
+    return dynamic_cast<CInitFrame*>(GetParentFrame());
 }
 
 // ---- initialisation ------------------------------------------------------------------------------------------
@@ -244,9 +169,13 @@ BOOL CTVFormView::OnInitDialog()
         SetWindowTextA(GetDefCaption());
     m_bModified = FALSE;
     Cancelling() = FALSE;
-    // The menu, the system menu, the caption with the mode and the menu rights belong to a frame
-    // with a menu bar; the form frame has none, so only the caption with the mode is applied.
+    // The system menu and the menu rights belong to the library's form frames.
+    CInitFrame* frame = GetFormFrame();
+    if (frame)
+        frame->UpdateSysMenu();
     FormatCaption();
+    if (frame && frame->m_wndMenuBar.GetSafeHwnd() && frame->m_wndMenuBar.GetMenu())
+        frame->MenuSecurity(m_nOpenCmdID, m_nEntityCode);
     TabSecurity(this, m_nOpenCmdID);
     return TRUE;
 }
@@ -419,8 +348,8 @@ void CTVFormView::OnDestroy()
     for (CTVFormView* child : m_arrChildViews)
         child->m_pParentView = nullptr;
     CTVSession::RemoveMdiChildDlg(this);
-    if (CTVFormFrame* frame = GetFormFrame(); frame && frame->m_pHostedView == this)
-        frame->m_pHostedView = nullptr;
+    if (CInitFrame* frame = GetFormFrame(); frame && frame->m_pView == this)
+        frame->m_pView = nullptr;
 }
 
 // ---- bars, icon, frame styles -------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 // CTVFormView: the form view of the library, a dialog-template view in its own MDI child frame
-// that behaves like a record dialog, and CTVFormFrame, the child frame that hosts it.
+// that behaves like a record dialog; it opens in the library's MDI child frame (CTVMDIChildWnd)
+// or, when the program gives it one, a single-document frame (CTVFrameWnd).
 //
 // The view joins the form view, the record-editing mixin CInitMDI (record mode, modified flag,
 // validation with its questions, toolbar, accelerators, command lists and redirections) and the
@@ -26,6 +27,7 @@
 #include "tvframelib/controls/XStatusBar.h"
 #include "tvframelib/data/SessionWindows.h"
 #include "tvframelib/frame/AnchorLayout.h"
+#include "tvframelib/frame/InitFrame.h"
 #include "tvframelib/frame/InitMDI.h"
 
 #include <vector>
@@ -41,31 +43,7 @@ constexpr UINT_PTR TV_FORMVIEW_TIMER = 1002;
 constexpr UINT TV_FORMVIEW_STATUSBAR = 59393;
 constexpr UINT TV_FORMVIEW_OPEN_DELAY = 100;
 
-// The MDI child frame of a form view: it shows the view's status texts in the view's status
-// bar, and a modal frame keeps the other MDI children disabled while it is open.
-class CTVFormFrame : public CFrameWnd {
-    DECLARE_DYNCREATE(CTVFormFrame)
-
-public:
-    CTVFormFrame();
-    ~CTVFormFrame() override;
-
-    // Creates the frame in the main window's MDI client (a top-level window without one) with
-    // the view, and shows it. FALSE, with nothing created, when a registered view with the same
-    // identifier is open (that one is brought forward) or the windows cannot be created.
-    BOOL ShowMdiFrame();
-
-    BOOL m_bModal = FALSE;
-    CTVFormView* m_pHostedView = nullptr;
-
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    void ShowStatusText(const CString& text);
-    std::vector<HWND> m_disabledSiblings;
-};
-
-class CTVFormView : public CFormView, public CInitMDI, public ISessionForm {
+class CTVFormView : public CFormView, public CInitMDI, public ISessionForm, public IFrameView {
     DECLARE_DYNCREATE(CTVFormView)
 
 protected:
@@ -85,7 +63,7 @@ public:
     // Applies the rights of the view's tabs; empty here.
     virtual void TabSecurity(CTVFormView* view, DWORD menuId);
     // Runs the rights editor for the frame's menu (only in a frame with a menu bar).
-    virtual void OnSecurity();
+    void OnSecurity() override;
     // Enables or disables the parent frame and the view.
     BOOL EnableWindow(BOOL enable) override;
     BOOL OnInitDialog() override;
@@ -95,6 +73,9 @@ public:
     // frame refuses (same identifier open, or creation failed): the view has then deleted
     // itself and must not be touched.
     BOOL DoModeless(BOOL modal = FALSE);
+    // The same in a frame the program made (a single-document frame): the frame is taken over
+    // and deleted with the view when it refuses.
+    BOOL DoModelessIn(CInitFrame* frame, BOOL modal = FALSE);
     // DoModeless(TRUE), TRUE or FALSE; no loop of its own: the frame keeps the others disabled.
     INT_PTR DoModal() override { return DoModeless(TRUE) ? TRUE : FALSE; }
 
@@ -104,9 +85,9 @@ public:
     // The default caption (not the frame's present title).
     void GetWindowTextA(CString& text) const { text = GetDefCaption(); }
     void SetFVUID(CString uid) { m_strFVUID = uid; }
-    CString GetFVUID() const { return m_strFVUID; }
+    CString GetFVUID() const override { return m_strFVUID; }
     void SetParentView(CTVFormView* parent) { m_pParentView = parent; }
-    CTVFormView* GetParentView() const { return m_pParentView; }
+    CTVFormView* GetParentView() const override { return m_pParentView; }
     void AddChild(CTVFormView* child) { m_arrChildViews.push_back(child); }
     void RemoveChild(CTVFormView* child);
     const std::vector<CTVFormView*>& ChildViews() const { return m_arrChildViews; }
@@ -128,7 +109,8 @@ public:
     void SetMinWndSize(const CSize& size) { m_minTrackSize = size; }
     CSize GetMinWndSize() const { return m_minTrackSize; }
     CTVDocument* GetDocument() const;
-    CTVFormFrame* GetFormFrame() const;
+    // The parent frame when it is one of the library's form frames; null otherwise.
+    CInitFrame* GetFormFrame() const;
 
     void AddWndAnchor(UINT id, UINT topLeft, UINT bottomRight) override;
     void RemoveWndAnchor(UINT id) override;
@@ -137,6 +119,14 @@ public:
     ISessionRegistrant* GetRegistrant() override { return this; }
     void ShowParentFrame(int command) override;
     void ActivateParentFrame() override;
+
+    // ---- IFrameView ------------------------------------------------------------------------------
+    CWnd* ViewWnd() override { return this; }
+    CInitMDI* ViewMixin() override { return this; }
+    BOOL CreateViewWindow(CWnd* frame, UINT id) override;
+    BOOL IsPlainFrame() const override { return m_bPlainFrame; }
+    BOOL IsInitialUpdated() const override { return m_bInitialUpdated; }
+    BOOL IsClosing() override { return m_bClosing; }
 
     // ---- framework overrides -------------------------------------------------------------------------
     void OnInitialUpdate() override;

@@ -92,7 +92,6 @@ public:
     CInitValidate* m_pValidate = nullptr;
     CTVPropertyView* m_pPropertyView = nullptr;
     CTVFormView* m_pOwnerFormView = nullptr;
-    CString m_strTableName;
     BOOL m_bInitialised = FALSE;
     int m_nPageIndex = 0;
     UINT m_nPageTemplateID = 0;

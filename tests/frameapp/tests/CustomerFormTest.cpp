@@ -65,6 +65,9 @@ TEST_P(CustomerFormTest, OpensInItsFrameWithTheModeInTheCaptionAndRegistered)
     ASSERT_NE(form, nullptr);
     CWnd* frame = form->GetParentFrame();
     ASSERT_NE(frame, nullptr);
+    // the library's MDI child frame hosts the form
+    EXPECT_NE(dynamic_cast<CTVMDIChildWnd*>(frame), nullptr);
+    EXPECT_EQ(form->GetFormFrame(), dynamic_cast<CInitFrame*>(frame));
     CString title;
     frame->GetWindowText(title);
     EXPECT_EQ(title, CString("Πελάτης < Τροποποίηση >"));
@@ -195,7 +198,8 @@ TEST_P(CustomerFormTest, StatusBarKeepsItsRowsAndShowsTheFormsTexts)
     form->GetClientRect(&after);
     EXPECT_GE(after.Height(), form->GetTotalSize().cy); // the frame grew by the bar
     ASSERT_TRUE(form->GetStatusBar().GetSafeHwnd());
-    form->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(u"Κωδικός πελάτη"));
+    const CString prompt("Κωδικός πελάτη");
+    form->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&prompt));
     EXPECT_EQ(form->GetStatusBar().GetMessageText(), CString("Κωδικός πελάτη"));
     EXPECT_TRUE(form->CreateStatusBar(3));
     EXPECT_EQ(form->m_nStatusBarRows, 3);
