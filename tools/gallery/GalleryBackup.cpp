@@ -101,6 +101,7 @@ TV_GALLERY_PAGE("backup-restore")
             choice->AddString(CString("Όχι"));
             choice->AddString(CString("Ναι"));
             choice->SetCurSel(1);
+            dialog.SetControlText(IDC_RES_LBL_NEWDBSEL, CString("Δημιουργία νέας ΒΔ"), TRUE);
             dialog.GetDlgItem(IDC_BKP_NEWDRV)->ShowWindow(SW_HIDE);
             dialog.GetDlgItem(IDC_BKP_NEWPATH)->ShowWindow(SW_HIDE);
         },

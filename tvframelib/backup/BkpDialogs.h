@@ -32,6 +32,8 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/frame/ADODialog.h"
 
+class CParam;
+
 constexpr UINT WM_POSTOPEN = 0x802F;
 
 // The library's own template of a backup dialog: an application's resources may use the same
@@ -80,7 +82,7 @@ public:
 protected:
     // The set-up steps; FALSE stops the set-up (an empty error shows text 172).
     virtual BOOL InitMessages() = 0;
-    virtual BOOL InitControls() = 0;
+    virtual BOOL InitControls(CParam* param) = 0;
     virtual BOOL FillFields(CString& error) = 0;
     // The status text: the dialog's status bar (its first pane).
     CString GetStatusBarText();
@@ -174,7 +176,7 @@ public:
 
 protected:
     BOOL InitMessages() override;
-    BOOL InitControls() override;
+    BOOL InitControls(CParam* param) override;
     BOOL FillFields(CString& error) override;
     CString ReadyText() override;
     void StartRun() override;
@@ -211,7 +213,7 @@ public:
 
 protected:
     BOOL InitMessages() override;
-    BOOL InitControls() override;
+    BOOL InitControls(CParam* param) override;
     BOOL FillFields(CString& error) override;
     CString ReadyText() override;
     void StartRun() override;

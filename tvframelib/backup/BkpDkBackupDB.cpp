@@ -10,6 +10,7 @@
 #include "platform/win32/FileSystem.h"
 #include "tvframelib/backup/BackupResource.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/params/Param.h"
 
 namespace {
 
@@ -67,21 +68,22 @@ BOOL CBkpDkBackupDB::InitMessages()
     return TRUE;
 }
 
-BOOL CBkpDkBackupDB::InitControls()
+BOOL CBkpDkBackupDB::InitControls(CParam* param)
 {
-    if (!m_cbxNewDrive.GetSafeHwnd() && !m_cbxNewDrive.SubclassDlgItem(IDC_BKP_NEWDRV, this))
+    if (!param->OpenFields(m_strGroup)) {
+        param->CloseFields();
         return FALSE;
-    if (!m_edNewPath.GetSafeHwnd() && !m_edNewPath.SubclassDlgItem(IDC_BKP_NEWPATH, this))
+    }
+    if ((!m_cbxNewDrive.GetSafeHwnd() && !m_cbxNewDrive.SubclassDlgItem(IDC_BKP_NEWDRV, this))
+        || (!m_edNewPath.GetSafeHwnd() && !m_edNewPath.SubclassDlgItem(IDC_BKP_NEWPATH, this))
+        || (!m_cbxAction.GetSafeHwnd() && !m_cbxAction.SubclassDlgItem(IDC_BKP_SELACTION, this))) {
+        param->CloseFields();
         return FALSE;
-    if (!m_cbxAction.GetSafeHwnd() && !m_cbxAction.SubclassDlgItem(IDC_BKP_SELACTION, this))
-        return FALSE;
-    m_cbxNewDrive.m_strTableName = m_edNewPath.m_strTableName = m_cbxAction.m_strTableName = m_strGroup;
-    m_cbxNewDrive.m_strFieldName = "BKPDRV";
-    m_edNewPath.m_strFieldName = "BKPPATH";
-    m_cbxAction.m_strFieldName = "SELACTION";
-    for (CInitXCtrls* control : {static_cast<CInitXCtrls*>(&m_cbxNewDrive), static_cast<CInitXCtrls*>(&m_edNewPath),
-                                 static_cast<CInitXCtrls*>(&m_cbxAction)})
-        control->SetStatusBarID(AFX_IDW_STATUS_BAR);
+    }
+    param->InitComboBox(&m_cbxNewDrive, CString("BKPDRV"), 0, AFX_IDW_STATUS_BAR, 0);
+    param->InitTextBox(&m_edNewPath, CString("BKPPATH"), 0, AFX_IDW_STATUS_BAR, nullptr);
+    param->InitComboBox(&m_cbxAction, CString("SELACTION"), 0, AFX_IDW_STATUS_BAR, 0);
+    param->CloseFields();
 
     const struct {
         int id;

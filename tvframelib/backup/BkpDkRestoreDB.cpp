@@ -8,6 +8,9 @@
 #include "platform/win32/FileSystem.h"
 #include "tvframelib/backup/BackupResource.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/params/Param.h"
+
+#include <utility>
 
 namespace {
 
@@ -33,31 +36,30 @@ BOOL CBkpDkRestoreDB::InitMessages()
     return TRUE;
 }
 
-BOOL CBkpDkRestoreDB::InitControls()
+BOOL CBkpDkRestoreDB::InitControls(CParam* param)
 {
-    const struct {
-        CInitXCtrls* control;
-        CWnd* window;
-        int id;
-        const char* field;
-    } controls[] = {
-        {&m_cbxNewDrive, &m_cbxNewDrive, IDC_BKP_NEWDRV, "BKPDRV"},
-        {&m_edNewPath, &m_edNewPath, IDC_BKP_NEWPATH, "BKPPATH"},
-        {&m_cbxNewDbSel, &m_cbxNewDbSel, IDC_RES_NEWDBSEL, "NEWDBSEL"},
-        {&m_edNewDbName, &m_edNewDbName, IDC_RES_NEWDBNAME, "NEWDBNM"},
-        {&m_edNewDbPath, &m_edNewDbPath, IDC_RES_NEWDBPATH, "NEWDBPATH"},
-    };
-    for (const auto& c : controls) {
-        if (!c.window->GetSafeHwnd() && !c.window->SubclassDlgItem(static_cast<UINT>(c.id), this))
-            return FALSE;
-        c.control->m_strTableName = m_strGroup;
-        c.control->m_strFieldName = c.field;
-        c.control->SetStatusBarID(AFX_IDW_STATUS_BAR);
+    if (!param->OpenFields(m_strGroup)) {
+        param->CloseFields();
+        return FALSE;
     }
-    m_cbxNewDbSel.SetLabelID(IDC_RES_LBL_NEWDBSEL);
-    const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString("NEWDBSEL"), m_strGroup).strPrompt;
+    for (const auto& [window, id] : {std::pair<CWnd*, int>{&m_cbxNewDrive, IDC_BKP_NEWDRV}, {&m_edNewPath, IDC_BKP_NEWPATH},
+                                     {&m_cbxNewDbSel, IDC_RES_NEWDBSEL}, {&m_edNewDbName, IDC_RES_NEWDBNAME},
+                                     {&m_edNewDbPath, IDC_RES_NEWDBPATH}}) {
+        if (!window->GetSafeHwnd() && !window->SubclassDlgItem(static_cast<UINT>(id), this)) {
+            param->CloseFields();
+            return FALSE;
+        }
+    }
+    param->InitComboBox(&m_cbxNewDrive, CString("BKPDRV"), 0, AFX_IDW_STATUS_BAR, 0);
+    param->InitTextBox(&m_edNewPath, CString("BKPPATH"), 0, AFX_IDW_STATUS_BAR, nullptr);
+    param->InitComboBox(&m_cbxNewDbSel, CString("NEWDBSEL"), IDC_RES_LBL_NEWDBSEL, AFX_IDW_STATUS_BAR, 0);
+    param->InitTextBox(&m_edNewDbName, CString("NEWDBNM"), 0, AFX_IDW_STATUS_BAR, nullptr);
+    param->InitTextBox(&m_edNewDbPath, CString("NEWDBPATH"), 0, AFX_IDW_STATUS_BAR, nullptr);
+    // A field the dictionary does not describe keeps the label of the form.
+    const CString prompt = param->GetFieldInfo(CString("NEWDBSEL")).strPrompt;
     if (!prompt.IsEmpty())
-        SetDlgItemText(IDC_RES_LBL_NEWDBSEL, prompt);
+        SetControlText(IDC_RES_LBL_NEWDBSEL, prompt, TRUE);
+    param->CloseFields();
 
     const struct {
         int id;

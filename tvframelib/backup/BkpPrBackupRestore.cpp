@@ -8,6 +8,7 @@
 #include "tvframelib/backup/BkpDialogs.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/params/Param.h"
 
 namespace {
 
@@ -55,7 +56,9 @@ BOOL CBkpPrBackupRestore::OnInitDialog()
     };
     SetStatusText(general(171, "171, Αρχικές ρυθμίσεις. Παρακαλώ περιμένετε ..."));
     m_GenData.SetConnectionPtr(m_pConnection);
-    const BOOL ready = m_pConnection && InitMessages() && InitControls() && FillFields();
+    CParam param;
+    param.SetConnectionPtr(m_pConnection);
+    const BOOL ready = m_pConnection && InitMessages() && InitControls(&param) && FillFields();
     EndWaitCursor();
     if (ready) {
         // Enter in the last editable field confirms.
@@ -80,8 +83,12 @@ BOOL CBkpPrBackupRestore::InitMessages()
     return TRUE;
 }
 
-BOOL CBkpPrBackupRestore::InitControls()
+BOOL CBkpPrBackupRestore::InitControls(CParam* param)
 {
+    if (!param->OpenFields(CString(kGroup))) {
+        param->CloseFields();
+        return FALSE;
+    }
     const struct {
         CXEdit* edit;
         CXCBPreset* combo;
@@ -104,17 +111,20 @@ BOOL CBkpPrBackupRestore::InitControls()
     };
     for (const auto& f : fields) {
         CWnd* window = f.edit ? static_cast<CWnd*>(f.edit) : static_cast<CWnd*>(f.combo);
-        CInitXCtrls* control = f.edit ? static_cast<CInitXCtrls*>(f.edit) : static_cast<CInitXCtrls*>(f.combo);
-        if (!window->GetSafeHwnd() && !window->SubclassDlgItem(static_cast<UINT>(f.id), this))
+        if (!window->GetSafeHwnd() && !window->SubclassDlgItem(static_cast<UINT>(f.id), this)) {
+            param->CloseFields();
             return FALSE;
-        control->m_strTableName = kGroup;
-        control->m_strFieldName = f.field;
-        control->SetLabelID(static_cast<UINT>(f.label));
-        control->SetStatusBarID(AFX_IDW_STATUS_BAR);
-        const CString prompt = CTVSession::m_GenMsgs.GetFieldInfo(CString(f.field), CString(kGroup)).strPrompt;
+        }
+        if (f.edit)
+            param->InitTextBox(f.edit, CString(f.field), static_cast<UINT>(f.label), AFX_IDW_STATUS_BAR, nullptr);
+        else
+            param->InitComboBox(f.combo, CString(f.field), static_cast<UINT>(f.label), AFX_IDW_STATUS_BAR, 0);
+        // A field the dictionary does not describe keeps the label of the form.
+        const CString prompt = param->GetFieldInfo(CString(f.field)).strPrompt;
         if (!prompt.IsEmpty())
-            SetDlgItemText(f.label, prompt);
+            SetControlText(f.label, prompt, TRUE);
     }
+    param->CloseFields();
     const struct {
         int id;
         UINT number;

@@ -20,6 +20,8 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/frame/ADODialog.h"
 
+class CParam;
+
 // The caller hands over the connection (m_pConnection) and the command that opened the dialog.
 class CBkpPrBackupRestore : public CADODialog {
 public:
@@ -56,7 +58,7 @@ public:
 
 private:
     BOOL InitMessages();
-    BOOL InitControls();
+    BOOL InitControls(CParam* param);
     BOOL FillFields();
     CString Text(UINT number, const char* defaultText);
     // A drive choice: the path edit follows the drive's type (invariant 2).

@@ -10,6 +10,7 @@
 #include "tvframelib/backup/BackupResource.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/params/Param.h"
 
 namespace {
 
@@ -147,8 +148,10 @@ void CBkpRunDialog::OnPostOpen()
     BeginWaitCursor();
     m_GenData.SetConnectionPtr(m_pConnection);
     m_GenData.m_bShowErrors = m_bShowErrors;
+    CParam param;
+    param.SetConnectionPtr(m_pConnection);
     CString error;
-    const BOOL ready = InitMessages() && InitControls() && FillFields(error);
+    const BOOL ready = InitMessages() && InitControls(&param) && FillFields(error);
     EndWaitCursor();
     if (ready) {
         SetStatusText(ReadyText());

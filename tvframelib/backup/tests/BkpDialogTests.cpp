@@ -224,6 +224,50 @@ TEST_P(BkpDialogs, AMissingParameterClosesTheDialogsAfterMessage172)
     EXPECT_FALSE(backup.IsReady());
 }
 
+TEST_P(BkpDialogs, DictionaryPromptsReachTheirLabelsAndFieldsTakeTheirRules)
+{
+    ExecRoot(QStringLiteral(
+        "INSERT INTO dbo.zMessages_App (LangID, TABLENAME, MsgID, Prompt, MSG_LABEL, ToolTip, PrnLabel, Status) VALUES "
+        "(1253, 'BACKUPP', 901, 'Αρχείο αποτελεσμάτων', NULL, 'Το αρχείο των αποτελεσμάτων', NULL, 'Γράψτε το όνομα του αρχείου'), "
+        "(1253, 'BACKUPR', 902, 'Σε νέα βάση', NULL, NULL, NULL, 'Επιλέξτε Ναι για νέα βάση')"));
+    ExecRoot(QStringLiteral(
+        "INSERT INTO dbo.zFIELDS (TABLENAME, FLDNAME, FLDTYPE, FLDLEN, FLDDEC, PERIGR_ID, EDT_PICTURE, PRN_PICTURE, WIDTH, OK_SORT, "
+        "OK_DEF_SORT, SXOLIO, FLDORDER, ALIGN, COLKEY, VISIBLE) VALUES "
+        "('BACKUPP', 'LOGFILE', 200, 60, 0, 901, NULL, NULL, 80, 0, 0, NULL, 1, 'L', 0, 1), "
+        "('BACKUPR', 'NEWDBSEL', 200, 1, 0, 902, NULL, NULL, 80, 0, 0, NULL, 1, 'L', 0, 1)"));
+    for (const char* table : {"BACKUPP", "BACKUPR"}) {
+        CTVSession::m_GenMsgs.LoadMsgs(RootConnection(), CString(table));
+        CTVSession::m_GenMsgs.LoadFlds(RootConnection(), CString(table));
+    }
+    const QString leaders = QStringLiteral(" .").repeated(70);
+
+    ScriptedBoxes boxes(IDOK);
+    CBkpDkRestoreDB restore;
+    Connect(restore);
+    RunModal<CBkpDkRestoreDB>(restore, [&](CBkpDkRestoreDB& d) {
+        EXPECT_EQ(QStringLiteral("Σε νέα βάση") + leaders, tv::test::ItemText(d, IDC_RES_LBL_NEWDBSEL));
+        EXPECT_EQ(UINT(IDC_RES_LBL_NEWDBSEL), d.m_cbxNewDbSel.GetLabelID(0));
+        EXPECT_EQ(CString("Επιλέξτε Ναι για νέα βάση"), d.m_cbxNewDbSel.GetMessageStr());
+        EXPECT_EQ(CString("BACKUPR"), d.m_cbxNewDbSel.m_strTableName);
+        d.OnCancel();
+    });
+
+    CBkpPrBackupRestore params;
+    params.m_pConnection = CompanyConnection();
+    tv::SetModalHook([&](CDialog*) {
+        EXPECT_EQ(QStringLiteral("Αρχείο αποτελεσμάτων") + leaders, tv::test::ItemText(params, IDC_PRM_LBL_LOGFILE));
+        EXPECT_EQ(60u, params.m_edLogFile.GetLimitText());
+        EXPECT_EQ(CString("Γράψτε το όνομα του αρχείου"), params.m_edLogFile.GetMessageStr());
+        EXPECT_EQ(CString("Το αρχείο των αποτελεσμάτων"), params.m_edLogFile.m_strTipText);
+        // A field the dictionary does not describe keeps the label of the form.
+        EXPECT_FALSE(tv::test::ItemText(params, IDC_PRM_LBL_SLICESZ).isEmpty());
+        params.OnCancel();
+    });
+    params.DoModal();
+    tv::SetModalHook({});
+    EXPECT_TRUE(boxes.texts.isEmpty()) << boxes.texts.join("|").toStdString();
+}
+
 TEST_P(BkpDialogs, RestoreChoicesSwitchTheSourceAndTheNewDatabaseFields)
 {
     tv::SetDriveType(u'D', DRIVE_REMOVABLE);
