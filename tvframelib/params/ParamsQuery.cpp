@@ -81,4 +81,12 @@ BOOL CodeIsFree(_ConnectionPtr connection, const CString& countSql, const std::v
     return used == 0;
 }
 
+BOOL CodeIsGiven(const CString& code)
+{
+    if (!code.IsEmpty())
+        return TRUE;
+    AfxMessageBox(CTVSession::m_GenMsgs.GetMessageStr(99, CString("Πρέπει να εισάγετε ΚΩΔΙΚΟ")).strPrompt, MB_OK);
+    return FALSE;
+}
+
 } // namespace tv::params

@@ -23,5 +23,8 @@ long CountBound(_ConnectionPtr connection, const CString& sql, const std::vector
 // A new code of a dictionary card: free when the COUNT query finds no row; a used code shows
 // message 13 of GENERAL ("Ο Κωδικός Υπάρχει !"). FALSE for a used code or a failed query.
 BOOL CodeIsFree(_ConnectionPtr connection, const CString& countSql, const std::vector<_variant_t>& values);
+// The code typed into a dictionary card: an empty one shows message 99 of GENERAL ("Πρέπει να
+// εισάγετε ΚΩΔΙΚΟ") and answers FALSE.
+BOOL CodeIsGiven(const CString& code);
 
 } // namespace tv::params

@@ -118,10 +118,8 @@ BOOL CPrmMsgDlg::CheckKodikos()
 {
     CString number = GetEditText(IDC_MSG_ID);
     number.Trim();
-    if (number.IsEmpty()) {
-        AfxMessageBox(CTVSession::m_GenMsgs.GetMessageStr(99, CString("Πρέπει να εισάγετε ΚΩΔΙΚΟ")).strPrompt, MB_OK);
+    if (!tv::params::CodeIsGiven(number))
         return FALSE;
-    }
     if (number == m_strOpenMsgID)
         return TRUE;
     SetModified(TRUE);

@@ -106,10 +106,8 @@ BOOL CPrmTblKartela::FillFields()
 BOOL CPrmTblKartela::CheckKodikos()
 {
     const CString name = GetEditText(IDC_TBL_NAME);
-    if (name.IsEmpty()) {
-        AfxMessageBox(m_GenData.GetMessageStr(99, CString("Πρέπει να εισάγετε ΚΩΔΙΚΟ")).strPrompt, MB_OK);
+    if (!tv::params::CodeIsGiven(name))
         return FALSE;
-    }
     if (name == m_strOpenTable)
         return TRUE;
     SetModified(TRUE);
