@@ -1257,8 +1257,10 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
     if (QWidget* w = d->widget.data()) {
         // A top-level window's rectangle includes its frame, as GetWindowRect reports it: the
         // client area is what the frame leaves.
+        // A window without a caption or border (a bare pop-up) has no frame: its rectangle is
+        // its client area, whatever margins the windowing system reports.
         QMargins frame;
-        if (w->isWindow()) {
+        if (w->isWindow() && (d->style & (WS_CAPTION | WS_BORDER | WS_DLGFRAME | WS_THICKFRAME))) {
             const QRect outer = w->frameGeometry();
             const QRect inner = w->geometry();
             frame = QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
