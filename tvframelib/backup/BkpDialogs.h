@@ -39,6 +39,8 @@ constexpr UINT WM_POSTOPEN = 0x802F;
 // The library's own template of a backup dialog: an application's resources may use the same
 // number (the order client's availability dialog is 141 too). Null when it is missing.
 const tv::rc::DialogTemplate* BkpTemplate(UINT id);
+// The library's resource module of backup and restore (its templates, clip, toolbar and icons).
+HINSTANCE BkpModule();
 
 // The record dialog's connection (m_pConnection) and its connection string (m_strConnection)
 // are handed over by the caller before the dialog runs.

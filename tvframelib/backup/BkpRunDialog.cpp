@@ -22,9 +22,14 @@ UINT BkpWorkerProc(LPVOID param)
 
 } // namespace
 
+HINSTANCE BkpModule()
+{
+    return tv::rc::FindModule(QStringLiteral("TVFrameLibBackup"));
+}
+
 const tv::rc::DialogTemplate* BkpTemplate(UINT id)
 {
-    if (const tv::rc::Module* module = tv::rc::ModuleOf(tv::rc::FindModule(QStringLiteral("TVFrameLibBackup")))) {
+    if (const tv::rc::Module* module = tv::rc::ModuleOf(BkpModule())) {
         auto it = module->dialogs.find(tv::rc::Key(id));
         if (it != module->dialogs.end())
             return &it->second;
@@ -353,7 +358,7 @@ void CBkpRunDialog::PlayClip()
     if (!m_Animate.GetSafeHwnd())
         return;
     // The library's own clip: an application's resources may use the same number.
-    m_Animate.SendMessage(ACM_OPEN, reinterpret_cast<WPARAM>(tv::rc::FindModule(QStringLiteral("TVFrameLibBackup"))),
+    m_Animate.SendMessage(ACM_OPEN, reinterpret_cast<WPARAM>(BkpModule()),
                           reinterpret_cast<LPARAM>(MAKEINTRESOURCE(IDR_BKP_COPY_AVI)));
     m_Animate.Play(0, 0xFFFF, static_cast<UINT>(-1));
 }

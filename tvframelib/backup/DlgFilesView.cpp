@@ -261,7 +261,7 @@ BOOL CDlgFilesView::OnInitDialog()
     SetIdleMessage(CString());
     if (m_Images.Create(16, 16, ILC_COLOR32 | ILC_MASK, 4, 8)) {
         // The library's own icons: an application may use the same numbers.
-        const HINSTANCE library = tv::rc::FindModule(QStringLiteral("TVFrameLibBackup"));
+        const HINSTANCE library = BkpModule();
         m_Images.Add(LoadIcon(library, MAKEINTRESOURCE(IDI_FILESVIEW_FILE)));
         m_Images.Add(LoadIcon(library, MAKEINTRESOURCE(IDI_FILESVIEW_FOLDER)));
         m_List.SetImageList(&m_Images, LVSIL_SMALL);
