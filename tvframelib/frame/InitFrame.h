@@ -28,7 +28,6 @@
 class CInitMDI;
 class CStatusBar;
 
-constexpr UINT WM_SIZEPARENT = 0x0361;
 constexpr UINT ID_FILE_CLOSE_FRAME = 57602;
 constexpr UINT ID_FRAME_TOOLBAR = 59392;
 constexpr UINT ID_FRAME_REBAR = 59396;
