@@ -208,7 +208,7 @@ LRESULT CControlBar::OnSizeParent(WPARAM, LPARAM lParam)
     layout->sizeTotal.cy += size.cy;
     layout->sizeTotal.cx = std::max<LONG>(layout->sizeTotal.cx, r.Width());
     if (!layout->bQuery)
-        MoveWindow(&r);
+        PlaceBar(r);
     return 0;
 }
 

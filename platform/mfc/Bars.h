@@ -55,6 +55,24 @@ constexpr DWORD CBRS_SIZE_DYNAMIC = 0x0004;
 constexpr DWORD CBRS_GRIPPER = 0x00400000;
 constexpr DWORD CBRS_BORDER_TOP = 0x0200;
 constexpr DWORD CBRS_BORDER_BOTTOM = 0x0800;
+// The sides a bar docks to (EnableDocking); bars dock at the top or the bottom of their site.
+constexpr DWORD CBRS_ALIGN_ANY = CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM;
+constexpr UINT AFX_IDW_DOCKBAR_TOP = 0xE81B;
+constexpr UINT AFX_IDW_DOCKBAR_BOTTOM = 0xE81D;
+
+// Sent to a bar before the layer moves or sizes it; a handler may change the new place.
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
+
+class CMiniFrameWnd;
 constexpr DWORD CCS_ADJUSTABLE = 0x0020;
 constexpr DWORD CCS_NORESIZE = 0x0004;
 constexpr DWORD CCS_NODIVIDER = 0x0040;
@@ -118,6 +136,25 @@ public:
     virtual CSize CalcFixedLayout(BOOL stretch, BOOL horizontal);
     DWORD GetBarStyle() const { return m_barStyle; }
     void SetBarStyle(DWORD style) { m_barStyle = style; }
+    ~CControlBar() override;
+
+    // Docking: the sides (CBRS_ALIGN_TOP / CBRS_ALIGN_BOTTOM) the bar may dock to; 0 keeps it
+    // where it is. The bar's parent becomes its dock site.
+    void EnableDocking(DWORD dockStyle);
+    DWORD GetDockStyle() const { return m_dwDockStyle; }
+    CWnd* GetDockSite() const { return m_pDockSite; }
+    BOOL IsFloating() const { return m_pFloatFrame != nullptr; }
+    // The small tool window that holds the bar while it floats; null while docked.
+    CMiniFrameWnd* GetFloatingFrame() const { return m_pFloatFrame; }
+    // Takes the bar out of its site into a floating tool window at `topLeft` (screen); the
+    // site's bars are laid out again. FALSE when the bar cannot dock (no EnableDocking) or the
+    // window cannot be made; a floating bar only moves.
+    BOOL Float(CPoint topLeft);
+    // Docks the bar back at the side `dockBarId` (AFX_IDW_DOCKBAR_TOP / _BOTTOM, 0: the side
+    // it had, else the first it may dock to). FALSE when the side is not allowed.
+    BOOL Dock(UINT dockBarId = 0);
+    // Moves the bar after WM_WINDOWPOSCHANGING, whose handler may change the place.
+    void PlaceBar(const CRect& rect);
 
 protected:
     // Notifications, owner-draw requests and tool-tip requests the bar does not handle itself
@@ -126,6 +163,39 @@ protected:
     // Takes the bar's strip of the layout rectangle (top or bottom after its alignment).
     LRESULT OnSizeParent(WPARAM wParam, LPARAM lParam);
     DWORD m_barStyle = 0;
+    DWORD m_dwDockStyle = 0;
+    CWnd* m_pDockSite = nullptr;
+    CMiniFrameWnd* m_pFloatFrame = nullptr;
+
+private:
+    void DropFloatFrame();
+};
+
+// The floating window of a control bar: a small tool window with a caption strip (the bar's
+// text, a close button while it has WS_SYSMENU) over the bar. Double-clicking the caption docks
+// the bar back; dragging it moves the window; the close button hides it with the bar.
+class CMiniFrameWnd : public CWnd {
+    DECLARE_DYNAMIC(CMiniFrameWnd)
+
+public:
+    static constexpr int kCaptionHeight = 16;
+    static constexpr int kBorder = 1;
+
+    CMiniFrameWnd();
+    ~CMiniFrameWnd() override;
+    // The window for `bar`, owned by `site`, at `topLeft` (screen); FALSE when it cannot be made.
+    BOOL CreateFor(CControlBar* bar, CWnd* site, CPoint topLeft);
+    // Sizes the window to its bar and caption; the caption follows the text and WS_SYSMENU.
+    void RecalcLayout();
+    CControlBar* GetBar() const { return m_pBar; }
+    // What the caption's double click and close button do.
+    void OnCaptionDoubleClick();
+    void OnCaptionClose();
+
+private:
+    CControlBar* m_pBar = nullptr;
+    struct Caption;
+    Caption* m_caption = nullptr;
 };
 
 class CToolBar : public CControlBar {

@@ -162,12 +162,20 @@ public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
+    // The sides bars may dock to in this frame; bars dock only where both allow it.
+    void EnableDocking(DWORD dockStyle) { m_dwDockStyle = dockStyle; }
+    // Docks `bar` at `dockBarId` (AFX_IDW_DOCKBAR_TOP / _BOTTOM, 0 any allowed side).
+    void DockControlBar(CControlBar* bar, UINT dockBarId = 0);
+    // Floats `bar` in its own tool window at `point` (screen).
+    void FloatControlBar(CControlBar* bar, CPoint point, DWORD style = CBRS_ALIGN_TOP);
+
     static constexpr DWORD kDefaultStyle = WS_OVERLAPPEDWINDOW;
 
 protected:
     void PostNcDestroy() override;
 
     CView* m_pViewActive = nullptr;
+    DWORD m_dwDockStyle = 0;
 };
 
 class CDocTemplate : public CCmdTarget {

@@ -415,6 +415,21 @@ void CXToolBar::OnUpdateCmdUI(CCmdTarget* target, BOOL disableIfNoHandler)
     }
 }
 
+void CXToolBar::DropFloatingSysMenu()
+{
+    // A floating bar's window has no system menu (and so no close box); the next float after a
+    // dock removes it again.
+    if (!IsFloating()) {
+        m_bNoSysMenu = FALSE;
+        return;
+    }
+    CMiniFrameWnd* frame = GetFloatingFrame();
+    if (m_bNoSysMenu || !frame || !frame->IsKindOf(RUNTIME_CLASS(CMiniFrameWnd)))
+        return;
+    frame->ModifyStyle(WS_SYSMENU, 0);
+    m_bNoSysMenu = TRUE;
+}
+
 LRESULT CXToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == WM_CTRLLOSTFOCUS)
@@ -422,5 +437,7 @@ LRESULT CXToolBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     const LRESULT result = CToolBar::WindowProc(message, wParam, lParam);
     if (message == WM_SETFOCUS && m_pFindEdit)
         m_pFindEdit->SetFocus();
+    if (message == WM_WINDOWPOSCHANGING)
+        DropFloatingSysMenu();
     return result;
 }

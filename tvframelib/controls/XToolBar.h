@@ -108,6 +108,8 @@ protected:
     int AddIcon(LPCTSTR normal, LPCTSTR hot, LPCTSTR disabled);
     int AddBitmap(LPCTSTR bitmap, COLORREF maskColour);
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Takes the system menu off the floating window once per float.
+    void DropFloatingSysMenu();
     // A tool-tip request about a button is answered from the catalogue (ToolTipText); an empty
     // text, and every other notification, goes to the base (and so to the owner).
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;

@@ -9,6 +9,7 @@
 #include "tvframelib/params/GetPrmEditCtrl.h"
 
 #include <QtGui/QImage>
+#include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -344,3 +345,28 @@ TEST_F(ToolBarTest, AddToolBarBtnBuildsTheHostsBarOnDemand)
 }
 
 } // namespace
+
+TEST_F(ToolBarTest, FloatingWindowLosesItsSystemMenuOncePerFloat)
+{
+    CXToolBar bar;
+    ASSERT_TRUE(bar.Create(&m_host));
+    ASSERT_TRUE(bar.LoadToolBar(kPlainBar, 1));
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(bar.Float(CPoint(40, 40)));
+        CMiniFrameWnd* frame = bar.GetFloatingFrame();
+        ASSERT_NE(frame, nullptr);
+        EXPECT_TRUE(bar.m_bNoSysMenu);
+        EXPECT_FALSE(frame->GetStyle() & WS_SYSMENU);
+        QWidget* close = frame->GetWidget()->findChild<QWidget*>(QStringLiteral("tvFloatClose"));
+        ASSERT_NE(close, nullptr);
+        EXPECT_TRUE(close->isHidden()) << "no close box without the system menu";
+        frame->ModifyStyle(0, WS_SYSMENU);
+        frame->RecalcLayout();
+        EXPECT_TRUE(frame->GetStyle() & WS_SYSMENU) << "taken off only once per float";
+        ASSERT_TRUE(bar.Dock());
+        m_host.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
+        EXPECT_FALSE(bar.m_bNoSysMenu) << "docked again";
+    }
+}
