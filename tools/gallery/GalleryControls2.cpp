@@ -400,3 +400,33 @@ TV_GALLERY_PAGE("controls2-menubar")
     frame.DestroyWindow();
     return ok;
 }
+
+// The toolbar torn off its window: a small tool window with the bar's title and no system menu
+// (so no close box), as the toolbar asks of its floating frame.
+TV_GALLERY_PAGE("controls2-toolbar-floating")
+{
+    RegisterGalleryResources();
+    BarsHost host;
+    if (!host.CreateEx(0, u"", u"Πελάτες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 90, nullptr, nullptr)) {
+        *error = QStringLiteral("the host window cannot be created");
+        return false;
+    }
+    CXToolBar bar;
+    if (!bar.Create(&host) || !bar.LoadToolBar(kGalleryToolbar, 1)) {
+        *error = QStringLiteral("the toolbar cannot be loaded");
+        host.DestroyWindow();
+        return false;
+    }
+    bar.Initialize();
+    bar.SetWindowText(u"Εργαλεία πελατών");
+    bar.OnUpdateCmdUI(&host, TRUE);
+    bar.EnableDocking(CBRS_ALIGN_ANY);
+    if (!bar.Float(CPoint(40, 40)) || !bar.GetFloatingFrame()) {
+        *error = QStringLiteral("the toolbar does not float");
+        host.DestroyWindow();
+        return false;
+    }
+    const bool ok = tv::gallery::Render(bar.GetFloatingFrame(), pngPath);
+    host.DestroyWindow();
+    return ok;
+}
