@@ -1,10 +1,13 @@
 // The database-bound list: a page of a pharmacy's items read from a SQLite database, with the
-// order column's arrow and two rows checked in page mode.
+// order column's arrow and two rows checked in page mode; and the editable list changing a row's
+// price in its MDI flow, the cell's editor open over the cell.
 #include "tools/gallery/Gallery.h"
 
 #include "platform/ado/Backend.h"
 #include "platform/ado/ConnectionString.h"
+#include "tvframelib/controls/XEdit.h"
 #include "tvframelib/lists/ADOListCtrl.h"
+#include "tvframelib/lists/XListCtrl.h"
 
 #include <QtCore/QTemporaryDir>
 
@@ -33,19 +36,9 @@ _ConnectionPtr SampleDatabase(const QString& folder)
     return c;
 }
 
-} // namespace
-
-TV_GALLERY_PAGE("listsdb-paged")
+// The four columns of the pages, on `list`.
+void AddItemColumns(CADOListCtrl& list)
 {
-    QTemporaryDir folder;
-    CWnd parent;
-    if (!parent.CreateEx(0, u"", u"Είδη φαρμακείου", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 220, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
-        return false;
-    }
-    CADOListCtrl list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(8, 8, 592, 212), &parent, 1001);
-    list.OnInit(TRUE, TRUE, FALSE);
     const struct {
         const char* title;
         const char* field;
@@ -58,10 +51,79 @@ TV_GALLERY_PAGE("listsdb-paged")
                    {"Υπόλοιπο", "YPOLOIPO", 80, 5, "99,999"}};
     int i = 0;
     for (const auto& c : columns) {
-        list.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 40, c.type == 5 ? 2 : 0, CString(), c.type, 0, CString(), 0,
+        list.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 40, c.type == 5 ? 2 : 0, CString(), c.type, 1, CString(), 0,
                                  CString(), i == 0, CString(c.picture), CString());
         list.InsertColumnEx(i++, CString(c.title), c.type == 5 ? LVCFMT_RIGHT : LVCFMT_LEFT, c.width);
     }
+}
+
+// A modeless text editor over the edited cell, as the editable list opens one per cell.
+class CellEditor : public CXEdit, public CXListCellEditor {
+public:
+    CWnd* GetEditorWnd() override { return GetSafeHwnd() ? this : nullptr; }
+    void SetCtrlData(const CString& text) override { m_strData = text; }
+    CString GetCtrlData() override { return m_strData; }
+    CXEdit* GetEditCtrl() override { return this; }
+    void ShowCtrl(CWnd* list) override
+    {
+        Create(WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL | m_dwStyle, m_rcCell, list, 6500);
+        SetWindowText(m_strData.GetString());
+        list->SendMessage(WM_XLIST_INITDLG, reinterpret_cast<WPARAM>(GetSafeHwnd()), 0);
+    }
+    CString m_strData;
+};
+
+class EditableList : public CXListCtrl {
+public:
+    CXListCellEditor* CreateCellEditor(int, BOOL mdi) override { return mdi ? new CellEditor : nullptr; }
+};
+
+} // namespace
+
+TV_GALLERY_PAGE("listsdb-editable")
+{
+    QTemporaryDir folder;
+    CWnd parent;
+    if (!parent.CreateEx(0, u"", u"Τιμές ειδών", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 220, nullptr, nullptr)) {
+        *error = QStringLiteral("the parent window cannot be created");
+        return false;
+    }
+    EditableList list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 592, 212), &parent, 1001);
+    list.OnInit(TRUE, FALSE, FALSE);
+    AddItemColumns(list);
+    list.m_Columns.SetColEditable(0, 0);
+    list.m_Columns.SetColEditable(0, 1);
+    list.m_pConnection = SampleDatabase(folder.path());
+    list.SetDefSQL(CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH"));
+    list.SetDefTable(CString("EIDH"));
+    list.m_bFocusOnRedraw = 0;
+    list.m_bModelessEdit = 1;
+    list.LoadItems();
+    list.SetFocusedItem(2, TRUE, TRUE);
+    list.m_nFocusedCol = 2;
+    list.SendMessage(WM_COMMAND, ID_RECORD_OPEN, 0);   // open the focused row: the price's editor opens
+    const bool ok = list.GetCellEditor() && tv::gallery::Render(&parent, pngPath);
+    list.SetMode(0);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    if (!ok)
+        *error = QStringLiteral("the editor did not open or the page cannot be written");
+    return ok;
+}
+
+TV_GALLERY_PAGE("listsdb-paged")
+{
+    QTemporaryDir folder;
+    CWnd parent;
+    if (!parent.CreateEx(0, u"", u"Είδη φαρμακείου", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 220, nullptr, nullptr)) {
+        *error = QStringLiteral("the parent window cannot be created");
+        return false;
+    }
+    CADOListCtrl list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(8, 8, 592, 212), &parent, 1001);
+    list.OnInit(TRUE, TRUE, FALSE);
+    AddItemColumns(list);
     list.m_pConnection = SampleDatabase(folder.path());
     list.SetDefSQL(CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH"));
     list.SetDefTable(CString("EIDH"));

@@ -7,6 +7,7 @@
 #include "platform/mfc/MsgBox.h"
 
 #include <QtGui/QFontMetrics>
+#include <QtWidgets/QCalendarWidget>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDateTimeEdit>
 #include <QtWidgets/QLineEdit>
@@ -29,6 +30,40 @@ bool CtrlDown()
 bool RowKey(WORD key)
 {
     return key == GLL_KEY_EDIT || key == GLL_KEY_INSERT;
+}
+
+// Which key-downs an editor takes before the dialog's navigation sees them.
+enum class KeyRule {
+    Text,          // Enter, Delete or Esc, and only while Ctrl reads as held
+    Combo,         // Enter or Esc, or any key while Ctrl reads as held
+    DateOrLookup,  // Enter, Delete or Esc, or any key while Ctrl reads as held
+};
+
+// Dispatches a key-down that `rule` takes straight to its window and answers TRUE; FALSE for
+// every other message. Ctrl counts as held while its key state reads nonzero.
+BOOL TakeKeyFirst(const MSG* msg, KeyRule rule)
+{
+    if (msg->message != WM_KEYDOWN)
+        return FALSE;
+    const UINT vk = static_cast<UINT>(msg->wParam);
+    const bool ctrl = GetKeyState(VK_CONTROL) != 0;
+    const bool enterEsc = vk == VK_RETURN || vk == VK_ESCAPE;
+    bool take = false;
+    switch (rule) {
+    case KeyRule::Text:
+        take = (enterEsc || vk == VK_DELETE) && ctrl;
+        break;
+    case KeyRule::Combo:
+        take = enterEsc || ctrl;
+        break;
+    case KeyRule::DateOrLookup:
+        take = enterEsc || vk == VK_DELETE || ctrl;
+        break;
+    }
+    if (!take)
+        return FALSE;
+    DispatchMessage(msg);
+    return TRUE;
 }
 
 } // namespace
@@ -302,6 +337,11 @@ void CInPlaceEdit::OnSetFocus(CWnd* old)
     m_bOwnerIsParent = FALSE;
     SendStatusBarMessage();
     m_bOwnerIsParent = ownerIsParent;
+}
+
+BOOL CInPlaceEdit::PreTranslateMessage(MSG* msg)
+{
+    return TakeKeyFirst(msg, IsLookup() ? KeyRule::DateOrLookup : KeyRule::Text) || CXEdit::PreTranslateMessage(msg);
 }
 
 UINT CInPlaceEdit::OnGetDlgCode()
@@ -650,6 +690,11 @@ void CInPlaceComboBox::OnSetFocus(CWnd* old)
     FocusIn();
 }
 
+BOOL CInPlaceComboBox::PreTranslateMessage(MSG* msg)
+{
+    return TakeKeyFirst(msg, KeyRule::Combo) || CXComboBox::PreTranslateMessage(msg);
+}
+
 UINT CInPlaceComboBox::OnGetDlgCode()
 {
     return CXComboBox::OnGetDlgCode() | DLGC_WANTTAB;
@@ -784,7 +829,7 @@ void CInPlaceComboBox::PostNcDestroy()
 
 // ---- date and time editor -----------------------------------------------------------------------------------
 
-BEGIN_MESSAGE_MAP(CInPlaceDateTimeCtrl, CDateTimeCtrl)
+BEGIN_MESSAGE_MAP(CInPlaceDateTimeCtrl, CXDateTimeCtrl)
     ON_WM_CREATE()
     ON_WM_SETFOCUS()
     ON_WM_KILLFOCUS()
@@ -799,7 +844,7 @@ CInPlaceDateTimeCtrl::CInPlaceDateTimeCtrl(CGLListCtrl* list, int row, int colum
 
 BOOL CInPlaceDateTimeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (CDateTimeCtrl::Create(style, rect, parent, id))
+    if (CXDateTimeCtrl::Create(style, rect, parent, id))
         return TRUE;
     delete this;
     return FALSE;
@@ -807,7 +852,7 @@ BOOL CInPlaceDateTimeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, U
 
 int CInPlaceDateTimeCtrl::OnCreate(LPCREATESTRUCT cs)
 {
-    if (CDateTimeCtrl::OnCreate(cs) == -1)
+    if (CXDateTimeCtrl::OnCreate(cs) == -1)
         return -1;
     StartShared();
     SetFocus();
@@ -817,13 +862,27 @@ int CInPlaceDateTimeCtrl::OnCreate(LPCREATESTRUCT cs)
 
 void CInPlaceDateTimeCtrl::OnSetFocus(CWnd* old)
 {
-    CDateTimeCtrl::OnSetFocus(old);
+    CXDateTimeCtrl::OnSetFocus(old);
     FocusIn();
+}
+
+BOOL CInPlaceDateTimeCtrl::PreTranslateMessage(MSG* msg)
+{
+    return TakeKeyFirst(msg, KeyRule::DateOrLookup) || CWnd::PreTranslateMessage(msg);
+}
+
+BOOL CInPlaceDateTimeCtrl::CalendarOpen() const
+{
+    const auto* picker = qobject_cast<const QDateTimeEdit*>(GetWidget());
+    if (!picker || !picker->calendarPopup())
+        return FALSE;
+    const QCalendarWidget* calendar = picker->calendarWidget();
+    return calendar && calendar->isVisible();
 }
 
 UINT CInPlaceDateTimeCtrl::OnGetDlgCode()
 {
-    return CDateTimeCtrl::OnGetDlgCode() | DLGC_WANTALLKEYS;
+    return CXDateTimeCtrl::OnGetDlgCode() | DLGC_WANTALLKEYS;
 }
 
 CString CInPlaceDateTimeCtrl::Text() const
@@ -846,15 +905,15 @@ void CInPlaceDateTimeCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     }
     if (vk == VK_TAB && ShiftDown()) {
         if (m_nColumn == 0) {
-            CDateTimeCtrl::OnKeyDown(vk, repeat, flags);
+            CXDateTimeCtrl::OnKeyDown(vk, repeat, flags);
             return;
         }
         if (IfItemValid(m_nRow, m_nColumn))
             OpenCell(static_cast<int>(m_pList->GetNextColumnEditable(m_nColumn, -1)));
         return;
     }
-    if (vk != VK_TAB && vk != VK_RETURN) {
-        CDateTimeCtrl::OnKeyDown(vk, repeat, flags);
+    if ((vk != VK_TAB && vk != VK_RETURN) || CalendarOpen()) {
+        CXDateTimeCtrl::OnKeyDown(vk, repeat, flags);
         return;
     }
     if (!IfItemValid(m_nRow, m_nColumn))
@@ -875,7 +934,7 @@ void CInPlaceDateTimeCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 
 void CInPlaceDateTimeCtrl::OnKillFocus(CWnd* next)
 {
-    CDateTimeCtrl::OnKillFocus(next);
+    CXDateTimeCtrl::OnKillFocus(next);
     Finish(Text(), LVIF_TEXT | LVIF_PARAM, 0, FALSE, FALSE);
 }
 

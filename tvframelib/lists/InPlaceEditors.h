@@ -10,10 +10,14 @@
 //     the object. Whatever runs after a step that moves the focus uses values taken before it.
 //  4. Start keys: "$" an existing row, "-" a new row (Esc removes it), any other a single cell.
 //  5. The text and lookup editors are masked edits (CXEdit: the column's mask types as in any
-//     field), the choice editor a CXComboBox; their own leave handling is the editor's end.
+//     field), the choice editor a CXComboBox, the date editor a CXDateTimeCtrl; their own leave
+//     handling is the editor's end.
+//  6. Enter, Esc, Delete and (except in the text editor) keys with Ctrl reach the editor before
+//     the dialog that holds the list can use them for its navigation (PreTranslateMessage).
 #pragma once
 
 #include "tvframelib/controls/XComboBox.h"
+#include "tvframelib/controls/XDateTimeCtrl.h"
 #include "tvframelib/controls/XEdit.h"
 
 #include "platform/mfc/Controls.h"
@@ -67,6 +71,7 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL IfItemValid(int row, int column);
     void EndEdit();
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     CString m_strInitial;
     CString m_strMask;
@@ -94,6 +99,7 @@ public:
     CInPlaceComboBox(CGLListCtrl* list, int row, int column, WORD key, UINT messageId);
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL IfItemValid(int row, int column);
+    BOOL PreTranslateMessage(MSG* msg) override;
 
     CString m_strLastKeyText;
     BOOL m_bReadAtKey = FALSE;
@@ -112,11 +118,12 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-class CInPlaceDateTimeCtrl : public CDateTimeCtrl, public CInPlaceState {
+class CInPlaceDateTimeCtrl : public CXDateTimeCtrl, public CInPlaceState {
 public:
     CInPlaceDateTimeCtrl(CGLListCtrl* list, int row, int column, CString initial, WORD key, UINT messageId);
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL IfItemValid(int row, int column);
+    BOOL PreTranslateMessage(MSG* msg) override;
     BOOL m_bTime = FALSE;
 
 protected:
@@ -128,6 +135,8 @@ protected:
     UINT OnGetDlgCode();
     void PostNcDestroy() override;
     CString Text() const;
+    // TRUE while the drop-down calendar is open: Tab and Enter are then the calendar's.
+    BOOL CalendarOpen() const;
     DECLARE_MESSAGE_MAP()
 };
 

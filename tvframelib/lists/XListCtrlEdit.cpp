@@ -455,6 +455,14 @@ BOOL CXListCtrl::SaveField(int row, int column)
     auto number = [&]() {
         if (!mask.IsEmpty())
             return CStringEx::UnTransform(value, mask, 1, 1);
+        // A cell left as the list showed it holds the number as loaded, with "." for the decimal
+        // point whatever the locale; only what the user typed is read by the locale's rules.
+        if (m_dwMode == XLIST_MODE_CHANGE && value == GetOldValue(column)) {
+            bool ok = false;
+            const double loaded = value.qt().trimmed().toDouble(&ok);
+            if (ok)
+                return loaded;
+        }
         const _variant_t typed = TypedValue(value, adDouble);
         return typed.vt == VT_R8 ? typed.dblVal : 0.0;
     };

@@ -285,3 +285,44 @@ TEST(InPlaceEditors, LookupEditorBrowsesWhenItsButtonIsReleasedOverIt)
     EXPECT_EQ(editor->Button().m_nState, CInPlaceBrowseButton::Normal);
     f.list.m_Columns.m_pfnLookup = nullptr;
 }
+
+TEST(InPlaceEditors, KeysTakenBeforeTheDialogSeesThem)
+{
+    // without Ctrl: what each editor takes from the message loop before the dialog's navigation
+    struct Case {
+        const char* name;
+        int type;   // the column's editor type
+        UINT vk;
+        BOOL taken;
+    };
+    const Case cases[] = {
+        {"text leaves Enter to the dialog without Ctrl", 0, VK_RETURN, FALSE},
+        {"text leaves Delete without Ctrl", 0, VK_DELETE, FALSE},
+        {"choice takes Enter", 1, VK_RETURN, TRUE},
+        {"choice takes Esc", 1, VK_ESCAPE, TRUE},
+        {"choice leaves Delete", 1, VK_DELETE, FALSE},
+        {"date takes Delete", 2, VK_DELETE, TRUE},
+        {"date takes Esc", 2, VK_ESCAPE, TRUE},
+        {"date leaves a letter", 2, 'A', FALSE},
+        {"date leaves Tab", 2, VK_TAB, FALSE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditableList f;
+        f.list.m_Columns.SetColType(c.type, 1);
+        if (c.type == 1)
+            f.list.m_Columns.SetColumnData(1, 0, 4, "Ένα", "1", "Πέντε", "5");
+        CWnd* editor = f.list.EditSubLabel(0, 1, GLL_KEY_EDIT);
+        ASSERT_NE(editor, nullptr);
+        if (c.type == 2) {
+            EXPECT_TRUE(editor->IsKindOf(RUNTIME_CLASS(CXDateTimeCtrl)));
+        }
+        const HWND window = editor->GetSafeHwnd();
+        MSG msg{window, WM_KEYDOWN, c.vk, 1, 0, {0, 0}};
+        EXPECT_EQ(c.taken, editor->PreTranslateMessage(&msg));
+        QApplication::processEvents();
+        if (c.vk == VK_ESCAPE && c.type == 2) {
+            EXPECT_FALSE(::IsWindow(window));   // the date editor's own Esc ran: it cancelled and closed
+        }
+    }
+}

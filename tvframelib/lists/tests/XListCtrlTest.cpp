@@ -103,6 +103,13 @@ public:
         }
         Finish();
     }
+    // Leaves the cell as it is, in direction `move`.
+    void Keep(int move = XLIST_MOVE_NEXT)
+    {
+        m_bAccepted = TRUE;
+        m_nMove = move;
+        Finish();
+    }
     void Finish()
     {
         list->SendMessage(WM_XLIST_MDISETVALUES, 0, 0);
@@ -719,6 +726,16 @@ TEST_P(XListMdi, ClicksDuringAndAfterAnEdit)
     Click(other, 2);
     EXPECT_EQ(nullptr, Editor());
     EXPECT_FALSE(parent.Saw("command:" + std::to_string(other) + "/4"));
+}
+
+TEST_P(XListMdi, AnUntouchedDecimalKeepsItsValue)
+{
+    // the price is shown as loaded ("2.5"); the user's locale writes "," for the decimal point
+    Open(RowOf("G1", "C1"), 2)->Leave("Νέο");
+    ASSERT_EQ(CString("2.5"), Editor()->GetCtrlData());
+    Editor()->Keep();
+    Editor()->Leave("Φάρμακο");
+    EXPECT_EQ("Νέο|2.5|A", Stored("G1", "C1"));
 }
 
 TEST_P(XListMdi, CellsWithoutAnEditorArePassedUnchanged)
