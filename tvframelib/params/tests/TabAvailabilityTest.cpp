@@ -171,6 +171,29 @@ TEST_P(TabAvailability, EnterInTheLookupOpensTheFocusedArchivesTabsAndStaysOpen)
     EXPECT_EQ(CString("ΔΙΑΘΕΣΙΜΑ TABS"), opened[1].caption);
 }
 
+TEST_P(TabAvailability, TheLookupStoresANewArchiveItselfAndStartsTheNext)
+{
+    tv::test::MessageBoxAnswers boxes;
+    m_typed = {"ΠΕΛ", "Πελάτες"};
+    CPrmBasArx lookup;
+    lookup.m_pConnection = RootConnection();
+    lookup.InitCall();
+    tv::test::ModalScript modal([&](CDialog* d) {
+        if (TypeIntoEditor(d))
+            return;
+        auto* dlg = static_cast<CPrmBasArx*>(d);
+        dlg->SendMessage(WM_COMMAND, ID_TARVO_NEW, 0);
+        EXPECT_EQ(2, m_editors);
+        tv::test::PumpFor(50);
+        EXPECT_EQ(3, m_editors) << "the grid starts the next new archive";
+        EXPECT_EQ(3, dlg->m_Grid.GetItemCount());
+        dlg->EndDialog(IDCANCEL);
+    });
+    lookup.DoModal();
+    EXPECT_EQ(0u, boxes.Count());
+    EXPECT_EQ(QString::fromUtf8("Πελάτες"), QueryRoot(QStringLiteral("SELECT PER_BAS_ARX FROM dbo.PP_BAS_ARX WHERE KPP_BAS_ARX = 'ΠΕΛ'")));
+}
+
 TEST_P(TabAvailability, EnterReloadsAndOpenOrDeleteOnAnEmptyGridDoNothing)
 {
     tv::test::MessageBoxAnswers boxes;
