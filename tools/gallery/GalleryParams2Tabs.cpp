@@ -12,6 +12,8 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 _ConnectionPtr SampleRoot(const QString& folder)
@@ -26,7 +28,7 @@ _ConnectionPtr SampleRoot(const QString& folder)
     const char* statements[] = {
         "INSERT INTO dbo.zFIELDS (TABLENAME, FLDNAME, FLDTYPE, FLDLEN, FLDDEC, PERIGR_ID, WIDTH, ALIGN, COLKEY, VISIBLE, FLDORDER) VALUES "
         "('PP_BAS_ARX', 'KPP_BAS_ARX', 200, 10, 0, 1, 80, 'L', 1, 1, 1), ('PP_BAS_ARX', 'PER_BAS_ARX', 200, 100, 0, 2, 260, 'L', 0, 1, 2), "
-        "('PP_TAB_DIATH', 'TAB_CODE', 200, 20, 0, 1, 90, 'L', 1, 1, 1), ('PP_TAB_DIATH', 'TAB_PERIGR', 200, 100, 0, 2, 300, 'L', 0, 1, 2)",
+        "('PP_TAB_DIATH', 'TAB_CODE', 200, 20, 0, 1, 110, 'L', 1, 1, 1), ('PP_TAB_DIATH', 'TAB_PERIGR', 200, 100, 0, 2, 300, 'L', 0, 1, 2)",
         "INSERT INTO dbo.zMessages_App (LangID, TABLENAME, MsgID, Prompt, PrnLabel) VALUES "
         "(1253, 'PP_BAS_ARX', 1, 'Κωδικός', 'Κωδικός'), (1253, 'PP_BAS_ARX', 2, 'Περιγραφή', 'Περιγραφή αρχείου'), "
         "(1253, 'PP_BAS_ARX', 101, 'Βασικά (Κύρια) Αρχεία', NULL), "
@@ -44,11 +46,20 @@ _ConnectionPtr SampleRoot(const QString& folder)
     return c;
 }
 
-// Renders `dialog`, created modeless (`created`), and destroys it.
-bool RenderDialog(CDialog& dialog, bool created, const QString& pngPath, QString* error)
+// Fills a sample root database, lets `make` set up and create `dialog` modeless on it, renders
+// the dialog and destroys it.
+bool RenderOnSample(CADODialog& dialog, const std::function<BOOL()>& make, const QString& pngPath, QString* error)
 {
-    if (!created) {
-        *error = QStringLiteral("the dialog cannot be created");
+    QTemporaryDir folder;
+    try {
+        dialog.m_pConnection = SampleRoot(folder.path());
+        dialog.m_bCheckRights = FALSE;
+        if (!make()) {
+            *error = QStringLiteral("the dialog cannot be created");
+            return false;
+        }
+    } catch (const _com_error& e) {
+        *error = e.Description().qt();
         return false;
     }
     dialog.ShowWindow(SW_SHOW);
@@ -63,31 +74,15 @@ bool RenderDialog(CDialog& dialog, bool created, const QString& pngPath, QString
 
 TV_GALLERY_PAGE("params-basic-archives")
 {
-    QTemporaryDir folder;
-    try {
-        CPrmBasArx lookup;
-        lookup.m_pConnection = SampleRoot(folder.path());
-        lookup.m_bCheckRights = FALSE;
-        lookup.InitCall();
-        return RenderDialog(lookup, lookup.DynCreate(0, nullptr) != FALSE, pngPath, error);
-    } catch (const _com_error& e) {
-        *error = e.Description().qt();
-        return false;
-    }
+    CPrmBasArx lookup;
+    return RenderOnSample(
+        lookup, [&] { return lookup.InitCall() && lookup.DynCreate(0, nullptr); }, pngPath, error);
 }
 
 TV_GALLERY_PAGE("params-tab-availability")
 {
-    QTemporaryDir folder;
-    try {
-        CPrmTabsDiath tabs;
-        tabs.m_pConnection = SampleRoot(folder.path());
-        tabs.m_bCheckRights = FALSE;
-        tabs.m_strKppBasArx = CString("ΑΠΟ");
-        tabs.m_strPerBasArx = CString("Αποθήκη φαρμάκων");
-        return RenderDialog(tabs, tabs.Create(IDD_PRM_TABS_DIATH) != FALSE, pngPath, error);
-    } catch (const _com_error& e) {
-        *error = e.Description().qt();
-        return false;
-    }
+    CPrmTabsDiath tabs;
+    tabs.m_strKppBasArx = CString("ΑΠΟ");
+    tabs.m_strPerBasArx = CString("Αποθήκη φαρμάκων");
+    return RenderOnSample(tabs, [&] { return tabs.Create(IDD_PRM_TABS_DIATH); }, pngPath, error);
 }
