@@ -107,3 +107,11 @@
 #define IDC_FLD_MSG_NEW         3123
 #define IDC_FLD_MSG_SAVE        3121
 #define IDC_FLD_MSG_DELETE      3122
+
+#define IDD_PRM_TABS_DIATH      209
+#define IDC_TABS_GRID           3103
+#define IDC_TABS_ARXEIO_LBL     3104
+#define IDC_TABS_ARXEIO_PERIGR  3106
+#define IDC_TABS_ARXEIO_KOD     41804
+#define IDC_TABS_GROUP          41809
+#define IDC_TABS_GROUP_LBL      41813

@@ -416,32 +416,41 @@ void CPrmFldsDlg::OnBtnDelMsg()
 
 BOOL CPrmFldsDlg::UpdateRecord()
 {
-    const CString name = m_nDlgMode == 1 ? GetEditText(IDC_FLD_NAME) : m_strField;
-    if (m_nDlgMode == 1 &&
-        !tv::params::ExecBound(m_pConnection, CString("INSERT INTO dbo.zFields (TABLENAME, FLDNAME) VALUES (?, ?)"),
-                               {_variant_t(m_strTable), _variant_t(name)}))
-        return FALSE;
+    // The entry's columns and their values, in one statement: a new entry is written whole or
+    // not at all, so a refused store never leaves a half-made row behind.
+    std::vector<CString> columns = {CString("FLDTYPE")};
     std::vector<_variant_t> values = {_variant_t(TextAsLong(GetEditText(IDC_FLD_TYPE)))};
     for (const EntryEdit& e : kEntryEdits) {
         const CString text = GetEditText(static_cast<int>(e.id));
+        columns.emplace_back(e.column);
         values.push_back(e.number ? _variant_t(TextAsLong(text)) : _variant_t(text));
     }
-    const int align = m_cbAlign.GetCurSel();
-    for (CXCBPreset* flag : {&m_cbDefSort, &m_cbColKey, &m_cbVisible})
+    const std::pair<CXCBPreset*, const char*> flags[] = {{&m_cbDefSort, "OK_DEF_SORT"}, {&m_cbColKey, "COLKEY"}, {&m_cbVisible, "VISIBLE"}};
+    for (const auto& [flag, column] : flags) {
+        columns.emplace_back(column);
         values.emplace_back(static_cast<long>(std::max(flag->GetCurSel(), 0)));
-    CString alignSet;
-    if (align >= 0 && align < 3) {
-        alignSet = ", ALIGN = ?";
+    }
+    if (const int align = m_cbAlign.GetCurSel(); align >= 0 && align < 3) {
+        columns.emplace_back("ALIGN");
         values.emplace_back(CString(kAlignCodes[align]));
     }
+    const CString name = m_nDlgMode == 1 ? GetEditText(IDC_FLD_NAME) : m_strField;
     values.insert(values.end(), {_variant_t(m_strTable), _variant_t(name)});
+    CString sql;
+    if (m_nDlgMode == 1) {
+        CString markers;
+        for (const CString& column : columns) {
+            sql += column + CString(", ");
+            markers += CString("?, ");
+        }
+        sql = CString("INSERT INTO dbo.zFields (") + sql + CString("TABLENAME, FLDNAME) VALUES (") + markers + CString("?, ?)");
+    } else {
+        for (const CString& column : columns)
+            sql += (sql.IsEmpty() ? CString("UPDATE dbo.zFields SET ") : CString(", ")) + column + CString(" = ?");
+        sql += CString(" WHERE TABLENAME = ? AND FLDNAME = ?");
+    }
     long changed = 0;
-    if (!tv::params::ExecBound(m_pConnection,
-                               CString("UPDATE dbo.zFields SET FLDTYPE = ?, FLDLEN = ?, FLDDEC = ?, WIDTH = ?, FLDORDER = ?, EDT_PICTURE = ?, "
-                                       "PRN_PICTURE = ?, SXOLIO = ?, PERIGR_ID = ?, OK_DEF_SORT = ?, COLKEY = ?, VISIBLE = ?") +
-                                   alignSet + CString(" WHERE TABLENAME = ? AND FLDNAME = ?"),
-                               values, &changed) ||
-        changed == 0)
+    if (!tv::params::ExecBound(m_pConnection, sql, values, &changed) || changed == 0)
         return FALSE;
     const long message = TextAsLong(GetEditText(IDC_FLD_MSG_NUMBER));
     return SaveMessageTexts(message) && SaveCustomMessage(message);

@@ -9,7 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QtWidgets/QAbstractButton>
+
 #include <functional>
+#include <string>
 
 namespace {
 
@@ -22,7 +25,12 @@ protected:
             return;
         m_group = CTVSession::m_strUserGroup;
         m_lang = CTVSession::m_nLangID;
+        m_user = CTVSession::m_strUserName;
+        m_root = CTVSession::m_strRootConnection;
         CTVSession::m_strUserGroup = CString("SUPER");
+        // The dialog's command rights are read for this user from the root database.
+        CTVSession::m_strUserName = CString("admin");
+        CTVSession::m_strRootConnection = CString(RootConnectionString());
         CTVSession::m_nLangID = 1253;
         ExecRoot(QStringLiteral("INSERT INTO dbo.zFLDTYPE (FLDTYPE, SXOLIO) VALUES (1, 'Κείμενο'), (2, 'Αριθμός')"));
         ExecRoot(QStringLiteral("INSERT INTO dbo.zFIELDS (TABLENAME, FLDNAME, FLDTYPE, FLDLEN, FLDDEC, PERIGR_ID, EDT_PICTURE, WIDTH, "
@@ -41,6 +49,8 @@ protected:
     {
         CTVSession::m_strUserGroup = m_group;
         CTVSession::m_nLangID = m_lang;
+        CTVSession::m_strUserName = m_user;
+        CTVSession::m_strRootConnection = m_root;
         tv::test::FrameworkDbTest::TearDown();
     }
     // Runs the editor on KODIKOS of O'NEIL with `script` while it is up.
@@ -57,6 +67,17 @@ protected:
         });
         return dialog.DoModal();
     }
+    // The command of button `id` as a click on it, or as a menu or accelerator gives it.
+    static void Press(CWnd* dialog, UINT id, bool click)
+    {
+        if (!click) {
+            dialog->SendMessage(WM_COMMAND, id, 0);
+            return;
+        }
+        auto* button = qobject_cast<QAbstractButton*>(dialog->GetDlgItem(static_cast<int>(id))->GetWidget());
+        ASSERT_NE(nullptr, button);
+        button->click();
+    }
     static CString Text(CWnd* dialog, UINT id)
     {
         CString text;
@@ -65,6 +86,8 @@ protected:
     }
 
     CString m_group;
+    CString m_user;
+    CString m_root;
     int m_lang = 0;
 };
 
@@ -161,25 +184,68 @@ TEST_P(FieldDictionary, AMessageNumberShowsItsTextsOrIsCreatedOnYes)
 
 TEST_P(FieldDictionary, MessageButtonsSaveNumberAndDelete)
 {
+    // Each button's command as the user gives it: a click (the button's own notice) or the
+    // menu and accelerator form (lParam 0). The delete button is disabled, so its click is lost
+    // and only the menu form reaches it.
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "click" : "menu");
+        tv::test::MessageBoxAnswers boxes;
+        Run([&](CPrmFldsDlg* d) {
+            d->GetDlgItem(IDC_FLD_TOOLTIP)->SetWindowText(CString("Νέα συμβουλή"));
+            d->GetDlgItem(IDC_FLD_CUSTOM_PROMPT)->SetWindowText(CString("  "));
+            d->GetDlgItem(IDC_FLD_CUSTOM_STATUS)->SetWindowText(CString("Δικό μας"));
+            Press(d, IDC_FLD_MSG_NEW, click);   // saves message 5 first, then takes 8
+            EXPECT_EQ(CString("8"), Text(d, IDC_FLD_MSG_SHOWN)) << "numbers from 10000 up are the system's own";
+            EXPECT_EQ(CString("8"), Text(d, IDC_FLD_MSG_NUMBER));
+            EXPECT_EQ(CString(""), Text(d, IDC_FLD_TOOLTIP));
+            if (click) {
+                Press(d, IDC_FLD_MSG_DELETE, true);
+                EXPECT_EQ(CString("8"), Text(d, IDC_FLD_MSG_SHOWN)) << "a disabled button is not clicked";
+            }
+            Press(d, IDC_FLD_MSG_DELETE, false);
+            EXPECT_EQ(CString(""), Text(d, IDC_FLD_MSG_SHOWN));
+        });
+        EXPECT_EQ(0u, boxes.Count());
+        EXPECT_EQ(QString::fromUtf8("Νέα συμβουλή"),
+                  QueryRoot(QStringLiteral("SELECT ToolTip FROM dbo.zMessages_App WHERE LangID = 1253 AND MsgID = 5")));
+        EXPECT_EQ(QStringLiteral("The code"),
+                  QueryRoot(QStringLiteral("SELECT ToolTip FROM dbo.zMessages_App WHERE LangID = 1033 AND MsgID = 5")));
+        EXPECT_EQ(QString::fromUtf8("Δικό μας"), QueryCompany(QStringLiteral("SELECT Status FROM dbo.TV_CUSTOM_ZMESSAGES_APP WHERE MsgID = 5")));
+        EXPECT_EQ(QString(), QueryCompany(QStringLiteral("SELECT Prompt FROM dbo.TV_CUSTOM_ZMESSAGES_APP WHERE MsgID = 5")));
+        EXPECT_EQ(QStringLiteral("0"), QueryRoot(QStringLiteral("SELECT COUNT(*) FROM dbo.zMessages_App WHERE MsgID = 8")));
+    }
+}
+
+TEST_P(FieldDictionary, SaveButtonStoresTheShownMessageByClickAndByMenu)
+{
+    for (const bool click : {true, false}) {
+        SCOPED_TRACE(click ? "click" : "menu");
+        const CString text(click ? "Από κλικ" : "Από μενού");
+        Run([&](CPrmFldsDlg* d) {
+            d->GetDlgItem(IDC_FLD_PRNLABEL)->SetWindowText(text);
+            Press(d, IDC_FLD_MSG_SAVE, click);
+        });
+        EXPECT_EQ(text.qt(), QueryRoot(QStringLiteral("SELECT PrnLabel FROM dbo.zMessages_App WHERE LangID = 1253 AND MsgID = 5")));
+    }
+}
+
+TEST_P(FieldDictionary, ARefusedNewEntryLeavesNoRowAndIsStoredOnceMended)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "only the server refuses a picture longer than its column";
     tv::test::MessageBoxAnswers boxes;
-    Run([&](CPrmFldsDlg* d) {
-        d->GetDlgItem(IDC_FLD_TOOLTIP)->SetWindowText(CString("Νέα συμβουλή"));
-        d->GetDlgItem(IDC_FLD_CUSTOM_PROMPT)->SetWindowText(CString("  "));
-        d->GetDlgItem(IDC_FLD_CUSTOM_STATUS)->SetWindowText(CString("Δικό μας"));
-        d->OnBtnNewMsg();   // saves message 5 first, then takes 8
-        EXPECT_EQ(CString("8"), Text(d, IDC_FLD_MSG_SHOWN)) << "numbers from 10000 up are the system's own";
-        EXPECT_EQ(CString("8"), Text(d, IDC_FLD_MSG_NUMBER));
-        EXPECT_EQ(CString(""), Text(d, IDC_FLD_TOOLTIP));
-        d->OnBtnDelMsg();   // the button stays disabled
-        EXPECT_EQ(CString(""), Text(d, IDC_FLD_MSG_SHOWN));
-    });
-    EXPECT_EQ(0u, boxes.Count());
-    EXPECT_EQ(QString::fromUtf8("Νέα συμβουλή"),
-              QueryRoot(QStringLiteral("SELECT ToolTip FROM dbo.zMessages_App WHERE LangID = 1253 AND MsgID = 5")));
-    EXPECT_EQ(QStringLiteral("The code"), QueryRoot(QStringLiteral("SELECT ToolTip FROM dbo.zMessages_App WHERE LangID = 1033 AND MsgID = 5")));
-    EXPECT_EQ(QString::fromUtf8("Δικό μας"), QueryCompany(QStringLiteral("SELECT Status FROM dbo.TV_CUSTOM_ZMESSAGES_APP WHERE MsgID = 5")));
-    EXPECT_EQ(QString(), QueryCompany(QStringLiteral("SELECT Prompt FROM dbo.TV_CUSTOM_ZMESSAGES_APP WHERE MsgID = 5")));
-    EXPECT_EQ(QStringLiteral("0"), QueryRoot(QStringLiteral("SELECT COUNT(*) FROM dbo.zMessages_App WHERE MsgID = 8")));
+    boxes.Queue(IDOK);
+    Run(
+        [&](CPrmFldsDlg* d) {
+            d->m_edName.SetWindowText(CString("NEO"));
+            d->GetDlgItem(IDC_FLD_EDT_PICTURE)->SetWindowText(CString(std::string(60, '9').c_str()));
+            EXPECT_FALSE(d->UpdateRecord());
+            EXPECT_EQ(QStringLiteral("0"), QueryRoot(QStringLiteral("SELECT COUNT(*) FROM dbo.zFIELDS WHERE FLDNAME = 'NEO'")));
+            d->GetDlgItem(IDC_FLD_EDT_PICTURE)->SetWindowText(CString("999"));
+            EXPECT_TRUE(d->UpdateRecord());
+        },
+        1);
+    EXPECT_EQ(QStringLiteral("999"), QueryRoot(QStringLiteral("SELECT EDT_PICTURE FROM dbo.zFIELDS WHERE FLDNAME = 'NEO'")));
 }
 
 TEST_P(FieldDictionary, SavingStoresTheEntryAndDropsBlankOverrides)
