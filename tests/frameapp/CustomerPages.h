@@ -7,6 +7,8 @@
 #include "platform/mfc/String.h"
 #include "tests/frameapp/FrameAppIds.h"
 
+class CWnd;
+
 namespace frameapp {
 
 // The rules and statements of the pages.

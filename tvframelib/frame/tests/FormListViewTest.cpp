@@ -154,7 +154,7 @@ TEST_P(FormListView, EnterOnTheGridPicksTheChosenRowsOrAsksToViewTheRow)
         {"check boxes: the checked row, not the focused one", TRUE, TRUE, FALSE, true, true, "C3", 0},
         {"no pick: the view command, disabled from the start", FALSE, FALSE, FALSE, true, false, "", 0},
         {"no pick: the view command a derived list enabled", FALSE, FALSE, TRUE, true, false, "", 1},
-        {"Enter outside the grid does nothing", FALSE, TRUE, FALSE, false, false, "", 0},
+        {"OK outside the grid does nothing", FALSE, TRUE, FALSE, false, false, "", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -169,11 +169,14 @@ TEST_P(FormListView, EnterOnTheGridPicksTheChosenRowsOrAsksToViewTheRow)
         view->m_wndGrid.SetFocusedItem(0, TRUE, TRUE);
         if (c.checkMarks)
             view->m_wndGrid.SetCheckItems(0, CString("C3"), CString(","));
-        if (c.focusOnGrid)
+        if (c.focusOnGrid) {
             view->m_wndGrid.SetFocus();
-        else
-            view->SetFocus();
-        Key(view, VK_RETURN);
+            Key(view, VK_RETURN);
+        } else {
+            // OK from elsewhere (the frame has the focus) is not Enter on a row
+            view->GetParentFrame()->SetFocus();
+            view->SendMessage(WM_COMMAND, IDOK, 0);
+        }
         EXPECT_EQ(!frameapp::IsRegistered(view), c.closes);
         EXPECT_EQ(outcome.picked, CString(c.picked));
         EXPECT_EQ(outcome.views, c.views);

@@ -42,6 +42,13 @@ protected:
                  "('MONADES', 'KOD', 200, 3, 0, 1, '@!', NULL, 50, 1, 1, NULL, 1, 'L', 1, 1), "
                  "('MONADES', 'DESCR', 200, 20, 0, 2, NULL, NULL, 150, 1, 0, NULL, 2, 'L', 0, 1), "
                  "('MONADES', 'ACTIVE', 3, 1, 0, NULL, NULL, NULL, 40, 0, 0, NULL, 3, 'C', 0, 1)");
+        // The user's rights are read from the root database: a member of an exempt group.
+        ExecRoot("INSERT INTO dbo.USER_GROUPS (UsrGrpCode, Descr, FL_REMOTE) VALUES ('SUPER', 'Υπερχρήστες', '0')");
+        ExecRoot("UPDATE dbo.USERS SET UsrGrpCode = 'SUPER' WHERE UserName = 'admin'");
+        m_rootConnection = CTVSession::m_strRootConnection;
+        m_userName = CTVSession::m_strUserName;
+        CTVSession::m_strRootConnection = CString(RootConnectionString());
+        CTVSession::m_strUserName = "admin";
         m_model = CTVSession::m_eMemoryModel;
         LoadCatalogue();
     }
@@ -51,6 +58,8 @@ protected:
         main.reset();
         company = nullptr;
         CTVSession::m_eMemoryModel = m_model;
+        CTVSession::m_strRootConnection = m_rootConnection;
+        CTVSession::m_strUserName = m_userName;
         FrameworkDbTest::TearDown();
     }
 
@@ -74,6 +83,8 @@ protected:
 
 private:
     CTVSession::eMemoryModel m_model = CTVSession::MemoryModelLoadAll;
+    CString m_rootConnection;
+    CString m_userName;
 };
 
 } // namespace tv::test
