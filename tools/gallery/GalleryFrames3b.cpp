@@ -59,6 +59,7 @@ TV_GALLERY_PAGE("frames3-parameter-table")
                       "('ML', 'Χιλιοστόλιτρο'), ('GR', 'Γραμμάριο'), ('FAK', 'Φακελλίσκος')",
                       {});
         CTVMDIParam driver;
+        driver.m_mapColWidth.SetAt(CString("KMONADES"), 70);
         driver.m_mapColWidth.SetAt(CString("PERIGR"), 180);
         driver.SetGrdFields(CString("KMONADES,PERIGR"), 2);
         if (!driver.ExecDlg(CString("Μονάδες μέτρησης"), CString("MONADES"), 30, 4, connection)) {
