@@ -7,6 +7,7 @@
 #include "tvframelib/frame/TVFormListView.h"
 #include "tvframelib/frame/tests/ListFormFixture.h"
 #include "tvframelib/lists/Column.h"
+#include "tvframelib/params/GetPrmEditCtrl.h"
 #include "tvframelib/params/Param.h"
 
 #include <gtest/gtest.h>
@@ -81,6 +82,20 @@ TEST_P(ParamTable, ACodeTableGetsItsQueryTwoColumnsAndItsIdentifier)
     ASSERT_NE(view->GetToolBar(), nullptr);
     EXPECT_EQ(view->GetToolBarID(), 5041u);
     EXPECT_TRUE(view->IsAutoMenu());
+}
+
+TEST_P(ParamTable, TheFindBoxSearchesTheFormsGrid)
+{
+    CTVMDIParam driver;
+    ASSERT_TRUE(driver.ExecDlg(CString("Κωδικοί"), CString("XYZ"), 30, 4, company));
+    CTVFormListView* view = driver.GetView();
+    CXToolBar* bar = view->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_NE(bar->m_pFindEdit, nullptr);
+    EXPECT_EQ(bar->m_pFindEdit->m_pList, &view->m_wndGrid);
+    EXPECT_TRUE(bar->m_pFindEdit->IsWindowEnabled());
+    view->SendMessage(WM_COMMAND, ID_TARVO_FIND, 0);
+    EXPECT_EQ(CWnd::GetFocus(), bar->m_pFindEdit);
 }
 
 TEST_P(ParamTable, ADictionaryTableTakesItsQueryFromTheCallerTheDictionaryOrTheTable)
