@@ -1,46 +1,11 @@
 // The customer card view of the frame application.
 #include "tests/frameapp/CustomerCardView.h"
 
-#include "platform/mfc/MsgBox.h"
 #include "tests/frameapp/FrameAppIds.h"
 #include "tests/frameapp/FrameAppSql.h"
 #include "tvframelib/controls/ControlMessages.h"
 
 namespace frameapp {
-
-namespace cardpages {
-
-BOOL CheckName(const CString& name)
-{
-    if (!CString(name).Trim().IsEmpty())
-        return TRUE;
-    AfxMessageBox("Η επωνυμία δεν μπορεί να είναι κενή.", MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
-}
-
-BOOL CheckPhone(const CString& phone)
-{
-    for (int i = 0; i < phone.GetLength(); ++i) {
-        if (phone[i] < u'0' || phone[i] > u'9') {
-            AfxMessageBox("Το τηλέφωνο δέχεται μόνο ψηφία.", MB_OK | MB_ICONEXCLAMATION);
-            return FALSE;
-        }
-    }
-    return TRUE;
-}
-
-void StoreDetails(const _ConnectionPtr& connection, const CString& code, const CString& name, const CString& city)
-{
-    Run(connection, "UPDATE PELATES SET EPONYMIA = ?, POLI = ? WHERE KOD = ?", {CString(name).Trim(), CString(city).Trim(), code});
-}
-
-void StorePhone(const _ConnectionPtr& connection, const CString& code, const CString& phone)
-{
-    if (!phone.IsEmpty())
-        Run(connection, "INSERT INTO PEL_TEL (KOD, TEL) VALUES (?, ?)", {code, phone});
-}
-
-} // namespace cardpages
 
 void CCardPage::Type(int controlId, const CString& text)
 {
@@ -48,56 +13,9 @@ void CCardPage::Type(int controlId, const CString& text)
     SendMessage(WM_SETMODIFIED, 1, 0);
 }
 
-// ---- details ------------------------------------------------------------------------------------------
-
-CDetailsPage::CDetailsPage(CString* code) : CCardPage(IDD_FRAMEAPP_PAGE_MAIN, code)
-{
-    m_strPageName = "Στοιχεία";
-    m_strTableName = "PELATES";
-}
-
-BOOL CDetailsPage::FillFields()
-{
-    _RecordsetPtr rows = m_pRecordSource->GetRecordsetPtr();
-    if (!rows || rows->GetEOF())
-        return FALSE;
-    SetDlgItemText(IDC_FA_NAME, Text(rows, "EPONYMIA"));
-    SetDlgItemText(IDC_FA_CITY, Text(rows, "POLI"));
-    return TRUE;
-}
-
-BOOL CDetailsPage::CheckAllValues()
-{
-    return cardpages::CheckName(GetEditText(IDC_FA_NAME));
-}
-
-BOOL CDetailsPage::UpdateRecord()
-{
-    cardpages::StoreDetails(m_pConnection, *m_pCode, GetEditText(IDC_FA_NAME), GetEditText(IDC_FA_CITY));
-    return TRUE;
-}
-
-// ---- phone ---------------------------------------------------------------------------------------------
-
-CPhonePage::CPhonePage(CString* code) : CCardPage(IDD_FRAMEAPP_PAGE_PHONE, code)
-{
-    m_strPageName = "Τηλέφωνα";
-}
-
-BOOL CPhonePage::CheckAllValues()
-{
-    return cardpages::CheckPhone(GetEditText(IDC_FA_PHONE).Trim());
-}
-
-BOOL CPhonePage::UpdateRecord()
-{
-    cardpages::StorePhone(m_pConnection, *m_pCode, GetEditText(IDC_FA_PHONE).Trim());
-    return TRUE;
-}
-
 // ---- note ------------------------------------------------------------------------------------------------
 
-CNotePage::CNotePage(CString* code) : CCardPage(IDD_FRAMEAPP_PAGE_NOTE, code)
+CNotePage::CNotePage(const CString* code) : CCardPage(IDD_FRAMEAPP_PAGE_NOTE), m_pCode(code)
 {
     m_strPageName = "Σημείωση";
 }
@@ -139,7 +57,7 @@ CCustomerCardView::~CCustomerCardView()
 void CCustomerCardView::InitialUpdate()
 {
     m_GenData.SetConnectionPtr(m_pConnection);
-    m_GenData.SetRecordsetPtr(Run(m_pConnection, "SELECT KOD, EPONYMIA, POLI FROM PELATES WHERE KOD = ?", {m_strCode}), FALSE);
+    m_GenData.SetRecordsetPtr(cardpages::OpenCustomer(m_pConnection, m_strCode), FALSE);
     InitTabDlg(m_pDetails, nullptr, "Στοιχεία", ID_FA_PAGE_MAIN);
     InitTabDlg(m_pPhone, nullptr, "Τηλέφωνα", ID_FA_PAGE_PHONE);
     InitTabDlg(m_pNote, nullptr, "Σημείωση", ID_FA_PAGE_NOTE);

@@ -3,52 +3,29 @@
 // together or not at all.
 #pragma once
 
+#include "tests/frameapp/CustomerPages.h"
 #include "tvframelib/frame/TVPropertySheet.h"
 
 namespace frameapp {
 
-// The rules and statements of the card's pages, shared by the card view and the tab card.
-namespace cardpages {
-// FALSE (after its message) for an empty name.
-BOOL CheckName(const CString& name);
-// FALSE (after its message) for a phone with other characters than digits.
-BOOL CheckPhone(const CString& phone);
-void StoreDetails(const _ConnectionPtr& connection, const CString& code, const CString& name, const CString& city);
-// Adds the phone (nothing for an empty one).
-void StorePhone(const _ConnectionPtr& connection, const CString& code, const CString& phone);
-} // namespace cardpages
-
 class CCardPage : public CTVPropertyPage {
 public:
-    CCardPage(UINT templateId, CString* code) : CTVPropertyPage(templateId), m_pCode(code) {}
+    explicit CCardPage(UINT templateId) : CTVPropertyPage(templateId) {}
     // Sets a field as the user would (the card becomes modified).
     void Type(int controlId, const CString& text);
-
-protected:
-    CString* m_pCode; // the card's customer
 };
 
-class CDetailsPage : public CCardPage {
-public:
-    explicit CDetailsPage(CString* code);
-    BOOL FillFields() override;
-    BOOL CheckAllValues() override;
-    BOOL UpdateRecord() override;
-};
-
-class CPhonePage : public CCardPage {
-public:
-    explicit CPhonePage(CString* code);
-    // A phone of digits only, or none.
-    BOOL CheckAllValues() override;
-    BOOL UpdateRecord() override;
-};
+using CDetailsPage = TDetailsPage<CCardPage>;
+using CPhonePage = TPhonePage<CCardPage>;
 
 class CNotePage : public CCardPage {
 public:
-    explicit CNotePage(CString* code);
+    explicit CNotePage(const CString* code);
     BOOL FillFields() override;
     BOOL UpdateRecord() override;
+
+private:
+    const CString* m_pCode;
 };
 
 class CCustomerCardView : public CTVPropertyView {

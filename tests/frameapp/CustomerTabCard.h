@@ -2,30 +2,13 @@
 // pages (details of PELATES and a new phone of PEL_TEL) are saved together or not at all.
 #pragma once
 
+#include "tests/frameapp/CustomerPages.h"
 #include "tvframelib/frame/TabDlg.h"
 
 namespace frameapp {
 
-class CTabDetailsPage : public CTabPageDlg {
-public:
-    explicit CTabDetailsPage(const CString* code);
-    BOOL FillFields() override;
-    BOOL CheckAllValues() override;
-    BOOL UpdateRecord() override;
-
-private:
-    const CString* m_pCode;
-};
-
-class CTabPhonePage : public CTabPageDlg {
-public:
-    explicit CTabPhonePage(const CString* code);
-    BOOL CheckAllValues() override;
-    BOOL UpdateRecord() override;
-
-private:
-    const CString* m_pCode;
-};
+using CTabDetailsPage = TDetailsPage<CTabPageDlg>;
+using CTabPhonePage = TPhonePage<CTabPageDlg>;
 
 class CCustomerTabCard : public CTabDlg {
 public:

@@ -566,6 +566,13 @@ void CTVFormView::TrackFrameSystemMenu()
         frame->PostMessage(WM_SYSCOMMAND, command, 0);
 }
 
+BOOL CTVFormView::FocusOnGrid() const
+{
+    // The grid itself: Enter in its in-place editor belongs to the editor.
+    const CWnd* focus = CWnd::GetFocus();
+    return m_wndGrid.GetSafeHwnd() && focus && focus->m_hWnd == m_wndGrid.m_hWnd;
+}
+
 BOOL CTVFormView::PreTranslateMessage(MSG* msg)
 {
     if (m_hAccel && ::TranslateAccelerator(m_hWnd, m_hAccel, msg))
@@ -591,7 +598,7 @@ BOOL CTVFormView::PreTranslateMessage(MSG* msg)
     if (key == VK_RETURN) {
         CWnd* focus = CWnd::GetFocus();
         CWnd* last = GetNextDlgTabItem(nullptr, TRUE);
-        if (focus && last && focus->m_hWnd == last->m_hWnd) {
+        if (FocusOnGrid() || (focus && last && focus->m_hWnd == last->m_hWnd)) {
             OnOK();
             return TRUE;
         }

@@ -160,6 +160,8 @@ protected:
     // Ctrl+Space: the frame's system menu at the corner of its client area.
     void TrackFrameSystemMenu();
     void KillFocusOfFocusWindow();
+    // TRUE while the focus is on the mixin's grid.
+    BOOL FocusOnGrid() const;
     // Sends WM_CLOSE to the redirection target, or closes the view's frame with `how`.
     void CloseThroughFrame(int how);
 

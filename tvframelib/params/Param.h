@@ -26,6 +26,7 @@
 #include "platform/mfc/String.h"
 #include "platform/win32/WinTypes.h"
 
+#include <functional>
 #include <vector>
 
 class CColourPicker;
@@ -94,6 +95,22 @@ public:
     // Fills a lookup dialog for mode 1 (code and description) or 76 (dictionary columns); 0 does
     // only the common last steps; FALSE for any other mode.
     BOOL InitDlg(UINT mode, CGetPrmDlg* dialog);
+
+    // The window whose grid a set-up fills (a lookup dialog, a list form): its grid, its SQL text
+    // and its default caption.
+    struct GridHost {
+        CXListCtrl& grid;
+        CString& source;
+        std::function<CString()> caption;
+        std::function<void(const CString&)> setCaption;
+    };
+    // Mode 1: caption m_strCaption, "SELECT * FROM" the table unless the host has SQL text, and
+    // the code ("K" + table, m_nCodeLen) and description ("PERIGR", m_nDescrLen) columns. Mode 76:
+    // caption and SQL text from the table's description unless the host has them (m_strSQL
+    // first), and the dictionary columns of m_strGrdFields. Mode 0 fills nothing. Then `message`
+    // goes to `notify` (both set) with lParam `notifyArg`, and column 0 becomes the selected
+    // column when there is none. FALSE, with nothing done, for any other mode.
+    BOOL SetUpGrid(UINT mode, const GridHost& host, CWnd* notify, UINT message, LPARAM notifyArg);
     // Runs a copy of m_Dlg modally; TRUE when the user chose (OK). The results are read with
     // GetSelect and GetMultiSel; a run without OK leaves the previous results.
     BOOL ExecDlg(int mode, _ConnectionPtr connection);

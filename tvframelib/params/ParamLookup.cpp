@@ -115,11 +115,18 @@ BOOL CParam::InitDlg(UINT mode, CGetPrmDlg* dialog)
         dialog->SetMenuID(kLookupMenu);
         dialog->SetToolBarID(kLookupToolBar);
     }
-    CXListCtrl& grid = dialog->m_Grid;
+    const GridHost host{dialog->m_Grid, dialog->m_strRecordSource, [dialog] { return dialog->GetDefCaption(); },
+                        [dialog](const CString& caption) { dialog->SetDefCaption(caption); }};
+    return SetUpGrid(mode, host, m_pInitSelWnd, m_nInitSelMsg, reinterpret_cast<LPARAM>(dialog));
+}
+
+BOOL CParam::SetUpGrid(UINT mode, const GridHost& host, CWnd* notify, UINT message, LPARAM notifyArg)
+{
+    CXListCtrl& grid = host.grid;
     if (mode == kModeCodeDescr) {
-        dialog->SetDefCaption(m_strCaption);
-        if (dialog->m_strRecordSource.IsEmpty())
-            dialog->m_strRecordSource = SelectAll(m_strTable);
+        host.setCaption(m_strCaption);
+        if (host.source.IsEmpty())
+            host.source = SelectAll(m_strTable);
         grid.SetInitMode(grid.m_bSingleSel, grid.m_bCheckMarks);
         grid.SetDefTable(m_strTable);
         grid.m_Columns.AddColumn(CString("Κωδικός"), CString("K") + m_strTable, 40, m_nCodeLen, 0, CString(), 200, 1, 0, 0,
@@ -128,26 +135,26 @@ BOOL CParam::InitDlg(UINT mode, CGetPrmDlg* dialog)
                                  CString(), 0);
     } else if (mode == kModeDictionary) {
         const TBLINFO info = GetTableInfo(m_strTable);
-        if (dialog->GetDefCaption().IsEmpty())
-            dialog->SetDefCaption(info.strTitle);
-        CString source = dialog->m_strRecordSource;
+        if (host.caption().IsEmpty())
+            host.setCaption(info.strTitle);
+        CString source = host.source;
         source.Trim();
         if (source.IsEmpty()) {
             CString own = m_strSQL;
             CString stored = info.strSQL;
             own.Trim();
             stored.Trim();
-            dialog->m_strRecordSource = !own.IsEmpty() ? m_strSQL : !stored.IsEmpty() ? info.strSQL : SelectAll(m_strTable);
+            host.source = !own.IsEmpty() ? m_strSQL : !stored.IsEmpty() ? info.strSQL : SelectAll(m_strTable);
         }
-        grid.SetDefSQL(dialog->m_strRecordSource);
+        grid.SetDefSQL(host.source);
         grid.SetInitMode(grid.m_bSingleSel, grid.m_bCheckMarks);
         grid.SetDefTable(m_strTable);
         AddZFields(&grid.m_Columns, m_strTable, m_strGrdFields);
     } else if (mode != 0) {
         return FALSE;
     }
-    if (m_pInitSelWnd && m_nInitSelMsg)
-        m_pInitSelWnd->SendMessage(m_nInitSelMsg, 0, reinterpret_cast<LPARAM>(dialog));
+    if (notify && message)
+        notify->SendMessage(message, 0, notifyArg);
     if (grid.CountSelCols() == 0)
         grid.InitSelected(1, 0);
     return TRUE;
