@@ -39,6 +39,7 @@ constexpr int kTabPadding = 24;
 constexpr int kTabTextMargin = 5;
 constexpr int kMinTabWidth = 40;
 constexpr int kCloseBox = 14;
+constexpr int kGroupGap = 4;
 
 CString TitleOf(HWND window)
 {
@@ -309,11 +310,13 @@ CRect CMdiClient::GroupRect(int group) const
         return CRect();
     CRect client;
     GetClientRect(&client);
+    // a group after the first leaves a gap that shows where one group ends
+    const int gap = group > 0 ? kGroupGap : 0;
     if (m_bVerticalGroups) {
-        const int left = client.Width() * group / count;
+        const int left = client.Width() * group / count + gap;
         return CRect(left, 0, client.Width() * (group + 1) / count, client.Height());
     }
-    const int top = client.Height() * group / count;
+    const int top = client.Height() * group / count + gap;
     return CRect(0, top, client.Width(), client.Height() * (group + 1) / count);
 }
 

@@ -88,10 +88,17 @@ TEST_F(TabGroups, NewGroupsAndMovesFollowTheAllowedCommands)
     EXPECT_TRUE(m_client.IsVerticalGroups());
     EXPECT_EQ(m_client.GroupWindows(1), std::vector<HWND>{stock->GetSafeHwnd()});
     EXPECT_EQ(Active(), stock->GetSafeHwnd());
-    // side by side: each group takes half the width and shows its current window
+    // side by side: each group takes half the width (a gap between them) and shows its
+    // current window under its tabs
     CRect client;
     m_client.GetClientRect(&client);
-    EXPECT_EQ(PlaceOf(stock), CRect(client.right / 2, C::kTabHeight, client.right, client.bottom));
+    const CRect left = m_client.GroupRect(0);
+    const CRect right = m_client.GroupRect(1);
+    EXPECT_EQ(left, CRect(0, 0, client.right / 2, client.bottom));
+    EXPECT_GT(right.left, left.right);
+    EXPECT_LT(right.left, left.right + 10);
+    EXPECT_EQ(right.right, client.right);
+    EXPECT_EQ(PlaceOf(stock), CRect(right.left, C::kTabHeight, client.right, client.bottom));
     EXPECT_EQ(PlaceOf(items), CRect(0, C::kTabHeight, client.right / 2, client.bottom));
     EXPECT_TRUE(items->IsWindowVisible());
     EXPECT_EQ(m_client.AllowedTabCommands(), DWORD(C::TAB_CAN_MOVE_PREV));
