@@ -63,14 +63,17 @@ struct FrameContents {
     }
 };
 
-// Two forms of sample fields in MDI child frames of `frame`.
-bool AddForms(CTVMainFrame& frame, FrameContents& contents, QString* error)
+// Two forms of sample fields in MDI child frames of `frame` (three with `third`).
+bool AddForms(CTVMainFrame& frame, FrameContents& contents, QString* error, bool third = false)
 {
     const std::pair<const char*, std::vector<std::pair<const char*, const char*>>> forms[] = {
         {"Καρτέλα πελάτη", {{"Κωδικός", "ΠΕΛ-0042"}, {"Επωνυμία", "Ιωάννου Μαρία"}, {"Πόλη", "Θεσσαλονίκη"}, {"Τηλέφωνο", "2310 555 123"}}},
         {"Παραγγελία προς προμηθευτή", {{"Προμηθευτής", "Φαρμακαποθήκη Αττικής"}, {"Ημερομηνία", "15/12/2026"}, {"Γραμμές", "12"}}},
+        {"Είδη αποθήκης", {{"Κωδικός", "ΕΙΔ-1187"}, {"Περιγραφή", "Παρακεταμόλη 500mg"}, {"Απόθεμα", "36"}}},
     };
     for (const auto& [title, fields] : forms) {
+        if (!third && contents.frames.size() == 2)
+            break;
         auto form = std::make_unique<SampleForm>(title, fields);
         auto child = std::make_unique<CTVMDIChildWnd>();
         child->m_bAutoDelete = FALSE;
@@ -81,7 +84,9 @@ bool AddForms(CTVMainFrame& frame, FrameContents& contents, QString* error)
             return false;
         }
         child->SetWindowText(CString(title));
-        child->MoveWindow(20 + 40 * static_cast<int>(contents.frames.size()), 20 + 40 * static_cast<int>(contents.frames.size()), 440, 260);
+        // in tabbed groups the client places its windows
+        if (!frame.m_wndMDIClient.AreTabbedGroups())
+            child->MoveWindow(20 + 40 * static_cast<int>(contents.frames.size()), 20 + 40 * static_cast<int>(contents.frames.size()), 440, 260);
         contents.forms.push_back(std::move(form));
         contents.frames.push_back(std::move(child));
     }
@@ -130,16 +135,17 @@ bool BuildFrame(CTVMainFrame& frame, FrameContents& contents, QString* error)
     return true;
 }
 
-// The feature-pack frame with its menu bar, toolbar, date bar, caption bar and status bar.
-bool BuildFrameEx(CTVMainFrameEx& frame, FrameContents& contents, QString* error)
+// The feature-pack frame with its menu bar, toolbar, date bar, caption bar (with a bitmap) and
+// status bar, and two forms in tabs (three with `third`).
+bool BuildFrameEx(CTVMainFrameEx& frame, FrameContents& contents, QString* error, bool third = false)
 {
     if (!StartFrame(frame, error))
         return false;
     frame.m_wndInfoBar.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP, &frame, 59400);
-    frame.SetInfoBarText(CString("Παραγγελίες προς προμηθευτές"));
+    frame.SetInfoBarText(CString("Παραγγελίες προς προμηθευτές"), IDR_TVDATEBAR);
     frame.CreateStatusBar();
     frame.m_wndStatusBar.SetPaneText(0, CString("Έτοιμο"));
-    if (!AddForms(frame, contents, error))
+    if (!AddForms(frame, contents, error, third))
         return false;
     frame.ShowWindow(SW_SHOW);
     frame.RecalcLayout();
@@ -166,6 +172,20 @@ TV_GALLERY_PAGE("frame-mainframe")
     return tv::gallery::Render(&frame, pngPath);
 }
 
+// Renders `dialog` (a window manager) made from the library's template over `frame`.
+static bool RenderWindowsDialog(CWindowManagerDlg& dialog, CWnd& frame, const QString& pngPath, QString* error)
+{
+    const tv::rc::DialogTemplate* library = CWindowManagerDlg::LibraryTemplate();
+    if (!library || !dialog.CreateIndirect(library, &frame)) {
+        *error = QStringLiteral("the windows dialog cannot be created");
+        return false;
+    }
+    dialog.ShowWindow(SW_SHOW);
+    const bool ok = tv::gallery::Render(&dialog, pngPath);
+    dialog.DestroyWindow();
+    return ok;
+}
+
 TV_GALLERY_PAGE("frame-windowmanager")
 {
     CTVMainFrame frame;
@@ -173,13 +193,29 @@ TV_GALLERY_PAGE("frame-windowmanager")
     if (!BuildFrame(frame, children, error))
         return false;
     CWindowManagerDlg dialog(&frame.m_wndMDIClient, &frame);
-    const tv::rc::DialogTemplate* library = CWindowManagerDlg::LibraryTemplate();
-    if (!library || !dialog.CreateIndirect(library, &frame)) {
-        *error = QStringLiteral("the window manager cannot be created");
+    return RenderWindowsDialog(dialog, frame, pngPath, error);
+}
+
+TV_GALLERY_PAGE("frame-mainframe-ex-tabgroups")
+{
+    CTVMainFrameEx frame;
+    FrameContents children;
+    if (!BuildFrameEx(frame, children, error, true))
+        return false;
+    // the last form in a group of its own beside the other two
+    if (!frame.m_wndMDIClient.NewTabGroup(TRUE)) {
+        *error = QStringLiteral("no second tab group");
         return false;
     }
-    dialog.ShowWindow(SW_SHOW);
-    const bool ok = tv::gallery::Render(&dialog, pngPath);
-    dialog.DestroyWindow();
-    return ok;
+    return tv::gallery::Render(&frame, pngPath);
+}
+
+TV_GALLERY_PAGE("frame-windows-dialog-ex")
+{
+    CTVMainFrameEx frame;
+    FrameContents children;
+    if (!BuildFrameEx(frame, children, error, true))
+        return false;
+    CWindowsDialogEx dialog(&frame.m_wndMDIClient, &frame);
+    return RenderWindowsDialog(dialog, frame, pngPath, error);
 }

@@ -9,6 +9,7 @@
 #include "tvframelib/frame/InitMDI.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/TVMainFrame.h"
+#include "tvframelib/frame/TVPropertySheet.h"
 
 #include <algorithm>
 
@@ -392,6 +393,42 @@ void CInitFrame::MenuSelect(UINT itemId)
     ShowStatusText(text);
 }
 
+namespace {
+
+// The active page of `sheet` when it is a page of the library.
+CTVPropertyPageCommon* ActiveLibraryPage(CTVPropertySheet& sheet)
+{
+    return sheet.GetSafeHwnd() ? dynamic_cast<CTVPropertyPageCommon*>(sheet.GetActivePage()) : nullptr;
+}
+
+// -1 when `page` leaves the command to others, 0 when it refuses it, 1 when it handles it.
+int RouteToPage(CTVPropertyPageCommon* page, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (!page || !page->GetSafeHwnd())
+        return -1;
+    if (page->Commands().IsDisabled(id))
+        return 0;
+    return page->OnCmdMsg(id, code, extra, info) ? 1 : -1;
+}
+
+} // namespace
+
+int IFrameView::PageCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    auto* view = dynamic_cast<CTVPropertyView*>(ViewWnd());
+    if (!view)
+        return -1;
+    CTVPropertyPageCommon* page = ActiveLibraryPage(view->m_wndPropSheet);
+    if (!page)
+        return -1;
+    if (auto* host = dynamic_cast<CTVPropertyTabCommon*>(page)) {
+        const int inner = RouteToPage(ActiveLibraryPage(host->m_wndPropSheet), id, code, extra, info);
+        if (inner >= 0)
+            return inner;
+    }
+    return RouteToPage(page, id, code, extra, info);
+}
+
 int CInitFrame::CmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
 {
     CInitMDI* mixin = m_pView ? m_pView->ViewMixin() : nullptr;
@@ -591,6 +628,14 @@ LRESULT CTVMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
                 dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
                 dc.DrawText(glyph, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
             }
+            return 0;
+        }
+        if (GetStyle() & WS_CHILD) {
+            // without its frame (in a tab) the window still has its face behind the view
+            CPaintDC dc(this);
+            CRect rect;
+            GetClientRect(&rect);
+            dc.FillSolidRect(&rect, GetSysColor(COLOR_BTNFACE));
             return 0;
         }
         break;

@@ -61,7 +61,10 @@ public:
     // The view keeps the menu bar its frame built for it.
     virtual void SetMenuBar(CXMenuBar*) {}
     // The routing of the view's active property page(s): -1 not decided, 0 refused, 1 handled.
-    virtual int PageCmdMsg(UINT, int, void*, AFX_CMDHANDLERINFO*) { return -1; }
+    // For a property view: the active page of the active page's own sheet (a page that holds
+    // a sheet of its own), then the active page; each refuses the commands on its disabled list
+    // and handles those its routing accepts.
+    virtual int PageCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
     // The frame was maximised or restored (a list form refreshes its list without a query).
     virtual void OnFrameSized() {}
     // The view's own command routing.

@@ -1,6 +1,7 @@
 // The MDI client area (see MdiClient.h).
 #include "tvframelib/frame/MdiClient.h"
 
+#include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
 
 #include <QtWidgets/QWidget>
@@ -27,6 +28,9 @@ CWnd* CMdiClient::Active() const
 {
     if (m_hActive && ::IsWindow(m_hActive) && ::GetParent(m_hActive) == m_hWnd)
         return CWnd::FromHandle(m_hActive);
+    // in tabs the windows behind the current ones are hidden: the first group's current
+    if (m_bTabbed && !m_groups.empty() && ::IsWindow(m_groups.front().current))
+        return CWnd::FromHandle(m_groups.front().current);
     const auto children = Children();
     return children.empty() ? nullptr : children.front();
 }
@@ -35,6 +39,15 @@ void CMdiClient::Activate(CWnd* child)
 {
     if (!child || child->GetParent() != this)
         return;
+    if (m_bTabbed) {
+        SyncGroups(); // a new window joins the group that was active so far
+        m_hActive = child->GetSafeHwnd();
+        const int group = GroupOf(m_hActive);
+        if (group >= 0)
+            m_groups[static_cast<size_t>(group)].current = m_hActive;
+        LayoutTabs();
+        return;
+    }
     m_hActive = child->GetSafeHwnd();
     if (!child->IsWindowVisible())
         child->ShowWindow(SW_SHOW);
@@ -145,10 +158,14 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         RefreshWindowList();
         return 0;
     case WM_MDIRESTORE:
+        if (m_bTabbed)
+            return 0;
         if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)
             child->ShowWindow(SW_RESTORE);
         return 0;
     case WM_MDIMAXIMIZE:
+        if (m_bTabbed)
+            return 0;
         if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)
             child->ShowWindow(SW_SHOWMAXIMIZED);
         return 0;
@@ -159,11 +176,34 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return reinterpret_cast<LRESULT>(active ? active->GetSafeHwnd() : nullptr);
     }
     case WM_MDICASCADE:
+        if (m_bTabbed)
+            return FALSE;
         Cascade();
         return TRUE;
     case WM_MDITILE:
+        if (m_bTabbed)
+            return FALSE;
         Tile((wParam & MDITILE_HORIZONTAL) != 0);
         return TRUE;
+    case WM_SIZE:
+        LayoutTabs();
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+        if (TabMouse(message, CPoint(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)))))
+            return 0;
+        return CWnd::DefWindowProc(message, wParam, lParam);
+    case WM_PAINT:
+        if (m_bTabbed) {
+            CPaintDC dc(this);
+            CRect client;
+            GetClientRect(&client);
+            dc.FillSolidRect(&client, GetSysColor(COLOR_APPWORKSPACE));
+            PaintTabs(&dc);
+            return 0;
+        }
+        return CWnd::DefWindowProc(message, wParam, lParam);
     default:
         return CWnd::DefWindowProc(message, wParam, lParam);
     }

@@ -8,9 +8,31 @@
 //     when the client has no child.
 //  3. Cascade and tile arrange the visible children that are not minimised; minimised children
 //     keep their place in a row along the bottom edge.
+//  4. With tabbed groups on, every child belongs to exactly one group; a group is never empty;
+//     each group shows one child (its current tab) filling the group's area below its row of
+//     tabs, and hides the others. Cascade, tile, minimise and maximise do nothing then.
 #pragma once
 
 #include "platform/mfc/Wnd.h"
+
+#include <memory>
+#include <vector>
+
+class CDC;
+class CMenu;
+class QObject;
+
+// How the tabs of the MDI area look and act.
+struct CMDITabInfo {
+    enum Location { LOCATION_TOP, LOCATION_BOTTOM };
+    Location m_tabLocation = LOCATION_TOP;
+    // A close box that closes the group's current window: at the right end of the tab row, or
+    // on the current tab itself with m_bActiveTabCloseButton.
+    BOOL m_bTabCloseButton = TRUE;
+    BOOL m_bActiveTabCloseButton = FALSE;
+    // A tab dragged onto another group moves its window there.
+    BOOL m_bEnableTabSwap = TRUE;
+};
 
 constexpr UINT WM_MDIACTIVATE = 0x0222;
 constexpr UINT WM_MDIRESTORE = 0x0223;
@@ -41,6 +63,50 @@ public:
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+    // ---- tabbed groups ----
+    // What the tab menu may offer for the active window.
+    enum : DWORD { TAB_CREATE_VERT_GROUP = 1, TAB_CREATE_HORZ_GROUP = 2, TAB_CAN_MOVE_PREV = 4, TAB_CAN_MOVE_NEXT = 8 };
+    // Ids of the tab menu's items.
+    enum : UINT { ID_TAB_NEW_HORZ_GROUP = 1, ID_TAB_NEW_VERT_GROUP, ID_TAB_MOVE_NEXT, ID_TAB_MOVE_PREV };
+    static constexpr int kTabHeight = 22;
+
+    // Puts every child into one group of tabs (on) or gives them back their frames (off).
+    void EnableTabbedGroups(BOOL enable, const CMDITabInfo& info = CMDITabInfo());
+    BOOL AreTabbedGroups() const { return m_bTabbed; }
+    const CMDITabInfo& TabInfo() const { return m_tabInfo; }
+    int GetGroupCount() const;
+    // The windows of `group` in tab order; empty for a group that does not exist.
+    std::vector<HWND> GroupWindows(int group) const;
+    // The group of `window`, -1 when it is in none.
+    int GroupOf(HWND window) const;
+    // TRUE when the groups stand side by side (split by vertical lines).
+    BOOL IsVerticalGroups() const { return m_bVerticalGroups; }
+    // The TAB_ flags that hold for the active window.
+    DWORD AllowedTabCommands() const;
+    // Moves the active window into a new group right after its own; FALSE when not allowed.
+    BOOL NewTabGroup(BOOL vertical);
+    // Moves the active window to the next (previous) group; FALSE when there is none.
+    BOOL MoveToNextGroup(BOOL next);
+    // Moves `window` to the end of `group`'s tabs and makes it active there.
+    BOOL MoveToGroup(HWND window, int group);
+    // Runs an ID_TAB_ command; FALSE when it did not apply.
+    BOOL RunTabCommand(UINT id);
+    // Shows the tab menu (at `screen`) for the active window and runs the choice.
+    void ShowTabMenu(CPoint screen);
+    // The whole area of `group`, its row of tabs, one tab, and the close box (empty when none).
+    CRect GroupRect(int group) const;
+    CRect TabRowRect(int group) const;
+    CRect TabRect(int group, int index) const;
+    CRect CloseBoxRect(int group) const;
+    // Puts the groups, their current windows and tabs in place.
+    void LayoutTabs();
+    // Draws the rows of tabs (the client's painting calls it last).
+    void PaintTabs(CDC* dc);
+
+protected:
+    // The mouse over the rows of tabs: activate, close, drag to another group, the tab menu.
+    BOOL TabMouse(UINT message, CPoint at);
+
 private:
     void RefreshWindowList();
 
@@ -52,4 +118,34 @@ private:
 
     HWND m_hActive = nullptr;
     HMENU m_hListMenu = nullptr;
+
+    struct TabGroup {
+        std::vector<HWND> windows;
+        HWND current = nullptr;
+    };
+    // Brings the groups in line with the children: gone windows leave, new ones join the
+    // active group, empty groups go.
+    void SyncGroups();
+    int ActiveGroup() const;
+    std::vector<int> TabWidths(int group) const;
+    // The group and tab under `at`: FALSE when none.
+    BOOL HitTab(CPoint at, int& group, int& index) const;
+    void AdoptChild(HWND window);
+    void ReleaseChild(HWND window);
+    void ScheduleLayout();
+
+    BOOL m_bTabbed = FALSE;
+    BOOL m_bVerticalGroups = TRUE;
+    BOOL m_bInLayout = FALSE;
+    CMDITabInfo m_tabInfo;
+    std::vector<TabGroup> m_groups;
+    // Frame styles taken from the children while they sit in tabs.
+    std::vector<std::pair<HWND, DWORD>> m_takenStyles;
+    HWND m_hDragWindow = nullptr;
+    std::unique_ptr<QObject> m_watcher;
+    friend class MdiChildWatcher;
+
+public:
+    CMdiClient();
+    ~CMdiClient() override;
 };

@@ -98,13 +98,11 @@ void CMDIClientWnd::PaintBackground()
     if (m_Picture.HasPicture()) {
         m_Picture.UpdateSizeOnDC(&dc);
         m_Picture.Show(&dc, client);
-        return;
+    } else if (const QPixmap logo = m_bmpLogo.GetPixmap(); !logo.isNull() && dc.Painter()) {
+        const CPoint at = LogoPosition(client, CSize(logo.width(), logo.height()));
+        dc.Painter()->drawPixmap(at.x, at.y, logo);
     }
-    const QPixmap logo = m_bmpLogo.GetPixmap();
-    if (logo.isNull() || !dc.Painter())
-        return;
-    const CPoint at = LogoPosition(client, CSize(logo.width(), logo.height()));
-    dc.Painter()->drawPixmap(at.x, at.y, logo);
+    PaintTabs(&dc);
 }
 
 LRESULT CMDIClientWnd::RefreshMenu(WPARAM wParam, LPARAM lParam)
@@ -307,11 +305,23 @@ BOOL CTVMainFrame::CreateDateTimeBar()
 
 BOOL CTVMainFrame::MakeDateTimeBar(UINT barId, int width)
 {
+    return CreateDateBar(barId) && PlaceDateTimePicker(width);
+}
+
+BOOL CTVMainFrame::CreateDateBar(UINT barId)
+{
     const DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
     if (!m_wndDateBar.CreateEx(this, TBSTYLE_FLAT, style, CRect(0, 0, 0, 0), barId)
         || !m_wndDateBar.LoadToolBar(kDateBarResource, 0))
         return FALSE;
     m_wndDateBar.SetWindowText(CString("Γραμμή ημερομηνίας"));
+    return TRUE;
+}
+
+BOOL CTVMainFrame::PlaceDateTimePicker(int width)
+{
+    if (!m_wndDateBar.GetSafeHwnd() || m_wndDateTime.GetSafeHwnd())
+        return FALSE;
     const int index = m_wndDateBar.CommandToIndex(kDateTimeId);
     if (index < 0)
         return FALSE;

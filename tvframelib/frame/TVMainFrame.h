@@ -76,7 +76,7 @@ public:
 
     // Creates the top-level frame window. FALSE when WM_CREATE fails (no logo, no main
     // connection object); the session then has no main window.
-    BOOL LoadFrame(const CString& title, const RECT& rect);
+    virtual BOOL LoadFrame(const CString& title, const RECT& rect);
 
     // ---- bars ----
     // The main toolbar from toolbar resource `id` (16-colour images).
@@ -168,6 +168,10 @@ protected:
 protected:
     // The date bar with id `barId` whose date-time picker is `width` pixels wide.
     BOOL MakeDateTimeBar(UINT barId, int width);
+    // The date bar's window with id `barId`, loaded and titled, without its picker.
+    BOOL CreateDateBar(UINT barId);
+    // Puts the date-time picker, `width` pixels wide, in place of the date bar's button.
+    BOOL PlaceDateTimePicker(int width);
     // Numbers the top-level items of `menu` and inserts before the last one a window pop-up of
     // `items`; the pop-up, null for an empty menu.
     static HMENU AddWindowMenu(CMenu& menu, std::initializer_list<std::pair<UINT, const char*>> items);

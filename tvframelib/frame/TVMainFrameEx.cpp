@@ -3,6 +3,7 @@
 
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/InitFrame.h"
+#include "tvframelib/frame/WindowManagerDlg.h"
 
 #include <memory>
 
@@ -15,7 +16,36 @@ constexpr UINT kOutBarNotice = 0x0401;
 
 } // namespace
 
+UINT ToolbarResetMessage()
+{
+    static const UINT message = ::RegisterWindowMessage("AFX_WM_RESETTOOLBAR");
+    return message;
+}
+
 CTVMainFrameEx::~CTVMainFrameEx() = default;
+
+BOOL CTVMainFrameEx::LoadFrame(const CString& title, const RECT& rect)
+{
+    if (!CTVMainFrame::LoadFrame(title, rect))
+        return FALSE;
+    CMDITabInfo tabs;
+    tabs.m_bActiveTabCloseButton = TRUE; // the close box sits on the tab it closes
+    m_wndMDIClient.EnableTabbedGroups(TRUE, tabs);
+    return TRUE;
+}
+
+INT_PTR CTVMainFrameEx::ShowWindowsDialog()
+{
+    CWindowsDialogEx dialog(&m_wndMDIClient, this);
+    return dialog.DoModal();
+}
+
+LRESULT CTVMainFrameEx::OnToolbarReset(WPARAM resourceId)
+{
+    if (resourceId == ID_DATEBAR_EX)
+        PlaceDateTimePicker(kDateTimeWidthEx);
+    return 0;
+}
 
 int CTVMainFrameEx::OnCreate(LPCREATESTRUCT cs)
 {
@@ -27,13 +57,18 @@ int CTVMainFrameEx::OnCreate(LPCREATESTRUCT cs)
 
 BOOL CTVMainFrameEx::CreateDateTimeBar()
 {
-    return MakeDateTimeBar(ID_DATEBAR_EX, kDateTimeWidthEx);
+    if (!CreateDateBar(ID_DATEBAR_EX))
+        return FALSE;
+    SendMessage(ToolbarResetMessage(), ID_DATEBAR_EX);
+    return TRUE;
 }
 
-CString CTVMainFrameEx::SetInfoBarText(const CString& text, UINT)
+CString CTVMainFrameEx::SetInfoBarText(const CString& text, UINT bitmapId)
 {
     if (m_wndInfoBar.GetSafeHwnd()) {
         m_wndInfoBar.SetText(text, CMFCCaptionBar::ALIGN_RIGHT);
+        if (bitmapId != 0)
+            m_wndInfoBar.SetBitmap(bitmapId, RGB(0, 0, 0), FALSE, CMFCCaptionBar::ALIGN_LEFT);
         RecalcLayout();
     }
     return CString();
@@ -73,6 +108,11 @@ BOOL CTVMainFrameEx::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
     // no shortcut bar here: its toggle has no handler
     if (id == ID_VIEW_OUTBAR)
         return FALSE;
+    // the windows command opens the framework's own dialog
+    if (id == ID_WINDOW_MANAGER && code == CN_COMMAND && !CTVSession::IsCommandDisabled(id)) {
+        ShowWindowsDialog();
+        return TRUE;
+    }
     return CTVMainFrame::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
@@ -80,6 +120,8 @@ LRESULT CTVMainFrameEx::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     if (message == kOutBarNotice)
         return CWnd::WindowProc(message, wParam, lParam);
+    if (message == ToolbarResetMessage())
+        return OnToolbarReset(wParam);
     return CTVMainFrame::WindowProc(message, wParam, lParam);
 }
 

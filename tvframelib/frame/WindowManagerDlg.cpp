@@ -2,6 +2,7 @@
 #include "tvframelib/frame/WindowManagerDlg.h"
 
 #include "platform/rc/Resources.h"
+#include "platform/mfc/DocView.h"
 #include "tvframelib/frame/MdiClient.h"
 
 IMPLEMENT_DYNAMIC(CWindowManagerDlg, CDialog)
@@ -15,6 +16,7 @@ BEGIN_MESSAGE_MAP(CWindowManagerDlg, CDialog)
     ON_BN_CLICKED(IDC_TILEHORZ, OnTileHorz)
     ON_BN_CLICKED(IDC_TILEVERT, OnTileVert)
     ON_BN_CLICKED(IDC_MINIMIZE, OnMinimize)
+    ON_BN_CLICKED(IDC_SAVE, OnSave)
 END_MESSAGE_MAP()
 
 namespace {
@@ -99,6 +101,11 @@ std::vector<int> CWindowManagerDlg::SelectedEntries() const
         if (m_wndList.GetSel(i) > 0)
             selected.push_back(i);
     return selected;
+}
+
+HWND CWindowManagerDlg::EntryWindow(int entry) const
+{
+    return reinterpret_cast<HWND>(m_wndList.GetItemData(entry));
 }
 
 std::vector<HWND> CWindowManagerDlg::ListedWindows() const
@@ -201,4 +208,54 @@ void CWindowManagerDlg::OnTileHorz()
 void CWindowManagerDlg::OnTileVert()
 {
     Arrange(WM_MDITILE, MDITILE_VERTICAL);
+}
+
+// ---- the feature pack's windows dialog ----------------------------------------------------------
+
+IMPLEMENT_DYNAMIC(CWindowsDialogEx, CWindowManagerDlg)
+
+namespace {
+// The document shown in an MDI child, null when the child is no frame or shows none.
+CDocument* DocumentOf(HWND window)
+{
+    auto* frame = dynamic_cast<CFrameWnd*>(CWnd::FromHandle(window));
+    return frame ? frame->GetActiveDocument() : nullptr;
+}
+} // namespace
+
+BOOL CWindowsDialogEx::OnInitDialog()
+{
+    CWindowManagerDlg::OnInitDialog();
+    if (m_pMDIClient && m_pMDIClient->AreTabbedGroups()) {
+        for (int id : {IDC_CASCADE, IDC_TILEHORZ, IDC_TILEVERT, IDC_MINIMIZE})
+            if (CWnd* item = GetDlgItem(id))
+                item->ShowWindow(SW_HIDE);
+    }
+    return TRUE;
+}
+
+void CWindowsDialogEx::UpdateButtons()
+{
+    CWindowManagerDlg::UpdateButtons();
+    bool document = false;
+    for (int entry : SelectedEntries())
+        document = document || DocumentOf(EntryWindow(entry)) != nullptr;
+    if (CWnd* save = GetDlgItem(IDC_SAVE)) {
+        save->ShowWindow(SW_SHOW);
+        save->EnableWindow(document ? TRUE : FALSE);
+    }
+    if (m_pMDIClient && m_pMDIClient->AreTabbedGroups())
+        for (int id : {IDC_CASCADE, IDC_TILEHORZ, IDC_TILEVERT, IDC_MINIMIZE})
+            EnableItem(this, id, false);
+}
+
+void CWindowsDialogEx::OnSave()
+{
+    for (int entry : SelectedEntries()) {
+        CDocument* document = DocumentOf(EntryWindow(entry));
+        // a save that fails has told its user why; the others are still saved
+        if (document)
+            document->DoFileSave();
+    }
+    UpdateButtons();
 }

@@ -47,14 +47,36 @@ protected:
     void OnTileHorz();
     void OnTileVert();
 
+protected:
+    virtual void OnSave() {}
+    // Enables the buttons for the selection.
+    virtual void UpdateButtons();
+    std::vector<int> SelectedEntries() const;
+    HWND EntryWindow(int entry) const;
+
+    CMdiClient* m_pMDIClient;
+
 private:
     void FillWindowList();
     void SelActive();
-    void UpdateButtons();
     // Restores the selected windows and minimises the others, then sends `message`.
     void Arrange(UINT message, WPARAM wParam);
-    std::vector<int> SelectedEntries() const;
 
-    CMdiClient* m_pMDIClient;
     CListBox m_wndList;
+};
+
+// CWindowsDialogEx: the windows dialog of the feature-pack main frame. The window manager's
+// list and buttons, with these differences: Save saves the documents of the selected windows
+// (enabled when one of them holds a document), and while the windows sit in tabbed groups the
+// arrangements (cascade, tile, minimise) are hidden, as tabs are never arranged.
+class CWindowsDialogEx : public CWindowManagerDlg {
+    DECLARE_DYNAMIC(CWindowsDialogEx)
+
+public:
+    explicit CWindowsDialogEx(CMdiClient* client, CWnd* parent = nullptr) : CWindowManagerDlg(client, parent) {}
+    BOOL OnInitDialog() override;
+
+protected:
+    void OnSave() override;
+    void UpdateButtons() override;
 };

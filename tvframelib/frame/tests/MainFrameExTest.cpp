@@ -3,6 +3,7 @@
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/TVMainFrameEx.h"
+#include "tvframelib/frame/WindowManagerDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -77,6 +78,68 @@ TEST_F(MainFrameEx, CaptionBarTextAndSharedCommands)
     EXPECT_FALSE(frame->OnDateTimeCheck(ID_VIEW_OUTBAR));
     EXPECT_TRUE(frame->CreateDateTimeBar());
     EXPECT_EQ(frame->m_wndDateBar.GetDlgCtrlID(), static_cast<int>(ID_DATEBAR_EX));
+}
+
+TEST_F(MainFrameEx, TabbedGroupsDateBarResetAndCaptionBitmap)
+{
+    EXPECT_TRUE(frame->m_wndMDIClient.AreTabbedGroups());
+    EXPECT_TRUE(frame->m_wndMDIClient.TabInfo().m_bActiveTabCloseButton);
+
+    // the picker comes with the toolbar-reset message of the date bar, once
+    EXPECT_EQ(frame->SendMessage(ToolbarResetMessage(), ID_DATEBAR_EX), 0);
+    EXPECT_EQ(frame->m_wndDateTime.GetSafeHwnd(), nullptr);
+    ASSERT_TRUE(frame->CreateDateTimeBar());
+    const HWND picker = frame->m_wndDateTime.GetSafeHwnd();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(::GetParent(picker), frame->m_wndDateBar.GetSafeHwnd());
+    // the picker's button is 220 pixels wide
+    CRect place;
+    frame->m_wndDateBar.GetItemRect(frame->m_wndDateBar.CommandToIndex(ID_TVDATETIME), &place);
+    EXPECT_EQ(place.Width(), 220);
+    frame->SendMessage(ToolbarResetMessage(), ID_DATEBAR_EX);
+    EXPECT_EQ(frame->m_wndDateTime.GetSafeHwnd(), picker);
+
+    ASSERT_TRUE(frame->m_wndInfoBar.Create(WS_CHILD | WS_VISIBLE | CBRS_TOP, frame.get(), 59400));
+    EXPECT_EQ(frame->SetInfoBarText(CString("Πελάτες"), 4242), CString()); // no such bitmap
+    EXPECT_FALSE(frame->m_wndInfoBar.HasBitmap());
+    EXPECT_EQ(frame->SetInfoBarText(CString("Πελάτες"), IDR_TVDATEBAR), CString());
+    EXPECT_TRUE(frame->m_wndInfoBar.HasBitmap());
+    EXPECT_EQ(frame->m_wndInfoBar.GetBitmapAlignment(), CMFCCaptionBar::ALIGN_LEFT);
+}
+
+TEST_F(MainFrameEx, TheWindowsCommandOpensTheFrameworkDialog)
+{
+    for (const char* title : {"Πελάτες", "Είδη"}) {
+        auto* child = new CWnd;
+        ASSERT_TRUE(child->CreateEx(0, u"", CString(title).GetString(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                    frame->m_wndMDIClient.GetSafeHwnd(), nullptr));
+        frame->m_wndMDIClient.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetSafeHwnd()));
+    }
+    bool framework = false;
+    bool arrangementsHidden = false;
+    bool saveOff = false;
+    {
+        tv::test::ModalScript modal([&](CDialog* dialog) {
+            framework = dynamic_cast<CWindowsDialogEx*>(dialog) != nullptr;
+            arrangementsHidden = !dialog->GetDlgItem(IDC_CASCADE)->IsWindowVisible() && !dialog->GetDlgItem(IDC_TILEVERT)->IsWindowVisible()
+                                 && !dialog->GetDlgItem(IDC_MINIMIZE)->IsWindowVisible();
+            // plain windows hold no document: nothing to save
+            saveOff = dialog->GetDlgItem(IDC_SAVE)->IsWindowVisible() && !dialog->GetDlgItem(IDC_SAVE)->IsWindowEnabled();
+            dialog->EndDialog(IDOK);
+        });
+        frame->SendMessage(WM_COMMAND, ID_WINDOW_MANAGER);
+        EXPECT_EQ(modal.Runs(), 1);
+    }
+    EXPECT_TRUE(framework);
+    EXPECT_TRUE(arrangementsHidden);
+    EXPECT_TRUE(saveOff);
+
+    // a denied windows command opens nothing
+    CTVSession::SetDisabledCommandID(ID_WINDOW_MANAGER, TRUE);
+    tv::test::ModalScript denied([](CDialog* dialog) { dialog->EndDialog(IDOK); });
+    frame->SendMessage(WM_COMMAND, ID_WINDOW_MANAGER);
+    EXPECT_EQ(denied.Runs(), 0);
+    CTVSession::ResetDisabledCommands();
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The window manager over an MDI client with several children: the list, the buttons per
 // selection, activation, closing with a child that refuses, minimising and arranging.
 #include "tests/support/GuiHelpers.h"
+#include "platform/mfc/DocView.h"
 #include "tvframelib/frame/MdiClient.h"
 #include "tvframelib/frame/WindowManagerDlg.h"
 
@@ -182,6 +183,51 @@ TEST_F(WindowManager, MinimiseAndArrange)
         EXPECT_EQ(rb.top - ra.top, client.Height() / 2);
         dialog->EndDialog(IDOK);
     });
+}
+
+// A document that counts its saves (it goes with its last view).
+class SavingDocument : public CDocument {
+public:
+    explicit SavingDocument(int& saves) : m_saves(saves) {}
+    BOOL DoFileSave() override
+    {
+        ++m_saves;
+        return TRUE;
+    }
+
+private:
+    int& m_saves;
+};
+
+TEST_F(WindowManager, TheFrameworkDialogSavesTheDocumentsOfTheSelection)
+{
+    AddChild("Σημειώσεις");
+    auto* frame = new CFrameWnd; // a frame deletes itself when its window goes
+    ASSERT_TRUE(frame->CreateEx(0, u"", u"Παραγγελία", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 300, 200,
+                                m_client.GetSafeHwnd(), nullptr));
+    int saves = 0;
+    CView view;
+    (new SavingDocument(saves))->AddView(&view);
+    frame->SetActiveView(&view);
+    CWindowsDialogEx dialog(&m_client);
+    tv::test::ModalScript modal([&](CDialog* d) {
+        auto* list = static_cast<CListBox*>(d->GetDlgItem(IDC_WINDOWLIST));
+        CWnd* save = d->GetDlgItem(IDC_SAVE);
+        // not in tabs: the arrangements stay; save is there, on only for a window with a document
+        EXPECT_TRUE(d->GetDlgItem(IDC_CASCADE)->IsWindowVisible());
+        Select(d, list, {1}); // "Σημειώσεις"
+        EXPECT_TRUE(save->IsWindowVisible());
+        EXPECT_FALSE(save->IsWindowEnabled());
+        Select(d, list, {0, 1});
+        EXPECT_TRUE(save->IsWindowEnabled());
+        Press(d, IDC_SAVE);
+        d->EndDialog(IDOK);
+    });
+    dialog.DoModal();
+    EXPECT_EQ(modal.Runs(), 1);
+    EXPECT_EQ(saves, 1);
+    frame->SetActiveView(nullptr);
+    frame->DestroyWindow();
 }
 
 } // namespace
