@@ -13,7 +13,7 @@ constexpr DWORD kControlParentExStyle = 0x10000;
 } // namespace
 
 CTVPropertyPageTab::CTVPropertyPageTab(UINT templateId, UINT placeholderId)
-    : CTVPropertyPage(templateId), CTVPropertyTabCommon(this), m_nPlaceholderID(placeholderId)
+    : CTVPropertyPage(templateId), CTVPropertyTabCommon(this, placeholderId)
 {
 }
 
@@ -63,16 +63,12 @@ BOOL CTVPropertyPageTab::InitPropertySheet()
 void CTVPropertyPageTab::InitAnchors()
 {
     CTVPropertyPage::InitAnchors();
-    if (m_nPlaceholderID != 0) {
-        RemoveWndAnchor(m_nPlaceholderID);
-        AddWndAnchor(m_nPlaceholderID, TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_RIGHT);
-    }
+    AnchorPlaceholder(*this);
 }
 
 BOOL CTVPropertyPageTab::OnInitDialog()
 {
-    if (m_nPlaceholderID != 0 && !m_wndTabPlaceholder.GetSafeHwnd())
-        m_wndTabPlaceholder.SubclassDlgItem(m_nPlaceholderID, this);
+    AttachPlaceholder();
     CTVPropertyPage::OnInitDialog();
     return TRUE;
 }

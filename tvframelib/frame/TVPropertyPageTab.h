@@ -44,6 +44,4 @@ public:
 protected:
     // Appends the form's denied page ids that the nested sheet does not hold yet.
     void TakeDeniedPages();
-
-    UINT m_nPlaceholderID = 0;
 };

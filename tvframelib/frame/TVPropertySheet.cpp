@@ -359,6 +359,20 @@ BOOL CTVPropertyTabCommon::AddHostedPage(CTVPropertyPageCommon* page, CInitMDI& 
     return TRUE;
 }
 
+void CTVPropertyTabCommon::AttachPlaceholder()
+{
+    if (m_nPlaceholderID != 0 && !m_wndTabPlaceholder.GetSafeHwnd() && m_pOwnerWnd)
+        m_wndTabPlaceholder.SubclassDlgItem(m_nPlaceholderID, m_pOwnerWnd);
+}
+
+void CTVPropertyTabCommon::AnchorPlaceholder(CInitMDI& host)
+{
+    if (m_nPlaceholderID == 0)
+        return;
+    host.RemoveWndAnchor(m_nPlaceholderID);
+    host.AddWndAnchor(m_nPlaceholderID, TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_RIGHT);
+}
+
 BOOL CTVPropertyTabCommon::CreateSheet()
 {
     m_wndPropSheet.EnableStackedTabs(FALSE);
@@ -410,7 +424,7 @@ void CTVPropertyTabCommon::AfterHostMessage(UINT message)
 CTVPropertyView::CTVPropertyView() : CTVPropertyView(0, 0) {}
 
 CTVPropertyView::CTVPropertyView(UINT templateId, UINT placeholderId)
-    : CTVFormView(templateId), CTVPropertyTabCommon(this), m_nPlaceholderID(placeholderId)
+    : CTVFormView(templateId), CTVPropertyTabCommon(this, placeholderId)
 {
 }
 
@@ -432,14 +446,12 @@ BOOL CTVPropertyView::SelectTab(int index)
 void CTVPropertyView::InitAnchors()
 {
     CTVFormView::InitAnchors();
-    if (m_nPlaceholderID != 0)
-        AddWndAnchor(m_nPlaceholderID, TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_RIGHT);
+    AnchorPlaceholder(*this);
 }
 
 BOOL CTVPropertyView::OnInitDialog()
 {
-    if (m_nPlaceholderID != 0 && !m_wndTabPlaceholder.GetSafeHwnd())
-        m_wndTabPlaceholder.SubclassDlgItem(m_nPlaceholderID, this);
+    AttachPlaceholder();
     CTVFormView::OnInitDialog();
     return TRUE;
 }

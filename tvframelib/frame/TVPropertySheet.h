@@ -77,7 +77,9 @@ private:
 // The sheet part of a host (property view or tab page).
 class CTVPropertyTabCommon {
 public:
-    explicit CTVPropertyTabCommon(CWnd* owner) : m_pOwnerWnd(owner) {}
+    // `placeholderId`: the control of the owner's template whose rectangle the sheet takes (0:
+    // the owner's client area).
+    CTVPropertyTabCommon(CWnd* owner, UINT placeholderId) : m_pOwnerWnd(owner), m_nPlaceholderID(placeholderId) {}
     virtual ~CTVPropertyTabCommon() = default;
 
     virtual BOOL InitTabs() { return TRUE; }
@@ -101,6 +103,11 @@ public:
     CTVPropertyPageCommon* m_pLastPage = nullptr;
 
 protected:
+    // Takes over the placeholder control once the owner's window exists.
+    void AttachPlaceholder();
+    // Anchors the placeholder top-left to bottom-right in `host`, so the sheet grows with it.
+    void AnchorPlaceholder(CInitMDI& host);
+
     // Where a page added by a host belongs: the form that gets its status texts and keys, the
     // property view and, for a nested sheet, the tab page that holds it.
     struct PageOwners {
@@ -121,6 +128,7 @@ protected:
     void AfterHostMessage(UINT message);
     // Every page added, in tab order (denied ones included: they are never shown).
     std::vector<CTVPropertyPageCommon*> m_arrPages;
+    UINT m_nPlaceholderID = 0;
 };
 
 class CTVPropertyView : public CTVFormView, public CTVPropertyTabCommon {
@@ -153,7 +161,4 @@ public:
     virtual BOOL UpdateOwnRecord() { return TRUE; }
     // The pages in tab order.
     const std::vector<CTVPropertyPageCommon*>& Pages() const { return m_arrPages; }
-
-protected:
-    UINT m_nPlaceholderID = 0;
 };
