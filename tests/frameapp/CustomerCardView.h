@@ -5,6 +5,8 @@
 
 #include "tests/frameapp/CustomerPages.h"
 #include "tvframelib/frame/TVPropertySheet.h"
+#include "tvframelib/frame/TVPropertyPageGrd.h"
+#include "tvframelib/frame/TVPropertyPageTab.h"
 
 namespace frameapp {
 
@@ -45,6 +47,48 @@ private:
     CDetailsPage* m_pDetails;
     CPhonePage* m_pPhone;
     CNotePage* m_pNote;
+};
+
+// The contact tab of the grouped view: the phone and note pages in a sheet of their own.
+class CContactPage : public CTVPropertyPageTab {
+public:
+    explicit CContactPage(CString* code);
+    ~CContactPage() override;
+    BOOL OnInitDialog() override;
+
+    CPhonePage* Phone() { return m_pPhone; }
+    CNotePage* Note() { return m_pNote; }
+
+private:
+    CPhonePage* m_pPhone;
+    CNotePage* m_pNote;
+};
+
+// The list of the customer's phones.
+class CPhonesPage : public CTVPropertyPageGrd {
+public:
+    explicit CPhonesPage(CString* code);
+    void InitialColumns() override;
+};
+
+// The customer card with its pages grouped: details, contact (phone and note) and the phones.
+class CCustomerGroupedView : public CTVPropertyView {
+public:
+    CCustomerGroupedView(_ConnectionPtr connection, CString code, int mode);
+    ~CCustomerGroupedView() override;
+
+    void InitialUpdate() override;
+    BOOL DeleteNewRecord() override { return TRUE; }
+
+    CDetailsPage* Details() { return m_pDetails; }
+    CContactPage* Contact() { return m_pContact; }
+    CPhonesPage* Phones() { return m_pPhones; }
+
+private:
+    CString m_strCode;
+    CDetailsPage* m_pDetails;
+    CContactPage* m_pContact;
+    CPhonesPage* m_pPhones;
 };
 
 } // namespace frameapp

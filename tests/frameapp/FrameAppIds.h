@@ -47,3 +47,11 @@
 // The customer tab card (a record dialog with a tab control of two pages).
 #define IDD_FRAMEAPP_TAB_CARD 7108
 #define IDC_FA_TABS 7133
+
+// The grouped card view: a tab page holding the phone and note pages, and a list page of phones.
+#define IDD_FRAMEAPP_PAGE_CONTACT 7109
+#define IDD_FRAMEAPP_PAGE_PHONES 7110
+#define IDC_FA_CONTACT_HOST 7134
+#define IDC_FA_PHONE_GRID 34012
+#define ID_FA_PAGE_CONTACT 7143
+#define ID_FA_PAGE_PHONES 7144

@@ -99,7 +99,6 @@ protected:
     // A text of the dialog's message group, and one of the general catalogue.
     CString Text(UINT number, const char* defaultText);
     static CString GeneralText(UINT number, const char* defaultText);
-    void SetStatusText(const CString& text);
     void ColourLabel(int id, COLORREF text, COLORREF back);
     CString LabelText(int id) const;
     // Closes the dialog from code: WM_KEYDOWN with VK_CANCEL, answered by ending with IDCANCEL.

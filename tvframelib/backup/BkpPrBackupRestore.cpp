@@ -31,11 +31,6 @@ CBkpPrBackupRestore::CBkpPrBackupRestore(CWnd* parent) : CADODialog(IDD_BKP_PARA
     m_nCommandId = GetOpeningCommand();
 }
 
-void CBkpPrBackupRestore::SetStatusText(const CString& text)
-{
-    SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
-}
-
 CString CBkpPrBackupRestore::Text(UINT number, const char* defaultText)
 {
     m_GenData.SetMsgGroup(CString(kGroup));

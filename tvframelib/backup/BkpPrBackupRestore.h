@@ -65,5 +65,4 @@ private:
     void DriveChanged(CXCBPreset& combo, CXEdit& path, CString& remembered, CXEdit* size);
     void SelectDrive(CXCBPreset& combo, const CString& value);
     CString DriveText(CXCBPreset& combo) const;
-    void SetStatusText(const CString& text);
 };

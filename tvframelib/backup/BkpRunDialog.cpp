@@ -66,11 +66,6 @@ CString CBkpRunDialog::GeneralText(UINT number, const char* defaultText)
     return CTVSession::m_GenMsgs.GetMessageStr(number, CString(defaultText), CString("GENERAL")).strPrompt;
 }
 
-void CBkpRunDialog::SetStatusText(const CString& text)
-{
-    SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
-}
-
 CString CBkpRunDialog::GetStatusBarText()
 {
     CXStatusBar& bar = GetStatusBar();
@@ -297,7 +292,7 @@ void CBkpRunDialog::DoWork()
 
 void CBkpRunDialog::SetStatusMsg(const CString& text)
 {
-    OnGui([this, &text] { SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text)); });
+    OnGui([this, &text] { SetStatusText(text); });
 }
 
 void CBkpRunDialog::StartWork()

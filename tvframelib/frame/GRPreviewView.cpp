@@ -37,6 +37,16 @@ int CGRPreviewView::OnCreate(LPCREATESTRUCT cs)
     };
     for (const Picture& picture : kPictures)
         ButtonFor(picture.command)->AutoLoad(picture.command, m_pToolBar, picture.bitmap);
+    // The button's own text becomes its tip: the picture replaced it on the face.
+    if (m_pToolBar && m_toolTips.Create(m_pToolBar)) {
+        for (const Picture& picture : kPictures) {
+            CMappedBitmapButton* button = ButtonFor(picture.command);
+            CString text;
+            button->GetWindowText(text);
+            m_toolTips.AddTool(button, text);
+        }
+        m_toolTips.Activate(TRUE);
+    }
     UpdateToolBar();
     return 0;
 }

@@ -65,8 +65,10 @@ void CInitMDI::InitGridControl()
     SetAutoMenu(FALSE);
     m_GenData.SetConnectionPtr(m_pConnection);
     m_GenData.LoadMsgs(CString(), m_wndGrid.m_GenData.GetMsgGroup());
-    if (m_strIdleText.IsEmpty())
+    if (m_strIdleText.IsEmpty()) {
         m_strIdleText = m_GenData.GetMessageStr(kGridIdleMessage, CString()).strPrompt;
+        m_wndGrid.m_strStatusText = m_strIdleText;
+    }
     m_wndGrid.m_nStatusLabelId = m_pStatusBarInUse && m_pStatusBarInUse->GetSafeHwnd() ? m_pStatusBarInUse->GetDlgCtrlID() : 0;
     CWnd* owner = m_pOwnerWnd;
     if (owner && owner->GetSafeHwnd())
@@ -114,7 +116,7 @@ void CInitMDI::InitSimpleGrid()
     param.AddZFields(&m_wndGrid.m_Columns, m_strTableName, m_strGridFields);
     if (m_wndGrid.CountSelCols() == 0)
         m_wndGrid.InitSelected(1);
-    param.SetTblName(m_strTableName);
+    m_wndGrid.m_strParamGroup = m_strTableName;
     param.CloseFields();
 }
 
@@ -136,6 +138,7 @@ void CInitMDI::InitSynchroGrid()
     AddWndAnchor(GetSynchroGridID(), TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_LEFT);
     m_wndSynchroGrid.InsertColumnEx(0, CString(), LVCFMT_LEFT, kSynchroColumnWidth);
     m_wndSynchroGrid.SetHeaderLines(m_wndGrid.GetHeaderLines());
+    m_wndSynchroGrid.SetDontShowSortArrow(0, TRUE);
     m_wndSynchroGrid.SetSynchroCtrl(&m_wndGrid);
     m_wndGrid.SetSynchroCtrl(&m_wndSynchroGrid);
 }

@@ -169,6 +169,10 @@ public:
     CString ToolTipFor(UINT id);
     // Sends the idle status text to the dialog itself (WM_SETMESSAGESTRING).
     void ResendIdleText();
+    // Shows `text` in the status bar and keeps it as the idle text (WM_SETSTATUSMSG to the
+    // dialog itself); without a status bar it goes to the session's status line. Nothing
+    // before the dialog's window exists.
+    void SetStatusText(const CString& text);
     // Brings the toolbar's and the status bar's command state up to date (each when visible),
     // and the dialog's own push buttons.
     void UpdateBarsState();
@@ -185,6 +189,9 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     BOOL ContinueModal() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+    // Drop-down presses of the toolbar (ToolbarDropDown) and tool-tip text requests (ANSI and
+    // wide: GetTipText, the status text shown at the same time); the rest as the framework.
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
     BOOL PreTranslateMessage(MSG* msg) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
     BOOL OnInitDialog() override;
@@ -257,6 +264,7 @@ private:
     // Ends the dialog the framework's way, or through the registry when inserted.
     void CloseDialog(BOOL ok);
     void ShowTextInStatusBar(const CString& text);
+    BOOL OnToolTipNotify(NMHDR* header, LRESULT* result);
 
     UINT m_nOpenCmdID = 0;
     BOOL m_bOpenedByMenu = TRUE;

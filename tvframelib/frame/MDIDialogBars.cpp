@@ -6,10 +6,14 @@
 #include <QtGui/QPixmap>
 
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/ToolTip.h"
 #include "platform/rc/Resources.h"
+#include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 
 #include <QtWidgets/QWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -50,6 +54,7 @@ BOOL CMDIDialog::CreateToolBar(UINT id)
     if (!m_pToolBar->Create(this) || !m_pToolBar->LoadToolBar(id, m_nToolBarImageMode))
         return FALSE;
     m_pToolBar->SetBarStyle(m_pToolBar->GetBarStyle() | CBRS_TOP);
+    m_pToolBar->SetExtendedStyle(m_pToolBar->GetExtendedStyle() | TBSTYLE_EX_DRAWDDARROWS);
     m_pToolBar->Initialize();
     for (UINT command : m_commands.Disabled()) {
         const int index = m_pToolBar->CommandToIndex(command);
@@ -61,20 +66,24 @@ BOOL CMDIDialog::CreateToolBar(UINT id)
 
 void CMDIDialog::SetDropDownStyle(UINT command)
 {
-    // The platform's toolbar has no drop-down arrows yet; the button keeps its plain style and
-    // ToolbarDropDown is reached through ExecDropDown.
-    (void)command;
+    if (!m_pToolBar)
+        return;
+    const int index = m_pToolBar->CommandToIndex(command);
+    if (index >= 0)
+        m_pToolBar->SetButtonStyle(index, m_pToolBar->GetButtonStyle(index) | TBSTYLE_DROPDOWN);
 }
 
 LRESULT CMDIDialog::ExecDropDown(UINT command, CMenu* menu)
 {
     if (!m_pToolBar || !m_pToolBar->GetSafeHwnd() || !menu)
         return 0;
-    if (m_pToolBar->CommandToIndex(command) < 0)
+    const int index = m_pToolBar->CommandToIndex(command);
+    if (index < 0)
         return 0;
-    CRect bar;
-    m_pToolBar->GetWindowRect(&bar);
-    menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, bar.left, bar.bottom, this);
+    CRect button;
+    m_pToolBar->GetItemRect(index, &button);
+    m_pToolBar->ClientToScreen(&button);
+    menu->TrackPopupMenu(TPM_LEFTALIGN | TPM_LEFTBUTTON, button.left, button.bottom, this);
     return 0;
 }
 
@@ -153,6 +162,12 @@ void CMDIDialog::ResendIdleText()
         SendMessage(WM_SETMESSAGESTRING, m_nIdleMsgID, 0);
     else
         SendMessage(WM_SETMESSAGESTRING, 0, reinterpret_cast<LPARAM>(&m_strIdleText));
+}
+
+void CMDIDialog::SetStatusText(const CString& text)
+{
+    if (GetSafeHwnd())
+        SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
 }
 
 void CMDIDialog::UpdateBarsState()
@@ -321,6 +336,54 @@ LRESULT CMDIDialog::OnSetStatusMsg(WPARAM wParam, LPARAM lParam)
         SetIdleMessage(*text);
     OnSetMessageString(wParam, lParam);
     return 0;
+}
+
+BOOL CMDIDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    auto* header = reinterpret_cast<NMHDR*>(lParam);
+    if (header && header->code == TBN_DROPDOWN && header->idFrom == AFX_IDW_TOOLBAR) {
+        ToolbarDropDown(static_cast<UINT>(reinterpret_cast<NMTOOLBARW*>(lParam)->iItem));
+        if (result)
+            *result = 0;
+        return TRUE;
+    }
+    if (header && (header->code == TTN_GETDISPINFOW || header->code == TTN_GETDISPINFOA))
+        return OnToolTipNotify(header, result);
+    return CDialog::OnNotify(wParam, lParam, result);
+}
+
+// Both forms of the request carry the tool's flags and an 80-character buffer of their own;
+// the tip goes there (cut to fit), so it outlives this call.
+BOOL CMDIDialog::OnToolTipNotify(NMHDR* header, LRESULT* result)
+{
+    const bool wide = header->code == TTN_GETDISPINFOW;
+    auto* infoW = reinterpret_cast<NMTTDISPINFOW*>(header);
+    auto* infoA = reinterpret_cast<NMTTDISPINFOA*>(header);
+    const UINT flags = wide ? infoW->uFlags : infoA->uFlags;
+    UINT id = static_cast<UINT>(header->idFrom);
+    if (flags & TTF_IDISHWND) {
+        CWnd* tool = CWnd::FromHandle(reinterpret_cast<HWND>(header->idFrom));
+        id = tool ? static_cast<UINT>(tool->GetDlgCtrlID()) : 0;
+    }
+    const CString tip = ToolTipFor(id);
+    if (wide) {
+        const int n = std::min(tip.GetLength(), 79);
+        std::copy_n(tip.GetString(), n, infoW->szText);
+        infoW->szText[n] = 0;
+        infoW->lpszText = infoW->szText;
+        infoW->hinst = nullptr;
+    } else {
+        const QByteArray bytes = ToAnsi(tip).left(79);
+        std::copy_n(bytes.constData(), bytes.size(), infoA->szText);
+        infoA->szText[bytes.size()] = 0;
+        infoA->lpszText = infoA->szText;
+        infoA->hinst = nullptr;
+    }
+    if (result)
+        *result = 0;
+    if (CWnd* tipWindow = CWnd::FromHandle(header->hwndFrom))
+        tipWindow->SetWindowPos(nullptr, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+    return TRUE;
 }
 
 CString CMDIDialog::ToolTipFor(UINT id)

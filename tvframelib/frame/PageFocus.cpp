@@ -29,4 +29,44 @@ PageAfterLeave AfterLeaveControl(const CWnd* page, const CWnd* control, BOOL for
     return closeAfterLast ? PageAfterLeave::Close : PageAfterLeave::NextTab;
 }
 
+BOOL SelectNextTab(ITabStrip& tabs, BOOL next, BOOL wrap)
+{
+    if (!tabs.HasWindow() || tabs.EnabledCount() <= 1)
+        return FALSE;
+    if (!tabs.SelectNext(next, wrap))
+        return FALSE;
+    if (CWnd* page = tabs.CurrentPage())
+        page->SetFocus();
+    return TRUE;
+}
+
+BOOL SetFirstControl(ITabStrip& tabs, BOOL first)
+{
+    if (!tabs.HasWindow())
+        return TRUE;
+    if (CWnd* page = tabs.CurrentPage()) {
+        if (CWnd* control = page->GetNextDlgTabItem(nullptr, !first))
+            control->SetFocus();
+    }
+    return TRUE;
+}
+
+BOOL SelectFirstTab(ITabStrip& tabs, BOOL fromStart, BOOL keep, BOOL firstControl)
+{
+    if (!tabs.HasWindow())
+        return FALSE;
+    const int index = tabs.FirstEnabled(fromStart);
+    const BOOL selected = tabs.Select(index, TRUE);
+    if (selected) {
+        if (CWnd* page = tabs.CurrentPage()) {
+            page->SetFocus();
+            if (CWnd* control = page->GetNextDlgTabItem(nullptr, !firstControl))
+                control->SetFocus();
+        }
+    } else if (!keep) {
+        tabs.Select(index, FALSE);
+    }
+    return selected;
+}
+
 } // namespace tv::frame

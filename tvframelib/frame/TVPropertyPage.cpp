@@ -4,9 +4,9 @@
 #include "platform/rc/Resources.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
-#include "tvframelib/frame/PageFocus.h"
 #include "tvframelib/frame/TVFormView.h"
 #include "tvframelib/frame/TVPropertySheet.h"
+#include "tvframelib/frame/TVPropertyPageTab.h"
 
 IMPLEMENT_DYNAMIC(CTVPropertyPageCommon, CPropertyPage)
 IMPLEMENT_DYNAMIC(CTVPropertyPage, CTVPropertyPageCommon)
@@ -16,12 +16,6 @@ namespace {
 bool KeyIsDown(int vk)
 {
     return (GetKeyState(vk) & 0x8000) != 0;
-}
-
-CString WithoutSeparators(CString picture)
-{
-    picture.Remove(u',');
-    return picture;
 }
 
 bool SameWindow(const CWnd* a, const CWnd* b)
@@ -46,20 +40,11 @@ CTVPropertyPageCommon::~CTVPropertyPageCommon()
 
 void CTVPropertyPageCommon::Init()
 {
+    InitPageState();
     m_strTableName.Empty();
-    m_strPageName.Empty();
-    m_bInitialised = FALSE;
-    m_bRefusedMove = FALSE;
-    m_bCloseAfterLast = FALSE;
-    m_pRecordSource = nullptr;
-    m_pValidate = nullptr;
+    m_pOwnerTabPage = nullptr;
     m_pPropertyView = nullptr;
     m_pOwnerFormView = nullptr;
-    m_pBackFocusWnd = nullptr;
-    m_strPicAxia = CTVSession::m_strPicPrnAxia;
-    m_strPicAxiaNoSep = WithoutSeparators(m_strPicAxia);
-    m_strPicPosot = CTVSession::m_strPicPrnPosot;
-    m_strPicPosotNoSep = WithoutSeparators(m_strPicPosot);
 }
 
 BOOL CTVPropertyPageCommon::Create(UINT templateId, CPropertySheet*)
@@ -85,98 +70,40 @@ CString CTVPropertyPageCommon::GetPageTitle() const
     return m_psp.pszTitle ? CString(m_psp.pszTitle) : CString();
 }
 
+// A page of a nested sheet first makes its tab page visible in the tab page's own host.
 void CTVPropertyPageCommon::ShowTab()
 {
+    if (m_pOwnerTabPage) {
+        m_pOwnerTabPage->ShowTab();
+        if (m_pOwnerTabPage->m_wndPropSheet.GetSafeHwnd())
+            m_pOwnerTabPage->m_wndPropSheet.SelectTab(m_nPageIndex, FALSE);
+        return;
+    }
     if (m_pPropertyView && m_pPropertyView->m_wndPropSheet.GetSafeHwnd())
         m_pPropertyView->m_wndPropSheet.SelectTab(m_nPageIndex, FALSE);
 }
 
-// ---- initialisation ------------------------------------------------------------------------------------
+// ---- what the shared page part asks ---------------------------------------------------------------------
 
-BOOL CTVPropertyPageCommon::InitDlg()
+void CTVPropertyPageCommon::SetPageCommand(UINT command, BOOL enable)
 {
-    BeginWaitCursor();
-    struct EndWait {
-        CCmdTarget* target;
-        ~EndWait() { target->EndWaitCursor(); }
-    } endWait{this};
-    if (!m_pConnection) {
-        SendMessage(WM_CLOSE, 0, 0);
-        return FALSE;
-    }
-    m_GenData.SetConnectionPtr(m_pConnection);
-    if (!m_pRecordSource)
-        m_pRecordSource = &m_GenData;
-    SetAutoMenu(FALSE);
-    if (InitVariables() && InitControls())
-        return TRUE;
-    SendMessage(WM_CLOSE, 0, 0);
-    AfxMessageBox(CString("Error while initializing ") + m_strPageName + CString("!"), MB_OK);
-    return FALSE;
+    if (enable)
+        EnableCommand(command, TRUE);
+    else
+        DisableCommand(command, TRUE);
 }
 
-BOOL CTVPropertyPageCommon::InitControls()
+CString CTVPropertyPageCommon::HostRecordSource() const
 {
-    CString table = m_strTableName;
-    table.TrimRight();
-    if (m_bInitialised || table.IsEmpty())
-        return TRUE;
-    m_pValidate = &m_Param;
-    return m_GenData.LoadMsgs(CString(), table);
+    return m_pOwnerFormView ? m_pOwnerFormView->m_strRecordSource : CString();
 }
 
-BOOL CTVPropertyPageCommon::CheckMode()
+void CTVPropertyPageCommon::FocusHostTab(BOOL first)
 {
-    if (!m_bInitialised || (m_nDlgMode & 0x0F) == 0 || !m_pRecordSource)
-        return FALSE;
-    _RecordsetPtr rows = m_pRecordSource->GetRecordsetPtr();
-    return rows && (rows->GetState() & adStateOpen) ? TRUE : FALSE;
-}
-
-BOOL CTVPropertyPageCommon::RefreshFields()
-{
-    if (!m_bInitialised || (m_nDlgMode & 0x0F) == 0 || !m_pRecordSource)
-        return FALSE;
-    _RecordsetPtr rows = m_pRecordSource->GetRecordsetPtr();
-    const bool openedHere = !(rows && (rows->GetState() & adStateOpen));
-    if (openedHere) {
-        const CString sql = m_pOwnerFormView ? m_pOwnerFormView->m_strRecordSource : CString();
-        if (sql.IsEmpty() || !m_pRecordSource->ADOOpenRecordset(sql, adOpenKeyset, adUseClient, adCmdText, TRUE))
-            return FALSE;
-    }
-    if (GetSafeHwnd())
-        FillFields();
-    if (openedHere)
-        m_pRecordSource->ADOCloseRecordset();
-    // Only the page itself is unmodified now: the card keeps the changes of its other pages.
-    CInitMDI::SetModified(FALSE);
-    return TRUE;
-}
-
-void CTVPropertyPageCommon::OnMsgShowWindow(BOOL show, UINT)
-{
-    if (!show || m_bInitialised)
-        return;
-    m_bInitialised = TRUE;
-    InitPropertySheet();
-    InitVariables();
-    InitControls();
-    if (m_bListPage)
-        return;
-    RefreshFields();
-    if (CWnd* focus = CWnd::GetFocus())
-        focus->SendMessage(WM_SETFOCUS, 0, 0);
-}
-
-void CTVPropertyPageCommon::EnableCommands(BOOL enable)
-{
-    for (UINT command : {ID_TARVO_NEW, ID_TARVO_DELETE, ID_TARVO_DELETEALL}) {
-        if (enable)
-            EnableCommand(command, TRUE);
-        else
-            DisableCommand(command, TRUE);
-    }
-    UpdateUICmds();
+    if (m_pOwnerTabPage)
+        m_pOwnerTabPage->SetFirstControl(first);
+    else if (m_pPropertyView)
+        m_pPropertyView->SetFirstControl(first);
 }
 
 BOOL CTVPropertyPageCommon::EnableWindow(BOOL enable)
@@ -219,50 +146,6 @@ BOOL CTVPropertyPageCommon::OnInitDialog()
 }
 
 // ---- leaving controls ----------------------------------------------------------------------------------
-
-void CTVPropertyPageCommon::SendToHost(UINT command)
-{
-    SendMessage(WM_COMMAND, command, 0);
-}
-
-BOOL CTVPropertyPageCommon::LostFocus(CWnd* control, BOOL forward)
-{
-    m_bRefusedMove = FALSE;
-    switch (tv::frame::LeaveControl(this, control, forward, CInitMDI::m_bClosing, m_pBackFocusWnd != nullptr)) {
-    case tv::frame::PageLeave::Allow:
-        return TRUE;
-    case tv::frame::PageLeave::BackFocus:
-        m_pBackFocusWnd->SetFocus();
-        return FALSE;
-    case tv::frame::PageLeave::PreviousTab:
-        SendToHost(ID_TARVO_PREVTAB);
-        if (m_pPropertyView)
-            m_pPropertyView->SetFirstControl(FALSE);
-        return FALSE;
-    case tv::frame::PageLeave::Refuse:
-        break;
-    }
-    m_bRefusedMove = TRUE;
-    return FALSE;
-}
-
-BOOL CTVPropertyPageCommon::AfterLostFocus(CWnd* control, BOOL forward)
-{
-    m_bRefusedMove = FALSE;
-    switch (tv::frame::AfterLeaveControl(this, control, forward, m_bCloseAfterLast)) {
-    case tv::frame::PageAfterLeave::Stay:
-        return TRUE;
-    case tv::frame::PageAfterLeave::Close:
-        SendMessage(WM_CLOSE, 0, 0);
-        return FALSE;
-    case tv::frame::PageAfterLeave::NextTab:
-        break;
-    }
-    SendToHost(ID_TARVO_NEXTTAB);
-    if (m_pPropertyView)
-        m_pPropertyView->SetFirstControl(TRUE);
-    return FALSE;
-}
 
 LRESULT CTVPropertyPageCommon::OnCtrlLostFocus(WPARAM wParam, LPARAM lParam)
 {

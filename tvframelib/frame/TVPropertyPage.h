@@ -17,18 +17,18 @@
 #pragma once
 
 #include "platform/mfc/PropertySheet.h"
-#include "tvframelib/controls/InitValidate.h"
-#include "tvframelib/core/GRDate.h"
 #include "tvframelib/frame/AnchorLayout.h"
 #include "tvframelib/frame/CardSave.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/InitMDI.h"
+#include "tvframelib/frame/TabPageCore.h"
 
 class CTVFormView;
 class CTVPropertyView;
+class CTVPropertyPageTab;
 
 
-class CTVPropertyPageCommon : public CPropertyPage, public CInitMDI, public ICardPage {
+class CTVPropertyPageCommon : public CPropertyPage, public CInitMDI, public CTabPageCore {
     DECLARE_DYNAMIC(CTVPropertyPageCommon)
 
 public:
@@ -36,32 +36,17 @@ public:
     ~CTVPropertyPageCommon() override;
 
     // ---- overridables ---------------------------------------------------------------------------
-    // The page's answer to leaving a control (see the .cpp); FALSE keeps the focus.
-    virtual BOOL LostFocus(CWnd* control, BOOL forward);
-    // After a control was left: moves on to the next tab (or closes) after the last control.
-    virtual BOOL AfterLostFocus(CWnd* control, BOOL forward);
-    // Connection, record source, variables and controls; FALSE closes the page with a message.
-    virtual BOOL InitDlg();
-    virtual BOOL InitVariables() { return TRUE; }
-    // Opens the page's table (messages of its group) once; FALSE closes the page.
-    virtual BOOL InitControls();
-    // Fills the page's controls from the record source; derived pages override it.
-    virtual BOOL FillFields() { return TRUE; }
     virtual void SetMode(DWORD) {}
-    // TRUE when the page is initialised, has a record mode and its record source is open.
-    virtual BOOL CheckMode();
-    BOOL CheckAllValues() override { return TRUE; }
-    virtual void OnMsgShowWindow(BOOL show, UINT status);
-    // Enables or disables new, delete and delete-all (and their toolbar buttons).
-    virtual void EnableCommands(BOOL enable);
+    // Common page: enables or disables the window.
     virtual BOOL EnableWindow(BOOL enable);
+    // Sets up the nested sheet of a tab page on its first show; TRUE here.
     virtual BOOL InitPropertySheet() { return TRUE; }
     virtual void InitAnchors();
+    BOOL CheckAllValues() override { return TRUE; }
+    BOOL UpdateRecord() override { return TRUE; }
 
     // ---- ICardPage ----------------------------------------------------------------------------------
-    BOOL UpdateRecord() override { return TRUE; }
     void ShowTab() override;
-    BOOL TakesPartInSave() override { return !m_bListPage && m_bInitialised; }
 
     // ---- set-up --------------------------------------------------------------------------------------
     void Init();
@@ -71,10 +56,6 @@ public:
     BOOL SetPageTitle(const CString& title);
     CString GetPageTitle() const;
     void SetModified(BOOL modified) { CInitMDI::SetModified(modified); }
-    // The refresh step: opens the form's SQL when the record source has nothing open, runs
-    // FillFields, closes what it opened and marks the page (not its card) unmodified. FALSE
-    // when it cannot.
-    BOOL RefreshFields();
 
     void AddWndAnchor(UINT id, UINT topLeft, UINT bottomRight) override;
     void RemoveWndAnchor(UINT id) override;
@@ -87,30 +68,27 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
 
-    CInitValidate m_Param;
-    CGenData* m_pRecordSource = nullptr;
-    CInitValidate* m_pValidate = nullptr;
+    CTVPropertyPageTab* m_pOwnerTabPage = nullptr;
     CTVPropertyView* m_pPropertyView = nullptr;
     CTVFormView* m_pOwnerFormView = nullptr;
-    BOOL m_bInitialised = FALSE;
-    int m_nPageIndex = 0;
-    UINT m_nPageTemplateID = 0;
-    CString m_strTitle;
-    CWnd* m_pBackFocusWnd = nullptr;
-    BOOL m_bListPage = FALSE;
-    BOOL m_bRefusedMove = FALSE;
-    BOOL m_bCloseAfterLast = FALSE;
-    CGRDate m_Date;
-    CString m_strPageName;
-    CString m_strPicAxia;
-    CString m_strPicAxiaNoSep;
-    CString m_strPicPosot;
-    CString m_strPicPosotNoSep;
     BOOL m_bEnabled = TRUE;
 
 protected:
-    // Sends a command to the page (the host receives it through the redirection).
-    void SendToHost(UINT command);
+    CWnd* PageWnd() override { return this; }
+    int PageMode() const override { return m_nDlgMode; }
+    _ConnectionPtr PageConnection() const override { return m_pConnection; }
+    CGenData& PageData() override { return m_GenData; }
+    BOOL PageCancelling() const override { return CInitMDI::m_bClosing; }
+    CString PageTable() const override { return m_strTableName; }
+    void SetPageAutoMenu(BOOL autoMenu) override { SetAutoMenu(autoMenu); }
+    void SetPageCommand(UINT command, BOOL enable) override;
+    CString HostRecordSource() const override;
+    void FocusHostTab(BOOL first) override;
+    void BeforeFirstShow() override { InitPropertySheet(); }
+    // Only the page itself is unmodified after a refresh: the card keeps its other pages' changes.
+    void AfterRefresh() override { CInitMDI::SetModified(FALSE); }
+    void AfterEnableCommands() override { UpdateUICmds(); }
+
     LRESULT OnCtrlLostFocus(WPARAM wParam, LPARAM lParam);
     LRESULT ToOwnerFrame(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -3,6 +3,9 @@
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MenuRights.h"
+#include "tvframelib/frame/PageFocus.h"
+#include "tvframelib/frame/TVPropertyPageGrd.h"
+#include "tvframelib/frame/TVPropertyPageTab.h"
 
 #include <algorithm>
 
@@ -11,8 +14,6 @@ IMPLEMENT_DYNCREATE(CTVPropertyView, CTVFormView)
 
 namespace {
 
-// The command that tells a host its active page changed.
-constexpr UINT kTabPageChange = 60719;
 // Window styles of the embedded sheet as the system defines them.
 constexpr DWORD kContextHelpStyle = 0x2000;      // kContextHelpStyle
 constexpr DWORD kControlParentExStyle = 0x10000; // kControlParentExStyle
@@ -264,15 +265,33 @@ void CTVPropertyTabCommon::AdjustPropSheetPosition()
     m_wndPropSheet.MoveWindow(&rect, TRUE);
 }
 
+namespace {
+
+// The host's sheet as the focus moves between its tabs.
+class SheetTabs : public tv::frame::ITabStrip {
+public:
+    explicit SheetTabs(CTVPropertySheet& sheet) : m_sheet(sheet) {}
+    bool HasWindow() override { return m_sheet.GetSafeHwnd() != nullptr; }
+    int EnabledCount() override { return m_sheet.GetEnabledCount(); }
+    int FirstEnabled(BOOL fromStart) override { return m_sheet.GetFirstEnabled(fromStart); }
+    BOOL Select(int index, BOOL onlyEnabled) override { return m_sheet.SelectTab(index, onlyEnabled); }
+    BOOL SelectNext(BOOL next, BOOL wrap) override { return m_sheet.SelectNextTab(next, wrap); }
+    CWnd* CurrentPage() override
+    {
+        CPropertyPage* page = m_sheet.GetActivePage();
+        return page && page->GetSafeHwnd() ? page : nullptr;
+    }
+
+private:
+    CTVPropertySheet& m_sheet;
+};
+
+} // namespace
+
 BOOL CTVPropertyTabCommon::SelectNextTab(BOOL next, BOOL wrap)
 {
-    if (!m_wndPropSheet.GetSafeHwnd() || m_wndPropSheet.GetEnabledCount() <= 1)
-        return FALSE;
-    if (!m_wndPropSheet.SelectNextTab(next, wrap))
-        return FALSE;
-    if (CPropertyPage* page = m_wndPropSheet.GetActivePage(); page && page->GetSafeHwnd())
-        page->SetFocus();
-    return TRUE;
+    SheetTabs tabs(m_wndPropSheet);
+    return tv::frame::SelectNextTab(tabs, next, wrap);
 }
 
 BOOL CTVPropertyTabCommon::PrepareNextTab(BOOL next, BOOL wrap)
@@ -285,33 +304,23 @@ BOOL CTVPropertyTabCommon::PrepareNextTab(BOOL next, BOOL wrap)
 
 BOOL CTVPropertyTabCommon::SelectFirstTab(BOOL fromStart, BOOL keep, BOOL firstControl)
 {
-    if (!m_wndPropSheet.GetSafeHwnd())
-        return FALSE;
-    const int index = m_wndPropSheet.GetFirstEnabled(fromStart);
-    const BOOL selected = m_wndPropSheet.SelectTab(index, TRUE);
-    if (selected) {
-        CPropertyPage* page = m_wndPropSheet.GetActivePage();
-        if (page && page->GetSafeHwnd()) {
-            page->SetFocus();
-            if (CWnd* control = page->GetNextDlgTabItem(nullptr, !firstControl))
-                control->SetFocus();
-        }
-    } else if (!keep) {
-        m_wndPropSheet.SelectTab(index, FALSE);
-    }
-    return selected;
+    SheetTabs tabs(m_wndPropSheet);
+    return tv::frame::SelectFirstTab(tabs, fromStart, keep, firstControl);
 }
 
 BOOL CTVPropertyTabCommon::SetFirstControl(BOOL first)
 {
-    if (!m_wndPropSheet.GetSafeHwnd())
-        return TRUE;
-    CPropertyPage* page = m_wndPropSheet.GetActivePage();
-    if (!page || !page->GetSafeHwnd())
-        return TRUE;
-    if (CWnd* control = page->GetNextDlgTabItem(nullptr, !first))
-        control->SetFocus();
-    return TRUE;
+    SheetTabs tabs(m_wndPropSheet);
+    return tv::frame::SetFirstControl(tabs, first);
+}
+
+void CTVPropertyTabCommon::CollectCardPages(std::vector<ICardPage*>& pages) const
+{
+    for (CTVPropertyPageCommon* page : m_arrPages) {
+        pages.push_back(page);
+        if (auto* tabPage = dynamic_cast<CTVPropertyPageTab*>(page))
+            tabPage->CollectCardPages(pages);
+    }
 }
 
 int CTVPropertyTabCommon::GetCurSelOfTab()
@@ -321,7 +330,7 @@ int CTVPropertyTabCommon::GetCurSelOfTab()
 
 BOOL CTVPropertyTabCommon::AddHostedPage(CTVPropertyPageCommon* page, CInitMDI& hostMixin, HWND hostWnd,
                                          CInitValidate* validator, const CString& title, UINT pageId,
-                                         CTVFormView* ownerView, CTVPropertyView* propertyView)
+                                         const PageOwners& owners)
 {
     if (!page)
         return FALSE;
@@ -331,17 +340,13 @@ BOOL CTVPropertyTabCommon::AddHostedPage(CTVPropertyPageCommon* page, CInitMDI& 
     page->m_pConnection = hostMixin.m_pConnection;
     page->SetMode(static_cast<DWORD>(hostMode == TV_MODE_DELETE ? TV_MODE_VIEW : hostMode));
     page->m_nPageIndex = m_wndPropSheet.GetPageCount();
-    page->m_pOwnerFormView = ownerView;
+    page->m_pOwnerFormView = owners.formView;
     page->SetPageTitle(title);
     page->m_pValidate = validator;
     page->m_pRecordSource = &hostMixin.m_GenData;
-    page->m_pPropertyView = propertyView;
-    for (UINT message : {WM_SETMODIFIED, static_cast<UINT>(WM_CLOSE), WM_SETSTATUSMSG})
-        page->AddMsgRedirect(message, hostWnd);
-    for (UINT command : {ID_TARVO_NEXTTAB, ID_TARVO_PREVTAB, ID_TARVO_SPECIALVIEW})
-        page->AddCmdRedirect(command, hostWnd);
-    if (!page->m_bListPage)
-        page->AddCmdRedirect(ID_TARVO_OPEN, hostWnd);
+    page->m_pPropertyView = owners.propertyView;
+    page->m_pOwnerTabPage = owners.tabPage;
+    tv::frame::RedirectPageToHost(*page, hostWnd, page->m_bListPage);
     if (!page->Create(0, &m_wndPropSheet)) {
         delete page;
         return FALSE;
@@ -354,18 +359,83 @@ BOOL CTVPropertyTabCommon::AddHostedPage(CTVPropertyPageCommon* page, CInitMDI& 
     return TRUE;
 }
 
+void CTVPropertyTabCommon::AttachPlaceholder()
+{
+    if (m_nPlaceholderID != 0 && !m_wndTabPlaceholder.GetSafeHwnd() && m_pOwnerWnd)
+        m_wndTabPlaceholder.SubclassDlgItem(m_nPlaceholderID, m_pOwnerWnd);
+}
+
+void CTVPropertyTabCommon::AnchorPlaceholder(CInitMDI& host)
+{
+    if (m_nPlaceholderID == 0)
+        return;
+    host.RemoveWndAnchor(m_nPlaceholderID);
+    host.AddWndAnchor(m_nPlaceholderID, TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_RIGHT);
+}
+
+BOOL CTVPropertyTabCommon::CreateSheet()
+{
+    m_wndPropSheet.EnableStackedTabs(FALSE);
+    if (!m_wndPropSheet.Create(m_pOwnerWnd, WS_CHILD | WS_VISIBLE, 0))
+        return FALSE;
+    if (m_wndPropSheet.GetPageCount() > 0) {
+        m_wndPropSheet.ModifyStyleEx(0, kControlParentExStyle);
+        m_wndPropSheet.ModifyStyle(0, WS_TABSTOP);
+    }
+    return TRUE;
+}
+
+BOOL CTVPropertyTabCommon::OnHostCommand(UINT command)
+{
+    switch (command) {
+    case ID_TARVO_PREVTAB:
+        CTVPropertyTabCommon::SelectNextTab(FALSE, TRUE);
+        return TRUE;
+    case ID_TARVO_NEXTTAB:
+        CTVPropertyTabCommon::SelectNextTab(TRUE, TRUE);
+        return TRUE;
+    case tv::frame::kTabPageChange:
+        OnTabPageChange();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+void CTVPropertyTabCommon::AfterHostMessage(UINT message)
+{
+    switch (message) {
+    case WM_SETFOCUS:
+        if (CPropertyPage* page = m_wndPropSheet.GetActivePage(); page && page->GetSafeHwnd())
+            page->SetFocus();
+        break;
+    case WM_SIZE:
+    case WM_HSCROLL:
+    case WM_VSCROLL:
+        AdjustPropSheetPosition();
+        break;
+    default:
+        break;
+    }
+}
+
 // ---- the property view -----------------------------------------------------------------------------------
 
 CTVPropertyView::CTVPropertyView() : CTVPropertyView(0, 0) {}
 
 CTVPropertyView::CTVPropertyView(UINT templateId, UINT placeholderId)
-    : CTVFormView(templateId), CTVPropertyTabCommon(this), m_nPlaceholderID(placeholderId)
+    : CTVFormView(templateId), CTVPropertyTabCommon(this, placeholderId)
 {
 }
 
 BOOL CTVPropertyView::InitTabDlg(CTVPropertyPage* page, CInitValidate* validator, CString title, UINT pageId)
 {
-    return AddHostedPage(page, *this, m_hWnd, validator, title, pageId, this, this);
+    return AddHostedPage(page, *this, m_hWnd, validator, title, pageId, {this, this, nullptr});
+}
+
+BOOL CTVPropertyView::InitTabGrd(CTVPropertyPageGrd* page, CInitValidate* validator, CString title, UINT pageId)
+{
+    return AddHostedPage(page, *this, m_hWnd, validator, title, pageId, {this, this, nullptr});
 }
 
 BOOL CTVPropertyView::SelectTab(int index)
@@ -376,14 +446,12 @@ BOOL CTVPropertyView::SelectTab(int index)
 void CTVPropertyView::InitAnchors()
 {
     CTVFormView::InitAnchors();
-    if (m_nPlaceholderID != 0)
-        AddWndAnchor(m_nPlaceholderID, TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_RIGHT);
+    AnchorPlaceholder(*this);
 }
 
 BOOL CTVPropertyView::OnInitDialog()
 {
-    if (m_nPlaceholderID != 0 && !m_wndTabPlaceholder.GetSafeHwnd())
-        m_wndTabPlaceholder.SubclassDlgItem(m_nPlaceholderID, this);
+    AttachPlaceholder();
     CTVFormView::OnInitDialog();
     return TRUE;
 }
@@ -392,12 +460,7 @@ void CTVPropertyView::InitialUpdate()
 {
     CTVFormView::InitialUpdate();
     m_wndPropSheet.m_pKeyOwner = this;
-    m_wndPropSheet.EnableStackedTabs(FALSE);
-    m_wndPropSheet.Create(this, WS_CHILD | WS_VISIBLE, 0);
-    if (m_wndPropSheet.GetPageCount() > 0) {
-        m_wndPropSheet.ModifyStyleEx(0, kControlParentExStyle);
-        m_wndPropSheet.ModifyStyle(0, WS_TABSTOP);
-    }
+    CreateSheet();
     AdjustPropSheetPosition();
 }
 
@@ -439,44 +502,21 @@ BOOL CTVPropertyView::PreTranslateMessage(MSG* msg)
 
 LRESULT CTVPropertyView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_SETFOCUS: {
-        const LRESULT result = CTVFormView::WindowProc(message, wParam, lParam);
-        if (CPropertyPage* page = m_wndPropSheet.GetActivePage(); page && page->GetSafeHwnd())
-            page->SetFocus();
-        return result;
-    }
-    case WM_SIZE:
-    case WM_HSCROLL:
-    case WM_VSCROLL: {
-        const LRESULT result = CTVFormView::WindowProc(message, wParam, lParam);
-        AdjustPropSheetPosition();
-        return result;
-    }
-    default:
-        return CTVFormView::WindowProc(message, wParam, lParam);
-    }
+    const LRESULT result = CTVFormView::WindowProc(message, wParam, lParam);
+    AfterHostMessage(message);
+    return result;
 }
 
 BOOL CTVPropertyView::OnCommand(WPARAM wParam, LPARAM lParam)
 {
-    switch (LOWORD(wParam)) {
-    case ID_TARVO_PREVTAB:
-        CTVPropertyTabCommon::SelectNextTab(FALSE, TRUE);
+    if (OnHostCommand(LOWORD(wParam)))
         return TRUE;
-    case ID_TARVO_NEXTTAB:
-        CTVPropertyTabCommon::SelectNextTab(TRUE, TRUE);
-        return TRUE;
-    case kTabPageChange:
-        OnTabPageChange();
-        return TRUE;
-    default:
-        return CTVFormView::OnCommand(wParam, lParam);
-    }
+    return CTVFormView::OnCommand(wParam, lParam);
 }
 
 BOOL CTVPropertyView::UpdateRecord()
 {
-    std::vector<ICardPage*> pages(m_arrPages.begin(), m_arrPages.end());
+    std::vector<ICardPage*> pages;
+    CollectCardPages(pages);
     return tv::frame::SaveCardPages(m_pConnection, pages, [this] { return UpdateOwnRecord(); });
 }

@@ -22,6 +22,13 @@
 
 #include <vector>
 
+class CTVPropertyPageGrd;
+
+namespace tv::frame {
+// The command that tells a host its active page changed.
+constexpr UINT kTabPageChange = 60719;
+} // namespace tv::frame
+
 class CTVPropertySheet : public CPropertySheet {
     DECLARE_DYNAMIC(CTVPropertySheet)
 
@@ -70,7 +77,9 @@ private:
 // The sheet part of a host (property view or tab page).
 class CTVPropertyTabCommon {
 public:
-    explicit CTVPropertyTabCommon(CWnd* owner) : m_pOwnerWnd(owner) {}
+    // `placeholderId`: the control of the owner's template whose rectangle the sheet takes (0:
+    // the owner's client area).
+    CTVPropertyTabCommon(CWnd* owner, UINT placeholderId) : m_pOwnerWnd(owner), m_nPlaceholderID(placeholderId) {}
     virtual ~CTVPropertyTabCommon() = default;
 
     virtual BOOL InitTabs() { return TRUE; }
@@ -79,8 +88,13 @@ public:
     virtual BOOL PrepareNextTab(BOOL next, BOOL wrap);
     virtual BOOL SetFirstControl(BOOL first);
     virtual int GetCurSelOfTab();
-    // Moves the sheet over the placeholder control.
+    // Moves the sheet over the placeholder control (over the owner's client area without one).
     virtual void AdjustPropSheetPosition();
+    // Told when the host's active page changed (command 60719); nothing here.
+    virtual void OnTabPageChange() {}
+    // The pages in tab order, each tab page followed by its nested pages (the pages a save of the
+    // card visits).
+    void CollectCardPages(std::vector<ICardPage*>& pages) const;
 
     CWnd* m_pOwnerWnd;
     CTVPropertySheet m_wndPropSheet;
@@ -89,11 +103,32 @@ public:
     CTVPropertyPageCommon* m_pLastPage = nullptr;
 
 protected:
+    // Takes over the placeholder control once the owner's window exists.
+    void AttachPlaceholder();
+    // Anchors the placeholder top-left to bottom-right in `host`, so the sheet grows with it.
+    void AnchorPlaceholder(CInitMDI& host);
+
+    // Where a page added by a host belongs: the form that gets its status texts and keys, the
+    // property view and, for a nested sheet, the tab page that holds it.
+    struct PageOwners {
+        CTVFormView* formView = nullptr;
+        CTVPropertyView* propertyView = nullptr;
+        CTVPropertyPageTab* tabPage = nullptr;
+    };
     // Sets up one page for `hostMixin` and adds it (see the .cpp); FALSE when it fails.
     BOOL AddHostedPage(CTVPropertyPageCommon* page, CInitMDI& hostMixin, HWND hostWnd, CInitValidate* validator,
-                       const CString& title, UINT pageId, CTVFormView* ownerView, CTVPropertyView* propertyView);
+                       const CString& title, UINT pageId, const PageOwners& owners);
+    // Creates the sheet as a visible child of the owner without stacked tabs; with pages it is a
+    // tab stop and a control parent. FALSE when it cannot be made.
+    BOOL CreateSheet();
+    // The host's part of a message: the tab commands (60681, 60682, 60719), placing the sheet
+    // after a size change or scroll, the focus to the active page. TRUE when `message` is a tab
+    // command (handled); for the others the host's own handling has already run.
+    BOOL OnHostCommand(UINT command);
+    void AfterHostMessage(UINT message);
     // Every page added, in tab order (denied ones included: they are never shown).
     std::vector<CTVPropertyPageCommon*> m_arrPages;
+    UINT m_nPlaceholderID = 0;
 };
 
 class CTVPropertyView : public CTVFormView, public CTVPropertyTabCommon {
@@ -105,8 +140,8 @@ public:
     CTVPropertyView(UINT templateId, UINT placeholderId);
 
     BOOL InitTabDlg(CTVPropertyPage* page, CInitValidate* validator, CString title, UINT pageId);
+    BOOL InitTabGrd(CTVPropertyPageGrd* page, CInitValidate* validator, CString title, UINT pageId);
     virtual BOOL SelectTab(int index);
-    virtual void OnTabPageChange() {}
 
     void InitAnchors() override;
     void InitialUpdate() override;
@@ -126,7 +161,4 @@ public:
     virtual BOOL UpdateOwnRecord() { return TRUE; }
     // The pages in tab order.
     const std::vector<CTVPropertyPageCommon*>& Pages() const { return m_arrPages; }
-
-protected:
-    UINT m_nPlaceholderID = 0;
 };

@@ -1,129 +1,54 @@
 #include "tvframelib/frame/TabDlg.h"
 
-#include "platform/mfc/MsgBox.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/PageFocus.h"
+#include "tvframelib/frame/TabPageGrd.h"
 
 #include <algorithm>
 
 IMPLEMENT_DYNAMIC(CTabPageDlg, CADODialog)
 IMPLEMENT_DYNAMIC(CTabDlg, CADODialog)
 
-namespace {
-
-CString WithoutSeparators(CString picture)
-{
-    picture.Remove(u',');
-    return picture;
-}
-
-bool IsOpen(CGenData* source)
-{
-    _RecordsetPtr rows = source ? source->GetRecordsetPtr() : nullptr;
-    return rows && (rows->GetState() & adStateOpen);
-}
-
-} // namespace
 
 // ---- the page part ----------------------------------------------------------------------------------
 
 void CTabPageCommon::Init()
 {
+    InitPageState();
     m_strTableName.Empty();
-    m_strPageName.Empty();
-    m_bInitialised = FALSE;
-    m_bRefusedMove = FALSE;
-    m_bCloseAfterLast = FALSE;
-    m_pRecordSource = nullptr;
-    m_pValidate = nullptr;
-    m_pBackFocusWnd = nullptr;
-    m_strPicAxia = CTVSession::m_strPicPrnAxia;
-    m_strPicAxiaNoSep = WithoutSeparators(m_strPicAxia);
-    m_strPicPosot = CTVSession::m_strPicPrnPosot;
-    m_strPicPosotNoSep = WithoutSeparators(m_strPicPosot);
 }
 
-BOOL CTabPageCommon::InitDlg()
+CWnd* CTabPageCommon::PageWnd()
 {
-    m_pPageDlg->BeginWaitCursor();
-    struct EndWait {
-        CCmdTarget* target;
-        ~EndWait() { target->EndWaitCursor(); }
-    } endWait{m_pPageDlg};
-    if (!m_pPageDlg->m_pConnection) {
-        m_pPageDlg->SendMessage(WM_CLOSE, 0, 0);
-        return FALSE;
-    }
-    m_pPageDlg->m_GenData.SetConnectionPtr(m_pPageDlg->m_pConnection);
+    return m_pPageDlg;
+}
+
+void CTabPageCommon::PrepareInitDlg()
+{
     if (m_bStatusBar && m_pPageDlg->CreateStatusBar(2))
         m_pPageDlg->RepositionsCtrls();
-    if (!m_pRecordSource)
-        m_pRecordSource = &m_pPageDlg->m_GenData;
-    m_pPageDlg->SetAutoMenu(FALSE);
-    if (InitVariables() && m_pPageDlg->InitControls() && InitControls())
-        return TRUE;
-    m_pPageDlg->SendMessage(WM_CLOSE, 0, 0);
-    AfxMessageBox(CString("Error while initializing ") + m_strPageName + CString("!"), MB_OK);
-    return FALSE;
 }
 
-BOOL CTabPageCommon::InitControls()
+void CTabPageCommon::SetPageCommand(UINT command, BOOL enable)
 {
-    CString table = m_strTableName;
-    table.TrimRight();
-    if (m_bInitialised || table.IsEmpty())
-        return TRUE;
-    m_pValidate = &m_Param;
-    return m_pPageDlg->m_GenData.LoadMsgs(CString(), table);
+    if (enable)
+        m_pPageDlg->EnableCommand(command, TRUE);
+    else
+        m_pPageDlg->DisableCommand(command, TRUE);
 }
 
-BOOL CTabPageCommon::CheckMode()
+CString CTabPageCommon::HostRecordSource() const
 {
-    return m_bInitialised && (m_pPageDlg->m_nDlgMode & 0x0F) != 0 && IsOpen(m_pRecordSource);
+    return m_pTopCard ? m_pTopCard->m_strRecordSource : CString();
 }
 
-BOOL CTabPageCommon::RefreshFields()
+void CTabPageCommon::FocusHostTab(BOOL first)
 {
-    if (!m_bInitialised || (m_pPageDlg->m_nDlgMode & 0x0F) == 0 || !m_pRecordSource)
-        return FALSE;
-    const bool openedHere = !IsOpen(m_pRecordSource);
-    if (openedHere) {
-        const CString sql = m_pTopCard ? m_pTopCard->m_strRecordSource : CString();
-        if (sql.IsEmpty() || !m_pRecordSource->ADOOpenRecordset(sql, adOpenKeyset, adUseClient, adCmdText, TRUE))
-            return FALSE;
-    }
-    if (m_pPageDlg->GetSafeHwnd())
-        FillFields();
-    if (openedHere)
-        m_pRecordSource->ADOCloseRecordset();
-    return TRUE;
-}
-
-void CTabPageCommon::OnMsgShowWindow(BOOL show, UINT)
-{
-    if (!show || m_bInitialised)
-        return;
-    m_bInitialised = TRUE;
-    InitVariables();
-    m_pPageDlg->InitControls();
-    if (m_bListPage)
-        return;
-    RefreshFields();
-    if (CWnd* focus = CWnd::GetFocus())
-        focus->SendMessage(WM_SETFOCUS, 0, 0);
-}
-
-void CTabPageCommon::EnableCommands(BOOL enable)
-{
-    for (UINT command : {ID_TARVO_NEW, ID_TARVO_DELETE, ID_TARVO_DELETEALL}) {
-        if (enable)
-            m_pPageDlg->EnableCommand(command, TRUE);
-        else
-            m_pPageDlg->DisableCommand(command, TRUE);
-    }
+    if (m_pTopCard)
+        m_pTopCard->SetFirstControl(first);
 }
 
 BOOL CTabPageCommon::EnableWindow(BOOL enable)
@@ -139,45 +64,6 @@ void CTabPageCommon::ShowTab()
 {
     if (m_pOwnerCard)
         m_pOwnerCard->SelectTab(m_nPageIndex);
-}
-
-BOOL CTabPageCommon::LostFocus(CWnd* control, BOOL forward)
-{
-    m_bRefusedMove = FALSE;
-    switch (tv::frame::LeaveControl(m_pPageDlg, control, forward, m_pPageDlg->m_bClosing, m_pBackFocusWnd != nullptr)) {
-    case tv::frame::PageLeave::Allow:
-        return TRUE;
-    case tv::frame::PageLeave::BackFocus:
-        m_pBackFocusWnd->SetFocus();
-        return FALSE;
-    case tv::frame::PageLeave::PreviousTab:
-        m_pPageDlg->SendMessage(WM_COMMAND, ID_TARVO_PREVTAB, 0);
-        if (m_pTopCard)
-            m_pTopCard->SetFirstControl(FALSE);
-        return FALSE;
-    case tv::frame::PageLeave::Refuse:
-        break;
-    }
-    m_bRefusedMove = TRUE;
-    return FALSE;
-}
-
-BOOL CTabPageCommon::AfterLostFocus(CWnd* control, BOOL forward)
-{
-    m_bRefusedMove = FALSE;
-    switch (tv::frame::AfterLeaveControl(m_pPageDlg, control, forward, m_bCloseAfterLast)) {
-    case tv::frame::PageAfterLeave::Stay:
-        return TRUE;
-    case tv::frame::PageAfterLeave::Close:
-        m_pPageDlg->SendMessage(WM_CLOSE, 0, 0);
-        return FALSE;
-    case tv::frame::PageAfterLeave::NextTab:
-        break;
-    }
-    m_pPageDlg->SendMessage(WM_COMMAND, ID_TARVO_NEXTTAB, 0);
-    if (m_pTopCard)
-        m_pTopCard->SetFirstControl(TRUE);
-    return FALSE;
 }
 
 // ---- record page ---------------------------------------------------------------------------------------
@@ -252,9 +138,25 @@ BOOL CTabDlg::InitTabDlg(CTabPageDlg* page, CInitValidate* validator, CString ti
 {
     if (!page)
         return FALSE;
-    if (page->m_bListPage && m_nDlgMode == TV_MODE_NEW)
+    return AddPage(page, validator, title, pageId, [page, this] { return page->Create(page->m_nPageTemplateID, &m_wndTabCtrl); });
+}
+
+BOOL CTabDlg::InitTabGrd(CTabPageGrd* page, CInitValidate* validator, CString title, UINT pageId)
+{
+    if (!page)
+        return FALSE;
+    return AddPage(page, validator, title, pageId, [page, this] { return page->DynCreate(page->m_nPageTemplateID, &m_wndTabCtrl); });
+}
+
+BOOL CTabDlg::AddPage(CTabPageCommon* page, CInitValidate* validator, const CString& title, UINT pageId,
+                      const std::function<BOOL()>& createWindow)
+{
+    if (page->m_bListPage && m_nDlgMode == TV_MODE_NEW) {
+        m_arrPages.push_back(page); // owned all the same: deleted with the card, never shown
         return TRUE;
-    page->m_pConnection = m_pConnection;
+    }
+    CADODialog* dialog = page->PageDialog();
+    dialog->m_pConnection = m_pConnection;
     page->SetMode(static_cast<DWORD>(m_nDlgMode == TV_MODE_DELETE ? TV_MODE_VIEW : m_nDlgMode));
     page->m_nPageIndex = m_wndTabCtrl.GetItemCount();
     page->m_pTopCard = m_pTopCard;
@@ -262,23 +164,18 @@ BOOL CTabDlg::InitTabDlg(CTabPageDlg* page, CInitValidate* validator, CString ti
     page->m_pValidate = validator;
     page->m_pOwnerCard = this;
     page->m_pRecordSource = &m_GenData;
-    for (UINT message : {WM_SETMODIFIED, static_cast<UINT>(WM_CLOSE), WM_SETSTATUSMSG})
-        page->AddMsgRedirect(message, m_hWnd);
-    for (UINT command : {ID_TARVO_NEXTTAB, ID_TARVO_PREVTAB, ID_TARVO_SPECIALVIEW})
-        page->AddCmdRedirect(command, m_hWnd);
-    if (!page->m_bListPage)
-        page->AddCmdRedirect(ID_TARVO_OPEN, m_hWnd);
+    tv::frame::RedirectPageToHost(*dialog, m_hWnd, page->m_bListPage);
     m_arrPages.push_back(page);
-    if (!page->Create(page->m_nPageTemplateID, &m_wndTabCtrl)) {
+    if (!createWindow()) {
         m_arrPages.pop_back();
         delete page;
         return FALSE;
     }
-    page->SetTabPageID(static_cast<int>(pageId));
+    dialog->SetTabPageID(static_cast<int>(pageId));
     if (std::find(m_arrDeniedPages.begin(), m_arrDeniedPages.end(), pageId) == m_arrDeniedPages.end())
-        m_wndTabCtrl.AddTab(page, title.GetString(), pageId);
+        m_wndTabCtrl.AddTab(dialog, title.GetString(), pageId);
     else
-        page->ShowWindow(SW_HIDE);
+        dialog->ShowWindow(SW_HIDE);
     if (!m_pTopCard->m_pFirstPage)
         m_pTopCard->m_pFirstPage = page;
     m_pTopCard->m_pLastPage = page;
@@ -297,25 +194,39 @@ int CTabDlg::GetCurSelOfTab()
     return m_wndTabCtrl.GetSafeHwnd() ? m_wndTabCtrl.GetCurSel() : -1;
 }
 
+namespace {
+
+// The card's tab control as the focus moves between its tabs.
+class CardTabs : public tv::frame::ITabStrip {
+public:
+    explicit CardTabs(CXTabCtrl& tabs) : m_tabs(tabs) {}
+    bool HasWindow() override { return m_tabs.GetSafeHwnd() != nullptr; }
+    int EnabledCount() override { return m_tabs.GetEnabledCount(); }
+    int FirstEnabled(BOOL fromStart) override { return m_tabs.GetFirstEnabled(fromStart); }
+    BOOL Select(int index, BOOL onlyEnabled) override { return m_tabs.SelectTab(index, onlyEnabled); }
+    BOOL SelectNext(BOOL next, BOOL wrap) override { return m_tabs.SelectNextTab(next, wrap); }
+    CWnd* CurrentPage() override
+    {
+        CWnd* page = m_tabs.GetTabPage(m_tabs.GetCurSel());
+        return page && page->GetSafeHwnd() ? page : nullptr;
+    }
+
+private:
+    CXTabCtrl& m_tabs;
+};
+
+} // namespace
+
 BOOL CTabDlg::SetFirstControl(BOOL first)
 {
-    CWnd* page = m_wndTabCtrl.GetSafeHwnd() ? m_wndTabCtrl.GetTabPage(m_wndTabCtrl.GetCurSel()) : nullptr;
-    if (page && page->GetSafeHwnd()) {
-        if (CWnd* control = page->GetNextDlgTabItem(nullptr, !first))
-            control->SetFocus();
-    }
-    return TRUE;
+    CardTabs tabs(m_wndTabCtrl);
+    return tv::frame::SetFirstControl(tabs, first);
 }
 
 BOOL CTabDlg::SelectNextTab(BOOL next, BOOL wrap)
 {
-    if (!m_wndTabCtrl.GetSafeHwnd() || m_wndTabCtrl.GetEnabledCount() <= 1)
-        return FALSE;
-    if (!m_wndTabCtrl.SelectNextTab(next, wrap))
-        return FALSE;
-    if (CWnd* page = m_wndTabCtrl.GetTabPage(m_wndTabCtrl.GetCurSel()))
-        page->SetFocus();
-    return TRUE;
+    CardTabs tabs(m_wndTabCtrl);
+    return tv::frame::SelectNextTab(tabs, next, wrap);
 }
 
 BOOL CTabDlg::PrepareNextTab(BOOL next, BOOL wrap)
@@ -328,20 +239,8 @@ BOOL CTabDlg::PrepareNextTab(BOOL next, BOOL wrap)
 
 BOOL CTabDlg::SelectFirstTab(BOOL fromStart, BOOL keep, BOOL firstControl)
 {
-    if (!m_wndTabCtrl.GetSafeHwnd())
-        return FALSE;
-    const int index = m_wndTabCtrl.GetFirstEnabled(fromStart);
-    const BOOL selected = m_wndTabCtrl.SelectTab(index, TRUE);
-    if (selected) {
-        if (CWnd* page = m_wndTabCtrl.GetTabPage(index)) {
-            page->SetFocus();
-            if (CWnd* control = page->GetNextDlgTabItem(nullptr, !firstControl))
-                control->SetFocus();
-        }
-    } else if (!keep) {
-        m_wndTabCtrl.SelectTab(index, FALSE);
-    }
-    return selected;
+    CardTabs tabs(m_wndTabCtrl);
+    return tv::frame::SelectFirstTab(tabs, fromStart, keep, firstControl);
 }
 
 void CTabDlg::TabSecurity(CADODialog* dialog, DWORD)

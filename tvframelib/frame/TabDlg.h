@@ -12,71 +12,53 @@
 //  3. The card deletes its pages, front to back, when it is destroyed.
 #pragma once
 
-#include "tvframelib/controls/InitValidate.h"
 #include "tvframelib/controls/XTabCtrl.h"
-#include "tvframelib/core/GRDate.h"
 #include "tvframelib/frame/ADODialog.h"
 #include "tvframelib/frame/CardSave.h"
+#include "tvframelib/frame/TabPageCore.h"
 
+#include <functional>
 #include <vector>
 
 class CTabDlg;
+class CTabPageGrd;
 
 // The page part shared by the pages of a card.
-class CTabPageCommon : public ICardPage {
+class CTabPageCommon : public CTabPageCore {
 public:
     explicit CTabPageCommon(CADODialog* pageDialog) : m_pPageDlg(pageDialog) { Init(); }
     ~CTabPageCommon() override = default;
 
-    virtual BOOL LostFocus(CWnd* control, BOOL forward);
-    virtual BOOL AfterLostFocus(CWnd* control, BOOL forward);
-    // Connection, record source, variables and controls; FALSE closes the page with a message.
-    virtual BOOL InitDlg();
-    virtual BOOL InitVariables() { return TRUE; }
-    // Opens the page's table (messages of its group) once.
-    virtual BOOL InitControls();
-    virtual BOOL FillFields() { return TRUE; }
     virtual void SetMode(DWORD mode) { m_pPageDlg->m_nDlgMode = static_cast<int>(mode); }
-    virtual BOOL CheckMode();
-    BOOL CheckAllValues() override { return TRUE; }
-    virtual void OnMsgShowWindow(BOOL show, UINT status);
-    virtual void EnableCommands(BOOL enable);
+    // A list page switches its list commands; a record page enables or disables its window.
     virtual BOOL EnableWindow(BOOL enable);
 
     // ---- ICardPage ----------------------------------------------------------------------------------
-    BOOL UpdateRecord() override { return TRUE; }
     void ShowTab() override;
-    BOOL TakesPartInSave() override { return !m_bListPage && m_bInitialised; }
 
     void Init();
-    // The refresh step: opens the top card's SQL when the record source has nothing open, runs
-    // FillFields and closes what it opened. FALSE when it cannot.
-    BOOL RefreshFields();
     CADODialog* PageDialog() const { return m_pPageDlg; }
 
-    CInitValidate m_Param;
-    CGenData* m_pRecordSource = nullptr;
-    CInitValidate* m_pValidate = nullptr;
     CTabDlg* m_pOwnerCard = nullptr;
     CTabDlg* m_pTopCard = nullptr;
     CString m_strTableName;
-    BOOL m_bInitialised = FALSE;
-    int m_nPageIndex = 0;
-    UINT m_nPageTemplateID = 0;
-    CString m_strTitle;
-    CWnd* m_pBackFocusWnd = nullptr;
     BOOL m_bStatusBar = FALSE;
-    BOOL m_bListPage = FALSE;
-    BOOL m_bRefusedMove = FALSE;
-    BOOL m_bCloseAfterLast = FALSE;
-    CGRDate m_Date;
-    CString m_strPageName;
-    CString m_strPicAxia;
-    CString m_strPicAxiaNoSep;
-    CString m_strPicPosot;
-    CString m_strPicPosotNoSep;
 
 protected:
+    CWnd* PageWnd() override;
+    int PageMode() const override { return m_pPageDlg->m_nDlgMode; }
+    _ConnectionPtr PageConnection() const override { return m_pPageDlg->m_pConnection; }
+    CGenData& PageData() override { return m_pPageDlg->m_GenData; }
+    BOOL PageCancelling() const override { return m_pPageDlg->m_bClosing; }
+    CString PageTable() const override { return m_strTableName; }
+    void SetPageAutoMenu(BOOL autoMenu) override { m_pPageDlg->SetAutoMenu(autoMenu); }
+    void SetPageCommand(UINT command, BOOL enable) override;
+    CString HostRecordSource() const override;
+    void FocusHostTab(BOOL first) override;
+    BOOL InitDlgControls() override { return m_pPageDlg->InitControls() && InitControls(); }
+    void InitShownControls() override { m_pPageDlg->InitControls(); }
+    void PrepareInitDlg() override;
+
     CADODialog* m_pPageDlg;
 };
 
@@ -116,6 +98,9 @@ public:
     // Creates the page as a child of the tab control and adds its tab; FALSE when the page's
     // window cannot be made (the page is then deleted).
     BOOL InitTabDlg(CTabPageDlg* page, CInitValidate* validator, CString title, UINT pageId);
+    // The same for a list page (the lookup dialog's own creation); a card opened for a new
+    // record adds none (TRUE, nothing created).
+    BOOL InitTabGrd(CTabPageGrd* page, CInitValidate* validator, CString title, UINT pageId);
 
     // The tab rights of the user's group (entity 34, the template id); nothing is denied when
     // they cannot be read.
@@ -144,6 +129,9 @@ public:
 
 protected:
     void WidenPages();
+    // The steps both kinds of page share; `createWindow` makes the page's window.
+    BOOL AddPage(CTabPageCommon* page, CInitValidate* validator, const CString& title, UINT pageId,
+                 const std::function<BOOL()>& createWindow);
 
     UINT m_nTabCtrlID;
     int m_nTabWidth = 0;

@@ -1,6 +1,8 @@
 // The customer card view of the frame application on both back-ends: pages filled on their first
 // show, all pages saved in one transaction, a failing page that stops the save and shows itself,
-// the tab rights of the user's group and the rules of tab selection.
+// the tab rights of the user's group and the rules of tab selection; on the grouped card, the
+// nested pages of a tab page (filled on first show, saved with the card, shown through both
+// sheets when they fail, denied by the card's tab rights) and a list page.
 #include "tests/frameapp/CustomerCardView.h"
 
 #include "tests/frameapp/CustomerCard.h"
@@ -14,6 +16,7 @@
 #include <gtest/gtest.h>
 
 using frameapp::CCustomerCardView;
+using frameapp::CCustomerGroupedView;
 
 namespace {
 
@@ -41,6 +44,13 @@ protected:
     CCustomerCardView* Open(int mode)
     {
         auto* card = new CCustomerCardView(m_company, "Κ10", mode);
+        return card->DoModeless(FALSE) ? card : nullptr;
+    }
+    // The same customer on the grouped card (a tab page with the phone and note pages, a list
+    // page of phones).
+    CCustomerGroupedView* OpenGrouped(int mode)
+    {
+        auto* card = new CCustomerGroupedView(m_company, "Κ10", mode);
         return card->DoModeless(FALSE) ? card : nullptr;
     }
     static bool IsOpen(const CWnd* form) { return frameapp::IsRegistered(form); }
@@ -177,6 +187,105 @@ TEST_P(CustomerCardViewTest, TabSelectionFollowsTheEnabledTabs)
     sheet.DeleteAllTabs();
     EXPECT_EQ(sheet.GetItemCount(), 0);
     EXPECT_TRUE(sheet.m_arrEnabled.empty());
+}
+
+// ---- the grouped card: nested pages and a list page ----------------------------------------------------
+
+TEST_P(CustomerCardViewTest, NestedPagesAreMadeAndFilledWhenTheirTabIsShown)
+{
+    CCustomerGroupedView* card = OpenGrouped(TV_MODE_MODIFY);
+    ASSERT_NE(card, nullptr);
+    ASSERT_EQ(card->m_wndPropSheet.GetItemCount(), 3);
+    frameapp::CContactPage* contact = card->Contact();
+    EXPECT_FALSE(contact->m_wndPropSheet.GetSafeHwnd()); // made on the tab page's first show
+    ASSERT_TRUE(card->SelectTab(1));
+    ASSERT_TRUE(contact->m_wndPropSheet.GetSafeHwnd());
+    ASSERT_EQ(contact->m_wndPropSheet.GetItemCount(), 2);
+    EXPECT_EQ(contact->Phone()->m_pOwnerTabPage, contact);
+    EXPECT_EQ(contact->Phone()->m_pOwnerFormView, card);
+    EXPECT_EQ(contact->Phone()->GetDlgMode_(), TV_MODE_MODIFY);
+    ASSERT_TRUE(contact->SelectTab(1));
+    EXPECT_EQ(contact->Note()->GetEditText(IDC_FA_NOTE), CString("Πληρώνει τοις μετρητοίς"));
+    EXPECT_EQ(card->m_wndPropSheet.GetCurSel(), 1);
+    // The nested sheet follows the tab page's size.
+    CRect page;
+    CRect sheet;
+    contact->GetClientRect(&page);
+    contact->m_wndPropSheet.GetWindowRect(&sheet);
+    EXPECT_GT(sheet.Width(), page.Width() / 2);
+}
+
+TEST_P(CustomerCardViewTest, NestedPagesAreSavedWithTheCard)
+{
+    tv::test::MessageBoxAnswers boxes({IDYES});
+    CCustomerGroupedView* card = OpenGrouped(TV_MODE_MODIFY);
+    ASSERT_NE(card, nullptr);
+    card->Details()->Type(IDC_FA_CITY, "Ρέθυμνο");
+    ASSERT_TRUE(card->Contact()->SelectTab(0));
+    card->Contact()->Phone()->Type(IDC_FA_PHONE, "2821033333");
+    EXPECT_TRUE(card->IsModified());
+    card->OnOK();
+    EXPECT_EQ(Query("SELECT POLI FROM PELATES WHERE KOD = 'Κ10'"), QString("Ρέθυμνο"));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM PEL_TEL WHERE KOD = 'Κ10' AND TEL = '2821033333'"), QString("1"));
+}
+
+TEST_P(CustomerCardViewTest, FailingNestedPageShowsItselfThroughBothSheets)
+{
+    tv::test::MessageBoxAnswers boxes({IDYES, IDOK});
+    CCustomerGroupedView* card = OpenGrouped(TV_MODE_MODIFY);
+    ASSERT_NE(card, nullptr);
+    card->Details()->Type(IDC_FA_CITY, "Ρέθυμνο");
+    ASSERT_TRUE(card->Contact()->SelectTab(0));
+    card->Contact()->Phone()->Type(IDC_FA_PHONE, "28210-αβγ");
+    ASSERT_TRUE(card->Contact()->SelectTab(1));
+    ASSERT_TRUE(card->SelectTab(0));
+    card->OnOK();
+    ASSERT_TRUE(frameapp::IsRegistered(card));
+    EXPECT_EQ(card->m_wndPropSheet.GetCurSel(), 1);
+    EXPECT_EQ(card->Contact()->m_wndPropSheet.GetCurSel(), 0);
+    EXPECT_EQ(Query("SELECT POLI FROM PELATES WHERE KOD = 'Κ10'"), QString("Χανιά"));
+    EXPECT_EQ(Query("SELECT COUNT(*) FROM PEL_TEL WHERE KOD = 'Κ10'"), QString("0"));
+}
+
+TEST_P(CustomerCardViewTest, CardsTabRightsReachTheNestedSheet)
+{
+    const QString insert("INSERT INTO USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES ('ADM', '34', '%1', '%2')");
+    ExecCompany(insert.arg(IDD_FRAMEAPP_CARD_VIEW).arg(ID_FA_PAGE_PHONE));
+    CCustomerGroupedView* card = OpenGrouped(TV_MODE_VIEW);
+    ASSERT_NE(card, nullptr);
+    ASSERT_TRUE(card->SelectTab(1));
+    CTVPropertySheet& nested = card->Contact()->m_wndPropSheet;
+    ASSERT_EQ(nested.GetItemCount(), 1);
+    EXPECT_EQ(nested.GetTabPageID(0), static_cast<UINT>(ID_FA_PAGE_NOTE));
+}
+
+TEST_P(CustomerCardViewTest, ListPageShowsItsRowsAndSwitchesCommandsNotTheWindow)
+{
+    ExecCompany("INSERT INTO PEL_TEL (KOD, TEL) VALUES ('Κ10', '2821011111'), ('Κ10', '6971111111'), "
+                "('Κ11', '2821022222')");
+    CCustomerGroupedView* card = OpenGrouped(TV_MODE_MODIFY);
+    ASSERT_NE(card, nullptr);
+    frameapp::CPhonesPage* phones = card->Phones();
+    ASSERT_TRUE(card->SelectTab(2));
+    ASSERT_TRUE(phones->GetSafeHwnd());
+    EXPECT_EQ(phones->m_wndGrid.GetItemCount(), 2);
+    EXPECT_TRUE(phones->m_bInitialised);
+    EXPECT_FALSE(phones->m_bPick) << "the page chooses nothing once its grid is set up";
+    EXPECT_TRUE(phones->Commands().IsDisabled(ID_TARVO_VIEW));
+    EXPECT_FALSE(phones->TakesPartInSave());
+    phones->EnableWindow(FALSE);
+    EXPECT_TRUE(phones->IsWindowEnabled());
+    for (UINT command : {ID_TARVO_NEW, ID_TARVO_DELETE, ID_TARVO_DELETEALL})
+        EXPECT_TRUE(phones->Commands().IsDisabled(command)) << command;
+    phones->EnableWindow(TRUE);
+    EXPECT_FALSE(phones->Commands().IsDisabled(ID_TARVO_NEW));
+}
+
+TEST_P(CustomerCardViewTest, ANewRecordGetsNoListPage)
+{
+    CCustomerGroupedView* card = OpenGrouped(TV_MODE_NEW);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->m_wndPropSheet.GetItemCount(), 2);
 }
 
 TV_INSTANTIATE_BACKENDS(CustomerCardViewTest);

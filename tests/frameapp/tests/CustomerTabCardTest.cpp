@@ -1,6 +1,6 @@
 // The customer tab card of the frame application on both back-ends: its pages saved in one
 // transaction, a failing page that stops the save and shows itself, the pages of a card in
-// delete mode, the tab rights and the tab keys.
+// delete mode, the tab rights and the tab keys, and a list page beside the record pages.
 #include "tests/frameapp/CustomerTabCard.h"
 
 #include "tests/frameapp/CustomerCard.h"
@@ -9,6 +9,7 @@
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MenuRights.h"
+#include "tvframelib/frame/TabPageGrd.h"
 
 #include <gtest/gtest.h>
 
@@ -152,6 +153,82 @@ TEST_P(CustomerTabCardTest, RightsEditorOfTheTabsGetsTheTabsAndTheCard)
     EXPECT_EQ(seen.menuId, static_cast<UINT>(IDD_FRAMEAPP_TAB_CARD));
     EXPECT_EQ(seen.entityCode, 34);
     EXPECT_TRUE(seen.caption.Find(CString("Καρτέλα πελάτη με σελίδες")) == 0);
+}
+
+// The card with a third, list page of the customer's phones.
+class PhoneListPage : public CTabPageGrd {
+public:
+    PhoneListPage()
+    {
+        m_strPageName = "Κατάλογος";
+        m_bLoadAll = TRUE;
+        m_Grid.SetDefSQL(CString("SELECT KOD, TEL FROM PEL_TEL WHERE KOD = 'Τ7' ORDER BY TEL"));
+    }
+    void InitialColumns() override
+    {
+        if (m_Grid.m_Columns.GetCount() > 0)
+            return;
+        m_Grid.m_Columns.AddColumn(CString("Τηλέφωνο"), CString("TEL"), 120, 20, 0, CString(), 200, 1, CString(), 0,
+                                   CString(), 0, CString(), CString());
+        m_Grid.InsertColumnEx(0, CString("Τηλέφωνο"), LVCFMT_LEFT, 120);
+    }
+};
+
+class ListCard : public CCustomerTabCard {
+public:
+    using CCustomerTabCard::CCustomerTabCard;
+    BOOL OnInitDialog() override
+    {
+        if (!CCustomerTabCard::OnInitDialog())
+            return FALSE;
+        list = new PhoneListPage;
+        listAdded = InitTabGrd(list, nullptr, "Κατάλογος", 7199);
+        return TRUE;
+    }
+    PhoneListPage* list = nullptr;
+    BOOL listAdded = FALSE;
+};
+
+TEST_P(CustomerTabCardTest, ListPageShowsItsRowsAndSwitchesCommandsNotTheWindow)
+{
+    ExecCompany("INSERT INTO PEL_TEL (KOD, TEL) VALUES ('Τ7', '2461011111'), ('Τ7', '6971111111'), ('Τ8', '2461022222')");
+    tv::test::ModalScript modal([&](CDialog* dialog) {
+        auto* card = dynamic_cast<ListCard*>(dialog);
+        ASSERT_NE(card, nullptr);
+        ASSERT_TRUE(card->listAdded);
+        ASSERT_EQ(card->m_wndTabCtrl.GetItemCount(), 3);
+        ASSERT_TRUE(card->SelectTab(2));
+        PhoneListPage* list = card->list;
+        EXPECT_TRUE(list->m_bInitialised);
+        EXPECT_EQ(list->m_Grid.GetItemCount(), 2);
+        EXPECT_FALSE(list->m_bCloseOnOK) << "OK on the grid keeps the page";
+        EXPECT_FALSE(list->TakesPartInSave());
+        list->EnableWindow(FALSE);
+        EXPECT_TRUE(list->IsWindowEnabled());
+        for (UINT command : {ID_TARVO_NEW, ID_TARVO_DELETE, ID_TARVO_DELETEALL})
+            EXPECT_TRUE(list->IsCommandDisabled(command)) << command;
+        list->EnableWindow(TRUE);
+        EXPECT_FALSE(list->IsCommandDisabled(ID_TARVO_NEW));
+        card->EndDialog(IDCANCEL);
+    });
+    ListCard card(m_company, "Τ7", TV_MODE_MODIFY);
+    card.DoModal();
+    EXPECT_EQ(modal.Runs(), 1);
+}
+
+TEST_P(CustomerTabCardTest, ANewRecordGetsNoListPage)
+{
+    tv::test::ModalScript modal([&](CDialog* dialog) {
+        auto* card = dynamic_cast<ListCard*>(dialog);
+        ASSERT_NE(card, nullptr);
+        EXPECT_TRUE(card->listAdded);
+        EXPECT_EQ(card->m_wndTabCtrl.GetItemCount(), 2);
+        EXPECT_FALSE(card->list->GetSafeHwnd());
+        card->EndDialog(IDCANCEL);
+    });
+    ListCard card(m_company, "Τ7", TV_MODE_NEW);
+    card.DoModal();
+    EXPECT_EQ(modal.Runs(), 1);
 }
 
 TV_INSTANTIATE_BACKENDS(CustomerTabCardTest);

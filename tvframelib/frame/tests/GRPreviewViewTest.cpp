@@ -1,4 +1,5 @@
-// The preview view with picture buttons: the one/two-pages button's picture and its enabled state.
+// The preview view with picture buttons: the one/two-pages button's picture and its enabled state,
+// and the tips that name what each picture does.
 #include "tvframelib/frame/GRPreviewView.h"
 
 #include "tests/support/GuiHelpers.h"
@@ -32,6 +33,24 @@ TEST(GRPreviewView, OnePageDocumentKeepsTheOnePagePictureAndADisabledButton)
               preview.view->GetToolBar()->GetDlgItem(AFX_ID_PREVIEW_NUMPAGE)->GetSafeHwnd());
     EXPECT_FALSE(preview.view->ShowsTwoPagesPicture());
     EXPECT_FALSE(preview.NumPageEnabled());
+}
+
+TEST(GRPreviewView, PictureButtonsTellWhatTheyDoInTheirTips)
+{
+    PreviewHost preview(3);
+    ASSERT_TRUE(preview.created);
+    struct Case {
+        UINT command;
+        const char* tip;
+    };
+    for (const Case c : {Case{AFX_ID_PREVIEW_PRINT, "Εκτύπωση..."}, Case{AFX_ID_PREVIEW_NEXT, "Επόμενη"},
+                         Case{AFX_ID_PREVIEW_ZOOMOUT, "Σμίκρυνση"}}) {
+        CWnd* button = preview.view->ButtonFor(c.command);
+        EXPECT_EQ(preview.view->ToolTips().TipTextAt(button, CPoint(2, 2)), CString(c.tip)) << c.command;
+    }
+    // The close button keeps its text and needs no tip.
+    CWnd* close = preview.view->GetToolBar()->GetDlgItem(AFX_ID_PREVIEW_CLOSE);
+    EXPECT_EQ(preview.view->ToolTips().TipTextAt(close, CPoint(2, 2)), CString());
 }
 
 TEST(GRPreviewView, TwoPagesChangeThePictureAndOnePageRestoresIt)

@@ -3,6 +3,8 @@
 #include "tvframelib/frame/InitMDI.h"
 
 #include "tests/support/AdoTestDb.h"
+#include "tests/support/DbFixture.h"
+#include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 
 #include <gtest/gtest.h>
@@ -142,6 +144,7 @@ TEST_P(MixinGrid, SecondGridOnlyBesideAPagedGridWithoutCheckBoxes)
     EXPECT_EQ(strip.Height(), grid.Height());
     EXPECT_EQ(host.m_wndSynchroGrid.GetColumnCount(), 1);
     EXPECT_EQ(host.m_wndSynchroGrid.GetHeaderLines(), host.m_wndGrid.GetHeaderLines());
+    EXPECT_TRUE(host.m_wndSynchroGrid.GetDontShowSortArrow(0));
 }
 
 TEST_P(MixinGrid, WidthChangeGrowsTheGridsColumnsOnly)
@@ -169,5 +172,105 @@ TEST_P(MixinGrid, WidthChangeGrowsTheGridsColumnsOnly)
 }
 
 TV_INSTANTIATE_BACKENDS(MixinGrid);
+
+// A grid built from a small data dictionary: table PELATES with three visible fields and one
+// hidden, its rows, and the grid's idle prompt (message 200 of the table's messages).
+class DictionaryGrid : public tv::test::FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        tv::test::FrameworkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ExecRoot(QStringLiteral(
+            "INSERT INTO dbo.zMessages_App (LangID, TABLENAME, MsgID, Prompt, MSG_LABEL, ToolTip, PrnLabel, Status) VALUES "
+            "(1253, 'PELATES', 5, 'Επωνυμία', 'Επωνυμία', NULL, 'ΕΠΩΝΥΜΙΑ', NULL), "
+            "(1253, 'PELATES', 6, 'Κωδικός', 'Κωδικός', NULL, 'ΚΩΔ.', NULL), "
+            "(1253, 'PELATES', 200, 'Επιλέξτε πελάτη', NULL, NULL, NULL, NULL)"));
+        ExecRoot(QStringLiteral("INSERT INTO dbo.zTABLES (TABLENAME, PERIGR_ID, TITLE_ID, SXOLIO, SQL_TEXT) VALUES "
+                                "('PELATES', NULL, NULL, NULL, NULL), "
+                                "('PROIONTA', NULL, NULL, NULL, 'SELECT KOD, PERIGR FROM PELATES WHERE KOD <> ''Π02''')"));
+        ExecRoot(QStringLiteral(
+            "INSERT INTO dbo.zFIELDS (TABLENAME, FLDNAME, FLDTYPE, FLDLEN, FLDDEC, PERIGR_ID, EDT_PICTURE, PRN_PICTURE, WIDTH, OK_SORT, "
+            "OK_DEF_SORT, SXOLIO, FLDORDER, ALIGN, COLKEY, VISIBLE) VALUES "
+            "('PELATES', 'KOD', 200, 8, 0, 6, NULL, NULL, 60, 1, 1, NULL, 1, 'L', 1, 1), "
+            "('PELATES', 'PERIGR', 200, 40, 0, 5, NULL, NULL, 200, 0, 0, NULL, 2, 'L', 0, 1), "
+            "('PELATES', 'POLI', 200, 30, 0, NULL, NULL, NULL, 80, 0, 0, NULL, 3, 'L', 0, 1), "
+            "('PELATES', 'AFM', 200, 9, 0, NULL, NULL, NULL, 80, 0, 0, NULL, 4, 'L', 0, 0)"));
+        ExecRoot(QStringLiteral("CREATE TABLE PELATES (KOD varchar(8) NOT NULL PRIMARY KEY, PERIGR varchar(40) NULL, "
+                                "POLI varchar(30) NULL, AFM varchar(9) NULL)"));
+        ExecRoot(QStringLiteral("INSERT INTO PELATES VALUES ('Π01', 'Παπαδόπουλος', 'Αθήνα', '1'), "
+                                "('Π02', 'Γεωργίου', 'Πάτρα', '2'), ('Π03', 'Ζαχαρίου', 'Λάρισα', '3')"));
+        m_model = CTVSession::m_eMemoryModel;
+        CTVSession::m_eMemoryModel = CTVSession::MemoryModelLoadAll;
+        CTVSession::m_GenMsgs.LoadMsgs(RootConnection(), CString());
+        CTVSession::m_GenMsgs.LoadTables(RootConnection());
+        CTVSession::m_GenMsgs.LoadFlds(RootConnection(), CString());
+        owner.CreateEx(0, u"", u"Πελάτες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr);
+    }
+    void TearDown() override
+    {
+        if (owner.GetSafeHwnd())
+            owner.DestroyWindow();
+        CTVSession::m_eMemoryModel = m_model;
+        tv::test::FrameworkDbTest::TearDown();
+    }
+
+    CTVSession::eMemoryModel m_model = CTVSession::MemoryModelLoadAll;
+    tv::test::RecordingParent owner;
+};
+
+TEST_P(DictionaryGrid, SimpleGridTakesItsQueryColumnsAndFieldInformationFromTheDictionary)
+{
+    struct Case {
+        const char* what;
+        const char* table;
+        const char* recordSource;
+        const char* gridSQL;
+        const char* fields;
+        const char* expectedSQL;
+        std::vector<const char*> expectedColumns;
+        int rows;
+    };
+    const Case cases[] = {
+        {"the table itself, visible fields", "PELATES", "", "", "", "SELECT * FROM PELATES", {"KOD", "PERIGR", "POLI"}, 3},
+        {"the listed fields in their order", "PELATES", "", "", "PERIGR,KOD", "SELECT * FROM PELATES", {"PERIGR", "KOD"}, 3},
+        {"the grid's SQL before the table", "PELATES", "", "SELECT * FROM PELATES WHERE KOD = 'Π03'", "KOD",
+         "SELECT * FROM PELATES WHERE KOD = 'Π03'", {"KOD"}, 1},
+        {"a record source is kept, trimmed", "PELATES", "  SELECT * FROM PELATES WHERE KOD > 'Π01'  ", "SELECT 1", "KOD",
+         "SELECT * FROM PELATES WHERE KOD > 'Π01'", {"KOD"}, 2},
+        {"the table's own SQL text", "PROIONTA", "", "", "", "SELECT KOD, PERIGR FROM PELATES WHERE KOD <> 'Π02'", {}, 2},
+    };
+    for (const Case& c : cases) {
+        GridHost host;
+        host.SetOwnerWnd(&owner);
+        host.m_pConnection = RootConnection();
+        host.m_strTableName = c.table;
+        host.m_strRecordSource = c.recordSource;
+        host.m_strGridSQL = c.gridSQL;
+        host.m_strGridFields = c.fields;
+        host.m_bKeepAllRows = TRUE;
+        CXListCtrl& grid = host.m_wndGrid;
+        ASSERT_TRUE(grid.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 560, 360), &owner, CInitMDI::TV_GRID_ID));
+        host.InitSimpleGrid();
+        EXPECT_EQ(host.m_strRecordSource, CString(c.expectedSQL)) << c.what;
+        EXPECT_EQ(grid.m_strDefSQL, CString(c.expectedSQL)) << c.what;
+        EXPECT_EQ(grid.m_strDefTable, CString(c.table)) << c.what;
+        EXPECT_EQ(grid.m_strParamGroup, CString(c.table)) << c.what << ": the field information's table";
+        EXPECT_GT(grid.CountSelCols(), 0) << c.what;
+        ASSERT_EQ(grid.m_Columns.GetCount(), static_cast<int>(c.expectedColumns.size())) << c.what;
+        for (size_t i = 0; i < c.expectedColumns.size(); ++i)
+            EXPECT_EQ(grid.m_Columns.GetColField(static_cast<int>(i)), CString(c.expectedColumns[i])) << c.what;
+        if (!c.expectedColumns.empty()) {
+            grid.m_GenData.SetMsgGroup(CString(c.table)); // the grid's messages: its table's
+            host.InitGridControl();
+            EXPECT_EQ(grid.GetItemCount(), c.rows) << c.what;
+            EXPECT_EQ(grid.m_strStatusText, CString("Επιλέξτε πελάτη")) << c.what << ": the grid's copy of the idle text";
+        }
+        grid.DestroyWindow();
+    }
+}
+
+TV_INSTANTIATE_BACKENDS(DictionaryGrid);
 
 } // namespace

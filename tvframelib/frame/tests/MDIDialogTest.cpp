@@ -2,6 +2,9 @@
 // redirections, registry runs with MDI ids and callers, status-text wrapping.
 #include "tvframelib/frame/MDIDialog.h"
 
+#include "platform/mfc/ToolTip.h"
+#include "tvframelib/frame/Frame2Resource.h"
+
 #include "platform/mfc/Gdi.h"
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/controls/ControlMessages.h"
@@ -29,6 +32,11 @@ public:
         return CMDIDialog::OnCommand(wParam, lParam);
     }
     BOOL CtrlLostFocus(CWnd*, BOOL) override { return 0; }
+    BOOL ToolbarDropDown(UINT command) override
+    {
+        dropDowns.push_back(command);
+        return TRUE;
+    }
     void DlgClose(int how) override { closes.push_back(how); }
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
@@ -38,6 +46,7 @@ public:
     }
 
     std::vector<UINT> commands;
+    std::vector<UINT> dropDowns;
     std::vector<int> closes;
     std::vector<CWnd*> closedChildren;
 };
@@ -252,6 +261,60 @@ TEST_F(MDIDialogTest, StatusTextAndTipComeFromTheTwoPartsOfTheString)
     EXPECT_EQ(dialog.GetStatusText(7902, "x"), CString("Ολόκληρο κείμενο"));
     EXPECT_EQ(dialog.GetTipText(7902), CString());
     EXPECT_EQ(dialog.GetStatusText(7999, "προεπιλογή"), CString("προεπιλογή"));
+}
+
+TEST_F(MDIDialogTest, ToolbarDropDownReachesTheDialogWithTheButtonsCommand)
+{
+    auto dialog = Open();
+    ASSERT_TRUE(dialog->CreateToolBar(IDR_TVDATEBAR));
+    EXPECT_FALSE(dialog->CreateToolBar(IDR_TVDATEBAR)) << "a second toolbar";
+    CXToolBar* bar = dialog->GetToolBar();
+    const int index = bar->CommandToIndex(ID_TVDATETIME);
+    ASSERT_GE(index, 0);
+    EXPECT_TRUE(bar->GetExtendedStyle() & TBSTYLE_EX_DRAWDDARROWS);
+    EXPECT_EQ(bar->DropDown(index), TBDDRET_NODEFAULT) << "not a drop-down button yet";
+    dialog->SetDropDownStyle(ID_TVDATETIME);
+    dialog->SetDropDownStyle(kCommand); // no such button: nothing
+    EXPECT_TRUE(bar->GetButtonStyle(index) & TBSTYLE_DROPDOWN);
+    EXPECT_EQ(bar->DropDown(index), 0);
+    EXPECT_EQ(dialog->dropDowns, std::vector<UINT>{ID_TVDATETIME});
+}
+
+TEST_F(MDIDialogTest, ToolTipRequestsAnswerTheTipAndShowTheStatusText)
+{
+    auto dialog = Open();
+    ASSERT_TRUE(dialog->CreateStatusBar(1));
+    dialog->RepositionsCtrls();
+    ASSERT_TRUE(dialog->CreateToolBar(IDR_TVDATEBAR));
+    // Through the toolbar: the bar asks its owner for what it cannot answer itself.
+    CXToolBar* bar = dialog->GetToolBar();
+    EXPECT_EQ(bar->ToolTipTextOf(bar->CommandToIndex(ID_TVDATETIME)), CString("Ημερομηνία"));
+    EXPECT_EQ(dialog->GetStatusBar().GetPaneText(0), CString("Η ημερομηνία εργασίας"));
+
+    // Both forms of the request, by id and by window (the control's id is asked then).
+    NMTTDISPINFOW wide{};
+    wide.hdr.code = TTN_GETDISPINFOW;
+    wide.hdr.idFrom = 7901;
+    LRESULT result = -1;
+    EXPECT_TRUE(dialog->OnNotify(0, reinterpret_cast<LPARAM>(&wide), &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(CString(wide.lpszText), CString("Πρώτη"));
+    EXPECT_EQ(wide.lpszText, wide.szText);
+    EXPECT_EQ(dialog->GetStatusBar().GetPaneText(0), CString("Μετάβαση"));
+
+    NMTTDISPINFOA ansi{};
+    ansi.hdr.code = TTN_GETDISPINFOA;
+    ansi.hdr.idFrom = 7901;
+    EXPECT_TRUE(dialog->OnNotify(0, reinterpret_cast<LPARAM>(&ansi), &result));
+    EXPECT_EQ(QByteArray(ansi.szText), ToAnsi(CString("Πρώτη")));
+
+    NMTTDISPINFOW byWindow{};
+    byWindow.hdr.code = TTN_GETDISPINFOW;
+    byWindow.hdr.idFrom = reinterpret_cast<UINT_PTR>(dialog->GetDlgItem(1001)->GetSafeHwnd());
+    byWindow.uFlags = TTF_IDISHWND;
+    EXPECT_TRUE(dialog->OnNotify(0, reinterpret_cast<LPARAM>(&byWindow), &result));
+    EXPECT_EQ(CString(byWindow.szText), CString()); // string 1001 does not exist
+    EXPECT_EQ(dialog->GetStatusBar().GetPaneText(0), CString()) << "control 1001 has no status text";
 }
 
 namespace {

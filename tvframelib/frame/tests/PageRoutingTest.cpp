@@ -25,10 +25,10 @@ private:
     std::set<UINT> m_handled;
 };
 
-// A page that holds a sheet of its own.
+// A page that holds a sheet of its own, as CTVPropertyPageTab does.
 class HostPage : public RoutedPage, public CTVPropertyTabCommon {
 public:
-    HostPage(std::set<UINT> handled) : RoutedPage(7101, std::move(handled)), CTVPropertyTabCommon(this) {}
+    HostPage(std::set<UINT> handled) : RoutedPage(7101, std::move(handled)), CTVPropertyTabCommon(this, 0) {}
 };
 
 class PageRouting : public ::testing::Test {
