@@ -67,6 +67,10 @@ public:
     void ChangeSQLVarValue(const CString& name, const CString& value);
     void RemoveSQLVarValue(const CString& name);
 
+    // List mode: the list's search (sort) column moves to the previous or next shown column,
+    // wrapping around; the field takes that column's length and mask.
+    void SetActiveColumn(BOOL previous);
+
     // The wildcard ("*" per character of the code, or the mask with each "X" as "*"), shown.
     void SetTextBalander();
     BOOL IsTextBalander();
@@ -122,7 +126,10 @@ protected:
     BOOL CheckMultiCodeInput();
     // The keys of a leave; also what the tests script.
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+    void OnChar(UINT ch, UINT repeat, UINT flags);
     void OnSetFocus(CWnd* oldWnd);
+    void SetPrevColOrder();
+    void SetNextColOrder();
     void OnBrowse() override;
     LRESULT DoBrowse(WPARAM, LPARAM);
 
@@ -143,4 +150,8 @@ protected:
 private:
     // One leave by key: clear the move request, check, then move when the check asked for it.
     void Leave(BOOL forward, BOOL ctrl);
+    void StepSearchColumn(int step);
+    void TakeSearchColumnFormat();
+    // List mode: the list goes to the first row whose search column begins with the entry.
+    void SearchList();
 };
