@@ -481,6 +481,79 @@ void CGetPrmEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
     }
 }
 
+// ---- in-place mode -------------------------------------------------------------------------------
+
+BOOL CGetPrmEditCtrl::PreTranslateMessage(MSG* msg)
+{
+    if (!m_bMdiMode || msg->message != WM_KEYDOWN)
+        return CXEdit::PreTranslateMessage(msg);
+    TVGetKeyState();
+    if (msg->wParam == VK_TAB && IsKeyState(TVKS_CTRL))
+        return CXEdit::PreTranslateMessage(msg);
+    OnKeyDownMdi(static_cast<UINT>(msg->wParam), LOWORD(msg->lParam), HIWORD(msg->lParam));
+    return TRUE;
+}
+
+void CGetPrmEditCtrl::EndInPlaceEdit()
+{
+    CWnd* host = m_pMdiPanel ? m_pMdiPanel->GetHostWnd() : nullptr;
+    if (!host || !host->GetSafeHwnd())
+        return;
+    host->SendMessage(WM_PRM_INPLACE_END, 0, 0);
+    host->SendMessage(WM_PRM_INPLACE_CLOSE, 0, 0);
+}
+
+void CGetPrmEditCtrl::OnKeyDownMdi(UINT vk, UINT repeat, UINT flags)
+{
+    TVGetKeyState();
+    const BOOL ctrl = IsKeyState(TVKS_CTRL) ? TRUE : FALSE;
+    if (ctrl && (vk == kFullStopKey || vk == VK_DECIMAL)) {
+        ExecuteBrowse(0);
+        if (!GetSafeHwnd())
+            return;
+    }
+    FunctionKeys(vk);
+    if (vk == VK_ESCAPE || vk == VK_CANCEL) {
+        EndInPlaceEdit();
+        return;
+    }
+    const bool lookupColumn = m_pMdiPanel && m_pMdiPanel->GetKind() == 4;
+    int exitCode = -1;
+    BOOL forward = TRUE;
+    switch (vk) {
+    case VK_UP:
+        exitCode = ctrl && lookupColumn ? 2 : 1;
+        forward = FALSE;
+        break;
+    case VK_DOWN:
+        exitCode = ctrl && lookupColumn ? 3 : 0;
+        break;
+    case VK_TAB:
+    case VK_RETURN:
+        exitCode = 0;
+        break;
+    default:
+        CXEdit::OnKeyDown(vk, repeat, flags);
+        return;
+    }
+    m_bForward = forward;
+    const CString entry = GetEditText();
+    m_bMoveOutNow = FALSE;
+    AfterEnter(entry, static_cast<short>(ctrl));
+    if (!GetSafeHwnd())
+        return;
+    if (m_bMoveOutNow) {
+        MoveOut();
+        if (m_pMdiPanel && m_pMdiPanel->LeaveEndsEdit()) {
+            m_pMdiPanel->MarkEnded(exitCode);
+            EndInPlaceEdit();
+        }
+        return;
+    }
+    m_bMoveOutNow = TRUE;
+    CXEdit::OnKeyDown(vk, repeat, flags);
+}
+
 void CGetPrmEditCtrl::OnSetFocus(CWnd* oldWnd)
 {
     if (m_pList)

@@ -28,6 +28,20 @@
 
 class CGLListCtrl;
 
+// What a field in in-place mode needs of the in-place lookup panel of a list that hosts it.
+class CPrmInPlacePanel {
+public:
+    virtual ~CPrmInPlacePanel() = default;
+    // The window told when the edit ends; null when there is none.
+    virtual CWnd* GetHostWnd() = 0;
+    // 4: the panel edits a lookup column (Ctrl+Up and Ctrl+Down have exit codes of their own).
+    virtual int GetKind() const = 0;
+    // A completed leave ends the edit.
+    virtual BOOL LeaveEndsEdit() const = 0;
+    // The edit ended with `exitCode` (0 forwards, 1 backwards, 2 Ctrl+Up, 3 Ctrl+Down).
+    virtual void MarkEnded(int exitCode) = 0;
+};
+
 class CGetPrmEditCtrl : public CXEdit {
     DECLARE_DYNAMIC(CGetPrmEditCtrl)
 
@@ -95,6 +109,7 @@ public:
 
     // ---- settings, as the set-up leaves them ------------------------------------------------------
     BOOL m_bMdiMode = FALSE;
+    CPrmInPlacePanel* m_pMdiPanel = nullptr;
     CGLListCtrl* m_pList = nullptr;
     CStringList m_lstSelected;
     CGetPrmEditCtrl* m_pNextCtrl = nullptr;
@@ -127,6 +142,9 @@ protected:
     // The keys of a leave; also what the tests script.
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
     void OnChar(UINT ch, UINT repeat, UINT flags);
+    // In in-place mode every key goes here first (see PreTranslateMessage).
+    void OnKeyDownMdi(UINT vk, UINT repeat, UINT flags);
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnSetFocus(CWnd* oldWnd);
     void SetPrevColOrder();
     void SetNextColOrder();
@@ -151,6 +169,8 @@ private:
     // One leave by key: clear the move request, check, then move when the check asked for it.
     void Leave(BOOL forward, BOOL ctrl);
     void StepSearchColumn(int step);
+    // 1227 and then 1226 to the in-place panel's host window.
+    void EndInPlaceEdit();
     void TakeSearchColumnFormat();
     // List mode: the list goes to the first row whose search column begins with the entry.
     void SearchList();
