@@ -113,6 +113,8 @@ class CCmDlCritHead : public CGetPrmDlg {
 
 public:
     explicit CCmDlCritHead(CWnd* parent = nullptr);
+    // The list of the sets of class `classId` on `connection`: its commands, query and columns.
+    void SetUp(long classId, _ConnectionPtr connection);
     LRESULT OnInitDlg(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
     void OnEditClear() override;

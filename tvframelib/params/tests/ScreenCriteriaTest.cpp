@@ -8,9 +8,11 @@
 #include "tvframelib/params/ScreenSerializer.h"
 
 #include "platform/mfc/Controls.h"
+#include "platform/mfc/MsgBox.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -30,6 +32,8 @@ protected:
         ExecCompany("INSERT INTO dbo.TV_CLASSES (CLASS_NAME, CLASS_FLAG) VALUES ('CCritForm', 'A')");
         savedConnection = CTVSession::m_ptrConnection;
         savedUser = CTVSession::m_strUserName;
+        savedRoot = CTVSession::m_strRootConnection;
+        CTVSession::m_strRootConnection = RootConnectionString();
         CTVSession::m_ptrConnection = CompanyConnection();
         CTVSession::m_strUserName = "admin";
 
@@ -49,6 +53,7 @@ protected:
             form.DestroyWindow();
         CTVSession::m_ptrConnection = savedConnection;
         CTVSession::m_strUserName = savedUser;
+        CTVSession::m_strRootConnection = savedRoot;
         tv::test::FrameworkDbTest::TearDown();
     }
 
@@ -99,6 +104,7 @@ protected:
     CEdit note;
     _ConnectionPtr savedConnection;
     CString savedUser;
+    CString savedRoot;
 };
 
 TEST_P(ScreenCriteria, OnlyAWindowWhoseClassHasARowIsIntegrated)
@@ -205,5 +211,72 @@ TEST(ScreenCriteriaValues, TextsTurnBackIntoNumbersAndDates)
     EXPECT_EQ(std::vector<int>({dateOnly.wYear, dateOnly.wMonth, dateOnly.wDay, dateOnly.wHour}), std::vector<int>({2026, 2, 1, 0}));
     EXPECT_EQ(CScreenSerializer::ValueDate(CString("χθες")).wYear, 0);
 }
+
+} // namespace
+
+namespace {
+
+class CriteriaList : public ScreenCriteria {};
+
+TEST_P(CriteriaList, TheCommandsSaveAndTheListChoosesAndDeletes)
+{
+    CScreenSerializer* serializer = CScreenSerializer::IntegrateWindow(&form, CString("CCritForm"), CString("A"));
+    ASSERT_NE(serializer, nullptr);
+    struct Saved {
+        const char* user;
+        const char* name;
+        const char* description;
+    };
+    for (const Saved& s : {Saved{"admin", "Άλφα", "Πρώτα"}, Saved{"μαρία", "Βήτα", "Δεύτερα"}}) {
+        CTVSession::m_strUserName = s.user;
+        name.SetWindowText(CString(s.name));
+        auto box = Describe(s.description);
+        form.SendMessage(WM_COMMAND, ID_CRIT_SAVEAS, 0);
+        EXPECT_EQ(box->Runs(), 1);
+    }
+    ASSERT_EQ(QueryCompany(QStringLiteral("SELECT COUNT(*) FROM dbo.TV_CRIT_HEAD")), QStringLiteral("2"));
+
+    // The list shows both users' sets; the first row is chosen and loaded.
+    std::vector<std::string> shown;
+    name.SetWindowText(u"κάτι");
+    {
+        tv::test::ModalScript list([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CCmDlCritHead*>(d);
+            ASSERT_NE(dlg, nullptr);
+            CString caption;
+            dlg->GetWindowText(caption);
+            EXPECT_EQ(caption.toStdString(), "ΑΠΟΘΗΚΕΥΜΕΝΑ ΚΡΙΤΗΡΙΑ");
+            for (int i = 0; i < dlg->m_Grid.GetItemCount(); ++i)
+                shown.push_back(dlg->m_Grid.GetItemFieldText(i, CString("CRIT_DESCR")).toStdString() + "/" +
+                                dlg->m_Grid.GetItemFieldText(i, CString("USERNAME")).toStdString());
+            dlg->m_Grid.SetFocusedItem(0, TRUE, TRUE);
+            dlg->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        form.SendMessage(WM_COMMAND, ID_CRIT_BROWSE, 0);
+    }
+    std::sort(shown.begin(), shown.end());
+    EXPECT_EQ(shown, (std::vector<std::string>{"Δεύτερα/μαρία", "Πρώτα/admin"}));
+    CString loaded;
+    name.GetWindowText(loaded);
+    EXPECT_TRUE(loaded == CString("Άλφα") || loaded == CString("Βήτα"));
+    EXPECT_EQ(serializer->GetCritDescr().toStdString(), loaded == CString("Άλφα") ? "Πρώτα" : "Δεύτερα");
+
+    // Delete in the list, answered No and then Yes.
+    for (int answer : {IDNO, IDYES}) {
+        tv::SetMessageBoxResponder([answer](const tv::MessageBoxRequest& r) {
+            EXPECT_EQ(r.text.toStdString(), "Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ;");
+            return answer;
+        });
+        tv::test::ModalScript list([](CDialog* d) {
+            d->SendMessage(WM_COMMAND, ID_TARVO_DELETE, 0);
+            d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        EXPECT_FALSE(serializer->Browse());
+        tv::SetMessageBoxResponder({});
+        EXPECT_EQ(QueryCompany(QStringLiteral("SELECT COUNT(*) FROM dbo.TV_CRIT_HEAD")), QString::fromLatin1(answer == IDYES ? "1" : "2"));
+    }
+}
+
+TV_INSTANTIATE_BACKENDS(CriteriaList);
 
 } // namespace
