@@ -14,6 +14,9 @@ BEGIN_MESSAGE_MAP(CGetPrmEditCtrl, CXEdit)
     ON_WM_KEYDOWN()
     ON_WM_CHAR()
     ON_WM_SETFOCUS()
+    ON_WM_CREATE()
+    ON_WM_ENABLE()
+    ON_WM_CLOSE()
     ON_MESSAGE(WM_PRM_BROWSE, DoBrowse)
 END_MESSAGE_MAP()
 
@@ -68,12 +71,42 @@ CGetPrmEditCtrl& CGetPrmEditCtrl::operator=(const CGetPrmEditCtrl& other)
 
 BOOL CGetPrmEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (!CXEdit::Create(style, rect, parent, id))
-        return FALSE;
+    return CXEdit::Create(style, rect, parent, id);
+}
+
+void CGetPrmEditCtrl::ApplyFieldFrame()
+{
     ModifyStyle(WS_BORDER, 0);
     ModifyStyleEx(0, WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW, SWP_FRAMECHANGED);
-    ShowBrowseButton(TRUE);
-    return TRUE;
+}
+
+int CGetPrmEditCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CXEdit::OnCreate(cs) == -1)
+        return -1;
+    ApplyFieldFrame();
+    EnableBrowseButton(TRUE, u"...");
+    return 0;
+}
+
+void CGetPrmEditCtrl::PreSubclassWindow()
+{
+    CXEdit::PreSubclassWindow();
+    ApplyFieldFrame();
+}
+
+void CGetPrmEditCtrl::OnEnable(BOOL enable)
+{
+    CXEdit::OnEnable(enable);
+    EnableBrowseButton(enable, u"...");
+}
+
+void CGetPrmEditCtrl::OnClose()
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_CLOSE, 0, 0);
+    if (GetSafeHwnd())
+        DestroyWindow();
 }
 
 BOOL CGetPrmEditCtrl::Initialize()
@@ -485,7 +518,8 @@ void CGetPrmEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 
 BOOL CGetPrmEditCtrl::PreTranslateMessage(MSG* msg)
 {
-    if (!m_bMdiMode || msg->message != WM_KEYDOWN)
+    // Without a panel interface the host handles the keys itself (the list's own lookup panel).
+    if (!m_bMdiMode || !m_pMdiPanel || msg->message != WM_KEYDOWN)
         return CXEdit::PreTranslateMessage(msg);
     TVGetKeyState();
     if (msg->wParam == VK_TAB && IsKeyState(TVKS_CTRL))

@@ -146,6 +146,12 @@ protected:
     void OnKeyDownMdi(UINT vk, UINT repeat, UINT flags);
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnSetFocus(CWnd* oldWnd);
+    // Window set-up: no border but a client edge, and the "..." button with the window's state.
+    int OnCreate(LPCREATESTRUCT cs);
+    void PreSubclassWindow() override;
+    void OnEnable(BOOL enable);
+    // WM_CLOSE goes on to the parent; the field then destroys its own window.
+    void OnClose();
     void SetPrevColOrder();
     void SetNextColOrder();
     void OnBrowse() override;
@@ -166,6 +172,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The frame of a code-entry field: the border style off, client edge and tool window on.
+    void ApplyFieldFrame();
     // One leave by key: clear the move request, check, then move when the check asked for it.
     void Leave(BOOL forward, BOOL ctrl);
     void StepSearchColumn(int step);

@@ -11,6 +11,7 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MDIDialog.h"
+#include "tvframelib/frame/TabDlg.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 
 #include "platform/mfc/Controls.h"
@@ -210,10 +211,23 @@ void CScreenSerializer::IntegrateToolbar(CWnd* wnd)
 
 void CScreenSerializer::ShowTabs(CWnd* wnd)
 {
-    // Every page of every tab control is selected once, so that its controls exist.
+    // Every page is selected once, so that its controls exist and its first-show work has run;
+    // the tab that was current is selected again.
+    auto* card = dynamic_cast<CTabDlg*>(wnd);
+    if (card && card->m_wndTabCtrl.GetSafeHwnd()) {
+        const int current = card->GetCurSelOfTab();
+        for (int i = 0; i < card->m_wndTabCtrl.GetItemCount(); ++i) {
+            card->SelectTab(i);
+            if (CWnd* page = card->m_wndTabCtrl.GetTabPage(i))
+                ShowTabs(page);
+        }
+        if (current >= 0)
+            card->SelectTab(current);
+    }
+    // Tab controls of other windows show their pages the same way.
     for (CWnd* child = wnd->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         auto* tabs = dynamic_cast<CXTabCtrl*>(child);
-        if (!tabs)
+        if (!tabs || (card && tabs == &card->m_wndTabCtrl))
             continue;
         const int current = tabs->GetCurSel();
         for (int i = 0; i < tabs->GetItemCount(); ++i) {
@@ -224,6 +238,19 @@ void CScreenSerializer::ShowTabs(CWnd* wnd)
         if (current >= 0)
             tabs->SelectTab(current, FALSE);
     }
+}
+
+std::vector<std::pair<CTabDlg*, int>> CScreenSerializer::CurrentTabChain(CWnd* wnd)
+{
+    std::vector<std::pair<CTabDlg*, int>> chain;
+    for (auto* card = dynamic_cast<CTabDlg*>(wnd); card && card->m_wndTabCtrl.GetSafeHwnd();) {
+        const int current = card->GetCurSelOfTab();
+        if (current < 0)
+            break;
+        chain.emplace_back(card, current);
+        card = dynamic_cast<CTabDlg*>(card->m_wndTabCtrl.GetTabPage(current));
+    }
+    return chain;
 }
 
 LRESULT CScreenSerializer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -600,6 +627,7 @@ BOOL CScreenSerializer::Load(long critHead)
     if (!connection || !m_pTree || critHead <= 0)
         return FALSE;
     CWnd* focused = CWnd::GetFocus();
+    const auto tabChain = CurrentTabChain(m_pTree->pWnd);
     CString descr, user;
     _ctrlinfo* saved = nullptr;
     try {
@@ -623,6 +651,9 @@ BOOL CScreenSerializer::Load(long critHead)
     m_strCritUser = user;
     SerializeData(m_pTree, FALSE, FALSE);
     DelTree(saved);
+    for (const auto& [card, tab] : tabChain)
+        if (::IsWindow(card->GetSafeHwnd()))
+            card->SelectTab(tab);
     if (focused && ::IsWindow(focused->GetSafeHwnd())) {
         focused->SetFocus();
         focused->ShowWindow(SW_SHOW);

@@ -4,7 +4,9 @@
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/controls/XInputBox.h"
+#include "tvframelib/controls/XEdit.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/TabDlg.h"
 #include "tvframelib/params/ScreenSerializer.h"
 
 #include "platform/mfc/Controls.h"
@@ -196,6 +198,118 @@ TEST_P(ScreenCriteria, ACancelledOrFailedSaveLeavesNothing)
     EXPECT_FALSE(serializer->Save(TRUE));
     EXPECT_EQ(QueryCompany(QStringLiteral("SELECT COUNT(*) FROM dbo.TV_CRIT_HEAD")), QStringLiteral("1")) << "the header was rolled back";
     EXPECT_EQ(serializer->GetCritHead(), 0);
+}
+
+TEST_P(ScreenCriteria, NumbersAndDatesOfMaskedEditsComeBack)
+{
+    constexpr UINT kAmountId = 21;
+    constexpr UINT kDateId = 22;
+    CWnd sheet;
+    sheet.CreateEx(0, u"", u"Κριτήρια τιμολογίων", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 120, nullptr, nullptr);
+    CXEdit amount;
+    CXEdit date;
+    amount.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 10, 150, 32), &sheet, kAmountId);
+    amount.SetMask("@E999,999.99");
+    date.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(10, 40, 150, 62), &sheet, kDateId);
+    date.SetCentury(TRUE);
+    date.SetMask("@D");
+    date.SetWindowText(u"01/02/2026");
+    CScreenSerializer* serializer = CScreenSerializer::IntegrateWindow(&sheet, CString("CCritForm"), CString("A"));
+    ASSERT_NE(serializer, nullptr);
+    auto shownDate = [&] {
+        CString text;
+        date.GetWindowText(text);
+        return text.toStdString();
+    };
+
+    amount.SetNumber(1234.5);
+    date.SetWindowText(u"15/03/2009");
+    auto box = Describe("Μάρτιος 2009");
+    ASSERT_TRUE(serializer->Save(TRUE));
+    const long head = serializer->GetCritHead();
+    EXPECT_EQ(Lines(head), "1:1:21=1234.500000 2:1:22=2009-03-15 00:00:00");
+
+    amount.SetNumber(7);
+    date.SetWindowText(u"20/04/2010");
+    ASSERT_TRUE(serializer->Load(head));
+    EXPECT_DOUBLE_EQ(amount.GetNumber(), 1234.5);
+    EXPECT_EQ(shownDate(), "15/03/2009");
+
+    // A stored date without its time part; then a set without the date, which goes back to
+    // the value the field had when the window was integrated.
+    ExecCompany(QStringLiteral("UPDATE dbo.TV_CRIT_LINES SET VAL = '2011-05-06' WHERE RN_CRIT_HEAD = %1 AND DLG_CTRL_ID = 22").arg(head));
+    ASSERT_TRUE(serializer->Load(head));
+    EXPECT_EQ(shownDate(), "06/05/2011");
+    ExecCompany(QStringLiteral("DELETE FROM dbo.TV_CRIT_LINES WHERE RN_CRIT_HEAD = %1 AND DLG_CTRL_ID = 22").arg(head));
+    amount.SetNumber(0);
+    ASSERT_TRUE(serializer->Load(head));
+    EXPECT_DOUBLE_EQ(amount.GetNumber(), 1234.5);
+    EXPECT_EQ(shownDate(), "01/02/2026");
+    sheet.DestroyWindow();
+}
+
+// A tab card of two record pages, each on its own template.
+class CritCard : public CTabDlg {
+public:
+    explicit CritCard(_ConnectionPtr connection) : CTabDlg(9101, nullptr, 9110)
+    {
+        m_pConnection = std::move(connection);
+        m_nDlgMode = TV_MODE_MODIFY;
+        m_bCheckRights = FALSE;
+    }
+    BOOL OnInitDialog() override
+    {
+        if (!CTabDlg::OnInitDialog())
+            return FALSE;
+        first = new CTabPageDlg(9102);
+        second = new CTabPageDlg(9103);
+        InitTabDlg(first, nullptr, CString("Γενικά"), 1);
+        InitTabDlg(second, nullptr, CString("Λοιπά"), 2);
+        SelectFirstTab(TRUE, FALSE, TRUE);
+        return TRUE;
+    }
+    CTabPageDlg* first = nullptr;  // owned by the card
+    CTabPageDlg* second = nullptr;
+};
+
+TEST_P(ScreenCriteria, TabCardPagesAreSavedAndTheCurrentTabStays)
+{
+    QString error;
+    ASSERT_TRUE(tv::test::LoadResourceScript(qEnvironmentVariable("TV_TEST_DATA") + "/CriteriaCard.rc", &error))
+        << error.toStdString();
+    ExecCompany("INSERT INTO dbo.TV_CLASSES (CLASS_NAME, CLASS_FLAG) VALUES ('CCritCard', 'K')");
+    CritCard card(CompanyConnection());
+    ASSERT_TRUE(card.Create(9101, nullptr));
+    card.ShowWindow(SW_SHOW);
+    ASSERT_FALSE(card.second->m_bInitialised) << "the second page was never shown";
+
+    CScreenSerializer* serializer = CScreenSerializer::IntegrateWindow(&card, CString("CCritCard"), CString("K"));
+    ASSERT_NE(serializer, nullptr);
+    EXPECT_TRUE(card.second->m_bInitialised) << "every page was opened for the control tree";
+    EXPECT_EQ(card.GetCurSelOfTab(), 0) << "the user's tab is current again";
+
+    card.first->SetDlgItemText(31, CString("Αθήνα"));
+    card.first->CheckDlgButton(32, 1);
+    card.second->SetDlgItemText(41, CString("επείγον"));
+    auto box = Describe("Επείγουσες Αθήνας");
+    ASSERT_TRUE(serializer->Save(TRUE));
+    const long head = serializer->GetCritHead();
+    EXPECT_EQ(Lines(head), "1:1:9110= 2:2:0=Γενικά 3:3:31=Αθήνα 4:3:32=1 5:2:1=Λοιπά 6:3:41=επείγον");
+
+    card.first->SetDlgItemText(31, CString("Πάτρα"));
+    card.first->CheckDlgButton(32, 0);
+    card.second->SetDlgItemText(41, CString());
+    card.SelectTab(1);
+    card.second->GetDlgItem(41)->SetFocus();
+    ASSERT_TRUE(serializer->Load(head));
+    CString city, note;
+    card.first->GetDlgItemText(31, city);
+    card.second->GetDlgItemText(41, note);
+    EXPECT_EQ(city.toStdString() + "|" + std::to_string(card.first->IsDlgButtonChecked(32)) + "|" + note.toStdString(),
+              "Αθήνα|1|επείγον");
+    EXPECT_EQ(card.GetCurSelOfTab(), 1);
+    EXPECT_EQ(CWnd::GetFocus(), card.second->GetDlgItem(41));
+    card.DestroyWindow();
 }
 
 TV_INSTANTIATE_BACKENDS(ScreenCriteria);
