@@ -248,6 +248,18 @@ TEST_P(ScreenCriteria, NumbersAndDatesOfMaskedEditsComeBack)
     sheet.DestroyWindow();
 }
 
+// A record page whose last field, when left forwards, wraps round to the card's first tab.
+class WrappingPage : public CTabPageDlg {
+public:
+    using CTabPageDlg::CTabPageDlg;
+    BOOL CtrlLostFocus(CWnd* control, BOOL forward) override
+    {
+        if (forward && control && control->GetDlgCtrlID() == 41 && m_pOwnerCard)
+            m_pOwnerCard->SelectTab(0);
+        return CTabPageDlg::CtrlLostFocus(control, forward);
+    }
+};
+
 // A tab card of two record pages, each on its own template.
 class CritCard : public CTabDlg {
 public:
@@ -262,7 +274,7 @@ public:
         if (!CTabDlg::OnInitDialog())
             return FALSE;
         first = new CTabPageDlg(9102);
-        second = new CTabPageDlg(9103);
+        second = new WrappingPage(9103);
         InitTabDlg(first, nullptr, CString("Γενικά"), 1);
         InitTabDlg(second, nullptr, CString("Λοιπά"), 2);
         SelectFirstTab(TRUE, FALSE, TRUE);
@@ -307,7 +319,7 @@ TEST_P(ScreenCriteria, TabCardPagesAreSavedAndTheCurrentTabStays)
     card.second->GetDlgItemText(41, note);
     EXPECT_EQ(city.toStdString() + "|" + std::to_string(card.first->IsDlgButtonChecked(32)) + "|" + note.toStdString(),
               "Αθήνα|1|επείγον");
-    EXPECT_EQ(card.GetCurSelOfTab(), 1);
+    EXPECT_EQ(card.GetCurSelOfTab(), 1) << "the tab the user was on, though a written field moved on";
     EXPECT_EQ(CWnd::GetFocus(), card.second->GetDlgItem(41));
     card.DestroyWindow();
 }
