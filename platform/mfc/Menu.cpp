@@ -1,5 +1,6 @@
 // Menus over the layer's own item tree (see Menu.h).
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/KeyInput.h"
 
 #include "platform/mfc/Hooks.h"
 #include "platform/mfc/ListView.h"
@@ -670,6 +671,10 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
     // to the loop meanwhile reach the popup once it shows.
     if (owner && !(flags & TPM_NONOTIFY))
         owner->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(m_hMenu), 0);
+    // Keys already waiting in the queue (a Down synthesised to highlight the first item)
+    // belong to the menu's loop, not to the window that had the focus.
+    for (MSG& key : tv::TakePostedKeys())
+        tv::FilterMenuMessage(key);
     PopupMenuResponder responder;
     {
         std::lock_guard<std::mutex> lock(g_menuMutex);

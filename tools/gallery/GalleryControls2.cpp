@@ -3,6 +3,7 @@
 // the input box, and the date-time picker, list box, tab control, colour picker and mapped
 // bitmap button.
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/GalleryControlsCommon.h"
 
 #include "platform/mfc/WinApp.h"
 #include "platform/rc/Resources.h"
@@ -18,7 +19,6 @@
 #include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/params/GetPrmEditCtrl.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
@@ -26,6 +26,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <algorithm>
+#include <iterator>
 #include <vector>
 
 namespace {
@@ -35,15 +36,7 @@ constexpr UINT kGalleryLogo = 29002;
 constexpr UINT kGalleryButtons = 29003;
 constexpr UINT kGalleryMenu = 29004;
 
-// A BMP file of the image (24 bits, bottom-up), as a resource script's bitmap would be.
-QByteArray BmpOf(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    return bytes;
-}
+using tv::gallery::BmpOf;
 
 // Seven 16 x 15 glyphs on the toolbar mask colour: new, open, the find placeholder's (left
 // blank: the find box takes its place), refresh, delete, print, F10.
@@ -75,16 +68,11 @@ QImage ToolbarStrip()
 }
 
 // The popup of every top-level item: images for the commands of the toolbar, a check mark,
-// a disabled item, accelerator texts and a separator (id 0).
-struct GalleryMenuItem {
-    const char* text;
-    UINT id;
-    UINT state;
-};
-constexpr GalleryMenuItem kFileMenu[] = {
+// a disabled item, accelerator texts and a separator.
+constexpr tv::gallery::SampleMenuItem kFileMenu[] = {
     {"&Νέο\tCtrl+N", ID_TARVO_NEW, 0},
     {"Ά&νοιγμα...\tCtrl+O", ID_TARVO_OPEN, 0},
-    {"", 0, 0},
+    {"", 0, MF_SEPARATOR},
     {"&Ανανέωση\tF5", ID_TARVO_REFRESH, 0},
     {"&Γραμμή εργαλείων", 0xE800, MF_CHECKED},
     {"&Διαγραφή\tDel", ID_TARVO_DELETE, MF_GRAYED},
@@ -98,14 +86,10 @@ void RegisterGalleryResources()
     if (done)
         return;
     done = true;
-    auto module = std::make_shared<tv::rc::Module>();
-    module->name = QStringLiteral("GalleryControls2");
-    module->kind = static_cast<int>(tv::rc::ModuleKind::Library);
-    tv::rc::ToolbarTemplate bar;
-    bar.buttons = {ID_TARVO_NEW, ID_TARVO_OPEN, 0, ID_TARVO_FIND, ID_TARVO_REFRESH, ID_TARVO_DELETE, 0,
-                   ID_TARVO_PRINT, ID_TARVO_F10};
-    module->toolbars[tv::rc::Key(kGalleryToolbar)] = bar;
-    module->bitmaps[tv::rc::Key(kGalleryToolbar)] = BmpOf(ToolbarStrip());
+    auto module = tv::gallery::SampleModule(QStringLiteral("GalleryControls2"), kGalleryToolbar,
+                                            {ID_TARVO_NEW, ID_TARVO_OPEN, 0, ID_TARVO_FIND, ID_TARVO_REFRESH, ID_TARVO_DELETE, 0,
+                                             ID_TARVO_PRINT, ID_TARVO_F10},
+                                            ToolbarStrip());
     QImage logo(24, 24, QImage::Format_RGB32);
     logo.fill(QColor(0, 70, 140));
     {
@@ -140,37 +124,15 @@ void RegisterGalleryResources()
         }
     }
     module->bitmaps[tv::rc::Key(kGalleryButtons)] = BmpOf(buttons);
-    tv::rc::MenuTemplate menu;
-    for (const char* caption : {"&Αρχείο", "&Επεξεργασία", "&Εμφάνιση", "&Παραγγελίες", "&Βοήθεια"}) {
-        tv::rc::MenuItemTemplate popup;
-        popup.text = QString::fromUtf8(caption);
-        popup.flags = MF_POPUP;
-        for (const GalleryMenuItem& entry : kFileMenu) {
-            tv::rc::MenuItemTemplate item;
-            item.text = QString::fromUtf8(entry.text);
-            item.id = entry.id;
-            item.flags = entry.id == 0 ? MF_SEPARATOR : entry.state;
-            popup.children.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    module->menus[tv::rc::Key(kGalleryMenu)] = menu;
+    module->menus[tv::rc::Key(kGalleryMenu)] = tv::gallery::SampleMenu(
+        {"&Αρχείο", "&Επεξεργασία", "&Εμφάνιση", "&Παραγγελίες", "&Βοήθεια"}, kFileMenu, std::size(kFileMenu));
     tv::rc::RegisterModule(module);
 }
 
-// A frame-like window that lays its bars out top to bottom.
-class BarsHost : public CWnd {
+// A frame-like window that lays its bars out top to bottom; delete and print are disabled.
+class BarsHost : public tv::gallery::CommandHost {
 public:
-    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
-    {
-        if (code != static_cast<int>(CN_UPDATE_COMMAND_UI))
-            return CWnd::OnCmdMsg(id, code, extra, info);
-        if (info)
-            return TRUE;
-        auto* ui = static_cast<CCmdUI*>(extra);
-        ui->Enable(id != ID_TARVO_DELETE && id != ID_TARVO_PRINT);
-        return TRUE;
-    }
+    BarsHost() : CommandHost({ID_TARVO_DELETE, ID_TARVO_PRINT}) {}
 };
 
 } // namespace
@@ -356,7 +318,7 @@ TV_GALLERY_PAGE("controls2-menubar")
     bar.GetItemRect(0, &button);
     std::vector<MEASUREITEMSTRUCT> sizes;
     int width = 0;
-    for (const GalleryMenuItem& entry : kFileMenu) {
+    for (const tv::gallery::SampleMenuItem& entry : kFileMenu) {
         MEASUREITEMSTRUCT size;
         size.CtlType = ODT_MENU;
         size.itemID = entry.id;
@@ -375,7 +337,7 @@ TV_GALLERY_PAGE("controls2-menubar")
         const int left = button.left + 3;
         int top = y;
         for (size_t i = 0; i < sizes.size(); ++i) {
-            const GalleryMenuItem& entry = kFileMenu[i];
+            const tv::gallery::SampleMenuItem& entry = kFileMenu[i];
             const int height = static_cast<int>(sizes[i].itemHeight);
             if (entry.id == 0) {
                 dc.FillSolidRect(left, y, width, height, GetSysColor(COLOR_MENU));
@@ -384,7 +346,7 @@ TV_GALLERY_PAGE("controls2-menubar")
                 DRAWITEMSTRUCT item;
                 item.CtlType = ODT_MENU;
                 item.itemID = entry.id;
-                item.itemState = (entry.state & MF_CHECKED ? ODS_CHECKED : 0) | (entry.state & MF_GRAYED ? ODS_GRAYED : 0) |
+                item.itemState = (entry.flags & MF_CHECKED ? ODS_CHECKED : 0) | (entry.flags & MF_GRAYED ? ODS_GRAYED : 0) |
                                  (static_cast<int>(i) == kHighlightedItem ? ODS_SELECTED : 0);
                 item.hDC = dc.GetSafeHdc();
                 item.rcItem = RECT{left, y, left + width, y + height};

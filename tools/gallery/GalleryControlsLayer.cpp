@@ -2,6 +2,7 @@
 // band with its owner-drawn popup, a toolbar with a drop-down button, plain controls painted
 // in the colours their window answers, and an owner-drawn status pane.
 #include "tools/gallery/Gallery.h"
+#include "tools/gallery/GalleryControlsCommon.h"
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Gdi.h"
@@ -12,13 +13,14 @@
 #include "tvframelib/controls/XStatusBar.h"
 #include "tvframelib/controls/XToolBar.h"
 
-#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
+
+#include <iterator>
 
 namespace {
 
@@ -31,12 +33,6 @@ void RegisterLayerResources()
     if (done)
         return;
     done = true;
-    auto module = std::make_shared<tv::rc::Module>();
-    module->name = QStringLiteral("GalleryControlsLayer");
-    module->kind = static_cast<int>(tv::rc::ModuleKind::Library);
-    tv::rc::ToolbarTemplate bar;
-    bar.buttons = {ID_TARVO_NEW, ID_TARVO_OPEN, 0, ID_TARVO_PRINT};
-    module->toolbars[tv::rc::Key(kLayerToolbar)] = bar;
     QImage strip(3 * 16, 15, QImage::Format_RGB32);
     strip.fill(QColor(192, 192, 192));
     {
@@ -49,51 +45,23 @@ void RegisterLayerResources()
         p.setBrush(QColor(90, 90, 160));
         p.drawRect(32 + 2, 6, 12, 6);                 // print: a printer
     }
-    QByteArray bmp;
-    QBuffer buffer(&bmp);
-    buffer.open(QIODevice::WriteOnly);
-    strip.convertToFormat(QImage::Format_RGB888).save(&buffer, "BMP");
-    module->bitmaps[tv::rc::Key(kLayerToolbar)] = bmp;
-    tv::rc::MenuTemplate menu;
-    const struct {
-        const char* text;
-        UINT id;
-        UINT flags;
-    } items[] = {{"&Νέα παραγγελία\tCtrl+N", ID_TARVO_NEW, 0},
-                 {"Ά&νοιγμα...\tCtrl+O", ID_TARVO_OPEN, 0},
-                 {"", 0, MF_SEPARATOR},
-                 {"&Εκτύπωση\tCtrl+P", ID_TARVO_PRINT, 0},
-                 {"&Γραμμή κατάστασης", 0xE801, MF_CHECKED},
-                 {"&Έξοδος", 0xE141, MF_GRAYED}};
-    for (const char* caption : {"&Αρχείο", "&Παραγγελίες", "&Βοήθεια"}) {
-        tv::rc::MenuItemTemplate popup;
-        popup.text = QString::fromUtf8(caption);
-        popup.flags = MF_POPUP;
-        for (const auto& entry : items) {
-            tv::rc::MenuItemTemplate item;
-            item.text = QString::fromUtf8(entry.text);
-            item.id = entry.id;
-            item.flags = entry.flags;
-            popup.children.push_back(item);
-        }
-        menu.items.push_back(popup);
-    }
-    module->menus[tv::rc::Key(kLayerMenu)] = menu;
+    auto module = tv::gallery::SampleModule(QStringLiteral("GalleryControlsLayer"), kLayerToolbar,
+                                            {ID_TARVO_NEW, ID_TARVO_OPEN, 0, ID_TARVO_PRINT}, strip);
+    const tv::gallery::SampleMenuItem items[] = {{"&Νέα παραγγελία\tCtrl+N", ID_TARVO_NEW, 0},
+                                                 {"Ά&νοιγμα...\tCtrl+O", ID_TARVO_OPEN, 0},
+                                                 {"", 0, MF_SEPARATOR},
+                                                 {"&Εκτύπωση\tCtrl+P", ID_TARVO_PRINT, 0},
+                                                 {"&Γραμμή κατάστασης", 0xE801, MF_CHECKED},
+                                                 {"&Έξοδος", 0xE141, MF_GRAYED}};
+    module->menus[tv::rc::Key(kLayerMenu)] =
+        tv::gallery::SampleMenu({"&Αρχείο", "&Παραγγελίες", "&Βοήθεια"}, items, std::size(items));
     tv::rc::RegisterModule(module);
 }
 
 // A frame that enables every command but printing.
-class LayerFrame : public CWnd {
+class LayerFrame : public tv::gallery::CommandHost {
 public:
-    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override
-    {
-        if (code != static_cast<int>(CN_UPDATE_COMMAND_UI))
-            return CWnd::OnCmdMsg(id, code, extra, info);
-        if (info)
-            return TRUE;
-        static_cast<CCmdUI*>(extra)->Enable(id != ID_TARVO_PRINT);
-        return TRUE;
-    }
+    LayerFrame() : CommandHost({ID_TARVO_PRINT}) {}
 };
 
 // A window whose labels and edits answer the colour requests: a dark title strip, a pale

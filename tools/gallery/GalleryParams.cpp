@@ -6,6 +6,7 @@
 #include "platform/ado/ConnectionString.h"
 #include "tvframelib/params/ADOGetPrmEditCtrl.h"
 #include "tvframelib/params/GetPrmDlg.h"
+#include "tvframelib/params/ScreenSerializer.h"
 
 #include "platform/mfc/Controls.h"
 #include "platform/win32/Locale.h"
@@ -110,6 +111,37 @@ TV_GALLERY_PAGE("params-lookup-dialog")
     dlg.SetWindowPos(nullptr, 0, 0, 420, 260, SWP_NOMOVE | SWP_NOZORDER);
     dlg.ShowWindow(SW_SHOW);
     dlg.m_Grid.SetFocusedItem(2, TRUE, TRUE);
+    QApplication::processEvents();
+    const bool ok = tv::gallery::Render(&dlg, pngPath);
+    if (!ok)
+        *error = QStringLiteral("%1 cannot be written").arg(pngPath);
+    dlg.DestroyWindow();
+    return ok;
+}
+
+TV_GALLERY_PAGE("params-criteria-list")
+{
+    tv::ScopedUserLocale locale(tv::GreekWindowsProfile());
+    QTemporaryDir folder;
+    _ConnectionPtr connection = CustomersDatabase(folder.path());
+    connection->Execute(_bstr_t("CREATE TABLE TV_CRIT_HEAD (RN_CRIT_HEAD int IDENTITY(1,1) PRIMARY KEY, CRIT_DESCR varchar(255) NULL, "
+                                "UserName varchar(25) NULL, FL_OWNERSHIP int NULL, RN_CLASSES int NULL, LU_TIME datetime NULL, "
+                                "LU_UPD_TIME datetime NULL)"),
+                        nullptr, adExecuteNoRecords);
+    connection->Execute(_bstr_t("INSERT INTO TV_CRIT_HEAD (CRIT_DESCR, UserName, FL_OWNERSHIP, RN_CLASSES, LU_TIME, LU_UPD_TIME) VALUES "
+                                "('Ανοιχτές παραγγελίες Αττικής', 'admin', 0, 7, '20261201 09:15:00', NULL), "
+                                "('Εκκρεμότητες Δεκεμβρίου', 'μαρία', 1, 7, '20261210 17:40:00', '20261214 08:05:00')"),
+                        nullptr, adExecuteNoRecords);
+    CCmDlCritHead dlg;
+    dlg.SetUp(7, connection);
+    dlg.m_bCheckRights = FALSE;
+    dlg.m_bLoadAll = TRUE;
+    if (!dlg.DynCreate(0, nullptr)) {
+        *error = QStringLiteral("the criteria list cannot be created");
+        return false;
+    }
+    dlg.SetWindowPos(nullptr, 0, 0, 660, 220, SWP_NOMOVE | SWP_NOZORDER);
+    dlg.ShowWindow(SW_SHOW);
     QApplication::processEvents();
     const bool ok = tv::gallery::Render(&dlg, pngPath);
     if (!ok)

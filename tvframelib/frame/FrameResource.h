@@ -9,8 +9,13 @@
 #define IDR_TV_ACCEL_F8 5011
 #define IDR_TV_ACCEL_PRINT 5012
 #define IDR_TV_ACCEL_COMPANIES 5013
+#define IDR_TVDEFMENU_RC 5010        // the record menu of forms and lookup dialogs (res/RecordMenu.rc)
+#define IDR_TVDEFTOOLBAR_RC 5041     // the record toolbar and its bitmap
 
 #define ID_TARVO_NEW_RC 60672
+#define ID_TARVO_OPEN_RC 60673
+#define ID_TARVO_VIEW_RC 60674
+#define ID_TARVO_REFRESH_RC 60675
 #define ID_TARVO_DELETE_RC 60679
 #define ID_TARVO_DELETEALL_RC 60680
 #define ID_TARVO_NEXTTAB_RC 60681
@@ -23,3 +28,5 @@
 #define ID_TARVO_F6_RC 33337
 #define ID_TARVO_F8_RC 33395
 #define ID_TARVO_F10_RC 60685
+#define ID_FILE_PRINT_SETUP_RC 57606
+#define ID_TV_HELP_RC 9

@@ -9,6 +9,7 @@
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/lists/XListCtrl.h"
 
+#include "platform/mfc/KeyInput.h"
 #include "platform/mfc/Menu.h"
 #include "platform/rc/Resources.h"
 
@@ -23,6 +24,9 @@ const char* const kEditorsModule = "TVFrameLibGrdInPlace";
 
 // The system colour of an inactive caption's text (the filter entry's background).
 constexpr int COLOR_INACTIVECAPTIONTEXT = 19;
+
+// The scan code of the Down arrow key.
+constexpr BYTE kDownScanCode = 0x50;
 
 // Resize flags of a control that grows with the dialog in both directions.
 constexpr DWORD kGrowBoth = 3;
@@ -92,6 +96,9 @@ int CGrdPopUpCodes::GetPrintOutMode(CWnd* anchor, CWnd* owner)
     CRect corner;
     anchor->GetClientRect(&corner);
     anchor->ClientToScreen(&corner);
+    // A Down arrow waiting for the menu's loop opens it with its first item highlighted.
+    keybd_event(VK_DOWN, kDownScanCode, 0, 0);
+    keybd_event(VK_DOWN, kDownScanCode, KEYEVENTF_KEYUP, 0);
     menu.TrackPopupMenu(TPM_RIGHTBUTTON, corner.right, corner.bottom, owner);
     menu.DestroyMenu();
     return 0;

@@ -3,9 +3,12 @@
 
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
+#include "tvframelib/lists/GLListCtrl.h"
 #include "tvframelib/data/ADOCommand.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/frame/MDIDialog.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <algorithm>
 #include <cstring>
@@ -121,11 +124,26 @@ CString CPrmQuery::LiteralText(BOOL numericKey) const
 CPrmQuery CADOGetPrmEditCtrl::FormatSQL(const CString& sqlTemplate, BOOL exact)
 {
     CPrmQuery query;
-    CString sql = FormatSQLVars(sqlTemplate, m_strFldName);
+    // In list mode the key is the field of the list's search column.
+    CString keyField = m_strFldName;
+    bool decimalKey = false;
+    if (m_pList) {
+        const int column = m_pList->GetOrderColumn();
+        const CString field = m_pList->m_Columns.GetColField(column);
+        if (!field.IsEmpty())
+            keyField = field;
+        decimalKey = m_pList->m_Columns.GetColFldType(column) == adDouble;
+    }
+    CString sql = FormatSQLVars(sqlTemplate, keyField);
     CString code = GetEditText();
     if (!m_strWildcard.IsEmpty() && code == m_strWildcard)
         code.Empty();
     code = CStringEx::RTrim(code);
+    if (decimalKey) {
+        // The Greek thousands point goes and the decimal comma becomes SQL's decimal point.
+        code.Remove(u'.');
+        code.Replace(u',', u'.');
+    }
 
     // The bound field's name is the program's; its value is bound like the code.
     const bool hasBoundField = sql.Find(PRM_SQL_BFIELD) >= 0;
@@ -136,7 +154,15 @@ CPrmQuery CADOGetPrmEditCtrl::FormatSQL(const CString& sqlTemplate, BOOL exact)
         boundValue = (keyIsBound || !hasBoundField) ? code : m_strBoundValue;
     else
         boundValue = keyIsBound ? code : m_strBoundValue;
-    sql.Replace(CString(PRM_SQL_KFIELD), m_strFldName);
+    sql.Replace(CString(PRM_SQL_KFIELD), keyField);
+    if (m_pList && !exact && code.IsEmpty()) {
+        // An empty prefix in list mode also finds the rows whose search field is empty (NULL).
+        static const QRegularExpression likeValue(QStringLiteral("([^\\s(]+)\\s+LIKE\\s+" PRM_SQL_VALUE),
+                                                  QRegularExpression::CaseInsensitiveOption);
+        QString text = sql;
+        text.replace(likeValue, QStringLiteral("(\\1 LIKE " PRM_SQL_VALUE " OR \\1 IS NULL)"));
+        sql = CString(text);
+    }
 
     // Values in the order of their markers in the text.
     std::vector<std::pair<int, bool>> marks; // position, is the bound value

@@ -2,12 +2,14 @@
 #include "tvframelib/params/CommonFunctions.h"
 
 #include "tvframelib/controls/CatalogueText.h"
+#include "tvframelib/controls/XDateTimeCtrl.h"
 #include "tvframelib/controls/XEdit.h"
+#include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/ADOCommand.h"
 #include "tvframelib/data/TVSession.h"
-#include "tvframelib/params/ADOGetPrmEditCtrl.h"
+#include "tvframelib/params/GetPrmCtrl.h"
 
 #include "platform/mfc/MsgBox.h"
 
@@ -33,7 +35,7 @@ CString TextOf(CXEdit* edit)
 }
 
 // Focus back on the control, then the box; always FALSE.
-BOOL Refuse(CXEdit* edit, const CString& text, UINT icon = MB_ICONEXCLAMATION)
+BOOL Refuse(CWnd* edit, const CString& text, UINT icon = MB_ICONEXCLAMATION)
 {
     if (edit && edit->GetSafeHwnd())
         edit->SetFocus();
@@ -94,6 +96,34 @@ BOOL CCommonFunctions::CheckDateControl(CXEdit* edit, BOOL emptyAllowed)
     if (emptyAllowed)
         edit->SetWindowTextA(CString());
     return Refuse(edit, DateInvalidText());
+}
+
+namespace {
+// What a picker's GetTime answers when it shows a date.
+constexpr DWORD kPickerHasDate = 0;
+} // namespace
+
+BOOL CCommonFunctions::CheckDateControl(CXDateTimeCtrl* picker, BOOL emptyAllowed)
+{
+    SYSTEMTIME date{};
+    const bool shown = picker->GetTime(&date) == kPickerHasDate && date.wYear != 0;
+    if (shown ? CGRDate().IsValidDate(date, FALSE) : emptyAllowed)
+        return TRUE;
+    return Refuse(picker, DateInvalidText());
+}
+
+BOOL CCommonFunctions::CheckDateEos(CXDateTimeCtrl* from, CXDateTimeCtrl* to, BOOL emptyAllowed, const CString& message)
+{
+    if (!CheckDateControl(to, emptyAllowed))
+        return FALSE;
+    SYSTEMTIME start{}, end{};
+    if (from->GetTime(&start) != kPickerHasDate || to->GetTime(&end) != kPickerHasDate)
+        return TRUE;
+    start = from->GetDate();
+    end = to->GetDate();
+    if (CGRDate::IsEmpty(start) || CGRDate::IsEmpty(end) || CGRDate().Compare(start, end) <= 0)
+        return TRUE;
+    return Refuse(to, message.IsEmpty() ? FromAfterToText() : message);
 }
 
 BOOL CCommonFunctions::CheckDateTimeControl(CXEdit* edit, BOOL emptyAllowed)
@@ -439,4 +469,49 @@ CString CCommonFunctions::GetDefaultKppKodEta(_ConnectionPtr connection, CString
         value = CStringEx::AllTrim(value);
     }
     return value;
+}
+
+// ---- lookups, lists and logs ---------------------------------------------------------------------------
+
+void CCommonFunctions::LockUserActions(CGetPrmCtrl* field)
+{
+    if (!field)
+        return;
+    for (UINT command : {ID_TARVO_NEW, ID_TARVO_DELETE, ID_TARVO_DELETEALL, ID_TARVO_OPEN})
+        field->m_Dlg.DisableCommand(command, TRUE);
+}
+
+CString CCommonFunctions::GetTblToStringList(_ConnectionPtr connection, CString table, CString codeColumn, CString condition,
+                                             CString delimiter)
+{
+    if (!connection)
+        return CString();
+    // Text values of the call: quotes doubled in the names and the delimiter; the condition is
+    // the caller's own text, which the procedure applies as it stands.
+    table = CStringEx::Cnv2SQL(table);
+    codeColumn = CStringEx::Cnv2SQL(codeColumn);
+    delimiter = CStringEx::Cnv2SQL(delimiter);
+    CGenData data;
+    data.m_bShowErrors = FALSE;
+    data.SetConnectionPtr(connection);
+    CADOCommand command(CString("TV_TblToStringList"), adCmdStoredProc);
+    command.SetConnection(connection);
+    const bool added = command.AddParameter(CString("@Tbl"), adChar, adParamInput, 128, table) &&
+                       command.AddParameter(CString("@CdCol"), adChar, adParamInput, 128, codeColumn) &&
+                       command.AddParameter(CString("@Delim"), adChar, adParamInput, 1, delimiter) &&
+                       command.AddParameter(CString("@Condtn"), adChar, adParamInput, 1024, condition);
+    if (!added || !data.ADOOpenCommandRecordset(&command))
+        return CString();
+    const CString list = data.ADOIsEOF() ? CString() : data.GetStrField(CString("STR_LIST"));
+    data.ADOCloseRecordset();
+    return list;
+}
+
+LRESULT CCommonFunctions::OnGetLog(UINT, LPARAM text)
+{
+    if (text) {
+        const CString taken = *reinterpret_cast<const CString*>(text);
+        (void)taken;
+    }
+    return 0;
 }

@@ -13,6 +13,8 @@
 
 class CXEdit;
 class CADOGetPrmEditCtrl;
+class CGetPrmCtrl;
+class CXDateTimeCtrl;
 
 class CCommonFunctions {
 public:
@@ -29,6 +31,9 @@ public:
     static BOOL CheckDateTimeControl(CXEdit* edit, BOOL emptyAllowed);
     // The to date is a date and the from date is not after it; `message` empty: message 29.
     static BOOL CheckDateEos(CXEdit* from, CXEdit* to, BOOL emptyAllowed, const CString& message = CString());
+    // The same checks on date pickers: a picker that shows no date counts as empty.
+    static BOOL CheckDateControl(CXDateTimeCtrl* picker, BOOL emptyAllowed);
+    static BOOL CheckDateEos(CXDateTimeCtrl* from, CXDateTimeCtrl* to, BOOL emptyAllowed, const CString& message = CString());
     static BOOL CheckHourControl(CXEdit* edit, BOOL emptyAllowed);
     static BOOL CheckMonthControl(CXEdit* edit);
     static BOOL CheckYearControl(CXEdit* edit);
@@ -65,6 +70,15 @@ public:
     static CString GetMaskAxia();
     static CString GetMaskPosot();
     static CString GetMaskAxiaMon();
+
+    // The record commands new, open, delete and delete all are disabled in the field's lookup.
+    void LockUserActions(CGetPrmCtrl* field);
+    // The codes of `codeColumn` of the rows of `table` that meet `condition`, joined by
+    // `delimiter` (the framework's procedure TV_TblToStringList, which checks both names
+    // against the table's own columns); empty when there are none or the call fails.
+    static CString GetTblToStringList(_ConnectionPtr connection, CString table, CString codeColumn, CString condition, CString delimiter);
+    // A log line handed over by a control: taken and discarded.
+    static LRESULT OnGetLog(UINT, LPARAM text);
 
     // The default company code of `user` (the logged-in user when empty); with `fallBack`, the
     // company's default when the user has none. Empty when the query cannot run.

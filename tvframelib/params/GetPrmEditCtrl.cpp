@@ -3,6 +3,7 @@
 
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/core/StringEx.h"
+#include "tvframelib/lists/GLListCtrl.h"
 
 #include <algorithm>
 #include <vector>
@@ -11,7 +12,11 @@ IMPLEMENT_DYNAMIC(CGetPrmEditCtrl, CXEdit)
 
 BEGIN_MESSAGE_MAP(CGetPrmEditCtrl, CXEdit)
     ON_WM_KEYDOWN()
+    ON_WM_CHAR()
     ON_WM_SETFOCUS()
+    ON_WM_CREATE()
+    ON_WM_ENABLE()
+    ON_WM_CLOSE()
     ON_MESSAGE(WM_PRM_BROWSE, DoBrowse)
 END_MESSAGE_MAP()
 
@@ -66,12 +71,42 @@ CGetPrmEditCtrl& CGetPrmEditCtrl::operator=(const CGetPrmEditCtrl& other)
 
 BOOL CGetPrmEditCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 {
-    if (!CXEdit::Create(style, rect, parent, id))
-        return FALSE;
+    return CXEdit::Create(style, rect, parent, id);
+}
+
+void CGetPrmEditCtrl::ApplyFieldFrame()
+{
     ModifyStyle(WS_BORDER, 0);
     ModifyStyleEx(0, WS_EX_CLIENTEDGE | WS_EX_TOOLWINDOW, SWP_FRAMECHANGED);
-    ShowBrowseButton(TRUE);
-    return TRUE;
+}
+
+int CGetPrmEditCtrl::OnCreate(LPCREATESTRUCT cs)
+{
+    if (CXEdit::OnCreate(cs) == -1)
+        return -1;
+    ApplyFieldFrame();
+    EnableBrowseButton(TRUE, u"...");
+    return 0;
+}
+
+void CGetPrmEditCtrl::PreSubclassWindow()
+{
+    CXEdit::PreSubclassWindow();
+    ApplyFieldFrame();
+}
+
+void CGetPrmEditCtrl::OnEnable(BOOL enable)
+{
+    CXEdit::OnEnable(enable);
+    EnableBrowseButton(enable, u"...");
+}
+
+void CGetPrmEditCtrl::OnClose()
+{
+    if (CWnd* parent = GetParent())
+        parent->SendMessage(WM_CLOSE, 0, 0);
+    if (GetSafeHwnd())
+        DestroyWindow();
 }
 
 BOOL CGetPrmEditCtrl::Initialize()
@@ -352,8 +387,74 @@ void CGetPrmEditCtrl::FunctionKeys(UINT key)
     }
     if (key == VK_UP || key == VK_DOWN) {
         SetEditText(CString());
+        SetActiveColumn(key == VK_UP);
         SetFocus();
     }
+}
+
+// ---- list mode: the search column ------------------------------------------------------------------
+
+void CGetPrmEditCtrl::StepSearchColumn(int step)
+{
+    if (!m_pList)
+        return;
+    const int n = m_pList->GetColumnCount();
+    if (n <= 0)
+        return;
+    std::vector<int> order(static_cast<size_t>(n));
+    m_pList->GetColumnOrderArray(order.data(), n);
+    const int current = m_pList->GetOrderColumn();
+    int position = static_cast<int>(std::find(order.begin(), order.end(), current) - order.begin());
+    if (position >= n)
+        position = 0;
+    // The next shown column that way, wrapping around at either end; hidden ones are skipped.
+    for (int i = 1; i <= n; ++i) {
+        const int candidate = order[static_cast<size_t>(((position + step * i) % n + n) % n)];
+        if (m_pList->GetColumnWidth(candidate) < 1)
+            continue;
+        if (candidate != current)
+            m_pList->SetFocusedColumn(candidate - current, FALSE);
+        return;
+    }
+}
+
+void CGetPrmEditCtrl::SetPrevColOrder() { StepSearchColumn(-1); }
+void CGetPrmEditCtrl::SetNextColOrder() { StepSearchColumn(1); }
+
+void CGetPrmEditCtrl::SetActiveColumn(BOOL previous)
+{
+    if (!m_pList)
+        return;
+    if (previous)
+        SetPrevColOrder();
+    else
+        SetNextColOrder();
+    TakeSearchColumnFormat();
+}
+
+void CGetPrmEditCtrl::TakeSearchColumnFormat()
+{
+    const int column = m_pList->GetOrderColumn();
+    const int limit = m_pList->m_Columns.GetColLimitText(column);
+    if (limit > 0)
+        SetLimitText(static_cast<UINT>(limit));
+    SetMask(CStringEx::AllTrim(m_pList->m_Columns.GetColMask(column)));
+}
+
+void CGetPrmEditCtrl::SearchList()
+{
+    if (!m_pList)
+        return;
+    const CString text = CStringEx::AllTrim(GetEditText());
+    if (!text.IsEmpty())
+        m_pList->ItemFind(text, m_pList->GetOrderColumn(), TRUE);
+}
+
+void CGetPrmEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags)
+{
+    CXEdit::OnChar(ch, repeat, flags);
+    if (m_pList && GetSafeHwnd())
+        SearchList();
 }
 
 void CGetPrmEditCtrl::Leave(BOOL forward, BOOL ctrl)
@@ -403,10 +504,88 @@ void CGetPrmEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
             ShowFldInfo();
         return;
     case VK_ESCAPE:
+        SearchList();
         return;
     default:
+        // In list mode the list follows what the key left in the field (Delete included).
         CXEdit::OnKeyDown(vk, repeat, flags);
+        if (m_pList && GetSafeHwnd())
+            SearchList();
     }
+}
+
+// ---- in-place mode -------------------------------------------------------------------------------
+
+BOOL CGetPrmEditCtrl::PreTranslateMessage(MSG* msg)
+{
+    // Without a panel interface the host handles the keys itself (the list's own lookup panel).
+    if (!m_bMdiMode || !m_pMdiPanel || msg->message != WM_KEYDOWN)
+        return CXEdit::PreTranslateMessage(msg);
+    TVGetKeyState();
+    if (msg->wParam == VK_TAB && IsKeyState(TVKS_CTRL))
+        return CXEdit::PreTranslateMessage(msg);
+    OnKeyDownMdi(static_cast<UINT>(msg->wParam), LOWORD(msg->lParam), HIWORD(msg->lParam));
+    return TRUE;
+}
+
+void CGetPrmEditCtrl::EndInPlaceEdit()
+{
+    CWnd* host = m_pMdiPanel ? m_pMdiPanel->GetHostWnd() : nullptr;
+    if (!host || !host->GetSafeHwnd())
+        return;
+    host->SendMessage(WM_PRM_INPLACE_END, 0, 0);
+    host->SendMessage(WM_PRM_INPLACE_CLOSE, 0, 0);
+}
+
+void CGetPrmEditCtrl::OnKeyDownMdi(UINT vk, UINT repeat, UINT flags)
+{
+    TVGetKeyState();
+    const BOOL ctrl = IsKeyState(TVKS_CTRL) ? TRUE : FALSE;
+    if (ctrl && (vk == kFullStopKey || vk == VK_DECIMAL)) {
+        ExecuteBrowse(0);
+        if (!GetSafeHwnd())
+            return;
+    }
+    FunctionKeys(vk);
+    if (vk == VK_ESCAPE || vk == VK_CANCEL) {
+        EndInPlaceEdit();
+        return;
+    }
+    const bool lookupColumn = m_pMdiPanel && m_pMdiPanel->GetKind() == 4;
+    int exitCode = -1;
+    BOOL forward = TRUE;
+    switch (vk) {
+    case VK_UP:
+        exitCode = ctrl && lookupColumn ? 2 : 1;
+        forward = FALSE;
+        break;
+    case VK_DOWN:
+        exitCode = ctrl && lookupColumn ? 3 : 0;
+        break;
+    case VK_TAB:
+    case VK_RETURN:
+        exitCode = 0;
+        break;
+    default:
+        CXEdit::OnKeyDown(vk, repeat, flags);
+        return;
+    }
+    m_bForward = forward;
+    const CString entry = GetEditText();
+    m_bMoveOutNow = FALSE;
+    AfterEnter(entry, static_cast<short>(ctrl));
+    if (!GetSafeHwnd())
+        return;
+    if (m_bMoveOutNow) {
+        MoveOut();
+        if (m_pMdiPanel && m_pMdiPanel->LeaveEndsEdit()) {
+            m_pMdiPanel->MarkEnded(exitCode);
+            EndInPlaceEdit();
+        }
+        return;
+    }
+    m_bMoveOutNow = TRUE;
+    CXEdit::OnKeyDown(vk, repeat, flags);
 }
 
 void CGetPrmEditCtrl::OnSetFocus(CWnd* oldWnd)
@@ -420,6 +599,8 @@ void CGetPrmEditCtrl::OnSetFocus(CWnd* oldWnd)
     }
     if (m_pNextCtrl)
         m_pNextCtrl->SetInitValue();
+    if (m_pList)
+        TakeSearchColumnFormat();
     CXEdit::OnSetFocus(oldWnd);
 }
 

@@ -28,6 +28,20 @@
 
 class CGLListCtrl;
 
+// What a field in in-place mode needs of the in-place lookup panel of a list that hosts it.
+class CPrmInPlacePanel {
+public:
+    virtual ~CPrmInPlacePanel() = default;
+    // The window told when the edit ends; null when there is none.
+    virtual CWnd* GetHostWnd() = 0;
+    // 4: the panel edits a lookup column (Ctrl+Up and Ctrl+Down have exit codes of their own).
+    virtual int GetKind() const = 0;
+    // A completed leave ends the edit.
+    virtual BOOL LeaveEndsEdit() const = 0;
+    // The edit ended with `exitCode` (0 forwards, 1 backwards, 2 Ctrl+Up, 3 Ctrl+Down).
+    virtual void MarkEnded(int exitCode) = 0;
+};
+
 class CGetPrmEditCtrl : public CXEdit {
     DECLARE_DYNAMIC(CGetPrmEditCtrl)
 
@@ -67,6 +81,10 @@ public:
     void ChangeSQLVarValue(const CString& name, const CString& value);
     void RemoveSQLVarValue(const CString& name);
 
+    // List mode: the list's search (sort) column moves to the previous or next shown column,
+    // wrapping around; the field takes that column's length and mask.
+    void SetActiveColumn(BOOL previous);
+
     // The wildcard ("*" per character of the code, or the mask with each "X" as "*"), shown.
     void SetTextBalander();
     BOOL IsTextBalander();
@@ -91,6 +109,7 @@ public:
 
     // ---- settings, as the set-up leaves them ------------------------------------------------------
     BOOL m_bMdiMode = FALSE;
+    CPrmInPlacePanel* m_pMdiPanel = nullptr;
     CGLListCtrl* m_pList = nullptr;
     CStringList m_lstSelected;
     CGetPrmEditCtrl* m_pNextCtrl = nullptr;
@@ -122,7 +141,19 @@ protected:
     BOOL CheckMultiCodeInput();
     // The keys of a leave; also what the tests script.
     void OnKeyDown(UINT vk, UINT repeat, UINT flags);
+    void OnChar(UINT ch, UINT repeat, UINT flags);
+    // In in-place mode every key goes here first (see PreTranslateMessage).
+    void OnKeyDownMdi(UINT vk, UINT repeat, UINT flags);
+    BOOL PreTranslateMessage(MSG* msg) override;
     void OnSetFocus(CWnd* oldWnd);
+    // Window set-up: no border but a client edge, and the "..." button with the window's state.
+    int OnCreate(LPCREATESTRUCT cs);
+    void PreSubclassWindow() override;
+    void OnEnable(BOOL enable);
+    // WM_CLOSE goes on to the parent; the field then destroys its own window.
+    void OnClose();
+    void SetPrevColOrder();
+    void SetNextColOrder();
     void OnBrowse() override;
     LRESULT DoBrowse(WPARAM, LPARAM);
 
@@ -141,6 +172,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The frame of a code-entry field: the border style off, client edge and tool window on.
+    void ApplyFieldFrame();
     // One leave by key: clear the move request, check, then move when the check asked for it.
     void Leave(BOOL forward, BOOL ctrl);
+    void StepSearchColumn(int step);
+    // 1227 and then 1226 to the in-place panel's host window.
+    void EndInPlaceEdit();
+    void TakeSearchColumnFormat();
+    // List mode: the list goes to the first row whose search column begins with the entry.
+    void SearchList();
 };

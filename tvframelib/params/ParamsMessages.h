@@ -12,6 +12,11 @@ constexpr UINT WM_PRM_SQLVARS = WM_APP + 0x3D;   // wParam field object, lParam 
 constexpr UINT WM_PRM_VALIDATED = WM_APP + 0x3E; // wParam field object, lParam BOOL* the result: the parent may change it
 constexpr UINT WM_PRM_ROWFOUND = WM_APP + 0x3F;  // wParam field object, lParam CGenData* on the matching row
 
+// Sent by a field in in-place mode to the in-place panel's host window (wParam 0, lParam 0), in
+// this order, when the edit ends (Esc, or a completed leave on a panel whose leave ends the edit).
+constexpr UINT WM_PRM_INPLACE_END = WM_USER + 203;    // 1227
+constexpr UINT WM_PRM_INPLACE_CLOSE = WM_USER + 202;  // 1226
+
 // Markers in the query templates of a code-entry field.
 //   value:      where the entered code goes; in the check template it stands for the members of an
 //               IN list (one bound parameter per code), in the prefix template for one parameter

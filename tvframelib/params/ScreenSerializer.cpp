@@ -11,6 +11,7 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MDIDialog.h"
+#include "tvframelib/frame/TabDlg.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 
 #include "platform/mfc/Controls.h"
@@ -210,10 +211,23 @@ void CScreenSerializer::IntegrateToolbar(CWnd* wnd)
 
 void CScreenSerializer::ShowTabs(CWnd* wnd)
 {
-    // Every page of every tab control is selected once, so that its controls exist.
+    // Every page is selected once, so that its controls exist and its first-show work has run;
+    // the tab that was current is selected again.
+    auto* card = dynamic_cast<CTabDlg*>(wnd);
+    if (card && card->m_wndTabCtrl.GetSafeHwnd()) {
+        const int current = card->GetCurSelOfTab();
+        for (int i = 0; i < card->m_wndTabCtrl.GetItemCount(); ++i) {
+            card->SelectTab(i);
+            if (CWnd* page = card->m_wndTabCtrl.GetTabPage(i))
+                ShowTabs(page);
+        }
+        if (current >= 0)
+            card->SelectTab(current);
+    }
+    // Tab controls of other windows show their pages the same way.
     for (CWnd* child = wnd->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT)) {
         auto* tabs = dynamic_cast<CXTabCtrl*>(child);
-        if (!tabs)
+        if (!tabs || (card && tabs == &card->m_wndTabCtrl))
             continue;
         const int current = tabs->GetCurSel();
         for (int i = 0; i < tabs->GetItemCount(); ++i) {
@@ -224,6 +238,19 @@ void CScreenSerializer::ShowTabs(CWnd* wnd)
         if (current >= 0)
             tabs->SelectTab(current, FALSE);
     }
+}
+
+std::vector<std::pair<CTabDlg*, int>> CScreenSerializer::CurrentTabChain(CWnd* wnd)
+{
+    std::vector<std::pair<CTabDlg*, int>> chain;
+    for (auto* card = dynamic_cast<CTabDlg*>(wnd); card && card->m_wndTabCtrl.GetSafeHwnd();) {
+        const int current = card->GetCurSelOfTab();
+        if (current < 0)
+            break;
+        chain.emplace_back(card, current);
+        card = dynamic_cast<CTabDlg*>(card->m_wndTabCtrl.GetTabPage(current));
+    }
+    return chain;
 }
 
 LRESULT CScreenSerializer::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
@@ -600,6 +627,7 @@ BOOL CScreenSerializer::Load(long critHead)
     if (!connection || !m_pTree || critHead <= 0)
         return FALSE;
     CWnd* focused = CWnd::GetFocus();
+    const auto tabChain = CurrentTabChain(m_pTree->pWnd);
     CString descr, user;
     _ctrlinfo* saved = nullptr;
     try {
@@ -623,6 +651,9 @@ BOOL CScreenSerializer::Load(long critHead)
     m_strCritUser = user;
     SerializeData(m_pTree, FALSE, FALSE);
     DelTree(saved);
+    for (const auto& [card, tab] : tabChain)
+        if (::IsWindow(card->GetSafeHwnd()))
+            card->SelectTab(tab);
     if (focused && ::IsWindow(focused->GetSafeHwnd())) {
         focused->SetFocus();
         focused->ShowWindow(SW_SHOW);
@@ -651,31 +682,7 @@ BOOL CScreenSerializer::Delete(long critHead)
 BOOL CScreenSerializer::Browse()
 {
     CCmDlCritHead dlg(nullptr);
-    dlg.m_nClassID = m_nClassID;
-    dlg.m_pConnection = CTVSession::m_ptrConnection;
-    dlg.SetMenuID(IDR_TVDEFMENU);
-    dlg.SetAccelID(IDR_TV_ACCEL_LIST);
-    dlg.SetToolBarID(IDR_TVDEFTOOLBAR);
-    dlg.m_nDlgMode = TV_MODE_MODIFY;
-    dlg.m_Grid.m_bSingleSel = 1;
-    dlg.m_Grid.m_bAutoNew = 1;
-    dlg.DisableCommand(ID_TARVO_NEW, TRUE);
-    dlg.DisableCommand(ID_TARVO_VIEW, TRUE);
-    CString sql;
-    sql.Format("SELECT * FROM dbo.TV_CRIT_HEAD WHERE RN_CLASSES = %d", static_cast<int>(m_nClassID));
-    dlg.m_strRecordSource = sql;
-    const struct {
-        const char* title;
-        const char* field;
-        int width;
-        int type;
-    } columns[] = {{"Περιγραφή", "CRIT_DESCR", 200, 200}, {"Χρήστης", "USERNAME", 80, 200}, {"Ιδιοκτησία", "FL_OWNERSHIP", 60, 3},
-                   {"Δημιουργία", "LU_TIME", 110, 7},     {"Μεταβολή", "LU_UPD_TIME", 110, 7}, {"Α/Α", "RN_CRIT_HEAD", 50, 3}};
-    for (const auto& c : columns)
-        dlg.m_Grid.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 255, 0, CString(), c.type, 1, CString(), 0, CString(),
-                                       CString(c.field) == CString("RN_CRIT_HEAD"), CString(), CString());
-    dlg.m_Grid.SetDefTable(CString("TV_CRIT_HEAD"));
-    dlg.m_Grid.InitSelected(1, 5);
+    dlg.SetUp(m_nClassID, CTVSession::m_ptrConnection);
     if (dlg.DoModal() != IDOK || dlg.m_nSelCritHead <= 0)
         return FALSE;
     return Load(dlg.m_nSelCritHead);
@@ -691,6 +698,36 @@ BEGIN_MESSAGE_MAP(CCmDlCritHead, CGetPrmDlg)
 END_MESSAGE_MAP()
 
 CCmDlCritHead::CCmDlCritHead(CWnd* parent) : CGetPrmDlg(parent, 0) {}
+
+void CCmDlCritHead::SetUp(long classId, _ConnectionPtr connection)
+{
+    m_nClassID = classId;
+    m_pConnection = std::move(connection);
+    SetMenuID(IDR_TVDEFMENU);
+    SetAccelID(IDR_TV_ACCEL_LIST);
+    SetToolBarID(IDR_TVDEFTOOLBAR);
+    m_nDlgMode = TV_MODE_MODIFY;
+    m_Grid.m_bSingleSel = 1;
+    m_Grid.m_bAutoNew = 1;
+    DisableCommand(ID_TARVO_NEW, TRUE);
+    DisableCommand(ID_TARVO_VIEW, TRUE);
+    CString sql;
+    sql.Format("SELECT * FROM dbo.TV_CRIT_HEAD WHERE RN_CLASSES = %d", static_cast<int>(classId));
+    m_strRecordSource = sql;
+    m_Grid.SetDefSQL(sql);
+    const struct {
+        const char* title;
+        const char* field;
+        int width;
+        int type;
+    } columns[] = {{"Περιγραφή", "CRIT_DESCR", 200, 200}, {"Χρήστης", "USERNAME", 80, 200}, {"Ιδιοκτησία", "FL_OWNERSHIP", 76, 3},
+                   {"Δημιουργία", "LU_TIME", 110, 7},     {"Μεταβολή", "LU_UPD_TIME", 110, 7}, {"Α/Α", "RN_CRIT_HEAD", 50, 3}};
+    for (const auto& c : columns)
+        m_Grid.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 255, 0, CString(), c.type, 1, CString(), 0, CString(),
+                                   CString(c.field) == CString("RN_CRIT_HEAD"), CString(), CString());
+    m_Grid.SetDefTable(CString("TV_CRIT_HEAD"));
+    m_Grid.InitSelected(1, 5);
+}
 
 LRESULT CCmDlCritHead::OnInitDlg(WPARAM, LPARAM)
 {
@@ -728,7 +765,10 @@ void CCmDlCritHead::OnEditClear()
     const int row = m_Grid.GetFocusedItem();
     if (m_Grid.GetItemCount() == 0 || row < 0)
         return;
-    const CString question = m_GenData.GetMessageStr(3, CString("Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ;")).strPrompt;
+    CGenData general;
+    general.SetConnectionPtr(m_pConnection);
+    general.LoadMsgs(CString(), CString("GENERAL"));
+    const CString question = general.GetMessageStr(3, CString("Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ;")).strPrompt;
     if (MessageBox(question.IsEmpty() ? CString("Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ;") : question, CString(),
                    MB_YESNO | MB_DEFBUTTON2) != IDYES)
         return;

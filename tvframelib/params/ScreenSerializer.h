@@ -23,6 +23,10 @@
 #include "platform/win32/WinTypes.h"
 
 #include <map>
+#include <utility>
+#include <vector>
+
+class CTabDlg;
 
 // One node of a control tree.
 struct _ctrlinfo {
@@ -88,7 +92,11 @@ protected:
     void IntegrateToolbar(CWnd* wnd);
     static _ctrlinfo* LoadLines(const _RecordsetPtr& lines);
     static void DelTree(_ctrlinfo* node);
+    // Selects every tab of a tab card (and of the tab controls of other windows), its pages'
+    // own cards too, and then the tab that was current.
     static void ShowTabs(CWnd* wnd);
+    // The current tab of `wnd` when it is a tab card, then of the card on that tab, and so on.
+    static std::vector<std::pair<CTabDlg*, int>> CurrentTabChain(CWnd* wnd);
 
     CString m_strClassName;
     CString m_strClassFlag;
@@ -113,6 +121,8 @@ class CCmDlCritHead : public CGetPrmDlg {
 
 public:
     explicit CCmDlCritHead(CWnd* parent = nullptr);
+    // The list of the sets of class `classId` on `connection`: its commands, query and columns.
+    void SetUp(long classId, _ConnectionPtr connection);
     LRESULT OnInitDlg(WPARAM wParam, LPARAM lParam) override;
     void OnOK() override;
     void OnEditClear() override;

@@ -149,6 +149,55 @@ TEST_P(SearchPanel, AGroupThatIsNotDefinedIsReportedAndCancelled)
     }
 }
 
+TEST_P(SearchPanel, SearchOpensUnderAListAndHandsBackTheKeys)
+{
+    CWnd parent;
+    parent.CreateEx(0, u"", u"Είδη", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 30, 520, 320, nullptr, nullptr);
+    CXListCtrl list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 480, 260), &parent, 1001);
+    list.OnInit(TRUE, FALSE, FALSE);
+    tv::test::RecordingParent status;
+    status.CreateEx(0, u"", u"Κατάσταση", WS_OVERLAPPEDWINDOW, 0, 0, 100, 60, nullptr, nullptr);
+    CRect listRect;
+    list.GetWindowRect(&listRect);
+
+    struct Case {
+        bool typed;   // the keys are filled in; otherwise the search is cancelled
+        BOOL result;
+    } const cases[] = {{true, TRUE}, {false, FALSE}};
+    for (const Case& c : cases) {
+        CommandPanel panel;
+        panel.SetGroup(CString("EIDH"));
+        panel.SetConnectionPtr(connection);
+        panel.SetDefKodField(CString("KOD"));
+        status.log.clear();
+        tv::test::ModalScript script([&](CDialog* d) {
+            const CString text("Αναζήτηση ειδών");
+            d->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
+            if (!c.typed) {
+                d->EndDialog(IDCANCEL);
+                return;
+            }
+            panel.m_ctl[0].SetWindowText(CString("B200"));
+            d->SendMessage(WM_CTRLLOSTFOCUS, reinterpret_cast<WPARAM>(panel.m_ctl[1].GetSafeHwnd()), 1);
+            panel.m_ctl[2].SetWindowText(CString("2026"));
+            d->SendMessage(WM_CTRLLOSTFOCUS, reinterpret_cast<WPARAM>(panel.m_ctl[2].GetSafeHwnd()), 1);
+        });
+        EXPECT_EQ(panel.Search(&list, &status), c.result);
+        // A 500 x 10 strip near the list's bottom edge, inside the list's rectangle.
+        EXPECT_EQ(panel.m_rcCell, CRect(listRect.left + 2, listRect.bottom - 20, listRect.left + 502, listRect.bottom - 10));
+        EXPECT_EQ(panel.m_rcFrame, listRect);
+        ASSERT_EQ(status.log.size(), 1u) << "status texts go to the window given";
+        EXPECT_EQ(status.log[0].message, WM_SETSTATUSMSG);
+        if (c.typed) {
+            EXPECT_EQ(panel.GetCtrlData(), CString("B200"));
+            EXPECT_EQ(panel.GetCtrlData(CString("DATE")), CString("2026"));
+        }
+    }
+    status.DestroyWindow();
+    parent.DestroyWindow();
+}
+
 TV_INSTANTIATE_BACKENDS(SearchPanel);
 
 TEST(SearchPanelKeys, KeysAddedInCodeAreUsedWhenTheGroupHasNone)

@@ -6,10 +6,12 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameIds.h"
 #include "tvframelib/lists/GrdInPlace.h"
+#include "tvframelib/lists/GrdInPlaceMdi.h"
 #include "tvframelib/lists/GrdInPlacePrm.h"
 #include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 
+#include "platform/mfc/Hooks.h"
 #include "platform/mfc/Menu.h"
 
 #include <functional>
@@ -370,6 +372,72 @@ TEST_P(GrdPopUp, NamesThatAreNoTableOfTheDatabaseShowNothing)
     }
     _RecordsetPtr rows = OpenQuery(Connection(), "SELECT COUNT(*) FROM MENU_CODES", adOpenStatic, adLockReadOnly);
     EXPECT_EQ(ValueText(rows->GetFields()->GetItem(_variant_t(0L))->GetValue()), QStringLiteral("4"));
+}
+
+// The keys the pop-up menu's own loop receives.
+std::vector<UINT> g_menuLoopKeys;
+
+LRESULT RecordMenuLoopKeys(int code, WPARAM, LPARAM lParam)
+{
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (code == MSGF_MENU && msg->message == WM_KEYDOWN)
+        g_menuLoopKeys.push_back(static_cast<UINT>(msg->wParam));
+    return 0;
+}
+
+// A list that counts the end messages of its editors.
+class EndCountingList : public tv::test::RecordingParent {
+public:
+    int ends = 0;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_XLIST_MDISETVALUES || message == WM_XLIST_MDICLOSE)
+            ++ends;
+        return tv::test::RecordingParent::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_P(GrdPopUp, MdiEditorsOpenTheMenuOnItsFirstItemAndKeepTheEdit)
+{
+    EndCountingList list;
+    list.CreateEx(0, u"", u"Λίστα", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 200, nullptr, nullptr);
+    HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &RecordMenuLoopKeys, nullptr, GetCurrentThreadId());
+    std::vector<int> menuSizes;
+    tv::SetPopupMenuResponder([&menuSizes](CMenu* menu) {
+        menuSizes.push_back(menu->GetMenuItemCount());
+        return 101u;
+    });
+    CGrdInPlaceEditMdi edit;
+    CGrdInPlacePrmMdi panel;
+    for (CGrdInPlaceCommonMdi* editor : std::initializer_list<CGrdInPlaceCommonMdi*>{&edit, &panel}) {
+        SCOPED_TRACE(editor == &edit ? "text editor" : "lookup panel");
+        g_menuLoopKeys.clear();
+        menuSizes.clear();
+        list.ends = 0;
+        owner.log.clear();
+        editor->m_rcCell = CRect(20, 30, 120, 48);
+        editor->m_pOwnerWnd = &owner;
+        editor->m_strPopUpTable = CString("MENU_CODES");
+        editor->ShowCtrl(&list);
+        CWnd* focus = editor == &edit ? static_cast<CWnd*>(&edit) : static_cast<CWnd*>(&panel.m_ctlKod);
+        focus->SetFocus();
+        tv::SendKey(VK_F8);
+        PumpWaitingMessages();
+
+        EXPECT_EQ(menuSizes, std::vector<int>{2});
+        EXPECT_EQ(g_menuLoopKeys, std::vector<UINT>{VK_DOWN}) << "the first item is highlighted";
+        std::vector<UINT> commands;
+        for (const auto& sent : owner.log)
+            if (sent.message == WM_COMMAND)
+                commands.push_back(LOWORD(sent.wParam));
+        EXPECT_EQ(commands, std::vector<UINT>{101});
+        EXPECT_EQ(list.ends, 0) << "the Down did not end the edit";
+        EXPECT_EQ(CWnd::GetFocus(), focus);
+        editor->GetEditorWnd()->DestroyWindow();
+    }
+    tv::SetPopupMenuResponder({});
+    UnhookWindowsHookEx(hook);
+    list.DestroyWindow();
 }
 
 TV_INSTANTIATE_BACKENDS(GrdPopUp);
