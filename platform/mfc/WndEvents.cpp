@@ -29,6 +29,16 @@ namespace {
 QPointer<QWidget> g_lastFocusOut;     // the widget that lost the focus last (GUI thread)
 thread_local int t_simulatedMods = -1;   // modifiers of a key sent by SendKey (-1: none)
 
+bool HasKeyboard()
+{
+    // Without a keyboard of its own the platform only remembers the modifiers of the last key
+    // press it was handed, and Qt hands it every key press a program sends to a widget (to
+    // look for shortcuts first): a Ctrl+Enter sent once would stay held for the rest of the
+    // run. The only keys there are the ones SendKey sends, and those carry their own state.
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
 UINT vkFromQt(const QKeyEvent* k)
 {
     const int key = k->key();
@@ -440,7 +450,7 @@ SHORT GetKeyState(int vk)
             mods |= Qt::ControlModifier;
         if (sim & 0x20)
             mods |= Qt::AltModifier;
-    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance())) {
+    } else if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()) && tv::HasKeyboard()) {
         mods = QGuiApplication::queryKeyboardModifiers();
     }
     const SHORT down = static_cast<SHORT>(0x8000);

@@ -139,6 +139,7 @@ TEST(Commands, NotificationsReachTheParentAndReflectToTheControl)
 class KeyEdit : public CEdit {
 public:
     std::vector<UINT> keys;
+    std::vector<bool> ctrlHeld;   // GetKeyState(VK_CONTROL) at each key
     std::u16string chars;
     bool eatDigits = false;
 
@@ -146,6 +147,7 @@ protected:
     void OnKeyDown(UINT vk, UINT repeat, UINT flags)
     {
         keys.push_back(vk);
+        ctrlHeld.push_back(GetKeyState(VK_CONTROL) < 0);
         CEdit::OnKeyDown(vk, repeat, flags);
     }
     void OnChar(UINT ch, UINT repeat, UINT flags)
@@ -163,14 +165,24 @@ BEGIN_MESSAGE_MAP(KeyEdit, CEdit)
     ON_WM_CHAR()
 END_MESSAGE_MAP()
 
-TEST(Keys, KeysArriveAsVirtualKeysAndCharactersAndHandlersCanSwallowThem)
-{
+// A shown window with a focused edit that records its keys.
+class Keys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(top.CreateEx(0, u"", u"keys", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 100, 20), &top, 1));
+        top.ShowWindow(SW_SHOW);
+        edit.SetFocus();
+    }
+    void TearDown() override { top.DestroyWindow(); }
+
     CWnd top;
-    ASSERT_TRUE(top.CreateEx(0, u"", u"keys", WS_OVERLAPPEDWINDOW, 0, 0, 300, 200, nullptr, nullptr));
     KeyEdit edit;
-    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 100, 20), &top, 1));
-    top.ShowWindow(SW_SHOW);
-    edit.SetFocus();
+};
+
+TEST_F(Keys, KeysArriveAsVirtualKeysAndCharactersAndHandlersCanSwallowThem)
+{
     edit.eatDigits = true;
     tv::SendText(QString::fromUtf8("α1β"));
     tv::SendKey(VK_F2, MK_CONTROL);
@@ -179,7 +191,28 @@ TEST(Keys, KeysArriveAsVirtualKeysAndCharactersAndHandlersCanSwallowThem)
     EXPECT_EQ(text, CString("αβ"));
     EXPECT_EQ(edit.chars, u"α1β");
     EXPECT_EQ(edit.keys, (std::vector<UINT>{'A', '1', 'B', VK_F2}));
-    top.DestroyWindow();
+}
+
+TEST_F(Keys, AModifierIsHeldWhileItsKeyIsHandledAndReleasedAfter)
+{
+    struct Case {
+        UINT vk;
+        UINT mods;
+        int held;   // the key whose state is asked after the send
+    };
+    const Case cases[] = {
+        {VK_RETURN, MK_CONTROL, VK_CONTROL},
+        {'A', MK_CONTROL, VK_CONTROL},
+        {'B', MK_SHIFT, VK_SHIFT},
+        {VK_F3, 0x20, VK_MENU},
+    };
+    for (const Case& c : cases) {
+        tv::SendKey(c.vk, c.mods);
+        EXPECT_GE(GetKeyState(c.held), 0) << "still held after key " << c.vk;
+    }
+    ASSERT_GE(edit.ctrlHeld.size(), 3u);
+    EXPECT_EQ(edit.ctrlHeld[0] && edit.ctrlHeld[1], true) << "held while handled";
+    EXPECT_FALSE(edit.ctrlHeld[2]);
 }
 
 } // namespace
