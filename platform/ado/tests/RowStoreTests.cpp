@@ -118,6 +118,32 @@ TEST(AdoRowStore, EmptyValuesOverEmptyValuesBeforeAnyTextIsStored)
     ExpectSame(store.At(row, 0), Text("ΑΒ"), "a text after an emptied one");
 }
 
+// A database's UTF-8 text is stored as QString::fromUtf8 reads it, padded when asked: plain
+// ASCII and Greek, longer sequences, and broken ones (each replaced as the full decoder does).
+TEST(AdoRowStore, Utf8TextsReadBackAsQtDecodesThem)
+{
+    const struct {
+        const char* bytes;
+        long padTo;
+    } cases[] = {
+        {"C123", 0},
+        {"\xce\x95\xce\xaf\xce\xb4\xce\xbf\xcf\x82 12", 0},
+        {"\xce\x91", 4},
+        {"\xe2\x82\xac 5 \xce\xb1", 0},       // a three-byte sign among Greek
+        {"\xf0\x9f\x98\x80x", 0},             // outside the basic plane: a surrogate pair
+        {"a\x80" "b", 0},                     // a lone continuation byte
+        {"\xc0\x80\xce", 0},                 // an overlong NUL, a cut sequence
+        {"", 3},
+    };
+    tv::ado::RowStore store;
+    store.columns.resize(1);
+    for (const auto& c : cases) {
+        store.PutUtf8(store.NewRow()[0], c.bytes, static_cast<qsizetype>(std::strlen(c.bytes)), c.padTo);
+        const QString expected = tv::ado::PadFixed(QString::fromUtf8(c.bytes), c.padTo);
+        EXPECT_EQ(store.At(store.rows - 1, 0).BstrText(), expected) << c.bytes;
+    }
+}
+
 // The stored date form read straight from a database's UTF-8 text gives the value the general
 // date reader gives, and anything else is left to that reader.
 TEST(AdoRowStore, StoredDateFormReadFromBytesAsFromText)
