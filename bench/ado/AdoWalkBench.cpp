@@ -6,6 +6,9 @@
 //    read with its typed sqlite3_column_* call). Goals: 1.5 times the sqlite3 loop.
 //  - PostgreSQL: a bare forward-only QSqlQuery, and a libpq loop (PQexec, then every value
 //    converted to its type). Goal: 1.3 times the libpq loop.
+// On a shared machine the wall times follow its load: each side's CPU time (user and system, of
+// this process only: a PostgreSQL server's own work is not in it) and the load average are
+// printed beside them.
 // Every side reads every value of every row; the sums of the values they agree on (all but the
 // date, which the baselines read as text) must match, else the exit status is 1.
 //
@@ -29,6 +32,7 @@
 #include <sqlite3.h>
 
 #include <cstdio>
+#include <sys/resource.h>
 #include <cstdlib>
 #include <functional>
 #include <vector>
@@ -65,8 +69,25 @@ double Touch(const QVariant& v)
     return v.toDouble();
 }
 
+// User and system CPU time of this process so far, in milliseconds.
+double CpuMs()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    const auto ms = [](const timeval& t) { return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_usec) / 1000.0; };
+    return ms(u.ru_utime) + ms(u.ru_stime);
+}
+
+QByteArray LoadAverage()
+{
+    // the first three fields: over 1, 5 and 15 minutes
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readLine().split(' ').mid(0, 3).join(' ') : QByteArray("?");
+}
+
 struct Result {
     qint64 ms = 0;
+    double cpuMs = 0;
     qint64 openMs = 0;
     double checksum = 0;  // of every column but the date
     double dates = 0;     // of the date column, as each side reads it
@@ -227,6 +248,7 @@ struct Side {
     const char* name;
     std::function<Result()> walk;
     Result best;
+    double bestCpuMs = 0;
 };
 
 } // namespace
@@ -255,7 +277,7 @@ int main(int argc, char** argv)
     const QString file = cs.SqliteFolder() + QStringLiteral("/") + database + QStringLiteral(".sqlite");
     long kb = 0;
     std::vector<Side> sides;
-    sides.push_back({"CADORecordset (client cursor)", [&] { return WalkRecordset(connection, kb == 0 ? &kb : nullptr); }, {}});
+    sides.push_back({"CADORecordset (client cursor)", [&] { return WalkRecordset(connection, kb == 0 ? &kb : nullptr); }, {}, 0});
     if (postgres) {
         sides.push_back({"forward-only QSqlQuery (QPSQL)", [&] {
                              return WalkQtSql(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) {
@@ -266,26 +288,30 @@ int main(int argc, char** argv)
                                  db.setPassword(cs.Password());
                                  db.setConnectOptions(QStringLiteral("options='-c search_path=dbo,public'"));
                              });
-                         }, {}});
-        sides.push_back({"libpq loop", [&] { return WalkLibpq(cs, database); }, {}});
+                         }, {}, 0});
+        sides.push_back({"libpq loop", [&] { return WalkLibpq(cs, database); }, {}, 0});
     } else {
         sides.push_back({"forward-only QSqlQuery (QSQLITE)", [&] {
                              return WalkQtSql(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(file); });
-                         }, {}});
-        sides.push_back({"sqlite3 loop", [&] { return WalkSqlite3(file); }, {}});
+                         }, {}, 0});
+        sides.push_back({"sqlite3 loop", [&] { return WalkSqlite3(file); }, {}, 0});
         sides[2].walk();  // warm the page cache
     }
     for (int run = 0; run < 3; ++run) {
         for (auto& side : sides) {
-            const Result r = side.walk();
+            const double cpu = CpuMs();
+            Result r = side.walk();
+            r.cpuMs = CpuMs() - cpu;
             if (run == 0 || r.ms < side.best.ms)
                 side.best = r;
+            if (run == 0 || r.cpuMs < side.bestCpuMs)
+                side.bestCpuMs = r.cpuMs;
         }
     }
     tv::ado::DropDatabase(cs);
 
     const Result& ours = sides[0].best;
-    std::printf("back-end: %s, rows: %ld\n", postgres ? "PostgreSQL" : "SQLite", rows);
+    std::printf("back-end: %s, rows: %ld, load average: %s\n", postgres ? "PostgreSQL" : "SQLite", rows, LoadAverage().constData());
     std::printf("%s: %lld ms (open and load %lld ms, walk and release %lld ms)\n", sides[0].name, static_cast<long long>(ours.ms),
                 static_cast<long long>(ours.openMs), static_cast<long long>(ours.ms - ours.openMs));
     bool same = true;
@@ -293,6 +319,8 @@ int main(int argc, char** argv)
         const Result& base = sides[i].best;
         std::printf("%s: %lld ms; ratio recordset / this: %.2f\n", sides[i].name, static_cast<long long>(base.ms),
                     base.ms > 0 ? static_cast<double>(ours.ms) / static_cast<double>(base.ms) : 0.0);
+        std::printf("  CPU time of this process: %.0f ms against the recordset's %.0f ms; ratio %.2f\n", sides[i].bestCpuMs, sides[0].bestCpuMs,
+                    sides[i].bestCpuMs > 0 ? sides[0].bestCpuMs / sides[i].bestCpuMs : 0.0);
         if (base.checksum != ours.checksum || base.rows != ours.rows) {
             std::printf("  checksum DIFFERS: %.17g (%ld rows) against the recordset's %.17g (%ld rows)\n", base.checksum, base.rows,
                         ours.checksum, ours.rows);

@@ -124,12 +124,12 @@ int Digits(const Char* p, int n)
 }
 
 // The stored form 'yyyy-mm-dd hh:mm:ss.fff' read by position (the common case, kept fast).
-bool ParseStoredDate(const QString& text, double& oleDate)
+template <class Char>
+bool ParseStoredForm(const Char* p, qsizetype n, double& oleDate)
 {
-    if (text.size() != 23)
+    if (n != 23)
         return false;
-    const char16_t* p = reinterpret_cast<const char16_t*>(text.utf16());
-    if (p[4] != u'-' || p[7] != u'-' || p[10] != u' ' || p[13] != u':' || p[16] != u':' || p[19] != u'.')
+    if (p[4] != '-' || p[7] != '-' || p[10] != ' ' || p[13] != ':' || p[16] != ':' || p[19] != '.')
         return false;
     const int y = Digits(p, 4), mo = Digits(p + 5, 2), d = Digits(p + 8, 2), h = Digits(p + 11, 2), mi = Digits(p + 14, 2),
               s = Digits(p + 17, 2), ms = Digits(p + 20, 3);
@@ -143,6 +143,8 @@ bool ParseStoredDate(const QString& text, double& oleDate)
     return true;
 }
 }
+
+bool ParseStoredDate(const char* text, qsizetype n, double& oleDate) { return ParseStoredForm(text, n, oleDate); }
 
 bool ParseTimestampText(const char* text, qsizetype n, double& oleDate)
 {
@@ -175,7 +177,7 @@ bool ParseTimestampText(const char* text, qsizetype n, double& oleDate)
 
 bool ParseDateText(const QString& text, double& oleDate)
 {
-    if (ParseStoredDate(text, oleDate))
+    if (ParseStoredForm(reinterpret_cast<const char16_t*>(text.utf16()), text.size(), oleDate))
         return true;
     static const QRegularExpression re(QStringLiteral(
         "^\\s*(\\d{4})-?(\\d{2})-?(\\d{2})(?:[ T](\\d{1,2}):(\\d{2})(?::(\\d{2})(?:[.,](\\d{1,3})\\d*)?)?)?\\s*$"));

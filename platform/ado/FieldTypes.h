@@ -20,6 +20,9 @@ void ParseDeclaredType(const QString& decl, QString& name, int& a, int& b);
 // A date text of the forms the system writes ('yyyymmdd', 'yyyymmdd hh:mm:ss[.fff]',
 // 'yyyy-mm-dd[ hh:mm:ss[.fff]]', ISO with 'T') as an OLE date; FALSE when it is none of them.
 bool ParseDateText(const QString& text, double& oleDate);
+// The stored form 'yyyy-mm-dd hh:mm:ss.fff' alone (`n` bytes), as ParseDateText reads it; false
+// for any other text.
+bool ParseStoredDate(const char* text, qsizetype n, double& oleDate);
 // A date as PostgreSQL writes it in ISO style, 'yyyy-mm-dd' or 'yyyy-mm-dd hh:mm:ss[.f]' with
 // at most 3 decimals (`n` bytes, no NUL needed), as an OLE date; false for any other text (more
 // decimals, a time zone, a year before 1 or after 9999, an invalid day or time).
@@ -33,6 +36,27 @@ QString StoredDateText(double oleDate);
 // The day and the time of day of an OLE date, apart: a wall-clock time that the local time zone
 // skips (the hour of the change to summer time) has no local QDateTime.
 std::pair<QDate, QTime> DateAndTime(double oleDate);
+
+// Whether values of `type` are texts: every type but the numbers, dates and byte arrays.
+inline bool IsTextual(DataTypeEnum type)
+{
+    switch (type) {
+    case adInteger:
+    case adSmallInt:
+    case adUnsignedTinyInt:
+    case adBigInt:
+    case adBoolean:
+    case adDouble:
+    case adSingle:
+    case adNumeric:
+    case adCurrency:
+    case adDBTimeStamp:
+    case adBinary:
+    case adVarBinary:
+    case adLongVarBinary: return false;
+    default: return true;
+    }
+}
 
 // A char(n) value padded with blanks to n, as SQL Server returns it.
 inline QString PadFixed(const QString& s, long n)

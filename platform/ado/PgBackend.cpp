@@ -33,6 +33,8 @@
 #include <QtSql/QSqlResult>
 #include <postgresql/libpq-fe.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <charconv>
@@ -187,27 +189,6 @@ QVariant ToQt(const _variant_t& v)
 // type and ADO type whose conversion is plain, else through the driver's QVariant.
 enum class PgRead : unsigned char { Driver, Integer, Boolean, Float, Numeric, Timestamp, Text, Bytes };
 
-// Whether values of `type` are texts (what the driver's value converts to as a string).
-bool IsTextual(DataTypeEnum type)
-{
-    switch (type) {
-    case adInteger:
-    case adSmallInt:
-    case adUnsignedTinyInt:
-    case adBigInt:
-    case adBoolean:
-    case adDouble:
-    case adSingle:
-    case adNumeric:
-    case adCurrency:
-    case adDBTimeStamp:
-    case adBinary:
-    case adVarBinary:
-    case adLongVarBinary: return false;
-    default: return true;
-    }
-}
-
 // The reading of a column of server type `oid` described as `type`: straight from the text
 // where that gives what the driver's value would, else through the driver.
 PgRead ReadingOf(Oid oid, DataTypeEnum type)
@@ -294,6 +275,9 @@ bool PlainDecimal(const char* text, qsizetype n, DECIMAL& out)
 }
 
 class PgBackend;
+
+// Values of a result from which on its memory is handed back to the system once it is read.
+constexpr long long kLargeResultValues = 256 * 1024;
 
 // A result read whole: the driver keeps it as libpq's PGresult, whose text values are read here
 // without the driver's QVariant per value. A value the fast reading does not take (an odd
@@ -654,8 +638,15 @@ bool PgRows::Step()
 void PgRows::Release()
 {
     // every row has been read: the driver's copy of the result goes now, not with the source
+    // (finishing the query keeps it: only the driver's result object lets it go)
+    const bool large = m_result && static_cast<long long>(m_rows) * static_cast<long long>(m_columns.size()) >= kLargeResultValues;
     m_result = nullptr;
     m_q.finish();
+    m_q = QSqlQuery();
+    // libpq keeps a result in small blocks, which the row store's own allocations then pin in
+    // the heap: without this a big result's text stayed resident beside the rows made of it
+    if (large)
+        malloc_trim(0);
 }
 
 bool PgRows::Next(_variant_t* out)

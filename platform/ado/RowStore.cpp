@@ -40,6 +40,27 @@ size_t OffsetOf(std::uint64_t bits) { return static_cast<size_t>(bits & 0xffffff
 
 bool InArena(const StoredCell& cell) { return cell.vt == VT_BSTR || cell.vt == (VT_ARRAY | VT_UI1); }
 
+// Decodes UTF-8 made of ASCII and two-byte sequences only (Latin, Greek: nearly every text this
+// system stores) into `out`; -1 at the first byte of anything else, which the full decoder takes.
+qsizetype DecodeTwoByteUtf8(const char* text, qsizetype bytes, QChar* out)
+{
+    const auto* s = reinterpret_cast<const unsigned char*>(text);
+    qsizetype units = 0;
+    for (qsizetype i = 0; i < bytes;) {
+        const unsigned c = s[i];
+        if (c < 0x80) {
+            out[units++] = QChar(static_cast<char16_t>(c));
+            ++i;
+        } else if (c >= 0xC2 && c <= 0xDF && i + 1 < bytes && (s[i + 1] & 0xC0) == 0x80) {
+            out[units++] = QChar(static_cast<char16_t>(((c & 0x1F) << 6) | (s[i + 1] & 0x3F)));
+            i += 2;
+        } else {
+            return -1;
+        }
+    }
+    return units;
+}
+
 void SetNull(StoredCell& cell)
 {
     cell.vt = VT_NULL;
@@ -339,8 +360,11 @@ void RowStore::PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long
     auto* at = reinterpret_cast<QChar*>(Reserve(cell, static_cast<size_t>(room) * 2));
     qsizetype units = 0;
     if (at) {
-        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-        units = decoder.appendToBuffer(at, QByteArrayView(text, bytes)) - at;
+        units = DecodeTwoByteUtf8(text, bytes, at);
+        if (units < 0) {
+            QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+            units = decoder.appendToBuffer(at, QByteArrayView(text, bytes)) - at;
+        }
         for (; units < padTo; ++units)
             at[units] = QChar(u' ');
         Chunk& chunk = m_arena[ChunkOf(cell.bits)];

@@ -26,6 +26,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 
 namespace tv::ado {
 
@@ -104,6 +105,8 @@ bool IsStoredDate(const unsigned char* text)
 // without allocating a QString.
 bool ParseDateUtf8(const char* text, double& oleDate)
 {
+    if (text && ParseStoredDate(text, static_cast<qsizetype>(std::strlen(text)), oleDate))
+        return true;
     char16_t wide[40];
     int n = 0;
     for (; text && text[n] && n < 40; ++n) {
@@ -617,12 +620,21 @@ bool SqliteRows::NextInto(RowStore& store)
 template <class Out>
 void SqliteRows::Convert(int i, Out& v) const
 {
+    const ColumnInfo& c = m_columns[i];
+    if (IsTextual(c.type)) {
+        // a text needs no look at its storage first: only a NULL has no text
+        const char* p = reinterpret_cast<const char*>(sqlite3_column_text(m_st, i));
+        if (!p && sqlite3_column_type(m_st, i) == SQLITE_NULL)
+            v = _variant_t::Null();
+        else
+            v.Utf8(p, sqlite3_column_bytes(m_st, i), c.type == adChar || c.type == adWChar ? c.definedSize : 0);
+        return;
+    }
     const int storage = sqlite3_column_type(m_st, i);
     if (storage == SQLITE_NULL) {
         v = _variant_t::Null();
         return;
     }
-    const ColumnInfo& c = m_columns[i];
     switch (c.type) {
     case adInteger: {
         const sqlite3_int64 x = storage == SQLITE_FLOAT ? std::llround(sqlite3_column_double(m_st, i)) : sqlite3_column_int64(m_st, i);

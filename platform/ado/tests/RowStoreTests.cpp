@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <ctime>
 #include <string>
 
@@ -115,6 +116,55 @@ TEST(AdoRowStore, EmptyValuesOverEmptyValuesBeforeAnyTextIsStored)
     store.Set(row, 0, _variant_t(QStringLiteral("")));
     store.Set(row, 0, Text("ΑΒ"));
     ExpectSame(store.At(row, 0), Text("ΑΒ"), "a text after an emptied one");
+}
+
+// A database's UTF-8 text is stored as QString::fromUtf8 reads it, padded when asked: plain
+// ASCII and Greek, longer sequences, and broken ones (each replaced as the full decoder does).
+TEST(AdoRowStore, Utf8TextsReadBackAsQtDecodesThem)
+{
+    const struct {
+        const char* bytes;
+        long padTo;
+    } cases[] = {
+        {"C123", 0},
+        {"\xce\x95\xce\xaf\xce\xb4\xce\xbf\xcf\x82 12", 0},
+        {"\xce\x91", 4},
+        {"\xe2\x82\xac 5 \xce\xb1", 0},       // a three-byte sign among Greek
+        {"\xf0\x9f\x98\x80x", 0},             // outside the basic plane: a surrogate pair
+        {"a\x80" "b", 0},                     // a lone continuation byte
+        {"\xc0\x80\xce", 0},                 // an overlong NUL, a cut sequence
+        {"", 3},
+    };
+    tv::ado::RowStore store;
+    store.columns.resize(1);
+    for (const auto& c : cases) {
+        store.PutUtf8(store.NewRow()[0], c.bytes, static_cast<qsizetype>(std::strlen(c.bytes)), c.padTo);
+        const QString expected = tv::ado::PadFixed(QString::fromUtf8(c.bytes), c.padTo);
+        EXPECT_EQ(store.At(store.rows - 1, 0).BstrText(), expected) << c.bytes;
+    }
+}
+
+// The stored date form read straight from a database's UTF-8 text gives the value the general
+// date reader gives, and anything else is left to that reader.
+TEST(AdoRowStore, StoredDateFormReadFromBytesAsFromText)
+{
+    const struct {
+        const char* text;
+        bool stored;
+    } cases[] = {
+        {"2009-05-15 14:30:00.500", true},  {"1899-12-29 12:00:00.007", true}, {"1600-02-29 23:59:59.999", true},
+        {"2009-05-15 14:30:00", false},     {"2009-02-29 10:00:00.000", false}, {"2009-05-15T14:30:00.000", false},
+        {"2009-05-15 24:00:00.000", false}, {"2009-05-15 14:30:00.5x0", false}, {"\xce\x95" "09-05-15 14:30:00.000", false},
+    };
+    for (const auto& c : cases) {
+        double fromBytes = -1;
+        double fromText = -2;
+        EXPECT_EQ(tv::ado::ParseStoredDate(c.text, static_cast<qsizetype>(std::strlen(c.text)), fromBytes), c.stored) << c.text;
+        if (c.stored) {
+            ASSERT_TRUE(tv::ado::ParseDateText(QString::fromUtf8(c.text), fromText)) << c.text;
+            EXPECT_EQ(fromBytes, fromText) << c.text;
+        }
+    }
 }
 
 TEST(AdoRowStore, RowsSpreadOverBlocksKeepTheirValues)
