@@ -32,7 +32,11 @@ void OnGui(const std::function<void()>& call)
 }
 
 // Rows a worker hands to the GUI thread at most at once, and the longest it collects them.
+// Rows that only name their stored row cost the GUI thread nothing per cell: their batches
+// start small (the first screen shows at once) and grow, so a long load makes few trips.
 constexpr size_t kBatchRows = 2048;
+constexpr size_t kFirstShownRows = 256;
+constexpr size_t kMaxShownRows = 65536;
 constexpr qint64 kBatchMs = 40;
 
 } // namespace
@@ -98,6 +102,7 @@ BOOL CADOListCtrl::LoadAllRows(long load)
             long count = 0;
             QElapsedTimer since;
             since.start();
+            size_t limit = shown ? kFirstShownRows : kBatchRows;
             // Progress for every tenth row among the `added` rows just put into the control.
             auto progress = [&](long added) {
                 if (!threaded)
@@ -132,6 +137,8 @@ BOOL CADOListCtrl::LoadAllRows(long load)
                 batch.clear();
                 rows.clear();
                 since.restart();
+                if (shown)
+                    limit = std::min(limit * 2, kMaxShownRows);
             };
             // Without a loader thread every row of a streamed result goes in as it is read.
             const bool eachRow = !shown && ::GetCurrentThreadId() == tv::GuiThreadId();
@@ -146,7 +153,7 @@ BOOL CADOListCtrl::LoadAllRows(long load)
                     batch.push_back(ReadRow(source));
                 rs->MoveNext();
                 const size_t pending = batch.size() + rows.size();
-                if (eachRow || pending >= kBatchRows || (pending % 64 == 0 && since.elapsed() >= kBatchMs))
+                if (eachRow || pending >= limit || (pending % 64 == 0 && since.elapsed() >= kBatchMs))
                     flush();
             }
             flush();
