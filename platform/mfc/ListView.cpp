@@ -239,6 +239,8 @@ int ListModel::AppendCallbackRows(const LPARAM* sources, int count)
 {
     if (m_ownerData || count < 0 || (count > 0 && !sources))
         return -1;
+    if (Columns() == 0)
+        InsertColumn(0, QString(), LVCFMT_LEFT);   // a row needs a column, as InsertItem gives it
     const int first = Rows();
     for (int i = 0; i < count; ++i) {
         ListRow& row = m_rows.emplace_back();
