@@ -67,7 +67,31 @@ QString ListModel::Text(int row, int column) const
         return list ? list->GetItemText(row, column).qt() : QString();
     }
     const ListRow& r = m_rows[static_cast<size_t>(row)];
+    if (r.callback)
+        return column < Columns() ? CallbackText(row, column) : QString();
     return static_cast<size_t>(column) < r.texts.size() ? r.texts[static_cast<size_t>(column)] : QString();
+}
+
+QString ListModel::CallbackText(int row, int column) const
+{
+    return m_textSource ? m_textSource(row, column, m_rows[static_cast<size_t>(row)].source) : QString();
+}
+
+void ListModel::StoreTexts(ListRow& row, int index)
+{
+    if (!row.callback)
+        return;
+    std::vector<QString> texts(static_cast<size_t>(std::max(1, Columns())));
+    for (int c = 0; c < Columns(); ++c)
+        texts[static_cast<size_t>(c)] = CallbackText(index, c);
+    row.texts = std::move(texts);
+    row.callback = false;
+}
+
+void ListModel::StoreAllTexts()
+{
+    for (size_t i = 0; i < m_rows.size(); ++i)
+        StoreTexts(m_rows[i], static_cast<int>(i));
 }
 
 QVariant ListModel::data(const QModelIndex& index, int role) const
@@ -121,6 +145,7 @@ Qt::ItemFlags ListModel::flags(const QModelIndex& index) const
 int ListModel::InsertColumn(int at, const QString& caption, int format)
 {
     Flush();
+    StoreAllTexts();
     at = std::clamp(at, 0, Columns());
     beginInsertColumns(QModelIndex(), at, at);
     m_captions.insert(m_captions.begin() + at, caption);
@@ -138,6 +163,7 @@ bool ListModel::RemoveColumn(int column)
     Flush();
     if (column < 0 || column >= Columns())
         return false;
+    StoreAllTexts();
     beginRemoveColumns(QModelIndex(), column, column);
     m_captions.erase(m_captions.begin() + column);
     m_formats.erase(m_formats.begin() + column);
@@ -198,16 +224,7 @@ int ListModel::InsertRow(int at, const QString& text, int image)
     if (at == Rows()) {
         // Appended: announced with the others at the next turn of the event loop.
         m_rows.push_back(std::move(row));
-        if (!m_flushQueued) {
-            m_flushQueued = true;
-            QMetaObject::invokeMethod(
-                this,
-                [this] {
-                    m_flushQueued = false;
-                    Flush();
-                },
-                Qt::QueuedConnection);
-        }
+        QueueFlush();
         return at;
     }
     Flush();
@@ -216,6 +233,37 @@ int ListModel::InsertRow(int at, const QString& text, int image)
     m_announced = static_cast<int>(m_rows.size());
     endInsertRows();
     return at;
+}
+
+int ListModel::AppendCallbackRows(const LPARAM* sources, int count)
+{
+    if (m_ownerData || count < 0 || (count > 0 && !sources))
+        return -1;
+    if (Columns() == 0)
+        InsertColumn(0, QString(), LVCFMT_LEFT);   // a row needs a column, as InsertItem gives it
+    const int first = Rows();
+    for (int i = 0; i < count; ++i) {
+        ListRow& row = m_rows.emplace_back();
+        row.source = sources[i];
+        row.callback = true;
+    }
+    if (count > 0)
+        QueueFlush();
+    return first;
+}
+
+void ListModel::QueueFlush()
+{
+    if (m_flushQueued)
+        return;
+    m_flushQueued = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_flushQueued = false;
+            Flush();
+        },
+        Qt::QueuedConnection);
 }
 
 bool ListModel::RemoveRow(int row)
@@ -244,6 +292,7 @@ bool ListModel::SetText(int row, int column, const QString& text)
 {
     if (m_ownerData || row < 0 || row >= Rows() || column < 0 || column >= std::max(1, Columns()))
         return false;
+    StoreTexts(m_rows[static_cast<size_t>(row)], row);
     auto& texts = m_rows[static_cast<size_t>(row)].texts;
     if (texts.size() <= static_cast<size_t>(column))
         texts.resize(static_cast<size_t>(column) + 1);

@@ -20,6 +20,10 @@
 //     at once (Rows), and the views learn of them (rowCount) at the next event loop turn, before
 //     the view paints or takes a key, or as soon as an index of one of them is asked for, so a
 //     fill of many rows does not pay the views' bookkeeping row by row.
+//  6. Text-callback rows keep no texts: each cell's text is asked from the model's text source
+//     (with the row's source value) when it is painted or read, so a fill costs nothing per
+//     cell; without a source their texts are empty. Setting a cell's text, or adding or removing a column, first
+//     turns such a row into one with stored texts (the control's texts as they were).
 #pragma once
 
 #include "platform/mfc/Controls.h"
@@ -36,8 +40,10 @@ namespace tv {
 struct ListRow {
     std::vector<QString> texts;
     LPARAM data = 0;
+    LPARAM source = 0;     // a text-callback row: what the control finds its texts by
     int image = -1;
     bool checked = false;
+    bool callback = false; // its texts are asked from the model's text source
 };
 
 class ListModel : public QAbstractTableModel {
@@ -72,8 +78,16 @@ public:
     int Rows() const { return m_ownerData ? m_ownerCount : static_cast<int>(m_rows.size()); }
     // Tells the views of the rows appended since the last announcement (invariant 5).
     void Flush();
+    // Announces the appended rows at the next turn of the event loop.
+    void QueueFlush();
     void SetOwnerCount(int count);
     int InsertRow(int at, const QString& text, int image);
+    // Appends rows whose texts the text source gives when they are asked for (invariant 6);
+    // they are announced as appended rows are. The index of the first, -1 for owner data.
+    int AppendCallbackRows(const LPARAM* sources, int count);
+    // The text of a callback row's cell: (row, column, the row's source value).
+    using TextSource = std::function<QString(int row, int column, LPARAM source)>;
+    void SetTextSource(TextSource source) { m_textSource = std::move(source); }
     bool RemoveRow(int row);
     void Clear();
     // A stored row's text; for owner data the control's own GetItemText.
@@ -93,7 +107,14 @@ public:
     void SetImages(CImageList* images) { m_images = images; }
 
 private:
+    // The control's text of a text-callback row's cell.
+    QString CallbackText(int row, int column) const;
+    // Turns a text-callback row into one with stored texts.
+    void StoreTexts(ListRow& row, int index);
+    void StoreAllTexts();
+
     HWND m_hwnd;
+    TextSource m_textSource;
     std::vector<QString> m_captions;
     std::vector<int> m_formats;
     std::vector<ListRow> m_rows;

@@ -102,6 +102,9 @@ public:
     CControlBar* m_pReBar = nullptr; // owned; the band that holds the menu bar
     BOOL m_bModal = FALSE;
     BOOL m_bCanClose = TRUE;
+    // Cleared while a list of the view edits a cell in its modeless editor (the view's other
+    // controls are disabled meanwhile).
+    BOOL m_bEnable = TRUE;
     // The frame object deletes itself when its window is gone (as frame windows do); an
     // owner that keeps the object clears it.
     BOOL m_bAutoDelete = TRUE;

@@ -26,6 +26,8 @@ CADOListCtrl::CADOListCtrl() = default;
 
 CADOListCtrl::~CADOListCtrl()
 {
+    if (auto* view = qobject_cast<tv::ListView*>(GetWidget()))
+        view->Model()->SetTextSource({});
     m_mapFilter.clear();
     m_mapSelected.clear();
     IfOpenClose();
@@ -366,6 +368,7 @@ BOOL CADOListCtrl::LoadPage(unsigned long page, int direction, int force, int fo
         m_nPage = static_cast<int>(page);
         const int scroll = GetScrollPos(SB_HORZ);
         DeleteAllItems();
+        m_shown = ShownRows();
         if (m_pSynchroCtrl)
             m_pSynchroCtrl->DeleteAllItems();
         const ColumnSource source = MapColumns();
@@ -474,65 +477,88 @@ std::vector<_variant_t> CADOListCtrl::ReadRow(const ColumnSource& source)
 std::vector<CString> CADOListCtrl::FormatRow(const ColumnSource& source, std::vector<_variant_t>& values, int row)
 {
     std::vector<CString> texts(values.size());
-    CWnd* parent = GetParent();
-    for (size_t c = 0; c < values.size(); ++c) {
-        const int i = static_cast<int>(c);
-        const _variant_t& value = values[c];
-        const int type = source.type[c];
-        CString& text = texts[c];
-        if (!value.IsNullOrEmpty()) {
-            try {
-                text = static_cast<_bstr_t>(value).qt();
-            } catch (const _com_error&) {
-            }
-        }
-        if (parent) {
-            std::array<TCHAR, 1024> buffer;   // not cleared: the text and its terminator fill it
-            const QString cut = text.qt().left(1023);
-            std::copy(cut.utf16(), cut.utf16() + cut.size(), reinterpret_cast<ushort*>(buffer.data()));
-            buffer[static_cast<size_t>(cut.size())] = 0;
-            LVITEM item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = row;
-            item.iSubItem = i;
-            item.pszText = buffer.data();
-            item.cchTextMax = static_cast<int>(buffer.size());
-            CString fieldName = source.field[c];
-            if (parent->SendMessage(WM_ADOLIST_CELLTEXT, reinterpret_cast<WPARAM>(&fieldName), reinterpret_cast<LPARAM>(&item))) {
-                buffer.back() = 0;
-                text = CString(buffer.data());
-                continue;
-            }
-        }
-        CString picture = m_Columns.GetColPicture(i);
-        if (picture.IsEmpty())
-            picture = m_Columns.GetColMask(i);
-        const bool date = type == adDBTimeStamp || type == adDate || type == adDBDate;
-        if (value.IsNullOrEmpty()) {
-            if (IsNumberType(type) && !picture.IsEmpty())
-                text = CStringEx::Transform(0, picture, 0, 1).Trim();
-            else if (date)
-                text = DateDisplay(value);
-            else
-                text.Empty();
-            if (m_Columns.GetColType(i) == 2 && text.Trim().IsEmpty())
-                text = FormatValues(i, CString());
-            continue;
-        }
-        text = FormatValues(i, text);
-        if (IsNumberType(type) && !picture.IsEmpty()) {
-            double number = 0;
-            try {
-                number = static_cast<double>(value);
-            } catch (const _com_error&) {
-                number = CStringEx::UnTransform(text, picture, 1, 1);
-            }
-            text = CStringEx::Transform(number, picture, 0, 1).Trim();
-        } else if (date) {
-            text = DateDisplay(value);
+    for (size_t c = 0; c < values.size(); ++c)
+        texts[c] = FormatCell(source, static_cast<int>(c), values[c], row);
+    return texts;
+}
+
+CString CADOListCtrl::FormatCell(const ColumnSource& source, int i, const _variant_t& value, int row)
+{
+    const int type = source.type[static_cast<size_t>(i)];
+    CString text;
+    if (!value.IsNullOrEmpty()) {
+        try {
+            text = static_cast<_bstr_t>(value).qt();
+        } catch (const _com_error&) {
         }
     }
-    return texts;
+    if (CWnd* parent = GetParent()) {
+        std::array<TCHAR, 1024> buffer;   // not cleared: the text and its terminator fill it
+        const QString cut = text.qt().left(1023);
+        std::copy(cut.utf16(), cut.utf16() + cut.size(), reinterpret_cast<ushort*>(buffer.data()));
+        buffer[static_cast<size_t>(cut.size())] = 0;
+        LVITEM item{};
+        item.mask = LVIF_TEXT;
+        item.iItem = row;
+        item.iSubItem = i;
+        item.pszText = buffer.data();
+        item.cchTextMax = static_cast<int>(buffer.size());
+        CString fieldName = source.field[static_cast<size_t>(i)];
+        if (parent->SendMessage(WM_ADOLIST_CELLTEXT, reinterpret_cast<WPARAM>(&fieldName), reinterpret_cast<LPARAM>(&item))) {
+            buffer.back() = 0;
+            return CString(buffer.data());
+        }
+    }
+    CString picture = m_Columns.GetColPicture(i);
+    if (picture.IsEmpty())
+        picture = m_Columns.GetColMask(i);
+    const bool date = type == adDBTimeStamp || type == adDate || type == adDBDate;
+    if (value.IsNullOrEmpty()) {
+        if (IsNumberType(type) && !picture.IsEmpty())
+            text = CStringEx::Transform(0, picture, 0, 1).Trim();
+        else if (date)
+            text = DateDisplay(value);
+        else
+            text.Empty();
+        if (m_Columns.GetColType(i) == 2 && text.Trim().IsEmpty())
+            text = FormatValues(i, CString());
+        return text;
+    }
+    text = FormatValues(i, text);
+    if (IsNumberType(type) && !picture.IsEmpty()) {
+        double number = 0;
+        try {
+            number = static_cast<double>(value);
+        } catch (const _com_error&) {
+            number = CStringEx::UnTransform(text, picture, 1, 1);
+        }
+        text = CStringEx::Transform(number, picture, 0, 1).Trim();
+    } else if (date) {
+        text = DateDisplay(value);
+    }
+    return text;
+}
+
+CString CADOListCtrl::ShownText(int row, int column, LPARAM source)
+{
+    if (!m_shown.rows || column < 0 || static_cast<size_t>(column) >= m_shown.columns.index.size())
+        return CString();
+    const tv::ado::RowStore& store = m_shown.rows->Store();
+    const long field = m_shown.columns.index[static_cast<size_t>(column)];
+    _variant_t value = _variant_t::Null();
+    if (field >= 0 && field < store.Width() && source >= 0 && source < store.rows)
+        value = store.At(static_cast<long>(source), field);
+    return FormatCell(m_shown.columns, column, value, row).Left(1023);
+}
+
+int CADOListCtrl::AppendShownRows(const std::vector<LPARAM>& rows)
+{
+    auto* view = qobject_cast<tv::ListView*>(GetWidget());
+    if (!view)
+        return -1;
+    tv::ListModel* model = view->Model();
+    model->SetTextSource([this](int row, int column, LPARAM source) { return ShownText(row, column, source).qt(); });
+    return model->AppendCallbackRows(rows.data(), static_cast<int>(rows.size()));
 }
 
 void CADOListCtrl::AddRowTexts(const std::vector<CString>& texts)

@@ -11,9 +11,11 @@
 //  1. Every text that came from a user, a cell or a file reaches the database as a bound
 //     parameter or as a typed value of the recordset's own filter; table and field names come
 //     only from the list's definitions. LIKE wildcards typed by a user match themselves.
-//  2. Every row passes through LoadGridRow: the parent may supply the text (WM_APP+0x33, a
-//     nonzero answer); otherwise numbers take the column's picture, dates their display and
-//     choice columns their descriptions.
+//  2. Every cell's text passes through FormatCell: the parent may supply the text (WM_APP+0x33,
+//     a nonzero answer); otherwise numbers take the column's picture, dates their display and
+//     choice columns their descriptions. An all-rows load over a client cursor keeps no texts:
+//     its rows name their row in the recordset's store and are formatted when painted or read
+//     (the list view's text-callback rows), so a load does nothing per cell.
 //  3. Numbers written into filter texts use "." as decimal point whatever the user's locale.
 //  4. A statement that does not open leaves the rows shown before, returns FALSE and tells the
 //     parent (WM_SETSTATUSMSG with the error); it is never reported as success.
@@ -217,6 +219,13 @@ protected:
     std::vector<_variant_t> ReadRow(const ColumnSource& source);
     // The texts of one row, one per column definition, as the list shows them (asks the parent).
     std::vector<CString> FormatRow(const ColumnSource& source, std::vector<_variant_t>& values, int row);
+    // The text of column `column` of control row `row` for its value (asks the parent).
+    CString FormatCell(const ColumnSource& source, int column, const _variant_t& value, int row);
+    // Rows of an all-rows load are added as text-callback rows that name their row in the
+    // loaded rows; a cell is formatted when it is painted or read (here).
+    CString ShownText(int row, int column, LPARAM source);
+    // Appends text-callback rows for those store rows; the index of the first, -1 on failure.
+    int AppendShownRows(const std::vector<LPARAM>& rows);
     void AddRowTexts(const std::vector<CString>& texts);
     BOOL CheckIfSelected(int page, int item);
     void RemoveVirtSelItem(int page, int item);
@@ -245,6 +254,15 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The rows an all-rows load showed: a clone that shares the recordset's rows (so they stay
+    // when the recordset is closed or opened again) and where each column finds its value.
+    // Written and read on the owner's thread only.
+    struct ShownRows {
+        _RecordsetPtr rows;
+        ColumnSource columns;
+    };
+    ShownRows m_shown;
+
     friend UINT LoadThreadProc(LPVOID list);
     void StopLoader();
     void WaitLoadThreadToExit();

@@ -32,7 +32,11 @@ void OnGui(const std::function<void()>& call)
 }
 
 // Rows a worker hands to the GUI thread at most at once, and the longest it collects them.
+// Rows that only name their stored row cost the GUI thread nothing per cell: their batches
+// start small (the first screen shows at once) and grow, so a long load makes few trips.
 constexpr size_t kBatchRows = 2048;
+constexpr size_t kFirstShownRows = 256;
+constexpr size_t kMaxShownRows = 65536;
 constexpr qint64 kBatchMs = 40;
 
 } // namespace
@@ -73,44 +77,83 @@ BOOL CADOListCtrl::LoadAllRows(long load)
                 // A filter the recordset refuses leaves every row shown.
             }
         }
-        OnGui([this] {
+        // A client cursor's rows stay in memory: the control's rows only name them and are
+        // formatted when shown. A streamed result is formatted as it is read.
+        const bool empty = rs->GetBOF() && rs->GetEOF();
+        _RecordsetPtr shown;
+        if (!empty && !rs->IsStreaming()) {
+            try {
+                shown = rs->Clone();
+            } catch (const _com_error&) {
+                // Rows that cannot be shared are formatted as they are read.
+            }
+        }
+        const ColumnSource source = empty ? ColumnSource() : MapColumns();
+        OnGui([&] {
             DeleteAllItems();
             m_mapSelected.clear();
+            m_shown = ShownRows{shown, shown ? source : ColumnSource()};
         });
-        if (!(rs->GetBOF() && rs->GetEOF())) {
+        if (!empty) {
             const long total = rs->GetRecordCount();
             rs->MoveFirst();
-            const ColumnSource source = MapColumns();
             std::vector<std::vector<_variant_t>> batch;
+            std::vector<LPARAM> rows;
             long count = 0;
             QElapsedTimer since;
             since.start();
+            size_t limit = shown ? kFirstShownRows : kBatchRows;
+            // Progress for every tenth row among the `added` rows just put into the control.
+            auto progress = [&](long added) {
+                if (!threaded)
+                    return;
+                CWnd* parent = GetParent();
+                for (long next = (count / 10 + 1) * 10; next <= count + added; next += 10) {
+                    CString text;
+                    text.Format(" Φόρτωση εγγραφών...  [%d από %d]", next, total);
+                    if (parent)
+                        parent->SendMessage(WM_ADOLIST_STATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
+                }
+                count += added;
+            };
             auto flush = [&] {
-                if (batch.empty())
+                if (batch.empty() && rows.empty())
                     return;
                 OnGui([&] {
+                    if (shown) {
+                        const int first = AppendShownRows(rows);
+                        if (first >= 0 && !m_mapSelected.empty())
+                            for (int row = first; row < GetItemCount(); ++row)
+                                if (CheckIfSelected(m_nCurPage, row))
+                                    CheckVirtItem(m_nCurPage, row, TRUE);
+                        progress(static_cast<long>(rows.size()));
+                        return;
+                    }
                     for (auto& values : batch) {
                         AddRowTexts(FormatRow(source, values, GetItemCount()));
-                        if (threaded && ++count % 10 == 0) {
-                            CString progress;
-                            progress.Format(" Φόρτωση εγγραφών...  [%d από %d]", count, total);
-                            if (CWnd* parent = GetParent())
-                                parent->SendMessage(WM_ADOLIST_STATUSMSG, 0, reinterpret_cast<LPARAM>(&progress));
-                        }
+                        progress(1);
                     }
                 });
                 batch.clear();
+                rows.clear();
                 since.restart();
+                if (shown)
+                    limit = std::min(limit * 2, kMaxShownRows);
             };
-            const bool onGui = ::GetCurrentThreadId() == tv::GuiThreadId();
+            // Without a loader thread every row of a streamed result goes in as it is read.
+            const bool eachRow = !shown && ::GetCurrentThreadId() == tv::GuiThreadId();
             while (!rs->GetEOF()) {
                 if (stopRequested()) {
                     stopped = true;
                     break;
                 }
-                batch.push_back(ReadRow(source));
+                if (shown)
+                    rows.push_back(static_cast<LPARAM>(rs->CurrentRow()));
+                else
+                    batch.push_back(ReadRow(source));
                 rs->MoveNext();
-                if (onGui || batch.size() >= kBatchRows || since.elapsed() >= kBatchMs)
+                const size_t pending = batch.size() + rows.size();
+                if (eachRow || pending >= limit || (pending % 64 == 0 && since.elapsed() >= kBatchMs))
                     flush();
             }
             flush();

@@ -159,7 +159,17 @@ protected:
     void EndEditSubLabelMdi();
     void EndEditMdi(BOOL save);
     void EditCellMdi(int row, int column);
+    // Enables or disables the form around the list while a cell is edited in the modeless
+    // editor: the frame's enabled flag, the view's other controls, the header and a shared
+    // scroll bar; the list itself stays enabled.
     void EnableMdiParent(BOOL enable);
+    // The scroll bar the list shares with its siblings for `bar` (SB_HORZ, SB_VERT), as a
+    // splitter's panes do; none by default.
+    virtual CScrollBar* GetScrollBarCtrl(int bar) const
+    {
+        (void)bar;
+        return nullptr;
+    }
     void SetParentStatusBarText();
     // The last steps of every Init function: owner window, field name, the status label.
     void FinishInit(CXListCellEditor& editor);

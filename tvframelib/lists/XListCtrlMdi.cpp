@@ -14,6 +14,7 @@
 #include "tvframelib/controls/InitXCtrls.h"
 #include "tvframelib/controls/XComboBox.h"
 #include "tvframelib/controls/XEdit.h"
+#include "tvframelib/frame/InitFrame.h"
 #include "tvframelib/params/ADOGetPrmEditCtrl.h"
 
 #include <QtWidgets/QHeaderView>
@@ -301,10 +302,12 @@ void CXListCtrl::EditCellMdi(int row, int column)
 void CXListCtrl::EnableMdiParent(BOOL enable)
 {
     CWnd* frame = GetParent();
-    while (frame && !tv::IsKindOfName(frame, "CInitFrame"))
+    CInitFrame* init = nullptr;
+    while (frame && !(init = dynamic_cast<CInitFrame*>(frame)))
         frame = frame->GetParent();
-    if (!frame)
+    if (!init)
         return;
+    init->m_bEnable = enable;
     // The form view: the window of the frame that holds the list.
     CWnd* view = this;
     while (view->GetParent() && view->GetParent() != frame)
@@ -318,6 +321,11 @@ void CXListCtrl::EnableMdiParent(BOOL enable)
     if (QWidget* widget = GetWidget()) {
         for (QHeaderView* header : widget->findChildren<QHeaderView*>())
             header->setEnabled(enable != FALSE);
+    }
+    // A scroll bar the list shares with its siblings (it may live outside the view).
+    for (int bar : {SB_HORZ, SB_VERT}) {
+        if (CScrollBar* shared = GetScrollBarCtrl(bar); shared && shared->GetSafeHwnd())
+            shared->EnableWindow(enable);
     }
 }
 

@@ -560,3 +560,43 @@ TEST(GLListCtrl, RowsAddedInABurstCanBeReachedBeforeTheViewCatchesUp)
     f.list.GetWidget()->render(&image);   // paints with every row known to the view
     EXPECT_EQ(qobject_cast<tv::ListView*>(f.list.GetWidget())->Model()->rowCount(), 500);
 }
+
+TEST(GLListCtrl, CallbackRowsAskForTextsUntilOneIsSetAndMoveWhenSorted)
+{
+    ListOnParent f(2);
+    auto* model = qobject_cast<tv::ListView*>(f.list.GetWidget())->Model();
+    QString prefix = QStringLiteral("a");
+    int asked = 0;
+    model->SetTextSource([&](int, int column, LPARAM source) {
+        ++asked;
+        return QStringLiteral("%1%2/%3").arg(prefix).arg(source).arg(column);
+    });
+    const LPARAM sources[] = {30, 10, 20};
+    ASSERT_EQ(0, model->AppendCallbackRows(sources, 3));
+    EXPECT_EQ(0, asked);   // nothing is formatted when rows are added
+    EXPECT_EQ(3, f.list.GetItemCount());
+    EXPECT_EQ(CString("a10/1"), f.list.GetItemText(1, 1));
+
+    // the texts follow their rows through a sort by item data
+    for (int row = 0; row < 3; ++row)
+        f.list.SetItemData(row, static_cast<DWORD_PTR>(sources[row]));
+    f.list.SortItems([](LPARAM a, LPARAM b, LPARAM) { return a < b ? -1 : a > b ? 1 : 0; }, 0);
+    EXPECT_EQ(CString("a10/0"), f.list.GetItemText(0, 0));
+    EXPECT_EQ(CString("a30/0"), f.list.GetItemText(2, 0));
+
+    // a text set keeps the row's other texts as they were; the other rows still ask
+    f.list.SetItemText(1, 1, u"αλλαγή");
+    prefix = QStringLiteral("b");
+    EXPECT_EQ(CString("αλλαγή"), f.list.GetItemText(1, 1));
+    EXPECT_EQ(CString("a20/0"), f.list.GetItemText(1, 0));
+    EXPECT_EQ(CString("b10/0"), f.list.GetItemText(0, 0));
+
+    // a new column leaves every row with stored texts in their columns
+    f.list.InsertColumn(0, u"Νέα", LVCFMT_LEFT, 50);
+    prefix = QStringLiteral("c");
+    EXPECT_EQ(CString(), f.list.GetItemText(0, 0));
+    EXPECT_EQ(CString("b10/1"), f.list.GetItemText(0, 2));
+    QImage image(f.list.GetWidget()->size(), QImage::Format_ARGB32);
+    f.list.GetWidget()->render(&image);
+    model->SetTextSource({});
+}

@@ -4,6 +4,7 @@
 #include "tests/support/AdoTestDb.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XEdit.h"
+#include "tvframelib/frame/InitFrame.h"
 #include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 
@@ -750,6 +751,45 @@ TEST_P(XListMdi, CellsWithoutAnEditorArePassedUnchanged)
     EXPECT_EQ(CString("4"), list.GetItemText(row, 3));
     EXPECT_TRUE(parent.Saw("cell:" + std::to_string(row) + "/3"));
     EXPECT_EQ((std::vector<int>{0}), kinds);
+}
+
+// A form frame holding a view (the list and a button) and a scroll bar the list shares with
+// its siblings, placed outside the view as a splitter places it.
+class FormFrame : public CWnd, public CInitFrame {
+public:
+    BOOL ShowMdiFrame() override { return TRUE; }
+};
+
+class SharingList : public CXListCtrl {
+public:
+    CScrollBar* shared = nullptr;
+    CScrollBar* GetScrollBarCtrl(int bar) const override { return bar == SB_VERT ? shared : nullptr; }
+    using CXListCtrl::EnableMdiParent;
+};
+
+TEST(XListFrame, AnMdiEditDisablesTheFrameTheViewsControlsAndTheSharedScrollBar)
+{
+    FormFrame frame;
+    frame.CreateEx(0, u"", u"Φόρμα", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr);
+    CWnd view;
+    ASSERT_TRUE(view.Create(u"", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 560, 360), &frame, 1));
+    CScrollBar bar;
+    ASSERT_TRUE(bar.Create(u"SCROLLBAR", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, CRect(562, 0, 580, 360), &frame, 2));
+    CButton button;
+    ASSERT_TRUE(button.Create(u"OK", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 330, 80, 355), &view, 3));
+    SharingList list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 560, 320), &view, 4));
+    list.shared = &bar;
+    for (BOOL enable : {FALSE, TRUE}) {
+        SCOPED_TRACE(enable);
+        list.EnableMdiParent(enable);
+        EXPECT_EQ(enable, frame.m_bEnable);
+        EXPECT_EQ(enable, button.IsWindowEnabled());
+        EXPECT_EQ(enable, bar.IsWindowEnabled());
+        EXPECT_TRUE(list.IsWindowEnabled());
+    }
+    list.DestroyWindow();
+    frame.DestroyWindow();
 }
 
 } // namespace
