@@ -24,14 +24,24 @@ long ElapsedMs(Clock::time_point since)
 // Starts `count` threads that each wait once on `h` (up to `timeout`) and count successes.
 struct Waiters {
     std::vector<std::thread> threads;
+    std::atomic<int> started{0};
     std::atomic<int> woken{0};
     Waiters(HANDLE h, int count, DWORD timeout)
     {
         for (int i = 0; i < count; ++i)
             threads.emplace_back([this, h, timeout] {
+                ++started;
                 if (WaitForSingleObject(h, timeout) == WAIT_OBJECT_0)
                     ++woken;
             });
+    }
+    // Returns once every thread runs and has had time to block in its wait: a pulse reaches
+    // only threads already waiting, so a loaded machine must not make the test pulse too early.
+    void AwaitWaiting()
+    {
+        while (started < static_cast<int>(threads.size()))
+            Sleep(1);
+        Sleep(100);
     }
     void Join()
     {
@@ -72,9 +82,10 @@ TEST(Sync, PulseReleasesCurrentWaitersAndLeavesTheEventReset)
     PulseEvent(manualEvent); // nobody waits: lost
     EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_TIMEOUT);
 
-    Waiters onManual(manualEvent, 2, 2000);
-    Waiters onAuto(autoEvent, 2, 400);
-    Sleep(100);
+    Waiters onManual(manualEvent, 2, 5000);
+    Waiters onAuto(autoEvent, 2, 2000);
+    onManual.AwaitWaiting();
+    onAuto.AwaitWaiting();
     PulseEvent(manualEvent);
     PulseEvent(autoEvent);
     onManual.Join();
