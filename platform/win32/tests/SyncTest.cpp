@@ -54,14 +54,22 @@ TEST(Sync, AutoResetReleasesOneWaiterManualReleasesAll)
 {
     HANDLE autoEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     HANDLE manualEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    Waiters onAuto(autoEvent, 3, 400);
-    Waiters onManual(manualEvent, 3, 2000);
+    // The waiters wait long enough that none of them times out however slowly the threads
+    // start: each set of the auto-reset event wakes exactly one of them.
+    Waiters onAuto(autoEvent, 3, 10000);
+    Waiters onManual(manualEvent, 3, 10000);
     Sleep(50);
-    SetEvent(autoEvent);
     SetEvent(manualEvent);
+    for (int expected = 1; expected <= 3; ++expected) {
+        SetEvent(autoEvent);
+        for (auto start = Clock::now(); onAuto.woken < expected && ElapsedMs(start) < 5000;)
+            Sleep(5);
+        Sleep(100);
+        EXPECT_EQ(onAuto.woken, expected);
+    }
     onAuto.Join();
     onManual.Join();
-    EXPECT_EQ(onAuto.woken, 1);
+    EXPECT_EQ(onAuto.woken, 3);
     EXPECT_EQ(onManual.woken, 3);
     EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);     // consumed
     EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);  // stays set
