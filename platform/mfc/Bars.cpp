@@ -157,10 +157,6 @@ private:
     int m_index;
 };
 
-// The framework's idle prompt (AFX_IDS_IDLEMESSAGE): what the frame shows when no command is
-// pointed at.
-constexpr UINT kIdleMessageId = 0xE001;
-
 // Fly-by help of a control bar (CBRS_FLYBY): while the mouse is over one of the bar's buttons
 // (or a child control with an id of its own) the frame the bar serves shows the command's prompt
 // (WM_SETMESSAGESTRING with the id); once the mouse is over no button, it gets the idle prompt
@@ -261,7 +257,7 @@ private:
             return;
         m_shown = hit;
         if (CWnd* frame = FrameOf(bar))
-            frame->SendMessage(WM_SETMESSAGESTRING, hit ? hit : kIdleMessageId, 0);
+            frame->SendMessage(WM_SETMESSAGESTRING, hit ? hit : AFX_IDS_IDLEMESSAGE, 0);
     }
 
     // The frame the bar serves: its nearest frame window, else the window it sits in (a dialog,

@@ -45,6 +45,8 @@ constexpr UINT AFX_IDW_STATUS_BAR = 0xE801;
 constexpr UINT AFX_IDW_CONTROLBAR_FIRST = 0xE800;
 constexpr UINT AFX_IDW_CONTROLBAR_LAST = 0xE8FF;
 constexpr UINT AFX_IDW_PANE_FIRST = 0xE900;
+// The framework's idle prompt: what a frame shows when no command is pointed at.
+constexpr UINT AFX_IDS_IDLEMESSAGE = 0xE001;
 constexpr DWORD CBRS_ALIGN_TOP = 0x1000;
 constexpr DWORD CBRS_ALIGN_BOTTOM = 0x4000;
 constexpr DWORD CBRS_TOP = CBRS_ALIGN_TOP | 0x0200;

@@ -44,7 +44,6 @@ constexpr int TV_ENTITY_ADMIN = 33;
 constexpr UINT IDI_TVDIALOG = 5000;     // the dialogs' icon
 constexpr UINT IDR_TVDEFMENU = 5010;    // the forms' default menu
 constexpr UINT IDR_TVDEFTOOLBAR = 5041; // the forms' default toolbar
-constexpr UINT AFX_IDS_IDLEMESSAGE = 57345;
 // The system-menu item of the rights editor.
 constexpr UINT ID_TV_SECURITY = 16;
 // Command ids below this are the dialogs' own; system commands start here.
