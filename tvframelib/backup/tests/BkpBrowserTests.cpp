@@ -90,6 +90,7 @@ protected:
             return 42;
         };
         m_dialog.m_fnOwnViewer = [this](const CString& path) { m_viewed << QString(path); };
+        m_dialog.m_fnAltE = [this](const CString& path) { m_altE << QString(path); };
         ASSERT_TRUE(m_dialog.Create(IDD_FILESVIEW));
     }
     QStringList Rows()
@@ -108,7 +109,7 @@ protected:
 
     tv::test::TempDrives m_drives;
     CDlgFilesView m_dialog;
-    QStringList m_opened, m_viewed;
+    QStringList m_opened, m_viewed, m_altE;
 };
 
 TEST_F(BkpBrowser, FoldersComeFirstAndNamesSortWithoutRegardToCase)
@@ -275,7 +276,8 @@ TEST_F(BkpBrowser, AltEShowsOnlyTextFiles)
         Focus(name);
         m_dialog.OnTarvoAltE();
     }
-    EXPECT_EQ(QStringList{QStringLiteral("C:\\Files\\A.txt")}, m_viewed);
+    EXPECT_EQ(QStringList{QStringLiteral("C:\\Files\\A.txt")}, m_altE);
+    EXPECT_TRUE(m_viewed.isEmpty());
 }
 
 TEST_F(BkpBrowser, NavigationGoesIntoFoldersAndBackUp)
