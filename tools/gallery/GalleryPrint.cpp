@@ -11,6 +11,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <functional>
+
 namespace {
 
 // A stock report of a pharmacy as the report engine writes it: OEM bytes, CR LF lines, a form
@@ -58,94 +60,88 @@ bool WriteSample(const QString& nativePath)
     return file.open(QIODevice::WriteOnly) && file.write(SampleReport()) > 0;
 }
 
+// Creates `dialog` from its template, lets `fill` set it up, and draws it; a `size` other
+// than empty places it clear of the pointer, which rests at the screen's corner.
+bool RenderDialog(CDialog& dialog, UINT id, const std::function<void()>& fill, const QString& pngPath, QString* error,
+                  QSize size = QSize())
+{
+    if (!dialog.CreateIndirect(PrintTemplate(id))) {
+        *error = QStringLiteral("dialog %1 cannot be created").arg(id);
+        return false;
+    }
+    if (size.isValid()) {
+        dialog.ShowWindow(SW_RESTORE);
+        dialog.MoveWindow(40, 40, size.width(), size.height());
+    } else {
+        dialog.ShowWindow(SW_SHOW);
+    }
+    if (fill)
+        fill();
+    const bool ok = tv::gallery::Render(&dialog, pngPath);
+    dialog.DestroyWindow();
+    return ok;
+}
+
+// The sample report on drive P while a page draws.
+class SampleDrive {
+public:
+    SampleDrive()
+    {
+        tv::SetDriveRoot(u'P', m_root.path());
+        m_written = WriteSample(m_root.path() + QStringLiteral("/stock.txt"));
+    }
+    ~SampleDrive() { tv::SetDriveRoot(u'P', QString()); }
+    bool Written() const { return m_written; }
+
+private:
+    QTemporaryDir m_root;
+    bool m_written = false;
+};
+
 } // namespace
 
 TV_GALLERY_PAGE("print-preview")
 {
-    QTemporaryDir root;
-    tv::SetDriveRoot(u'P', root.path());
-    if (!WriteSample(root.path() + QStringLiteral("/stock.txt"))) {
+    SampleDrive drive;
+    if (!drive.Written()) {
         *error = QStringLiteral("the sample report cannot be written");
         return false;
     }
     CEktReport preview;
     preview.m_strFileName = "P:\\stock.txt";
     preview.m_strTitle = "Κατάσταση αποθεμάτων";
-    bool ok = preview.CreateIndirect(PrintTemplate(IDD_EKTREPORT));
-    if (ok) {
-        preview.ShowWindow(SW_RESTORE);
-        preview.MoveWindow(40, 40, 760, 520);  // clear of the pointer, which rests at the corner
-        preview.m_List.SetFocusedItem(6);
-        ok = tv::gallery::Render(&preview, pngPath);
-        preview.DestroyWindow();
-    } else {
-        *error = QStringLiteral("the print preview cannot be created");
-    }
-    tv::SetDriveRoot(u'P', QString());
-    return ok;
+    return RenderDialog(preview, IDD_EKTREPORT, [&] { preview.m_List.SetFocusedItem(6); }, pngPath, error, QSize(760, 520));
 }
 
 TV_GALLERY_PAGE("print-find")
 {
     CEktReportFind find(nullptr);
-    if (!find.CreateIndirect(PrintTemplate(IDD_EKTREPORT_FIND))) {
-        *error = QStringLiteral("the find dialog cannot be created");
-        return false;
-    }
-    find.m_edText.SetWindowText(CString("ΒΙΤΑΜΙΝΗ"));
-    find.ShowWindow(SW_SHOW);
-    const bool ok = tv::gallery::Render(&find, pngPath);
-    find.DestroyWindow();
-    return ok;
+    return RenderDialog(find, IDD_EKTREPORT_FIND, [&] { find.m_edText.SetWindowText(CString("ΒΙΤΑΜΙΝΗ")); }, pngPath, error);
 }
 
 TV_GALLERY_PAGE("print-alte")
 {
-    QTemporaryDir root;
-    tv::SetDriveRoot(u'P', root.path());
-    WriteSample(root.path() + QStringLiteral("/stock.txt"));
+    SampleDrive drive;
     CCmDlgAltE buttons;
     buttons.m_strFileName = "P:\\stock.txt";
-    bool ok = buttons.CreateIndirect(PrintTemplate(IDD_CMDLGALTE));
-    if (ok) {
-        buttons.ShowWindow(SW_SHOW);
-        ok = tv::gallery::Render(&buttons, pngPath);
-        buttons.DestroyWindow();
-    }
+    if (!RenderDialog(buttons, IDD_CMDLGALTE, {}, pngPath, error))
+        return false;
+    // The page-range questions after "O" to the whole-file question.
     CCmDlgAltE range;
     range.m_strFileName = "P:\\stock.txt";
-    if (ok && range.CreateIndirect(PrintTemplate(IDD_CMDLGALTE))) {
-        range.ShowWindow(SW_SHOW);
+    QString rangePng = pngPath;
+    rangePng.replace(QStringLiteral(".png"), QStringLiteral("-range.png"));
+    return RenderDialog(range, IDD_CMDLGALTE, [&] {
         range.SendMessage(WM_COMMAND, IDC_ALTE_PRINT);
         range.m_edWhole.SetWindowText(CString("O"));
         range.CtrlLostFocus(&range.m_edWhole, TRUE);
-        QString rangePng = pngPath;
-        rangePng.replace(QStringLiteral(".png"), QStringLiteral("-range.png"));
-        ok = tv::gallery::Render(&range, rangePng);
-        range.DestroyWindow();
-    }
-    if (!ok)
-        *error = QStringLiteral("the print-file dialog cannot be created");
-    tv::SetDriveRoot(u'P', QString());
-    return ok;
+    }, rangePng, error);
 }
 
 TV_GALLERY_PAGE("print-editfile")
 {
-    QTemporaryDir root;
-    tv::SetDriveRoot(u'P', root.path());
-    WriteSample(root.path() + QStringLiteral("/stock.txt"));
+    SampleDrive drive;
     CCmDlgEditFile editor;
     editor.m_strFileName = "P:\\stock.txt";
-    bool ok = editor.CreateIndirect(PrintTemplate(IDD_CMDLGEDITFILE));
-    if (ok) {
-        editor.ShowWindow(SW_RESTORE);
-        editor.MoveWindow(40, 40, 760, 480);
-        ok = tv::gallery::Render(&editor, pngPath);
-        editor.DestroyWindow();
-    } else {
-        *error = QStringLiteral("the editor cannot be created");
-    }
-    tv::SetDriveRoot(u'P', QString());
-    return ok;
+    return RenderDialog(editor, IDD_CMDLGEDITFILE, {}, pngPath, error, QSize(760, 480));
 }
