@@ -297,7 +297,7 @@ BOOL CCmDlgAltE::CreateTmp()
     } catch (CException* e) {
         e->Delete();
     }
-    m_GenData.FDelete(m_strTmpFileName);
+    DeleteFile(m_strTmpFileName);
     return TRUE;
 }
 

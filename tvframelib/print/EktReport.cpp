@@ -7,7 +7,7 @@
 #include "platform/win32/Clock.h"
 #include "platform/win32/Sync.h"
 #include "tvframelib/controls/CatalogueText.h"
-#include "tvframelib/data/GenData.h"
+#include "platform/win32/FileSystem.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/lists/ListsIds.h"
@@ -514,10 +514,10 @@ void CEktReport::OnCancel()
         m_bCloseWhenComplete = TRUE;
         return;
     }
-    CGenData files;
-    files.FDelete(m_strFileName);
+    // Exactly these two files: their names are never read as patterns.
+    DeleteFile(m_strFileName);
     if (!m_strXnfFileName.IsEmpty())
-        files.FDelete(m_strXnfFileName);
+        DeleteFile(m_strXnfFileName);
     CMDIDialog::OnCancel();
 }
 

@@ -56,7 +56,8 @@ void CPrintFileReader::IndexFrom(ULONGLONG length)
     CString line;
     while (m_nPages < kMaxPages) {
         const ULONGLONG position = m_file.GetPosition();
-        if (!m_file.ReadString(line))
+        // Page offsets are 32-bit: a page that would start beyond 4 GB is not indexed.
+        if (position > 0xFFFFFFFFull || !m_file.ReadString(line))
             break;
         const int feed = line.Find(kFormFeed);
         if (feed >= 0 && position + static_cast<ULONGLONG>(feed) + 1 < length)
