@@ -300,3 +300,38 @@ TEST_F(PrintPreview, ARunningReportHandsOverPagesAndACancelWaitsForItsEnd)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PrintPreview, AReportThatEndsBeforeItsFirstPageIsShownInFullWhenItEnds)
+{
+    SteppedReport report;
+    report.release = true;
+    m_preview.m_pReport = &report;
+    Open();
+    EXPECT_EQ(WAIT_OBJECT_0, tv::WaitWithMessageLoop([&] { return !m_preview.m_bWaiting; }, 5000));
+    EXPECT_FALSE(m_preview.m_bFirstPage);
+    EXPECT_EQ(3, m_preview.GetPageCount());
+    EXPECT_EQ(QStringLiteral("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ"), Line(0));
+    EXPECT_EQ(QStringLiteral("Σελίδα 1 / 3\nΚίνηση αποθήκης"), Status());
+    for (UINT id : {ID_EKT_NEXTPAGE, ID_EKT_PREVPAGE, ID_EKT_BEGIN, ID_EKT_END, ID_EKT_FIND, ID_EKT_PRINT, ID_EKT_LINEINFO})
+        EXPECT_FALSE(m_preview.IsCommandDisabled(id)) << id;
+    Command(ID_EKT_END);
+    EXPECT_EQ(3, m_preview.m_nCurPage);
+}
+
+TEST_F(PrintPreview, PagesBeyondTheIndexAreNeverShown)
+{
+    QByteArray bytes;
+    for (int page = 1; page <= CPrintFileReader::kMaxPages + 20; ++page)
+        bytes += (page > 1 ? "\fp" : "p") + QByteArray::number(page) + "\r\n";
+    m_drives.Write(QStringLiteral("C:\\Print\\report.txt"), bytes + "\f");
+    Open();
+    EXPECT_EQ(CPrintFileReader::kMaxPages, m_preview.GetPageCount());
+    Command(ID_EKT_END);
+    EXPECT_EQ(QStringLiteral("p16384"), Line(0));
+    Command(ID_EKT_NEXTPAGE);
+    EXPECT_EQ(CPrintFileReader::kMaxPages, m_preview.m_nCurPage);
+}
+
+} // namespace
