@@ -71,7 +71,13 @@ protected:
         m_preview.m_File.m_nOpenRetryMs = 0;
         ASSERT_TRUE(m_preview.CreateIndirect(PrintTemplate(IDD_EKTREPORT)));
     }
-    QString Status() { return QString(m_preview.GetStatusBar().GetPaneText(0)); }
+    // The status the preview shows whenever the pointer rests on no bar button.
+    QString Status()
+    {
+        CString idle;
+        m_preview.GetIdleMessage(idle);
+        return QString(idle);
+    }
     QString Line(int row) { return QString(m_preview.m_List.GetItemText(row, 0)).trimmed(); }
     void Command(UINT id) { m_preview.SendMessage(WM_COMMAND, id); }
 
