@@ -341,3 +341,63 @@ TEST_F(PrintPreview, PagesBeyondTheIndexAreNeverShown)
 }
 
 } // namespace
+
+namespace {
+
+// The output dispatcher as the preview reaches it: keeps every call.
+class RecordingDispatcher : public IPrintOutDispatcher {
+public:
+    BOOL PrintOut(IPreviewReport* report, UINT reportId, BOOL interactive, CWnd* callingWnd, BOOL askMode, UINT outputMode, BOOL askCopies,
+                  BOOL reportFile, const CString& printerCode, const CString& outputPath) override
+    {
+        calls << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 [%9]")
+                     .arg(report == expectedReport)
+                     .arg(reportId)
+                     .arg(interactive)
+                     .arg(callingWnd == expectedOwner)
+                     .arg(askMode)
+                     .arg(outputMode)
+                     .arg(askCopies)
+                     .arg(reportFile)
+                     .arg(QString(printerCode) + QString(outputPath));
+        return TRUE;
+    }
+    IPreviewReport* expectedReport = nullptr;
+    CWnd* expectedOwner = nullptr;
+    QStringList calls;
+};
+
+TEST_F(PrintPreview, PrintingAgainHandsTheReportToTheDispatcherInTheChosenMode)
+{
+    SteppedReport report;
+    report.release = true;
+    m_preview.m_pReport = &report;
+    Open();
+    ASSERT_EQ(WAIT_OBJECT_0, tv::WaitWithMessageLoop([&] { return !m_preview.m_bWaiting; }, 5000));
+    RecordingDispatcher dispatcher;
+    dispatcher.expectedReport = &report;
+    dispatcher.expectedOwner = &m_preview;
+    tv::print::SetPrintOutDispatcher(&dispatcher);
+    QStringList items;
+    UINT choice = 0;
+    tv::SetPopupMenuResponder([&](CMenu* menu) {
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            items << QString(text);
+        }
+        return choice;
+    });
+    Command(ID_EKT_PRINT);  // the menu closed without a choice
+    choice = ID_EKT_MODE_GRAPHICS;
+    Command(ID_EKT_PRINT);
+    tv::SetPopupMenuResponder({});
+    tv::print::SetPrintOutDispatcher(nullptr);
+    EXPECT_EQ((QStringList{QStringLiteral("&1 Εκτύπωση σε DOT-MATRIX"), QStringLiteral("&2 Γραφική εκτύπωση/Αποστολή Fax"),
+                           QStringLiteral("&3 Εκτύπωση με Crystal Report")}),
+              items.mid(0, 3));
+    EXPECT_EQ(QStringList{QStringLiteral("1 5000 1 1 0 60688 0 0 []")}, dispatcher.calls);
+    EXPECT_EQ(CString("Εκτύπωση..."), m_preview.m_strWaitText2);
+}
+
+} // namespace
