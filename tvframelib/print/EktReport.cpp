@@ -1,6 +1,7 @@
 // The print preview and its find dialog.
 #include "tvframelib/print/EktReport.h"
 
+#include "platform/mfc/KeyInput.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/rc/Resources.h"
@@ -397,6 +398,10 @@ UINT CEktReport::GetPrintOutMode()
         bar->ClientToScreen(&button);
         at = CPoint(button.right, button.bottom);
     }
+    // A Down press and release waiting for the menu open it with its default item highlighted.
+    constexpr BYTE kDownScanCode = 0x50;
+    keybd_event(VK_DOWN, kDownScanCode, 0, 0);
+    keybd_event(VK_DOWN, kDownScanCode, KEYEVENTF_KEYUP, 0);
     CTVSession::m_nPopupMenuID = 0;
     CWnd* owner = CTVSession::m_pTVMainWnd ? CTVSession::m_pTVMainWnd : this;
     CTVSession::m_nPopupMenuID = static_cast<int>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, owner));
