@@ -14,14 +14,15 @@
 #include "tvframelib/core/StdioFileUTF8.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/core/ZipFiles.h"
+#include "tvframelib/print/CmDlgAltE.h"
+#include "tvframelib/print/EktReport.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
-#include <QtWidgets/QDialog>
-#include <QtWidgets/QPlainTextEdit>
-#include <QtWidgets/QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -43,21 +44,14 @@ qint64 TimeKey(const SYSTEMTIME& t)
     return ((((qint64(t.wYear) * 13 + t.wMonth) * 32 + t.wDay) * 24 + t.wHour) * 60 + t.wMinute) * 60 + t.wSecond;
 }
 
-// The library's own viewer of a text file (Windows-1253), read-only.
+// The library's print preview on a print file, without a report.
 void ShowInOwnViewer(const CString& path)
 {
-    QFile file(tv::NativePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    QDialog viewer;
-    viewer.setWindowTitle(path.qt());
-    auto* text = new QPlainTextEdit(&viewer);
-    text->setReadOnly(true);
-    text->setPlainText(FromAnsi(file.readAll()).qt());
-    auto* layout = new QVBoxLayout(&viewer);
-    layout->addWidget(text);
-    viewer.resize(720, 520);
-    viewer.exec();
+    auto preview = std::make_unique<CEktReport>();
+    preview->m_strFileName = path;
+    preview->DoModal();
+    if (preview->GetSafeHwnd())
+        preview->DestroyWindow();
 }
 
 int OpenWithDesktop(const CString& path)
@@ -92,6 +86,13 @@ CString ShellErrorText(int code)
 
 CDlgFilesView::CDlgFilesView(CWnd* parent) : CADODialog(IDD_FILESVIEW, parent), m_fnOwnViewer(ShowInOwnViewer), m_fnShellOpen(OpenWithDesktop)
 {
+    m_fnAltE = [this](const CString& path) {
+        CCmDlgAltE dialog;
+        dialog.m_pConnection = m_pConnection;
+        dialog.m_strConnection = m_strConnection;
+        dialog.m_strFileName = path;
+        dialog.DoModal();
+    };
     InitModalIndirect(BkpTemplate(IDD_FILESVIEW), parent);
     ClearSelectedItem();
 }
@@ -508,7 +509,7 @@ void CDlgFilesView::OnTarvoAltE()
     const CString ext = GetFileExtention(name);
     if (ext.CompareNoCase(CString("txt")) != 0)
         return;
-    m_fnOwnViewer(GetFullPath(m_strFolder, name.Left(name.GetLength() - ext.GetLength() - 1), ext));
+    m_fnAltE(GetFullPath(m_strFolder, name.Left(name.GetLength() - ext.GetLength() - 1), ext));
     ClearSelectedItem();
 }
 

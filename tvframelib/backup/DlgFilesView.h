@@ -84,9 +84,11 @@ public:
     CDateTimeCtrl m_dtFrom, m_dtTo;  // DTS_SHOWNONE: a cleared check box is no date
     CXStatic m_stDirs, m_stFiles;
 
-    // How a file is shown: the print preview of the library, or the desktop's program for it.
-    // Both can be replaced (tests, applications); the defaults are set by the constructor.
+    // How a file is shown: the print preview of the library, the print-file dialog (Alt+E) on
+    // this dialog's connection, or the desktop's program for it. Each can be replaced (tests,
+    // applications); the defaults are set by the constructor.
     std::function<void(const CString& path)> m_fnOwnViewer;
+    std::function<void(const CString& path)> m_fnAltE;
     std::function<int(const CString& path)> m_fnShellOpen;
 
     // ---- path rules ----

@@ -3,6 +3,8 @@
 #include "tvframelib/backup/DlgFilesView.h"
 #include "tvframelib/backup/BackupResource.h"
 #include "tvframelib/backup/tests/BkpTestSupport.h"
+#include "tvframelib/print/CmDlgAltE.h"
+#include "tvframelib/print/EktReport.h"
 
 #include "platform/win32/Clock.h"
 #include "platform/win32/Path.h"
@@ -90,6 +92,7 @@ protected:
             return 42;
         };
         m_dialog.m_fnOwnViewer = [this](const CString& path) { m_viewed << QString(path); };
+        m_dialog.m_fnAltE = [this](const CString& path) { m_altE << QString(path); };
         ASSERT_TRUE(m_dialog.Create(IDD_FILESVIEW));
     }
     QStringList Rows()
@@ -108,7 +111,7 @@ protected:
 
     tv::test::TempDrives m_drives;
     CDlgFilesView m_dialog;
-    QStringList m_opened, m_viewed;
+    QStringList m_opened, m_viewed, m_altE;
 };
 
 TEST_F(BkpBrowser, FoldersComeFirstAndNamesSortWithoutRegardToCase)
@@ -275,7 +278,8 @@ TEST_F(BkpBrowser, AltEShowsOnlyTextFiles)
         Focus(name);
         m_dialog.OnTarvoAltE();
     }
-    EXPECT_EQ(QStringList{QStringLiteral("C:\\Files\\A.txt")}, m_viewed);
+    EXPECT_EQ(QStringList{QStringLiteral("C:\\Files\\A.txt")}, m_altE);
+    EXPECT_TRUE(m_viewed.isEmpty());
 }
 
 TEST_F(BkpBrowser, NavigationGoesIntoFoldersAndBackUp)
@@ -291,6 +295,34 @@ TEST_F(BkpBrowser, NavigationGoesIntoFoldersAndBackUp)
     m_dialog.OnTarvoFolderUp();  // at the drive: a beep, nothing else
     EXPECT_EQ(QStringLiteral("C:"), QString(m_dialog.m_strFolder));
     EXPECT_TRUE(Rows().contains(QStringLiteral("Files")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BkpBrowser, FilesOpenInThePrintPreviewAndAltEInThePrintFileDialog)
+{
+    // The library's own windows, as the browser has them by default.
+    m_dialog.m_strFolder = "C:\\Files";
+    ASSERT_TRUE(m_dialog.Create(IDD_FILESVIEW));
+    m_dialog.m_bOwnViewer = TRUE;
+    QStringList shown;
+    tv::SetModalHook([&](CDialog* dialog) {
+        if (auto* preview = dynamic_cast<CEktReport*>(dialog))
+            shown << QStringLiteral("preview ") + QString(preview->m_strFileName) + QStringLiteral(" %1").arg(preview->GetPageCount());
+        else if (auto* altE = dynamic_cast<CCmDlgAltE*>(dialog))
+            shown << QStringLiteral("alt-e ") + QString(altE->m_strFileName);
+        dialog->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    ScriptedBoxes yes(IDYES);
+    Focus("A.txt");
+    m_dialog.OnFileOpen();
+    Focus("report.txt");
+    m_dialog.OnTarvoAltE();
+    tv::SetModalHook({});
+    EXPECT_EQ((QStringList{QStringLiteral("preview C:\\Files\\A.txt 1"), QStringLiteral("alt-e C:\\Files\\report.txt")}), shown);
+    EXPECT_TRUE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Files\\A.txt"))));
 }
 
 } // namespace

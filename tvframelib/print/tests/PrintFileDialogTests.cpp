@@ -1,0 +1,251 @@
+// The print-file dialog and its editor: page counting, the page-range copy sent to the
+// printer, the view road into the preview, and editing that keeps the file's bytes.
+#include "tvframelib/print/CmDlgAltE.h"
+#include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/PrintResource.h"
+
+#include "platform/mfc/MsgBox.h"
+#include "platform/win32/Path.h"
+#include "tests/support/TempDrives.h"
+
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Five pages as the writer ends them: a form feed starts every page after the first and ends
+// the file; page 2 holds an empty line.
+const QByteArray kFivePages = "p1a\r\np1b\r\n\fp2a\r\np2b\r\n\r\n\fp3a\r\n\fp4a\r\n\fp5a\r\n\f";
+
+class PrintFileDialog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_drives.MapDrive(u'C');
+        m_drives.Write(QStringLiteral("C:\\Print\\report.txt"), kFivePages);
+        tv::print::SetPrinterChoice([this](_ConnectionPtr, CString& path) {
+            ++m_choices;
+            path = m_printer;
+            return m_printer.IsEmpty() ? FALSE : TRUE;
+        });
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& request) {
+            m_boxes << QString(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        if (m_dialog.GetSafeHwnd())
+            m_dialog.DestroyWindow();
+        tv::print::SetPrinterChoice({});
+        tv::SetMessageBoxResponder({});
+    }
+    void Open()
+    {
+        m_dialog.m_strFileName = "C:\\Print\\report.txt";
+        ASSERT_TRUE(m_dialog.CreateIndirect(PrintTemplate(IDD_CMDLGALTE)));
+        m_dialog.ShowWindow(SW_SHOW);
+    }
+    QByteArray Printed() { return m_drives.Read(QStringLiteral("C:\\Printer\\LPT1.prn")); }
+
+    tv::test::TempDrives m_drives;
+    CCmDlgAltE m_dialog;
+    CString m_printer = "C:\\Printer\\LPT1.prn";
+    int m_choices = 0;
+    QStringList m_boxes;
+};
+
+TEST_F(PrintFileDialog, StartsOnTheButtonsWithTheFileInItsTitle)
+{
+    Open();
+    CString title;
+    m_dialog.GetWindowText(title);
+    EXPECT_EQ(QStringLiteral("Αρχείο : C:\\Print\\report.txt"), QString(title));
+    for (int id : {IDC_ALTE_VIEW, IDC_ALTE_EDIT, IDC_ALTE_PRINT})
+        EXPECT_TRUE(m_dialog.GetDlgItem(id)->IsWindowVisible()) << id;
+    for (int id : {IDC_ALTE_WHOLE, IDC_ALTE_FROM, IDC_ALTE_TO, IDC_ALTE_CONFIRM, IDC_ALTE_VIEWPAGE, IDC_ALTE_LBL_VIEWPAGE})
+        EXPECT_FALSE(m_dialog.GetDlgItem(id)->IsWindowVisible()) << id;
+    EXPECT_EQ(5, m_dialog.CountPages());
+    m_dialog.m_strFileName = "C:\\Print\\none.txt";
+    EXPECT_EQ(0, m_dialog.CountPages());
+}
+
+TEST_F(PrintFileDialog, APageRangeIsCopiedToThePrinterWithoutItsEmptyLines)
+{
+    m_drives.Write(QStringLiteral("C:\\Printer\\.keep"), QByteArray());
+    Open();
+    const struct {
+        const char* from;
+        const char* to;
+        QByteArray printed;
+    } cases[] = {
+        {"2", "3", "p2a\r\np2b\r\n\fp3a\r\n\f"},
+        {"1", "1", "p1a\r\np1b\r\n\f"},
+        {"5", "5", "p5a\r\n\f"},
+        {"1", "5", "p1a\r\np1b\r\n\fp2a\r\np2b\r\n\fp3a\r\n\fp4a\r\n\fp5a\r\n\f"},
+    };
+    for (const auto& c : cases) {
+        m_dialog.m_edFrom.SetWindowText(CString(c.from));
+        m_dialog.m_edTo.SetWindowText(CString(c.to));
+        EXPECT_TRUE(m_dialog.CreateTmp());
+        EXPECT_EQ(c.printed, Printed()) << c.from << "-" << c.to;
+        EXPECT_FALSE(m_dialog.m_strTmpFileName.IsEmpty());
+        EXPECT_EQ(QByteArray("<missing>"), m_drives.Read(QString(m_dialog.m_strTmpFileName))) << "the copy is removed";
+    }
+    m_dialog.m_edFrom.SetWindowText(CString("3"));
+    m_dialog.m_edTo.SetWindowText(CString("2"));
+    EXPECT_FALSE(m_dialog.CreateTmp());
+    EXPECT_EQ(QStringList{QStringLiteral("Σελίδα Εώς είναι μικρότερη Από")}, m_boxes);
+    EXPECT_FALSE(m_dialog.CtrlLostFocus(&m_dialog.m_edTo, TRUE));
+    EXPECT_EQ(2, m_boxes.size());
+}
+
+TEST_F(PrintFileDialog, TheWholeFileQuestionPrintsAllOrLeadsToTheRange)
+{
+    m_drives.Write(QStringLiteral("C:\\Printer\\.keep"), QByteArray());
+    Open();
+    m_dialog.SendMessage(WM_COMMAND, IDC_ALTE_PRINT);
+    EXPECT_TRUE(m_dialog.m_edWhole.IsWindowVisible());
+    EXPECT_FALSE(m_dialog.GetDlgItem(IDC_ALTE_PRINT)->IsWindowVisible());
+    m_dialog.m_edWhole.SetWindowText(CString("O"));
+    EXPECT_TRUE(m_dialog.CtrlLostFocus(&m_dialog.m_edWhole, TRUE));
+    EXPECT_TRUE(m_dialog.m_edConfirm.IsWindowVisible());
+    CString from, to;
+    m_dialog.m_edFrom.GetWindowText(from);
+    m_dialog.m_edTo.GetWindowText(to);
+    EXPECT_EQ(QStringLiteral("1|5"), QString(from).trimmed() + u'|' + QString(to).trimmed());
+    EXPECT_EQ(0, m_choices);
+    // "O" at the confirmation asks the whole-file question again; "N" there prints it whole.
+    m_dialog.m_edConfirm.SetWindowText(CString("O"));
+    m_dialog.OnOK();
+    EXPECT_EQ(0, m_choices);
+    m_dialog.m_edWhole.SetWindowText(CString("N"));
+    m_dialog.CtrlLostFocus(&m_dialog.m_edWhole, TRUE);
+    EXPECT_EQ(1, m_choices);
+    EXPECT_EQ(kFivePages, Printed());
+}
+
+TEST_F(PrintFileDialog, WithoutAChosenPrinterNothingIsCopied)
+{
+    m_printer.Empty();
+    Open();
+    m_dialog.PrintTheFile(m_dialog.m_strFileName);
+    EXPECT_EQ(1, m_choices);
+    EXPECT_EQ(QByteArray("<missing>"), Printed());
+}
+
+TEST_F(PrintFileDialog, ViewOpensThePreviewAtTheChosenPage)
+{
+    Open();
+    m_dialog.SendMessage(WM_COMMAND, IDC_ALTE_VIEW);
+    EXPECT_TRUE(m_dialog.m_bView);
+    EXPECT_TRUE(m_dialog.m_edViewPage.IsWindowVisible());
+    m_dialog.m_edViewPage.SetWindowText(CString("3"));
+    int shownPage = 0;
+    QString firstLine;
+    tv::SetModalHook([&](CDialog* shown) {
+        if (auto* preview = dynamic_cast<CEktReport*>(shown)) {
+            shownPage = preview->m_nCurPage;
+            firstLine = QString(preview->m_List.GetItemText(0, 0)).trimmed();
+            preview->SendMessage(WM_COMMAND, IDCANCEL);
+        }
+    });
+    m_dialog.OnOK();
+    tv::SetModalHook({});
+    EXPECT_EQ(3, shownPage);
+    EXPECT_EQ(QStringLiteral("p3a"), firstLine);
+    EXPECT_TRUE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\report.txt"))));
+}
+
+class PrintFileEditor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_drives.MapDrive(u'C');
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& request) {
+            m_boxes << QString(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        if (m_editor.GetSafeHwnd())
+            m_editor.DestroyWindow();
+        tv::SetMessageBoxResponder({});
+    }
+    void Open(const QString& path, const QByteArray& bytes)
+    {
+        m_drives.Write(path, bytes);
+        m_editor.m_strFileName = CString(path);
+        ASSERT_TRUE(m_editor.CreateIndirect(PrintTemplate(IDD_CMDLGEDITFILE)));
+    }
+    QString Text()
+    {
+        CString text;
+        m_editor.m_edText.GetWindowText(text);
+        return QString(text);
+    }
+
+    tv::test::TempDrives m_drives;
+    CCmDlgEditFile m_editor;
+    QStringList m_boxes;
+};
+
+TEST_F(PrintFileEditor, AnOemFileIsEditedAsTextAndSavedInItsOwnBytes)
+{
+    const QByteArray oem = ToOem(CString("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ\r\nασπιρίνη 500\r\n\fΣελίδα δύο"));
+    Open(QStringLiteral("C:\\Print\\report.txt"), oem);
+    EXPECT_FALSE(m_editor.m_bAnsi);
+    EXPECT_EQ(QStringLiteral("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ\r\nασπιρίνη 500\r\n\fΣελίδα δύο\r\n"), Text());
+    EXPECT_FALSE(m_editor.IsModified());
+    ASSERT_TRUE(m_editor.UpdateRecord());
+    // Every loaded line ends with a line break, so the saved file does too.
+    EXPECT_EQ(oem + "\r\n", m_drives.Read(QStringLiteral("C:\\Print\\report.txt")));
+
+    m_editor.m_edText.SetWindowText(CString("Νέα γραμμή\r\nδεύτερη"));
+    EXPECT_TRUE(m_editor.IsModified());
+    ASSERT_TRUE(m_editor.UpdateRecord());
+    EXPECT_EQ(ToOem(CString("Νέα γραμμή\r\nδεύτερη")), m_drives.Read(QStringLiteral("C:\\Print\\report.txt")));
+    m_editor.m_edText.SetWindowText(CString());
+    EXPECT_FALSE(m_editor.UpdateRecord());
+    EXPECT_EQ(ToOem(CString("Νέα γραμμή\r\nδεύτερη")), m_drives.Read(QStringLiteral("C:\\Print\\report.txt")));
+}
+
+TEST_F(PrintFileEditor, ADbeFileIsReadAndWrittenWithoutConversion)
+{
+    const QByteArray ansi = ToAnsi(CString("ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ\r\n1001;Ασπιρίνη\r\n"));
+    Open(QStringLiteral("C:\\Print\\export.dbe"), ansi);
+    EXPECT_TRUE(m_editor.m_bAnsi);
+    EXPECT_EQ(QStringLiteral("ΚΩΔΙΚΟΣ;ΠΕΡΙΓΡΑΦΗ\r\n1001;Ασπιρίνη\r\n"), Text());
+    ASSERT_TRUE(m_editor.UpdateRecord());
+    EXPECT_EQ(ansi, m_drives.Read(QStringLiteral("C:\\Print\\export.dbe")));
+}
+
+TEST_F(PrintFileEditor, AFileOfSixtyFourKilobytesIsNotEdited)
+{
+    QByteArray line(99, 'x');
+    line += "\r\n";
+    QByteArray limit;
+    while (limit.size() + line.size() <= 0xFFFF)
+        limit += line;
+    limit += QByteArray(0xFFFF - limit.size(), 'y');
+    ASSERT_EQ(0xFFFF, limit.size());
+    Open(QStringLiteral("C:\\Print\\big.txt"), limit);
+    EXPECT_TRUE(m_boxes.isEmpty());
+    EXPECT_EQ(0xFFFF + 2, Text().size());
+    m_editor.DestroyWindow();
+
+    CCmDlgEditFile tooBig;
+    m_drives.Write(QStringLiteral("C:\\Print\\bigger.txt"), limit + "y");
+    tooBig.m_strFileName = "C:\\Print\\bigger.txt";
+    ASSERT_TRUE(tooBig.CreateIndirect(PrintTemplate(IDD_CMDLGEDITFILE)));
+    EXPECT_EQ(QStringList{QStringLiteral("Max Size 64K")}, m_boxes);
+    CString text;
+    tooBig.m_edText.GetWindowText(text);
+    EXPECT_TRUE(text.IsEmpty());
+    tooBig.DestroyWindow();
+    EXPECT_EQ(limit + "y", m_drives.Read(QStringLiteral("C:\\Print\\bigger.txt")));
+}
+
+} // namespace
