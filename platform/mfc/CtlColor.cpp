@@ -64,7 +64,9 @@ void AskControlColours(WindowData& data, QWidget* widget, const QRect& area)
     COLORREF fill = 0;
     bool hollow = false;
     const bool solid = brush && BrushColor(brush, &fill, &hollow);
-    if (!solid && !hollow) {
+    // Push buttons are asked but always drawn in the system's colours: the answer's brush and
+    // text colour do not reach them.
+    if (message == WM_CTLCOLORBTN || (!solid && !hollow)) {
         RestoreOwnPalette(widget);
         return;
     }

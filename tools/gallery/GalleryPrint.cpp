@@ -23,22 +23,31 @@ QByteArray SampleReport()
         "ΦΑΡΜΑΚΕΙΟ ΠΑΠΑΔΟΠΟΥΛΟΥ                                     Σελίδα : %1",
         "ΚΑΤΑΣΤΑΣΗ ΑΠΟΘΕΜΑΤΩΝ                                    15/12/2026 09:12",
         "------------------------------------------------------------------------",
-        "Κωδικός   Περιγραφή                              Απόθεμα      Αξία",
+        "Κωδικός   Περιγραφή                                Απόθεμα       Αξία",
         "------------------------------------------------------------------------",
     };
-    const char* const items[] = {
-        "2801001   DEPON TAB 500MG/TAB BT x 20                 34     102,00",
-        "2801002   PANADOL TAB 500MG/TAB BT x 24               18      66,60",
-        "2801003   ASPIRIN PROTECT TAB 100MG x 28              25      87,50",
-        "2801004   ΒΙΤΑΜΙΝΗ C ΑΝΑΒΡ. ΔΙΣΚΙΑ 1000MG x 20         12      54,00",
-        "2801005   ΣΙΡΟΠΙ ΓΙΑ ΤΟΝ ΒΗΧΑ 200ML                     7      48,30",
-        "2801006   AMOXIL CAPS 500MG x 12                       9      39,15",
-        "2801007   ΓΑΖΕΣ ΑΠΟΣΤΕΙΡΩΜΕΝΕΣ 10x10 x 12            40      36,00",
-        "2801008   ΘΕΡΜΟΜΕΤΡΟ ΨΗΦΙΑΚΟ                           6      59,40",
-        "2801009   ΟΙΝΟΠΝΕΥΜΑ ΚΑΘΑΡΟ 95° 250ML                  22      33,00",
-        "2801010   ΕΠΙΔΕΣΜΟΣ ΕΛΑΣΤΙΚΟΣ 8CM                     15      42,75",
-        "2801011   NUROFEN TAB 200MG x 24                      20      98,00",
-        "2801012   ΚΡΕΜΑ ΠΡΟΣΩΠΟΥ SPF 50 50ML                   5      84,50",
+    struct Item { const char* code; const char* name; int stock; const char* value; };
+    const Item items[] = {
+        {"2801001", "DEPON TAB 500MG/TAB BT x 20", 34, "102,00"},
+        {"2801002", "PANADOL TAB 500MG/TAB BT x 24", 18, "66,60"},
+        {"2801003", "ASPIRIN PROTECT TAB 100MG x 28", 25, "87,50"},
+        {"2801004", "ΒΙΤΑΜΙΝΗ C ΑΝΑΒΡ. ΔΙΣΚΙΑ 1000MG x 20", 12, "54,00"},
+        {"2801005", "ΣΙΡΟΠΙ ΓΙΑ ΤΟΝ ΒΗΧΑ 200ML", 7, "48,30"},
+        {"2801006", "AMOXIL CAPS 500MG x 12", 9, "39,15"},
+        {"2801007", "ΓΑΖΕΣ ΑΠΟΣΤΕΙΡΩΜΕΝΕΣ 10x10 x 12", 40, "36,00"},
+        {"2801008", "ΘΕΡΜΟΜΕΤΡΟ ΨΗΦΙΑΚΟ", 6, "59,40"},
+        {"2801009", "ΟΙΝΟΠΝΕΥΜΑ ΚΑΘΑΡΟ 95° 250ML", 22, "33,00"},
+        {"2801010", "ΕΠΙΔΕΣΜΟΣ ΕΛΑΣΤΙΚΟΣ 8CM", 15, "42,75"},
+        {"2801011", "NUROFEN TAB 200MG x 24", 20, "98,00"},
+        {"2801012", "ΚΡΕΜΑ ΠΡΟΣΩΠΟΥ SPF 50 50ML", 5, "84,50"},
+    };
+    // Columns as the report lays them out: code, description, stock and value right-aligned.
+    const auto itemLine = [](const Item& item) {
+        return QStringLiteral("%1   %2%3%4")
+            .arg(QString::fromUtf8(item.code))
+            .arg(QString::fromUtf8(item.name), -40)
+            .arg(item.stock, 8)
+            .arg(QString::fromUtf8(item.value), 11);
     };
     QByteArray bytes;
     for (int page = 1; page <= 2; ++page) {
@@ -47,10 +56,10 @@ QByteArray SampleReport()
         for (const char* line : header)
             bytes += ToOem(CString(QString::fromUtf8(line).replace(QStringLiteral("%1"), QString::number(page)))) + "\r\n";
         for (int i = 0; i < 12; ++i)
-            bytes += ToOem(CString(items[(i + (page - 1) * 5) % 12])) + "\r\n";
+            bytes += ToOem(CString(itemLine(items[(i + (page - 1) * 5) % 12]))) + "\r\n";
     }
     bytes += ToOem(CString("------------------------------------------------------------------------")) + "\r\n";
-    bytes += ToOem(CString("                                           ΣΥΝΟΛΟ        1.478,40")) + "\r\n\f";
+    bytes += ToOem(CString(QStringLiteral("%1%2").arg(QStringLiteral("ΣΥΝΟΛΟ"), 49).arg(QStringLiteral("1.478,40"), 20))) + "\r\n\f";
     return bytes;
 }
 

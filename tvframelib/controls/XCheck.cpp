@@ -70,6 +70,12 @@ void CXCheck::ApplyColours()
     QWidget* w = GetWidget();
     if (!w)
         return;
+    // A push button draws its face and caption with the system's button colours: the text and
+    // background of the colour request apply to check boxes and radio buttons only (white
+    // highlight text on a plain button face could not be read). The style is the one read at
+    // focus: a focused push button carries the default-button bit.
+    if (!m_bCheckStyle)
+        return;
     CDC dc;
     CtlColor(&dc, 0);
     QPalette palette = w->palette();

@@ -87,6 +87,19 @@ TEST(CtlColor, ControlsAskTheirParentByKindAndPaintWithTheAnswer)
     parent.DestroyWindow();
 }
 
+TEST(CtlColor, APushButtonIsAskedButKeepsTheSystemColours)
+{
+    Painter parent;
+    ASSERT_TRUE(parent.CreateEx(0, u"", u"parent", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 100, nullptr, nullptr));
+    CButton push;
+    ASSERT_TRUE(push.Create(u"Εμφάνιση", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(10, 10, 150, 35), &parent, 10));
+    const QColor caption = push.GetWidget()->palette().color(QPalette::ButtonText);
+    EXPECT_NE(CentreOf(parent, push), QColor(255, 0, 0));
+    EXPECT_NE(std::find(parent.asked.begin(), parent.asked.end(), std::pair<UINT, int>(CTLCOLOR_BTN, 10)), parent.asked.end());
+    EXPECT_EQ(push.GetWidget()->palette().color(QPalette::ButtonText), caption);
+    parent.DestroyWindow();
+}
+
 TEST(CtlColor, AControlAnswersForItselfWhenTheParentDoesNot)
 {
     CWnd parent;

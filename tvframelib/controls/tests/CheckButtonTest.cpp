@@ -6,6 +6,8 @@
 #include "tvframelib/controls/XCheck.h"
 #include "tvframelib/controls/tests/RecordingOwner.h"
 
+#include <QPalette>
+#include <QWidget>
 #include <gtest/gtest.h>
 
 namespace {
@@ -35,6 +37,21 @@ protected:
     CWnd m_before, m_after;
     CXCheck m_check;
 };
+
+TEST_F(CheckTest, FocusHighlightsACheckBoxButLeavesAPushButtonsCaptionReadable)
+{
+    Enter();
+    const QPalette box = m_check.GetWidget()->palette();
+    EXPECT_EQ(box.color(QPalette::WindowText), tv::ToQColor(GetSysColor(COLOR_HIGHLIGHTTEXT)));
+    EXPECT_EQ(box.color(QPalette::Window), tv::ToQColor(GetSysColor(COLOR_HIGHLIGHT)));
+
+    CXCheck push;
+    ASSERT_TRUE(push.Create(u"Εμφάνιση", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, CRect(10, 110, 100, 130), &m_owner, 13));
+    const QColor caption = push.GetWidget()->palette().color(QPalette::ButtonText);
+    push.SetFocus();
+    ASSERT_EQ(CWnd::GetFocus(), &push);
+    EXPECT_EQ(push.GetWidget()->palette().color(QPalette::ButtonText), caption);
+}
 
 TEST_F(CheckTest, ToggledOnceReportsChangedToggledTwiceNothing)
 {
