@@ -644,9 +644,26 @@ BOOL CWnd::PreTranslateMessage(MSG*)
     return FALSE;
 }
 
+namespace {
+
+// The next window up from `h` in a pre-translation walk: a child window's parent; for a pop-up
+// its owner, which is always a top-level window (a pop-up made over a child window, as a cell
+// editor over its list, is owned by that child's top-level window).
+HWND NextPreTranslateWindow(HWND h)
+{
+    HWND up = ::GetParent(h);
+    if (::GetWindowLongPtr(h, GWL_STYLE) & WS_CHILD)
+        return up;
+    while (up && (::GetWindowLongPtr(up, GWL_STYLE) & WS_CHILD))
+        up = ::GetParent(up);
+    return up;
+}
+
+} // namespace
+
 BOOL CWnd::WalkPreTranslateTree(HWND stop, MSG* msg)
 {
-    for (HWND h = msg->hwnd; h; h = ::GetParent(h)) {
+    for (HWND h = msg->hwnd; h; h = NextPreTranslateWindow(h)) {
         CWnd* wnd = FromHandle(h);
         if (wnd && wnd->PreTranslateMessage(msg))
             return TRUE;

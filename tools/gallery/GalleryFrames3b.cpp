@@ -1,8 +1,14 @@
 // The list forms: a list form view over the frame application's customers with the forms' default
-// toolbar and its two-row status bar, and a code table opened by the parameter-table driver.
+// toolbar, its find box and its two-row status bar, and a code table opened by the parameter-table
+// driver; both as a user whose group has every right sees them.
 #include "tools/gallery/Gallery.h"
 
 #include "tests/frameapp/FrameAppSql.h"
+#include "platform/ado/Backend.h"
+#include "platform/ado/ConnectionString.h"
+#include "tvframelib/controls/XToolBar.h"
+#include "tvframelib/data/FrameworkSchema.h"
+#include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/TVFormListView.h"
 #include "tvframelib/frame/TVMDIParam.h"
 #include "tvframelib/lists/Column.h"
@@ -10,6 +16,41 @@
 #include <QtCore/QTemporaryDir>
 
 namespace {
+
+// The session of a user of the exempt group "ADMIN", whose rights are read from a root database
+// of its own in `folder`, for as long as the object lives: the forms' commands, and the find box
+// that follows its command, are enabled as such a user sees them.
+class ExemptUser {
+public:
+    explicit ExemptUser(const QString& folder)
+        : m_root(CTVSession::m_strRootConnection), m_user(CTVSession::m_strUserName)
+    {
+        const QString text =
+            QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1;Initial Catalog=GalleryRoot").arg(folder);
+        tv::ado::CreateDatabase(tv::ado::ConnectionString(text));
+        _ConnectionPtr root;
+        root.CreateInstance();
+        root->Open(_bstr_t(text), _bstr_t(""), _bstr_t(""), 0);
+        tv::data::RunSchemaScript(root, tv::data::RootSchemaScript());
+        frameapp::Run(root, "INSERT INTO USER_GROUPS (UsrGrpCode, Descr, FL_REMOTE) VALUES ('ADMIN', 'Διαχειριστές', '0')", {});
+        frameapp::Run(root, "INSERT INTO USERS (UserName, Eponymia, UsrGrpCode, LangCode) VALUES ('admin', 'Διαχειριστής', 'ADMIN', 1253)",
+                      {});
+        root->Close();
+        CTVSession::m_strRootConnection = CString(text);
+        CTVSession::m_strUserName = CString("admin");
+    }
+    ~ExemptUser()
+    {
+        CTVSession::m_strRootConnection = m_root;
+        CTVSession::m_strUserName = m_user;
+    }
+    ExemptUser(const ExemptUser&) = delete;
+    ExemptUser& operator=(const ExemptUser&) = delete;
+
+private:
+    CString m_root;
+    CString m_user;
+};
 
 bool RenderAndClose(CTVFormView* view, const QString& pngPath)
 {
@@ -26,6 +67,7 @@ TV_GALLERY_PAGE("frames3-list-form-view")
     QTemporaryDir folder;
     try {
         _ConnectionPtr connection = frameapp::OpenSampleDatabase(folder.path());
+        const ExemptUser user(folder.path());
         auto* view = new CTVFormListView;
         view->m_pConnection = connection;
         view->SetDefCaption(CString("Πελάτες"));
@@ -41,6 +83,10 @@ TV_GALLERY_PAGE("frames3-list-form-view")
             *error = QStringLiteral("the list form cannot be opened");
             return false;
         }
+        // the bars as the program's idle update leaves them, and a search typed into the find box
+        view->GetParentFrame()->SendIdleUpdate(TRUE);
+        view->SendMessage(WM_COMMAND, ID_TARVO_FIND, 0);
+        tv::SendText(QStringLiteral("Π002"));
         return RenderAndClose(view, pngPath);
     } catch (const _com_error& e) {
         *error = e.Description().qt();
@@ -53,6 +99,7 @@ TV_GALLERY_PAGE("frames3-parameter-table")
     QTemporaryDir folder;
     try {
         _ConnectionPtr connection = frameapp::OpenSampleDatabase(folder.path());
+        const ExemptUser user(folder.path());
         frameapp::Run(connection, "CREATE TABLE MONADES (KMONADES varchar(4) NOT NULL PRIMARY KEY, PERIGR varchar(30) NULL)", {});
         frameapp::Run(connection,
                       "INSERT INTO MONADES (KMONADES, PERIGR) VALUES ('KOY', 'Κουτί'), ('TEM', 'Τεμάχιο'), "
@@ -66,6 +113,7 @@ TV_GALLERY_PAGE("frames3-parameter-table")
             *error = QStringLiteral("the parameter table cannot be opened");
             return false;
         }
+        driver.GetView()->GetParentFrame()->SendIdleUpdate(TRUE);
         return RenderAndClose(driver.GetView(), pngPath);
     } catch (const _com_error& e) {
         *error = e.Description().qt();

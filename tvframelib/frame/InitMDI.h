@@ -169,6 +169,7 @@ public:
     BOOL m_bPick = TRUE;
     BOOL m_bKeepAllRows = FALSE;
     BOOL m_bReInitGrid = FALSE;
+    // The toolbar's find box is off for the grid, and so is the find command (60691).
     BOOL m_bFindOff = FALSE;
     BOOL m_bPickSingleRow = FALSE;
     BOOL m_bCloseWhenEmpty = FALSE;

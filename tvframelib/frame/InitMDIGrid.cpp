@@ -37,7 +37,7 @@ void CInitMDI::InitialGrid()
         m_wndGrid.LoadItems();
     SetInitFocusedItem();
     if (HasFindBox(m_pToolBar))
-        m_pToolBar->SetUpFind(&m_wndGrid, TRUE);
+        m_pToolBar->SetUpFind(&m_wndGrid, !m_bFindOff);
 }
 
 void CInitMDI::ReInitGrid()
@@ -60,8 +60,12 @@ void CInitMDI::SetInitFocusedItem()
 void CInitMDI::InitGridControl()
 {
     InitialGrid();
-    if (m_bFindOff && HasFindBox(m_pToolBar))
+    if (m_bFindOff && HasFindBox(m_pToolBar)) {
         m_pToolBar->SetUpFind(&m_wndGrid, FALSE);
+        // A form's bar enables its find box with the find command at every update: the
+        // command goes off with the box, so that it stays off.
+        DisableCommand(kFindCommand, TRUE);
+    }
     SetAutoMenu(FALSE);
     m_GenData.SetConnectionPtr(m_pConnection);
     m_GenData.LoadMsgs(CString(), m_wndGrid.m_GenData.GetMsgGroup());

@@ -1,5 +1,5 @@
 // Command routing by id, update-UI of menus and toolbar buttons, control notifications with
-// reflection, and keys through PreTranslateMessage.
+// reflection, keys through PreTranslateMessage and the windows that pre-translate them.
 #include "platform/mfc/Bars.h"
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Menu.h"
@@ -213,6 +213,44 @@ TEST_F(Keys, AModifierIsHeldWhileItsKeyIsHandledAndReleasedAfter)
     ASSERT_GE(edit.ctrlHeld.size(), 3u);
     EXPECT_EQ(edit.ctrlHeld[0] && edit.ctrlHeld[1], true) << "held while handled";
     EXPECT_FALSE(edit.ctrlHeld[2]);
+}
+
+// A window that records the keys offered to its PreTranslateMessage.
+class KeyWatcher : public CWnd {
+public:
+    explicit KeyWatcher(std::vector<std::string>* log, const char* name) : m_log(log), m_name(name) {}
+    BOOL PreTranslateMessage(MSG* msg) override
+    {
+        if (msg->message == WM_KEYDOWN)
+            m_log->push_back(m_name);
+        return FALSE;
+    }
+
+private:
+    std::vector<std::string>* m_log;
+    const char* m_name;
+};
+
+// A key typed in a pop-up made over a child window (as a cell editor over its list) is offered
+// to the pop-up and then to its owner, the child's top-level window: never to the child or to
+// the windows between them.
+TEST(PreTranslation, APopUpOverAChildWindowPassesItsKeysToTheTopLevelOwner)
+{
+    std::vector<std::string> offered;
+    KeyWatcher top(&offered, "top");
+    KeyWatcher pane(&offered, "pane");
+    KeyWatcher list(&offered, "list");
+    KeyWatcher popup(&offered, "popup");
+    ASSERT_TRUE(top.CreateEx(0, u"", u"keys", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+    ASSERT_TRUE(pane.CreateEx(0, u"", u"", WS_CHILD | WS_VISIBLE, 0, 0, 280, 180, top.m_hWnd, nullptr));
+    ASSERT_TRUE(list.CreateEx(0, u"", u"", WS_CHILD | WS_VISIBLE, 0, 0, 260, 160, pane.m_hWnd, nullptr));
+    ASSERT_TRUE(popup.CreateEx(0, u"", u"", WS_POPUP | WS_VISIBLE, 10, 10, 100, 20, list.m_hWnd, nullptr));
+    KeyEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, 100, 20), &popup, 1));
+    MSG msg{edit.m_hWnd, WM_KEYDOWN, VK_ESCAPE, 1, 0, {0, 0}};
+    EXPECT_FALSE(CWnd::WalkPreTranslateTree(top.m_hWnd, &msg));
+    EXPECT_EQ(offered, (std::vector<std::string>{"popup", "top"}));
+    top.DestroyWindow();
 }
 
 } // namespace

@@ -229,3 +229,33 @@ TEST_F(Dialogs, FirstTabStopSubclassedInInitDialogStillGetsTheFocus)
     EXPECT_TRUE(name->hasFocus() || name->window()->focusWidget() == name);
     dlg.DestroyWindow();
 }
+
+namespace {
+
+// A modal dialog over a control inside a window (as a grid's cell editor runs over its list):
+// the control is disabled while the dialog runs, the dialog itself takes the keys.
+TEST_F(Dialogs, AModalDialogOverAControlTakesTheKeysWhileTheControlIsDisabled)
+{
+    CWnd host;
+    ASSERT_TRUE(host.CreateEx(0, u"", u"Πελάτες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    CWnd list;
+    ASSERT_TRUE(list.CreateEx(0, u"", u"", WS_CHILD | WS_VISIBLE, 10, 10, 300, 200, host.m_hWnd, nullptr));
+    CString typed;
+    bool listDisabled = false;
+    tv::test::ModalScript script([&](CDialog* d) {
+        listDisabled = !list.IsWindowEnabled();
+        EXPECT_TRUE(d->GetWidget()->isEnabled());
+        EXPECT_EQ(CWnd::GetFocus(), d->GetDlgItem(1000));
+        tv::SendText(QString::fromUtf8("νέο"));
+        d->GetDlgItemText(1000, typed);
+        tv::SendKey(VK_RETURN);
+    });
+    CDialog dlg(IDD_SAMPLE, &list);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(listDisabled);
+    EXPECT_EQ(typed, CString("ΝΈΟ"));
+    EXPECT_TRUE(list.IsWindowEnabled());
+    host.DestroyWindow();
+}
+
+} // namespace

@@ -1,11 +1,13 @@
 // The list form view over the code table XYZ on both back-ends: its grid, toolbar and status bar,
 // Enter that picks (selected or checked rows) or asks to view the row, Cancel that puts the saved
-// SQL back, the record commands routed to the grid and the frame that follows the columns' width.
+// SQL back, the record commands routed to the grid, the toolbar's find box and the frame that
+// follows the columns' width.
 #include "tvframelib/frame/TVFormListView.h"
 
 #include "tvframelib/frame/MdiClient.h"
 #include "tvframelib/frame/tests/ListFormFixture.h"
 #include "tvframelib/params/GetPrmDlg.h"
+#include "tvframelib/params/GetPrmEditCtrl.h"
 
 #include <gtest/gtest.h>
 
@@ -251,6 +253,43 @@ TEST_P(FormListView, FindGoesToTheToolbarsFindBoxOnlyWhenThereIsOne)
         ASSERT_TRUE(FocusInGrid(view));
         view->SendMessage(WM_COMMAND, ID_TARVO_FIND, 0);
         EXPECT_EQ(FocusInGrid(view), !toolbar);
+        view->GetParentFrame()->DestroyWindow();
+    }
+}
+
+TEST_P(FormListView, TheFindBoxShowsAtItsPlaceAndSearchesOrStaysOffWhenTurnedOff)
+{
+    for (BOOL off : {FALSE, TRUE}) {
+        SCOPED_TRACE(off ? "turned off" : "on");
+        Outcome outcome;
+        auto* view = new CodeList(company, &outcome);
+        view->SetDefMenuBar(TRUE);
+        view->m_bFindOff = off;
+        ASSERT_EQ(Open(view), view);
+        CXToolBar* bar = view->GetToolBar();
+        ASSERT_NE(bar, nullptr);
+        CGetPrmEditCtrl* box = bar->m_pFindEdit;
+        ASSERT_NE(box, nullptr);
+        // the program's idle update of every bar
+        main->SendIdleUpdate(TRUE);
+        EXPECT_TRUE(box->IsWindowVisible());
+        EXPECT_EQ(box->IsWindowEnabled(), !off);
+        CRect place;
+        bar->GetItemRect(bar->CommandToIndex(ID_TARVO_FIND), &place);
+        bar->ClientToScreen(&place);
+        CRect rect;
+        box->GetWindowRect(&rect);
+        EXPECT_EQ(rect.Size(), CSize(108, 20));
+        EXPECT_TRUE(place.PtInRect(rect.TopLeft()) && place.PtInRect(CPoint(rect.right - 1, rect.bottom - 1)));
+        view->m_wndGrid.SetFocus();
+        view->SendMessage(WM_COMMAND, ID_TARVO_FIND, 0);
+        if (off) {
+            EXPECT_TRUE(FocusInGrid(view));
+        } else {
+            ASSERT_EQ(CWnd::GetFocus(), box);
+            tv::SendText(QStringLiteral("C3"));
+            EXPECT_EQ(view->m_wndGrid.GetFocusedItem(), 2);
+        }
         view->GetParentFrame()->DestroyWindow();
     }
 }

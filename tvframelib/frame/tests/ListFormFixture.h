@@ -27,10 +27,8 @@ protected:
         main->ShowWindow(SW_SHOW);
         company = CompanyConnection();
         ExecCompany("CREATE TABLE XYZ (KXYZ varchar(4) NOT NULL PRIMARY KEY, PERIGR varchar(30) NULL)");
-        ExecCompany("INSERT INTO XYZ (KXYZ, PERIGR) VALUES ('A1', 'Ασπιρίνη'), ('B2', 'Βιταμίνη C'), ('C3', 'Γάζες')");
         ExecCompany("CREATE TABLE MONADES (KOD varchar(3) NOT NULL PRIMARY KEY, DESCR varchar(20) NULL, ACTIVE int NULL)");
-        ExecCompany("INSERT INTO MONADES (KOD, DESCR, ACTIVE) VALUES ('KOY', 'Κουτί', 1), ('TEM', 'Τεμάχιο', 1), "
-                    "('ML', 'Χιλιοστόλιτρο', 0)");
+        FillTables();
         ExecRoot("INSERT INTO dbo.zMessages_App (LangID, TABLENAME, MsgID, Prompt, MSG_LABEL, ToolTip, PrnLabel, Status) VALUES "
                  "(1253, 'MONADES', 101, 'Μονάδες μέτρησης', NULL, NULL, NULL, NULL), "
                  "(1253, 'MONADES', 1, 'Κωδικός', 'Κωδικός', NULL, 'ΚΩΔ.', NULL), "
@@ -63,6 +61,15 @@ protected:
         FrameworkDbTest::TearDown();
     }
 
+    // The rows of the two tables as the fixture made them (again, after a test changed them).
+    void FillTables()
+    {
+        ExecCompany("DELETE FROM XYZ");
+        ExecCompany("INSERT INTO XYZ (KXYZ, PERIGR) VALUES ('A1', 'Ασπιρίνη'), ('B2', 'Βιταμίνη C'), ('C3', 'Γάζες')");
+        ExecCompany("DELETE FROM MONADES");
+        ExecCompany("INSERT INTO MONADES (KOD, DESCR, ACTIVE) VALUES ('KOY', 'Κουτί', 1), ('TEM', 'Τεμάχιο', 1), "
+                    "('ML', 'Χιλιοστόλιτρο', 0)");
+    }
     // The dictionary as the session holds it (after a change of the fixture's rows too).
     void LoadCatalogue()
     {

@@ -1,7 +1,8 @@
 // The parameter-table driver on both back-ends over two fixture tables: the code table XYZ and
 // the dictionary table MONADES. Query text, columns, caption and identifier of the opened form,
 // the column maps, the notified window, one form per table and field list, refused modes and
-// names, a view of the caller's class, and deleting a row through the opened form.
+// names, a view of the caller's class, and rows added, changed, refused and deleted through the
+// opened form, typed into the grid's own cell editors.
 #include "tvframelib/frame/TVMDIParam.h"
 
 #include "tvframelib/frame/TVFormListView.h"
@@ -11,6 +12,9 @@
 #include "tvframelib/params/Param.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 namespace {
 
@@ -42,8 +46,95 @@ public:
     }
 };
 
+// What the user does in the editor over one cell: the text typed into it (after the text it
+// shows is rubbed out; null leaves the cell as it is) and the key that leaves it.
+struct CellKeys {
+    const char* text;
+    UINT leave = VK_TAB;
+};
+
+// The user at the grid's cell editors: each editor that comes up takes the next steps through
+// the keyboard of its focused control while it stays up; `before` runs ahead of step i.
+class EditorKeys {
+public:
+    explicit EditorKeys(std::vector<CellKeys> steps, std::function<void(size_t)> before = {})
+        : m_steps(std::move(steps)), m_before(std::move(before)),
+          m_script([this](CDialog* editor) { Type(editor); })
+    {
+    }
+    // The text each editor showed when it came up.
+    std::vector<CString> shown;
+    size_t Done() const { return m_next; }
+
+private:
+    void Type(CDialog* editor)
+    {
+        while (editor->m_hWnd && editor->ContinueModal() && m_next < m_steps.size()) {
+            CWnd* focus = CWnd::GetFocus();
+            if (!focus || !editor->IsChild(focus)) {
+                ADD_FAILURE() << "the cell editor has not the keyboard focus";
+                return;
+            }
+            CString text;
+            focus->GetWindowText(text);
+            shown.push_back(text);
+            if (m_before)
+                m_before(m_next);
+            const CellKeys& step = m_steps[m_next++];
+            if (step.text) {
+                tv::SendKey(VK_END);
+                for (int i = 0; i < text.GetLength(); ++i)
+                    tv::SendKey(VK_BACK);
+                tv::SendText(QString::fromUtf8(step.text));
+            }
+            tv::SendKey(step.leave);
+        }
+    }
+
+    std::vector<CellKeys> m_steps;
+    std::function<void(size_t)> m_before;
+    size_t m_next = 0;
+    tv::test::ModalScript m_script;
+};
+
 class ParamTable : public tv::test::ListFormFixture {
 protected:
+    // The table opened as the driver opens it: XYZ as a code table, MONADES from the dictionary.
+    static CTVFormListView* OpenTable(CTVMDIParam& driver, const QString& table, _ConnectionPtr connection)
+    {
+        const BOOL opened = table == "XYZ" ? driver.ExecDlg(CString("Κωδικοί"), CString(table), 30, 4, connection)
+                                           : driver.ExecDlg(CString(table), connection);
+        return opened ? driver.GetView() : nullptr;
+    }
+    // The rows of a fixture table as "code|description[|active]", in code order.
+    QString Rows(const QString& table)
+    {
+        const QString columns = table == "XYZ" ? "KXYZ, PERIGR" : "KOD, DESCR, ACTIVE";
+        _RecordsetPtr rows = company->Execute(_bstr_t(QString("SELECT %1 FROM %2 ORDER BY 1").arg(columns, table)),
+                                              nullptr, adCmdText);
+        QStringList lines;
+        for (; !rows->GetEOF(); rows->MoveNext()) {
+            QStringList values;
+            for (long i = 0; i < rows->GetFields()->GetCount(); ++i) {
+                const _variant_t value = rows->GetFields()->ItemAt(i)->GetValue();
+                values << (value.vt == VT_NULL ? QString() : QString(_bstr_t(value).qt()).trimmed());
+            }
+            lines << values.join('|');
+        }
+        return lines.join(',');
+    }
+    // The grid's row of `code` made the focused and selected one; -1 when it is not there.
+    static int FocusRow(CTVFormListView* view, const char* code)
+    {
+        for (int i = 0; i < view->m_wndGrid.GetItemCount(); ++i) {
+            if (view->m_wndGrid.GetItemText(i, 0) != CString(code))
+                continue;
+            view->m_wndGrid.SetFocusedItem(i, TRUE, TRUE);
+            view->m_wndGrid.SetSelectionMark(i);
+            return i;
+        }
+        return -1;
+    }
     static CString Field(CTVFormListView* view, int column) { return view->m_wndGrid.m_Columns.GetColField(column); }
     static CString Title(CTVFormListView* view)
     {
@@ -247,23 +338,77 @@ TEST_P(ParamTable, ARowIsDeletedThroughTheOpenedFormAfterTheQuestion)
     for (const Case& c : {Case{"XYZ", "KXYZ", "B2"}, Case{"MONADES", "KOD", "TEM"}}) {
         SCOPED_TRACE(c.table);
         CTVMDIParam driver;
-        const BOOL opened = QString(c.table) == "XYZ" ? driver.ExecDlg(CString("Κωδικοί"), CString(c.table), 30, 4, company)
-                                                      : driver.ExecDlg(CString(c.table), company);
-        ASSERT_TRUE(opened);
-        CTVFormListView* view = driver.GetView();
-        int row = -1;
-        for (int i = 0; i < view->m_wndGrid.GetItemCount(); ++i)
-            if (view->m_wndGrid.GetItemText(i, 0) == CString(c.code))
-                row = i;
-        ASSERT_GE(row, 0);
+        CTVFormListView* view = OpenTable(driver, c.table, company);
+        ASSERT_NE(view, nullptr);
         tv::test::MessageBoxAnswers boxes({IDYES});
-        view->m_wndGrid.SetFocusedItem(row, TRUE, TRUE);
-        view->m_wndGrid.SetSelectionMark(row);
+        ASSERT_GE(FocusRow(view, c.code), 0);
         view->SendMessage(WM_COMMAND, ID_TARVO_DELETE, 0);
         EXPECT_EQ(boxes.Count(), 1u);
         EXPECT_EQ(QueryCompany(QString("SELECT COUNT(*) FROM %1 WHERE %2 = '%3'").arg(c.table, c.key, c.code)), QString("0"));
         EXPECT_EQ(QueryCompany(QString("SELECT COUNT(*) FROM %1").arg(c.table)), QString("2"));
         view->GetParentFrame()->DestroyWindow();
+    }
+}
+
+TEST_P(ParamTable, ARowTypedIntoTheGridsEditorsIsStoredByItsKeyOrRefusedWhole)
+{
+    struct Case {
+        const char* name;
+        const char* table;
+        const char* code;       // the row changed, or null for a new row
+        std::vector<CellKeys> keys;
+        const char* otherUser;  // stored by another user while the second cell is typed, or null
+        const char* box;        // the start of the one text shown, or null for none (a database
+                                // error report begins with the server)
+        const char* rows;       // the table afterwards
+    };
+    const Case cases[] = {
+        {"a new code", "XYZ", nullptr, {{"D4"}, {"Δέρμα", VK_RETURN}}, nullptr, nullptr,
+         "A1|Ασπιρίνη,B2|Βιταμίνη C,C3|Γάζες,D4|Δέρμα"},
+        // the code's mask upper-cases what is typed
+        {"a new unit", "MONADES", nullptr, {{"lt"}, {"Λίτρο"}, {"1", VK_RETURN}}, nullptr, nullptr,
+         "KOY|Κουτί|1,LT|Λίτρο|1,ML|Χιλιοστόλιτρο|0,TEM|Τεμάχιο|1"},
+        {"a changed code", "XYZ", "B2", {{nullptr}, {"Βιταμίνη C 'Forte'", VK_RETURN}}, nullptr, nullptr,
+         "A1|Ασπιρίνη,B2|Βιταμίνη C 'Forte',C3|Γάζες"},
+        {"a changed unit", "MONADES", "TEM", {{nullptr}, {"Τεμάχιο 'ένα'"}, {nullptr, VK_RETURN}}, nullptr, nullptr,
+         "KOY|Κουτί|1,ML|Χιλιοστόλιτρο|0,TEM|Τεμάχιο 'ένα'|1"},
+        {"a code that exists: the editor stays until Esc", "XYZ", nullptr, {{"A1"}, {nullptr, VK_ESCAPE}}, nullptr,
+         "Ο Κωδικός Υπάρχει", "A1|Ασπιρίνη,B2|Βιταμίνη C,C3|Γάζες"},
+        {"the mask makes it a code that exists", "MONADES", nullptr, {{"koy"}, {nullptr, VK_ESCAPE}}, nullptr,
+         "Ο Κωδικός Υπάρχει", "KOY|Κουτί|1,ML|Χιλιοστόλιτρο|0,TEM|Τεμάχιο|1"},
+        {"the database refuses the row", "XYZ", nullptr, {{"D4"}, {"Δέρμα", VK_RETURN}},
+         "INSERT INTO XYZ (KXYZ, PERIGR) VALUES ('D4', 'Άλλου χρήστη')", "SERVER",
+         "A1|Ασπιρίνη,B2|Βιταμίνη C,C3|Γάζες,D4|Άλλου χρήστη"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CTVMDIParam driver;
+        CTVFormListView* view = OpenTable(driver, c.table, company);
+        ASSERT_NE(view, nullptr);
+        const int rowsBefore = view->m_wndGrid.GetItemCount();
+        if (c.code) {
+            ASSERT_GE(FocusRow(view, c.code), 0);
+        }
+        tv::test::MessageBoxAnswers boxes;
+        EditorKeys user(c.keys, [&](size_t step) {
+            if (c.otherUser && step == 1)
+                ExecCompany(c.otherUser);
+        });
+        view->SendMessage(WM_COMMAND, c.code ? ID_TARVO_OPEN : ID_TARVO_NEW, 0);
+        EXPECT_EQ(user.Done(), c.keys.size());
+        // each editor came up with its cell's text (a new row's are empty)
+        ASSERT_FALSE(user.shown.empty());
+        EXPECT_EQ(user.shown[0], CString(c.code ? c.code : ""));
+        ASSERT_EQ(boxes.Count(), c.box ? 1u : 0u);
+        if (c.box) {
+            const CString shown = boxes.Shown()[0].text;
+            EXPECT_TRUE(shown.qt().startsWith(QString::fromUtf8(c.box))) << shown.toStdString();
+        }
+        EXPECT_EQ(Rows(c.table), QString::fromUtf8(c.rows));
+        // a stored new row joins the grid; a refused one leaves it
+        EXPECT_EQ(view->m_wndGrid.GetItemCount(), rowsBefore + (c.code || c.box ? 0 : 1));
+        view->GetParentFrame()->DestroyWindow();
+        FillTables();
     }
 }
 
