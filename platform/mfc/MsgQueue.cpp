@@ -249,8 +249,7 @@ std::shared_ptr<ThreadQueue> GuiQueue()
     }();
     // The pump needs the application object; make it as soon as one exists. Other threads
     // read the pump (Wake) under the queue's lock, so it is only looked at under that lock.
-    // It is made and moved to the GUI thread outside the lock: moving it hands it an event
-    // that its handler looks at under the same lock.
+    // It is made and moved to the GUI thread outside the lock.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return gui;
