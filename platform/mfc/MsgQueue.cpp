@@ -31,10 +31,9 @@
 namespace tv {
 namespace {
 
-const QEvent::Type kWakeEvent = static_cast<QEvent::Type>(QEvent::User + 0x5757);
-
-// Receives wake events and thread timers in its thread.
+// Receives wake-ups and thread timers in its thread.
 class PumpObject : public QObject {
+    Q_OBJECT
 public:
     explicit PumpObject(std::weak_ptr<ThreadQueue> queue) : m_queue(std::move(queue)) {}
     // Other threads post to the pump under the queue's lock; it leaves the queue under that
@@ -50,23 +49,15 @@ public:
             q->pump = nullptr;
     }
 
-    bool event(QEvent* e) override
+private slots:
+    // The wake-up, called in the pump's thread (see ThreadQueue::Wake).
+    void OnWake()
     {
-        // Wake events are made under the queue's lock in the posting thread; they are looked
-        // at under that lock too.
-        bool wake = false;
         if (auto q = m_queue.lock()) {
             std::lock_guard<std::mutex> lock(q->mutex);
-            wake = e->type() == kWakeEvent;
-            if (wake)
-                q->wakePending = false;
-        } else {
-            wake = e->type() == kWakeEvent;
+            q->wakePending = false;
         }
-        if (!wake)
-            return QObject::event(e);
         ProcessQueue();
-        return true;
     }
 
 protected:
@@ -223,7 +214,11 @@ void ThreadQueue::Wake()
     if (!pump || wakePending)
         return;
     wakePending = true;
-    QCoreApplication::postEvent(pump.data(), new QEvent(kWakeEvent));
+    // A queued call, not an event of our own: Qt makes, hands over and deletes the event that
+    // carries it. The application-wide event filters look at every event before its receiver
+    // does, without the queue's lock, so an event made here would reach the pump's thread
+    // ordered by Qt's posting lock alone.
+    QMetaObject::invokeMethod(pump.data(), "OnWake", Qt::QueuedConnection);
 }
 
 std::shared_ptr<ThreadQueue> CurrentQueue()
@@ -254,8 +249,7 @@ std::shared_ptr<ThreadQueue> GuiQueue()
     }();
     // The pump needs the application object; make it as soon as one exists. Other threads
     // read the pump (Wake) under the queue's lock, so it is only looked at under that lock.
-    // It is made and moved to the GUI thread outside the lock: moving it hands it an event
-    // that its handler looks at under the same lock.
+    // It is made and moved to the GUI thread outside the lock.
     QCoreApplication* app = QCoreApplication::instance();
     if (!app)
         return gui;
@@ -853,3 +847,5 @@ int TranslateAccelerator(HWND hwnd, HACCEL table, MSG* msg)
     }
     return 0;
 }
+
+#include "MsgQueue.moc"

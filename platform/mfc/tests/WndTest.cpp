@@ -9,6 +9,8 @@
 #include "tests/support/GuiHelpers.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
@@ -151,6 +153,28 @@ TEST(Wnd, WorkerSendMessageBlocksAndReturnsTheHandlersResult)
     w.DestroyWindow();
 }
 
+TEST(Wnd, WorkerPostsReachAWindowWhoseThreadIsBusyWithQtsOwnEvents)
+{
+    // The GUI thread does not sleep for the wake-up: it takes it among Qt's posted events
+    // while busy, so the event reaches it through Qt's delivery alone, past the application's
+    // event filters, before the queue is looked at.
+    RecordingWnd w;
+    ASSERT_TRUE(w.CreateEx(0, u"", u"sink", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr));
+    const HWND h = w.m_hWnd;
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        w.pingThread = 0;
+        std::thread worker([h] { ::PostMessage(h, WM_PING, 0, 0); });
+        QElapsedTimer waited;
+        waited.start();
+        while (!w.pingThread && waited.elapsed() < 5000)
+            QCoreApplication::sendPostedEvents();
+        worker.join();
+        EXPECT_EQ(w.pingThread, GetCurrentThreadId());
+    }
+    w.DestroyWindow();
+}
+
 TEST(Wnd, TimersFireWithTheirIdsUntilKilled)
 {
     RecordingWnd w;
@@ -268,6 +292,25 @@ UINT workerProc(LPVOID p)
 {
     auto* target = static_cast<HWND>(p);
     return static_cast<UINT>(::SendMessage(target, WM_PING, 4, 2));
+}
+
+TEST(WinThread, ThreadsStartAfterAWorkerRanAProgram)
+{
+    // A worker runs a program while other threads live (as a backup runs pg_dump), then
+    // starts a thread of its own.
+    int programExit = -1;
+    int innerResult = 0;
+    std::thread worker([&] {
+        QProcess program;
+        program.start(QStandardPaths::findExecutable(QStringLiteral("true")), {});
+        if (program.waitForFinished(10000))
+            programExit = program.exitCode();
+        std::thread inner([&] { innerResult = 9; });
+        inner.join();
+    });
+    worker.join();
+    EXPECT_EQ(programExit, 0);
+    EXPECT_EQ(innerResult, 9);
 }
 
 TEST(WinThread, WorkerFunctionResultIsTheExitCode)
