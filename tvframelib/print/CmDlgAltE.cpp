@@ -307,7 +307,10 @@ void CCmDlgAltE::PrintTheFile(const CString& path)
         m_RootConn.OpenRootConnection();
         CString printer;
         const tv::print::PrinterChoice& choice = tv::print::GetPrinterChoice();
-        if (choice && choice(m_RootConn.m_pConnection, printer) && !printer.IsEmpty())
+        // Without a printer choice nothing can be printed: say so rather than close as if done.
+        if (!choice)
+            AfxMessageBox(CString("Δεν υπάρχει επιλογή εκτυπωτή: το αρχείο δεν εκτυπώθηκε."), MB_OK | MB_ICONEXCLAMATION);
+        else if (choice(m_RootConn.m_pConnection, printer) && !printer.IsEmpty())
             m_GenData.FCopy(printer, path, FALSE);
         m_RootConn.CloseRootConnection();
     } catch (const _com_error&) {

@@ -133,6 +133,14 @@ TEST_F(PrintFileDialog, WithoutAChosenPrinterNothingIsCopied)
     m_dialog.PrintTheFile(m_dialog.m_strFileName);
     EXPECT_EQ(1, m_choices);
     EXPECT_EQ(QByteArray("<missing>"), Printed());
+    EXPECT_TRUE(m_boxes.isEmpty()) << "a cancelled choice is the user's own answer";
+
+    // No way to choose a printer at all: the user is told the file was not printed.
+    tv::print::SetPrinterChoice({});
+    m_dialog.PrintTheFile(m_dialog.m_strFileName);
+    EXPECT_EQ(QByteArray("<missing>"), Printed());
+    ASSERT_EQ(1, m_boxes.size());
+    EXPECT_TRUE(m_boxes[0].contains(QStringLiteral("δεν εκτυπώθηκε")));
 }
 
 TEST_F(PrintFileDialog, ViewOpensThePreviewAtTheChosenPage)
