@@ -108,24 +108,43 @@ void CProtocolHandler::ProcessReceivedLine(const QByteArray& oemLine)
 {
     if (oemLine.isEmpty())
         return;
-    ProcessLine(FromAnsi(OemToChar(oemLine)));
+    const QByteArray ansiLine = OemToChar(oemLine);
+    // A product file brings hundreds of thousands of "GETLN" lines: their argument goes into
+    // the file as the converted bytes stand. Decoding and encoding it again would give the
+    // same bytes, since every byte of a converted line is one the ANSI page round-trips.
+    if (IsDataLine(ansiLine)) {
+        m_link.Trace(kDataLineTrace);
+        AppendDataLine(ansiLine.mid(kDataLinePrefix));
+        return;
+    }
+    ProcessLine(FromAnsi(ansiLine));
+}
+
+bool CProtocolHandler::IsDataLine(const QByteArray& ansiLine)
+{
+    return ansiLine.size() >= kDataLinePrefix && ansiLine.at(kDataLinePrefix - 1) == ' '
+           && qstrnicmp(ansiLine.constData(), "GETLN", kDataLinePrefix - 1) == 0;
 }
 
 BOOL CProtocolHandler::SendText(const CString& text)
 {
     const QByteArray bytes = CharToOem(ToAnsi(text + CString("\r\n")));
+    if (IsCode(Upper(text.Left(5)), "PASS "))
+        return SendReply(bytes, CString("==> PASS *************"));
+    if (IsCode(Upper(text.Left(6)), "ADDLN "))
+        return SendReply(bytes, CString("==> ADDLN ***** Data Γραμμής *****"));
+    return SendReply(bytes, CString("==> ") + text);
+}
+
+BOOL CProtocolHandler::SendReply(const QByteArray& bytes, const CString& trace)
+{
     if (!m_link.SendBytes(bytes)) {
         m_link.CloseConnection();
         m_link.Trace(CString("Could not send reply, disconnected."));
         m_link.EndExchange(1);
         return FALSE;
     }
-    if (IsCode(Upper(text.Left(5)), "PASS "))
-        m_link.Trace(CString("==> PASS *************"));
-    else if (IsCode(Upper(text.Left(6)), "ADDLN "))
-        m_link.Trace(CString("==> ADDLN ***** Data Γραμμής *****"));
-    else
-        m_link.Trace(CString("==> ") + text);
+    m_link.Trace(trace);
     m_link.CountSent(static_cast<int>(bytes.size()));
     return TRUE;
 }
@@ -417,22 +436,28 @@ void CProtocolHandler::OnMadeFile(const CString& name)
 
 void CProtocolHandler::OnDataLine(const CString& argument)
 {
+    AppendDataLine(ToAnsi(argument));
+}
+
+void CProtocolHandler::AppendDataLine(QByteArray ansiBytes)
+{
     // The file is opened, appended to and closed for every line, as a text-mode file of the
-    // ANSI code page ("\n" written as CR LF). Its place was resolved once when it was prepared:
-    // a product file has hundreds of thousands of lines.
+    // ANSI code page ("\n" written as CR LF). Its place was resolved once when it was prepared,
+    // and the "801" that confirms each line is converted once: a product file has hundreds of
+    // thousands of lines.
     if (m_strReceivePath.IsEmpty() || m_receiveNative.isEmpty()) {
         SendLine("BYE");
         return;
     }
-    QByteArray bytes = ToAnsi(argument);
-    bytes.replace("\n", "\r\n");
-    const bool written = AppendToExistingFile(m_receiveNative, bytes);
-    if (!written) {
+    ansiBytes.replace("\n", "\r\n");
+    if (!AppendToExistingFile(m_receiveNative, ansiBytes)) {
         // The line is not in the file: say so instead of confirming it.
         SendLine("BYE");
         return;
     }
-    SendText(kLineAdded);
+    static const QByteArray lineAddedBytes = CharToOem(ToAnsi(kLineAdded + CString("\r\n")));
+    static const CString lineAddedTrace = CString("==> ") + kLineAdded;
+    SendReply(lineAddedBytes, lineAddedTrace);
 }
 
 void CProtocolHandler::OnFileComplete()

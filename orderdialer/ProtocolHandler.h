@@ -140,6 +140,13 @@ private:
     void OnFileRequest();
     void OnMadeFile(const CString& name);
     void OnDataLine(const CString& argument);
+    // Appends one data line's ANSI bytes to the receive file and answers "801" (or "BYE").
+    void AppendDataLine(QByteArray ansiBytes);
+    // TRUE when the converted line is "GETLN " (any case) and its argument.
+    static bool IsDataLine(const QByteArray& ansiLine);
+    static constexpr qsizetype kDataLinePrefix = 6; // "GETLN "
+    // Sends the reply's wire bytes and traces it (see SendText).
+    BOOL SendReply(const QByteArray& bytes, const CString& trace);
     void OnFileComplete();
     void OnNewVersion();
     void OnParapharmCode();

@@ -8,7 +8,8 @@
 // answer the same script; the server side costs the same for both. Each pair runs twice: with
 // the threads free to use every CPU, then with the whole process pinned to one CPU (the server,
 // the engine's threads and the GUI thread then share it). A run ends when the server has played
-// its script to the end, so the bench watches nothing of the engine's own output. Prints lines
+// its script to the end, so the bench watches nothing of the engine's own output, and the main
+// thread sleeps in its event loop meanwhile (a check every 50 ms). Prints lines
 // per second of each and the ratio engine / bare, unpinned and pinned.
 //
 // Usage: orderdialer_bench [--lines=N] [benchmark options]
@@ -22,8 +23,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <benchmark/benchmark.h>
 
@@ -91,6 +94,22 @@ void PinToOneCpu(bool pin)
 
 // ---- the engine -----------------------------------------------------------------------------
 
+// Runs the main thread's event loop (the engine's window lives there) until the server has
+// played its script. The loop sleeps between events: the check comes from a coarse timer, so
+// the watching costs the shared CPU a wake-up every 50 ms, not one per few milliseconds.
+void WaitForServerEnd(const OrderGatePeer& gate)
+{
+    QEventLoop loop;
+    QTimer check;
+    QObject::connect(&check, &QTimer::timeout, &loop, [&] {
+        if (gate.isFinished())
+            loop.quit();
+    });
+    check.start(50);
+    QTimer::singleShot(600000, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 bool RunEngine()
 {
     OrderGatePeer gate(ProductFileScript());
@@ -112,7 +131,7 @@ bool RunEngine()
     server.SetPort(gate.port());
     if (!server.Start())
         return false;
-    tv::WaitWithMessageLoop([&] { return gate.isFinished(); }, 600000);
+    WaitForServerEnd(gate);
     server.Stop();
     return Passed(gate, "engine");
 }

@@ -264,6 +264,39 @@ TEST_F(ProtocolTest, MadeFileNamesMustBeBareNames)
     EXPECT_EQ(File(QStringLiteral("C:\\Data\\pf.txt")), QByteArray());
 }
 
+TEST_F(ProtocolTest, DataLinesOfEveryByteAndCaseReachTheFileAsText)
+{
+    // Every OEM byte but CR (a lone LF inside the argument becomes CR LF), through each spelling
+    // of the keyword; the file must hold what the received text, written back in the ANSI page,
+    // gives, and each line is answered and traced alike.
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        if (b != '\r')
+            everyByte.append(static_cast<char>(b));
+    const QByteArray expectedLine = [&] {
+        QByteArray bytes = ToAnsi(FromAnsi(OemToChar(everyByte)));
+        return bytes.replace("\n", "\r\n");
+    }();
+    exchange.m_nChoice = 2;
+    exchange.m_nState = 3;
+    CProtocolHandler handler(exchange, link);
+    handler.ProcessLine(CString("MKFILE pf.txt"));
+    const QList<QByteArray> keywords = {"GETLN ", "getln ", "GetLn ", "GETLN  "};
+    for (const QByteArray& keyword : keywords)
+        handler.ProcessReceivedLine(keyword + everyByte);
+    const QByteArray secondBlank = ToAnsi(CString(" ")); // the fourth keyword's extra blank
+    EXPECT_EQ(File(QStringLiteral("C:\\Data\\pf.txt")),
+              expectedLine + expectedLine + expectedLine + secondBlank + expectedLine);
+    const QStringList replies = link.TakeReplies();
+    EXPECT_EQ(replies, QStringList({QStringLiteral("RETR 3 pf.txt")}) + QStringList(4, CProtocolHandler::kLineAdded.qt()));
+    EXPECT_EQ(link.traceFile.count(ToAnsi(CString("<== GETLN ***** Data Γραμμής *****\r\n"))), 4);
+    EXPECT_EQ(link.traceFile.count(ToAnsi(CString("==> ") + CProtocolHandler::kLineAdded + CString("\r\n"))), 4);
+
+    // Not a data line: without its blank, or with another keyword of the same start.
+    handler.ProcessReceivedLine("GETLNX abc");
+    EXPECT_EQ(link.ends, QList<int>{1});
+}
+
 TEST_F(ProtocolTest, FailedSendClosesTheConnectionAndEndsTheExchange)
 {
     link.failSends = true;

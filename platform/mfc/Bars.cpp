@@ -1,6 +1,7 @@
 // Toolbars, status bars and bar placement (see Bars.h).
 #include "platform/mfc/Bars.h"
 
+#include "platform/mfc/DocView.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/ToolTip.h"
 #include "platform/mfc/WndPrivate.h"
@@ -18,6 +19,9 @@
 #include <QtWidgets/QStyleOptionToolButton>
 #include <QtWidgets/QToolBar>
 #include <QtWidgets/QToolButton>
+
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
 
 namespace {
 
@@ -153,6 +157,131 @@ private:
     int m_index;
 };
 
+// The framework's idle prompt (AFX_IDS_IDLEMESSAGE): what the frame shows when no command is
+// pointed at.
+constexpr UINT kIdleMessageId = 0xE001;
+
+// Fly-by help of a control bar (CBRS_FLYBY): while the mouse is over one of the bar's buttons
+// (or a child control with an id of its own) the frame the bar serves shows the command's prompt
+// (WM_SETMESSAGESTRING with the id); once the mouse is over no button, it gets the idle prompt
+// back. The tracker watches the bar's widget and every widget inside it; the style is read at
+// each event, so SetBarStyle takes effect at once.
+//  1. Moving straight from one button to the next sends the next id, no idle prompt between.
+//  2. The idle prompt is sent once, and only after a prompt of this bar was shown.
+class FlyByTracker : public QObject {
+public:
+    FlyByTracker(HWND bar, QWidget* widget) : QObject(widget), m_bar(bar), m_widget(widget) { Watch(widget); }
+
+    static void Install(CWnd* bar)
+    {
+        QWidget* widget = bar ? bar->GetWidget() : nullptr;
+        if (widget && !widget->property("tvFlyBy").toBool()) {
+            widget->setProperty("tvFlyBy", true);
+            new FlyByTracker(bar->m_hWnd, widget);
+        }
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        switch (event->type()) {
+        case QEvent::ChildAdded:
+            if (auto* child = static_cast<QChildEvent*>(event)->child(); child && child->isWidgetType())
+                Watch(static_cast<QWidget*>(child));
+            return false;
+        case QEvent::Enter:
+            // Entering the bar itself comes before entering what lies under the mouse in it.
+            if (auto* widget = qobject_cast<QWidget*>(watched); widget && widget != m_widget && Inside(widget))
+                Show(HitOf(widget));
+            return false;
+        case QEvent::Leave:
+            if (watched == m_widget)
+                Show(0);
+            else if (auto* widget = qobject_cast<QWidget*>(watched); widget && Inside(widget))
+                LeaveButton();
+            return false;
+        default:
+            return false;
+        }
+    }
+
+private:
+    void Watch(QWidget* widget)
+    {
+        widget->installEventFilter(this);
+        for (QObject* child : widget->children()) {
+            if (child->isWidgetType())
+                Watch(static_cast<QWidget*>(child));
+        }
+    }
+
+    bool Inside(const QWidget* widget) const { return m_widget && (widget == m_widget || m_widget->isAncestorOf(widget)); }
+
+    // The command of what the mouse is over: the outermost window with an id of its own inside
+    // the bar, else the toolbar button; 0 for the bar itself, separators and plain widgets.
+    UINT HitOf(QWidget* widget) const
+    {
+        UINT hit = 0;
+        for (QWidget* w = widget; w && w != m_widget; w = w->parentWidget()) {
+            if (auto data = tv::WindowOfWidget(w); data && data->handle != m_bar) {
+                const int id = ::GetDlgCtrlID(data->handle);
+                hit = id > 0 && id != 0xFFFF ? static_cast<UINT>(id) : 0;
+            }
+        }
+        if (hit)
+            return hit;
+        auto* toolbar = qobject_cast<QToolBar*>(m_widget.data());
+        if (!toolbar || widget->parentWidget() != toolbar)
+            return 0;
+        for (QAction* a : toolbar->actions()) {
+            if (!a->isSeparator() && toolbar->widgetForAction(a) == widget)
+                return a->data().toUInt();
+        }
+        return 0;
+    }
+
+    // Leaving a button for the bar's bare area shows no Enter to the bar: the idle prompt comes
+    // back unless another button is entered in the same move.
+    void LeaveButton()
+    {
+        m_leaving = true;
+        QTimer::singleShot(0, this, [this] {
+            if (m_leaving)
+                Show(0);
+        });
+    }
+
+    void Show(UINT hit)
+    {
+        m_leaving = false;
+        auto* bar = dynamic_cast<CControlBar*>(CWnd::FromHandle(m_bar));
+        if (!bar || hit == m_shown)
+            return;
+        const bool flyBy = (bar->GetBarStyle() & CBRS_FLYBY) != 0;
+        if (!flyBy && hit)
+            return;
+        m_shown = hit;
+        if (CWnd* frame = FrameOf(bar))
+            frame->SendMessage(WM_SETMESSAGESTRING, hit ? hit : kIdleMessageId, 0);
+    }
+
+    // The frame the bar serves: its nearest frame window, else the window it sits in (a dialog,
+    // the main window). A floating bar serves the frame it docks to.
+    static CWnd* FrameOf(CControlBar* bar)
+    {
+        CWnd* w = bar->IsFloating() ? bar->GetDockSite() : bar->GetParent();
+        for (; w; w = w->GetParent()) {
+            if (w->IsKindOf(RUNTIME_CLASS(CFrameWnd)) || !(w->GetStyle() & WS_CHILD))
+                return w;
+        }
+        return nullptr;
+    }
+
+    HWND m_bar;
+    QPointer<QWidget> m_widget;
+    UINT m_shown = 0;   // the prompt this bar shows; 0: none (or the idle prompt)
+    bool m_leaving = false;
+};
+
 } // namespace
 
 IMPLEMENT_DYNAMIC(CControlBar, CWnd)
@@ -171,6 +300,10 @@ CSize CControlBar::CalcFixedLayout(BOOL, BOOL)
 
 LRESULT CControlBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // Every bar gets one of these early in its life (a bar made from a template gets no
+    // WM_CREATE): its fly-by help follows the mouse from then on.
+    if (message == WM_CREATE || message == WM_SHOWWINDOW)
+        FlyByTracker::Install(this);
     if (message == WM_IDLEUPDATECMDUI) {
         CWnd* owner = GetOwner();
         if (owner && IsWindowVisible())

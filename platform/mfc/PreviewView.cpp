@@ -24,13 +24,21 @@ constexpr int kButtonWidth = 80;
 constexpr int kButtonHeight = 22;
 constexpr int kToolBarHeight = kButtonHeight + 6;
 
-// The toolbar: its buttons' commands go to the preview.
-class CPreviewToolBar : public CWnd {
+// The toolbar: a control bar whose buttons are child windows; their commands go to the preview,
+// which also keeps their state up to date. Its bar styles (tool tips, fly-by help) are the
+// preview's to set.
+class CPreviewToolBar : public CControlBar {
 public:
+    CPreviewToolBar() { m_barStyle = CBRS_TOP; }
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override
     {
         CWnd* preview = GetParent();
         return preview ? static_cast<BOOL>(preview->SendMessage(WM_COMMAND, wParam, lParam)) : FALSE;
+    }
+    void OnUpdateCmdUI(CCmdTarget*, BOOL) override
+    {
+        if (auto* preview = dynamic_cast<CPreviewView*>(GetParent()))
+            preview->UpdateToolBar();
     }
 };
 

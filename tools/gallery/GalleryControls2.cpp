@@ -135,23 +135,32 @@ public:
     BarsHost() : CommandHost({ID_TARVO_DELETE, ID_TARVO_PRINT}) {}
 };
 
-} // namespace
-
-TV_GALLERY_PAGE("controls2-toolbar")
+// The customers' window with the gallery's toolbar loaded, set up and brought up to date.
+bool OpenToolbarHost(BarsHost& host, CXToolBar& bar, QString* error)
 {
     RegisterGalleryResources();
-    BarsHost host;
     if (!host.CreateEx(0, u"", u"Πελάτες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 90, nullptr, nullptr)) {
         *error = QStringLiteral("the host window cannot be created");
         return false;
     }
-    CXToolBar bar;
     if (!bar.Create(&host) || !bar.LoadToolBar(kGalleryToolbar, 1)) {
         *error = QStringLiteral("the toolbar cannot be loaded");
+        host.DestroyWindow();
         return false;
     }
     bar.Initialize();
     bar.OnUpdateCmdUI(&host, TRUE);
+    return true;
+}
+
+} // namespace
+
+TV_GALLERY_PAGE("controls2-toolbar")
+{
+    BarsHost host;
+    CXToolBar bar;
+    if (!OpenToolbarHost(host, bar, error))
+        return false;
     if (bar.m_pFindEdit)
         bar.m_pFindEdit->SetWindowText(u"Παπαδόπουλος");
     CRect client;
@@ -367,21 +376,11 @@ TV_GALLERY_PAGE("controls2-menubar")
 // (so no close box), as the toolbar asks of its floating frame.
 TV_GALLERY_PAGE("controls2-toolbar-floating")
 {
-    RegisterGalleryResources();
     BarsHost host;
-    if (!host.CreateEx(0, u"", u"Πελάτες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 90, nullptr, nullptr)) {
-        *error = QStringLiteral("the host window cannot be created");
-        return false;
-    }
     CXToolBar bar;
-    if (!bar.Create(&host) || !bar.LoadToolBar(kGalleryToolbar, 1)) {
-        *error = QStringLiteral("the toolbar cannot be loaded");
-        host.DestroyWindow();
+    if (!OpenToolbarHost(host, bar, error))
         return false;
-    }
-    bar.Initialize();
     bar.SetWindowText(u"Εργαλεία πελατών");
-    bar.OnUpdateCmdUI(&host, TRUE);
     bar.EnableDocking(CBRS_ALIGN_ANY);
     if (!bar.Float(CPoint(40, 40)) || !bar.GetFloatingFrame()) {
         *error = QStringLiteral("the toolbar does not float");

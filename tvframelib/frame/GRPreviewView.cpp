@@ -47,6 +47,9 @@ int CGRPreviewView::OnCreate(LPCREATESTRUCT cs)
         }
         m_toolTips.Activate(TRUE);
     }
+    // The pictures name nothing: the tips and the frame's fly-by prompts do.
+    if (auto* bar = dynamic_cast<CControlBar*>(m_pToolBar))
+        bar->SetBarStyle(bar->GetBarStyle() | CBRS_TOOLTIPS | CBRS_FLYBY);
     UpdateToolBar();
     return 0;
 }

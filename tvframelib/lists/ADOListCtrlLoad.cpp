@@ -62,7 +62,9 @@ BOOL CADOListCtrl::LoadAllPages()
 
 BOOL CADOListCtrl::LoadAllRows(long load)
 {
-    const bool threaded = m_bLoadInThread != 0;
+    // A worker's load is threaded whatever the owner sets the flag to meanwhile for its next
+    // load: the flag belongs to the owner's thread and is read only there.
+    const bool threaded = ::GetCurrentThreadId() != tv::GuiThreadId() || m_bLoadInThread != 0;
     BOOL result = TRUE;
     bool stopped = false;
     CString failure;  // why the rows could not all be read

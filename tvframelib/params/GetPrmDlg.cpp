@@ -320,8 +320,9 @@ void CGetPrmDlg::OnOK()
         CADODialog::OnOK();
         return;
     }
-    if (GetParent())
-        SendMessage(WM_COMMAND, ID_TARVO_VIEW, 0);
+    // A lookup that stays open views the chosen row, whether or not it has a parent window
+    // (a top-level dialog has none in this layer).
+    SendMessage(WM_COMMAND, ID_TARVO_VIEW, 0);
 }
 
 void CGetPrmDlg::OnCancel()

@@ -73,16 +73,6 @@ LRESULT CPrmBasArx::OnGrdCtrlLostFocus(WPARAM wParam, LPARAM lParam)
     return m_Grid.CtrlLostFocus(reinterpret_cast<CWnd*>(wParam), static_cast<int>(lParam));
 }
 
-void CPrmBasArx::OnOK()
-{
-    // The base sends the view command only to a dialog that has a parent; this lookup runs
-    // without one, and Enter must still open the focused archive's tabs.
-    const bool baseSendsView = GetParent() != nullptr;
-    CGetPrmDlg::OnOK();
-    if (!baseSendsView)
-        SendMessage(WM_COMMAND, ID_TARVO_VIEW, 0);
-}
-
 void CPrmBasArx::OnView()
 {
     const int row = m_Grid.GetFocusedItem();

@@ -23,7 +23,6 @@ public:
     LRESULT OnInitDlg(WPARAM wParam, LPARAM lParam) override;
     // The grid's own check of the cell being left.
     LRESULT OnGrdCtrlLostFocus(WPARAM wParam, LPARAM lParam) override;
-    void OnOK() override;
     // Opens the tab dialog of the focused archive; nothing without one.
     void OnView();
 

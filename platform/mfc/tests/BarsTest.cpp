@@ -1,5 +1,5 @@
-// Drop-down toolbar buttons (TBN_DROPDOWN) and tool-tip text requests (TTN_GETDISPINFOW) of
-// tool tips and toolbar buttons.
+// Drop-down toolbar buttons (TBN_DROPDOWN), fly-by prompts of control bars, and tool-tip text
+// requests (TTN_GETDISPINFOW) of tool tips and toolbar buttons.
 #include "platform/mfc/Bars.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
@@ -7,6 +7,7 @@
 #include "platform/mfc/ToolTip.h"
 #include "platform/mfc/Wnd.h"
 #include "tests/support/GuiHelpers.h"
+#include "tests/support/Hovering.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QApplication>
@@ -36,6 +37,14 @@ public:
     std::vector<std::pair<UINT_PTR, UINT>> tipRequests;   // id, flags
     LRESULT dropAnswer = TBDDRET_DEFAULT;
     CToolBar* bar = nullptr;
+    std::vector<UINT> prompts;   // WM_SETMESSAGESTRING ids
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SETMESSAGESTRING)
+            prompts.push_back(static_cast<UINT>(wParam));
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
 
     BOOL OnCommand(WPARAM wParam, LPARAM) override
     {
@@ -143,6 +152,63 @@ TEST_F(BarsTest, DropDownButtonsNotifyTheParentWithTheButtonPressedMeanwhile)
     m_bar.SetButtonStyle(2, m_bar.GetButtonStyle(2) | TBBS_DISABLED);
     EXPECT_EQ(m_bar.DropDown(2), TBDDRET_NODEFAULT);
     EXPECT_EQ(m_host.drops.size(), 1u);
+}
+
+TEST_F(BarsTest, FlyByBarsShowThePromptOfTheButtonUnderTheMouseInTheirFrame)
+{
+    constexpr UINT kIdle = 0xE001;
+    m_bar.SetButtonStyle(0, m_bar.GetButtonStyle(0) | TBBS_DISABLED);   // disabled buttons have prompts too
+    enum Target { Bar, Print, Send };
+    struct Hover {
+        bool enter;
+        Target target;
+    };
+    // Each move is what the window system reports for one move of the mouse: a move between
+    // buttons leaves one and enters the next; a move onto the bar's bare area only leaves the button.
+    using Move = std::vector<Hover>;
+    const Move outsideToPrint{{true, Bar}, {true, Print}}, printToSend{{false, Print}, {true, Send}};
+    const struct {
+        DWORD style;
+        std::vector<Move> moves;
+        std::vector<UINT> prompts;
+    } cases[] = {
+        {CBRS_FLYBY, {outsideToPrint, printToSend, {{false, Send}, {false, Bar}}}, {ID_PRINT, ID_SEND, kIdle}},
+        {CBRS_FLYBY, {outsideToPrint, {{false, Print}}, {{true, Print}}, {{false, Print}, {false, Bar}}},
+         {ID_PRINT, kIdle, ID_PRINT, kIdle}},
+        {CBRS_FLYBY, {{{true, Bar}}, {{false, Bar}}}, {}},
+        {0, {outsideToPrint, printToSend, {{false, Send}, {false, Bar}}}, {}},
+    };
+    // Away from the pointer, the window system sends the bar no hovering of its own.
+    m_host.MoveWindow(CRect(600, 400, 1000, 600));
+    QCoreApplication::processEvents();
+    for (const auto& c : cases) {
+        m_bar.SetBarStyle(CBRS_TOP | c.style);
+        m_host.prompts.clear();
+        for (const Move& move : c.moves) {
+            for (const Hover& h : move)
+                tv::test::Hover(h.target == Bar ? m_bar.GetWidget() : Button(h.target == Print ? 0 : 2), h.enter);
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(m_host.prompts, c.prompts) << "style " << c.style << ", " << c.moves.size() << " moves";
+    }
+
+    // A bar inside a child window of a frame serves the frame, not the window around it.
+    auto* frame = new tv::test::PromptFrame;   // deleted with its window
+    ASSERT_TRUE(frame->CreateEx(0, u"", u"", WS_CHILD | WS_VISIBLE, 0, 0, 300, 100, m_host.m_hWnd, nullptr));
+    CWnd pane;
+    ASSERT_TRUE(pane.Create(u"Static", u"", WS_CHILD | WS_VISIBLE, CRect(0, 0, 300, 60), frame, 0x4321));
+    CToolBar inner;
+    ASSERT_TRUE(inner.Create(&pane, WS_CHILD | WS_VISIBLE | CBRS_TOP | CBRS_FLYBY));
+    const UINT ids[] = {ID_SEND};
+    ASSERT_TRUE(inner.SetButtons(ids, 1));
+    auto* toolbar = qobject_cast<QToolBar*>(inner.GetWidget());
+    QWidget* button = toolbar->widgetForAction(toolbar->actions().at(0));
+    m_host.prompts.clear();
+    tv::test::Hover(button, true);
+    tv::test::Hover(button, false);
+    tv::test::Hover(toolbar, false);
+    EXPECT_EQ(frame->prompts, (std::vector<UINT>{ID_SEND, kIdle}));
+    EXPECT_TRUE(m_host.prompts.empty());
 }
 
 TEST_F(BarsTest, ToolbarTipsAreAskedOfTheBarAndItsOwnerWhenTheyShow)

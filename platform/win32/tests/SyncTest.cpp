@@ -24,14 +24,24 @@ long ElapsedMs(Clock::time_point since)
 // Starts `count` threads that each wait once on `h` (up to `timeout`) and count successes.
 struct Waiters {
     std::vector<std::thread> threads;
+    std::atomic<int> started{0};
     std::atomic<int> woken{0};
     Waiters(HANDLE h, int count, DWORD timeout)
     {
         for (int i = 0; i < count; ++i)
             threads.emplace_back([this, h, timeout] {
+                ++started;
                 if (WaitForSingleObject(h, timeout) == WAIT_OBJECT_0)
                     ++woken;
             });
+    }
+    // Returns once every thread runs and has had time to block in its wait: a pulse reaches
+    // only threads already waiting, so a loaded machine must not make the test pulse too early.
+    void AwaitWaiting()
+    {
+        while (started < static_cast<int>(threads.size()))
+            Sleep(1);
+        Sleep(100);
     }
     void Join()
     {
@@ -44,14 +54,22 @@ TEST(Sync, AutoResetReleasesOneWaiterManualReleasesAll)
 {
     HANDLE autoEvent = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     HANDLE manualEvent = CreateEvent(nullptr, TRUE, FALSE, nullptr);
-    Waiters onAuto(autoEvent, 3, 400);
-    Waiters onManual(manualEvent, 3, 2000);
+    // The waiters wait long enough that none of them times out however slowly the threads
+    // start: each set of the auto-reset event wakes exactly one of them.
+    Waiters onAuto(autoEvent, 3, 10000);
+    Waiters onManual(manualEvent, 3, 10000);
     Sleep(50);
-    SetEvent(autoEvent);
     SetEvent(manualEvent);
+    for (int expected = 1; expected <= 3; ++expected) {
+        SetEvent(autoEvent);
+        for (auto start = Clock::now(); onAuto.woken < expected && ElapsedMs(start) < 5000;)
+            Sleep(5);
+        Sleep(100);
+        EXPECT_EQ(onAuto.woken, expected);
+    }
     onAuto.Join();
     onManual.Join();
-    EXPECT_EQ(onAuto.woken, 1);
+    EXPECT_EQ(onAuto.woken, 3);
     EXPECT_EQ(onManual.woken, 3);
     EXPECT_EQ(WaitForSingleObject(autoEvent, 0), WAIT_TIMEOUT);     // consumed
     EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_OBJECT_0);  // stays set
@@ -72,9 +90,10 @@ TEST(Sync, PulseReleasesCurrentWaitersAndLeavesTheEventReset)
     PulseEvent(manualEvent); // nobody waits: lost
     EXPECT_EQ(WaitForSingleObject(manualEvent, 0), WAIT_TIMEOUT);
 
-    Waiters onManual(manualEvent, 2, 2000);
-    Waiters onAuto(autoEvent, 2, 400);
-    Sleep(100);
+    Waiters onManual(manualEvent, 2, 5000);
+    Waiters onAuto(autoEvent, 2, 2000);
+    onManual.AwaitWaiting();
+    onAuto.AwaitWaiting();
     PulseEvent(manualEvent);
     PulseEvent(autoEvent);
     onManual.Join();
