@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -112,6 +115,11 @@ protected:
         AdoBackendTest::TearDown();
     }
     static long Id(const _RecordsetPtr& rs) { return static_cast<long>(rs->GetFields()->GetItem(_variant_t(0L))->GetValue()); }
+    long CountInTable() const
+    {
+        _RecordsetPtr count = m_connection->Execute(_bstr_t("SELECT COUNT(*) FROM NUMS"), nullptr, adCmdText);
+        return Id(count);
+    }
     static long CountToEnd(const _RecordsetPtr& rs)
     {
         long n = 0;
@@ -120,6 +128,7 @@ protected:
         return n;
     }
     _ConnectionPtr m_connection;
+    QTemporaryDir m_dir;
     std::shared_ptr<GatedRows::Gate> m_gate;
     std::thread m_opener;
 };
@@ -152,11 +161,58 @@ TEST_P(AdoAsyncFetch, OperationsWhileFetchingSeeEveryRow)
              EXPECT_EQ(CountToEnd(clone), kRows);
              EXPECT_EQ(rs->GetRecordCount(), kRows);
          }},
+        {"find", [](const _RecordsetPtr& rs) {
+             rs->Find(_bstr_t("ID = 1999"), 0, adSearchForward);
+             ASSERT_EQ(rs->GetEOF(), VARIANT_FALSE);
+             EXPECT_EQ(Id(rs), 1999);
+         }},
+        {"move by and position", [](const _RecordsetPtr& rs) {
+             rs->Move(1500);
+             EXPECT_EQ(Id(rs), 1501);
+             EXPECT_EQ(rs->GetAbsolutePosition(), 1501);
+         }},
+        {"pages", [](const _RecordsetPtr& rs) {
+             rs->PutPageSize(300);
+             EXPECT_EQ(rs->GetPageCount(), (kRows + 299) / 300);
+         }},
+        {"requery", [](const _RecordsetPtr& rs) {
+             rs->Requery(adOptionUnspecified);
+             EXPECT_EQ(rs->GetRecordCount(), kRows);
+         }},
+        {"save", [this](const _RecordsetPtr& rs) {
+             const QString path = m_dir.filePath(QStringLiteral("nums.xml"));
+             QFile::remove(path);
+             rs->Save(_variant_t(path), adPersistXML);
+             _RecordsetPtr copy;
+             copy.CreateInstance();
+             copy->Open(_variant_t(path), _variant_t(_bstr_t("Provider=MSPersist;")), adOpenForwardOnly, adLockBatchOptimistic, adCmdFile);
+             EXPECT_EQ(copy->GetRecordCount(), kRows);
+         }},
         {"the connection waits for the rows", [this](const _RecordsetPtr& rs) {
-             _RecordsetPtr count = m_connection->Execute(_bstr_t("SELECT COUNT(*) FROM NUMS"), nullptr, adCmdText);
-             EXPECT_EQ(static_cast<long>(count->GetFields()->GetItem(_variant_t(0L))->GetValue()), kRows);
+             EXPECT_EQ(CountInTable(), kRows);
              EXPECT_EQ(rs->GetState(), adStateOpen);
              EXPECT_EQ(rs->GetRecordCount(), kRows);
+         }},
+        {"a transaction", [this](const _RecordsetPtr& rs) {
+             m_connection->BeginTrans();
+             EXPECT_EQ(rs->GetState(), adStateOpen);
+             m_connection->Execute(_bstr_t("DELETE FROM NUMS WHERE ID = 1"), nullptr, adCmdText);
+             m_connection->RollbackTrans();
+             EXPECT_EQ(CountInTable(), kRows);
+             EXPECT_EQ(rs->GetRecordCount(), kRows);
+         }},
+        // (last: these change the table)
+        {"edits", [this](const _RecordsetPtr& rs) {
+             rs->GetFields()->GetItem(_variant_t(1L))->PutValue(_variant_t(QStringLiteral("Πρώτη")));
+             rs->Update();
+             rs->AddNew();
+             rs->GetFields()->GetItem(_variant_t(0L))->PutValue(_variant_t(kRows + 1));
+             rs->Update();
+             EXPECT_EQ(rs->GetRecordCount(), kRows + 1);
+             rs->Delete(adAffectCurrent);
+             EXPECT_EQ(CountInTable(), kRows);
+             _RecordsetPtr first = m_connection->Execute(_bstr_t("SELECT NAME FROM NUMS WHERE ID = 1"), nullptr, adCmdText);
+             EXPECT_EQ(first->GetFields()->GetItem(_variant_t(0L))->GetValue().BstrText(), QStringLiteral("Πρώτη"));
          }},
     };
     for (const Case& c : cases) {
@@ -199,6 +255,10 @@ TEST_P(AdoAsyncFetch, AFetchFailingPartWayIsReportedNeverAShortResult)
         {"count", [](const _RecordsetPtr& rs) { rs->GetRecordCount(); }},
         {"move last", [](const _RecordsetPtr& rs) { rs->MoveLast(); }},
         {"sort", [](const _RecordsetPtr& rs) { rs->PutSort(_bstr_t("ID DESC")); }},
+        {"filter", [](const _RecordsetPtr& rs) { rs->PutFilter(_bstr_t("ID > 1990")); }},
+        {"find", [](const _RecordsetPtr& rs) { rs->Find(_bstr_t("ID = 1999"), 0, adSearchForward); }},
+        {"edit", [](const _RecordsetPtr& rs) { rs->GetFields()->GetItem(_variant_t(1L))->PutValue(_variant_t(QStringLiteral("x"))); }},
+        {"a clone's count", [](const _RecordsetPtr& rs) { rs->Clone()->GetRecordCount(); }},
         {"read on", [](const _RecordsetPtr& rs) {
              long n = 0;
              for (; !rs->GetEOF(); rs->MoveNext())
@@ -216,8 +276,7 @@ TEST_P(AdoAsyncFetch, AFetchFailingPartWayIsReportedNeverAShortResult)
         m_opener.join();
     }
     // the connection works on
-    _RecordsetPtr count = m_connection->Execute(_bstr_t("SELECT COUNT(*) FROM NUMS"), nullptr, adCmdText);
-    EXPECT_EQ(static_cast<long>(count->GetFields()->GetItem(_variant_t(0L))->GetValue()), kRows);
+    EXPECT_EQ(CountInTable(), kRows);
 }
 
 TEST_P(AdoAsyncFetch, NonBlockingStandsAtTheEndUntilRowsCome)
