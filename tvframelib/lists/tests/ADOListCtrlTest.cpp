@@ -282,6 +282,30 @@ TEST_P(AdoList, AThreadedLoadOverRowsStillBeingReadShowsThemAllInOrder)
     EXPECT_EQ(CString(" Φόρτωση εγγραφών...  [3000 από 3000]"), last);
 }
 
+TEST_P(AdoList, RowsThatFailPartWayAreReportedNeverShownAsTheWholeResult)
+{
+    Fill(3000);
+    // the value of row C2500 overflows: the statement fails there, after rows were read
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, CASE WHEN CODE = 'C2500' THEN abs(-9223372036854775807 - (length(CODE) - 4)) "
+                                              "ELSE PRICE END AS PRICE FROM ITEMS"),
+                               false);
+    l.m_bNoSort = 1;
+    for (int threaded : {0, 1}) {
+        SCOPED_TRACE(threaded);
+        l.m_strLastError.Empty();
+        parent.statuses.clear();
+        l.m_bLoadInThread = threaded;
+        l.LoadItems();
+        tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, 60000);
+        EXPECT_FALSE(l.IsLoading());
+        EXPECT_EQ(0, l.m_bGreyText);
+        EXPECT_FALSE(l.m_strLastError.IsEmpty());
+        ASSERT_FALSE(parent.statuses.empty());
+        EXPECT_EQ(l.m_strLastError, parent.statuses.back());
+        EXPECT_LT(l.GetItemCount(), 2500);
+    }
+}
+
 TEST_P(AdoList, AStoppedLoadNeverCutsTheNextOneShort)
 {
     Fill(3000);
