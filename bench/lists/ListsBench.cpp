@@ -52,6 +52,15 @@ public:
 
 std::map<std::string, double> g_ms;
 
+// The plain view at 800 x 600 with the list view's row height, so that both paint the same rows.
+void ShapePlain(QTableView& view)
+{
+    view.resize(800, 600);
+    view.verticalHeader()->setDefaultSectionSize(view.fontMetrics().height() + 4);
+    for (int c = 0; c < kColumns; ++c)
+        view.setColumnWidth(c, 150);
+}
+
 void Paint(QWidget* w)
 {
     QImage image(w->size(), QImage::Format_ARGB32);
@@ -96,10 +105,8 @@ void BM_PlainFirstPaint(benchmark::State& state)
         t.start();
         PlainModel model;
         QTableView view;
-        view.resize(800, 600);
         view.setModel(&model);
-        for (int c = 0; c < kColumns; ++c)
-            view.setColumnWidth(c, 150);
+        ShapePlain(view);
         view.show();
         Paint(&view);
         g_ms["paint plain"] = t.nsecsElapsed() / 1e6;
@@ -124,8 +131,8 @@ void BM_PlainJumpToLast(benchmark::State& state)
 {
     PlainModel model;
     QTableView view;
-    view.resize(800, 600);
     view.setModel(&model);
+    ShapePlain(view);
     view.show();
     Paint(&view);
     for (auto _ : state) {

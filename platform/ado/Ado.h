@@ -31,6 +31,7 @@
 #include "platform/ado/Variant.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <unordered_map>
 #include <vector>
@@ -69,6 +70,9 @@ private:
 };
 
 class _Connection;
+namespace tv::ado {
+class BackgroundFetch;
+}
 class _Recordset;
 class _Command;
 class _Parameter;
@@ -199,9 +203,13 @@ public:
     tv::ado::ExecResult Run(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
     // The connection string with its password masked, for messages.
     QString MaskedConnectionString() const;
+    // Layer: a recordset's rows still being read with this connection's statement; the
+    // connection waits for them to be read before it runs anything else.
+    void AddFetch(const std::shared_ptr<tv::ado::BackgroundFetch>& fetch);
 
 private:
     void FillProperties();
+    void WaitForFetches() const;
     // "IF [NOT] EXISTS (query) statement": runs the query, then the statement when it found a
     // row (none, with NOT); the '?' values go to the query first.
     tv::ado::ExecResult RunConditional(const QString& query, bool negated, const QString& statement, const std::vector<_variant_t>& params,
@@ -215,6 +223,8 @@ private:
     IsolationLevelEnum m_isolation = adXactReadCommitted;
     PropertiesPtr m_properties;
     ErrorsPtr m_errors;
+    mutable std::mutex m_fetchLock;
+    mutable std::vector<std::weak_ptr<tv::ado::BackgroundFetch>> m_fetches;
 };
 
 // ---- Recordset internals shared by clones ----
@@ -366,7 +376,16 @@ public:
     // (may be null) gets -1. This recordset stays as it is.
     _RecordsetPtr NextRecordset(_variant_t* recordsAffected);
 
-    long GetState() const { return m_open ? adStateOpen : adStateClosed; }
+    // adStateOpen, with adStateFetching while rows are still being read (adAsyncFetch).
+    long GetState() const;
+    // With adAsyncFetch or adAsyncFetchNonBlocking in Open's options, Open returns once the
+    // first CacheSize rows (at least a screen's worth) are read; a worker reads the rest. Moving
+    // past the rows read so far waits for the next ones (non-blocking: stands at EOF until they
+    // come); whatever needs every row (count, last row, sort, filter, find, paging, edits, save)
+    // waits for the end, and a fetch that failed raises its error there. Close cancels it.
+    long GetCacheSize() const { return m_cacheSize; }
+    // Raises adErrInvalidArgument for a size below 1.
+    void PutCacheSize(long size);
     // Layer: whether the current row has been deleted (it stays current until the next move).
     bool CurrentIsGone() const;
     CursorTypeEnum GetCursorType() const { return m_cursorType; }
@@ -384,9 +403,9 @@ public:
     // Runs `sql` (the statement of the source `text`) with `params` on the connection and takes
     // its rows with the cursor and lock asked for (unspecified: the recordset's own).
     HRESULT OpenStatement(const QString& text, const QString& sql, const _ConnectionPtr& connection, CursorTypeEnum cursor,
-                          LockTypeEnum lock, const std::vector<_variant_t>& params, long timeout);
+                          LockTypeEnum lock, const std::vector<_variant_t>& params, long timeout, long options = adOptionUnspecified);
     void Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& connection, const QString& source, const std::vector<_variant_t>& params,
-                CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location);
+                CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location, long options = adOptionUnspecified);
     // The current row number in the store; raises adErrNoCurrentRecord at BOF/EOF.
     long CurrentRow() const;
     const tv::ado::RowStore& Store() const { return *m_store; }
@@ -396,7 +415,19 @@ private:
     friend class Field;
     friend struct tv::ado::RowWriter;
     friend struct tv::ado::XmlRowset;
+    // Open, with every row read (waits for a background fetch; raises its error).
     void RequireOpen() const;
+    // Open, rows possibly still being read.
+    void RequireOpenFetching() const;
+    // Waits for the background fetch to end, raises its error, and shows all its rows.
+    void CompleteFetch() const;
+    // Past the rows shown while a fetch runs: shows the next ones (waiting for them unless
+    // non-blocking); raises the fetch's error at its end.
+    void FetchMore() const;
+    // Adds the store's rows up to `rows` to the view (in the order read).
+    void ExtendView(long rows) const;
+    // Stops reading and forgets the fetch.
+    void DropFetch();
     void RequireUpdatable() const;
     // Before a move: writes a pending edit (raises when that fails) and drops a deleted row
     // from the view; returns true when the current row was dropped (the position then already
@@ -408,15 +439,15 @@ private:
     void RestoreRow(long row);
     void RemoveFromView(long row);
     std::vector<long> PendingRows(AffectEnum affect) const;
-    void RequireScrollable(const char* what) const;
-    void Load(tv::ado::ExecResult&& result);
+    void RequireScrollable(const char* what, bool allRows = true) const;
+    void Load(tv::ado::ExecResult&& result, long options = adOptionUnspecified);
     void ResetView();
     void ApplySort();
     bool StreamNext();
     long ViewSize() const { return static_cast<long>(m_view.size()); }
 
     std::shared_ptr<tv::ado::RowStore> m_store;
-    std::vector<long> m_view;
+    mutable std::vector<long> m_view;
     QString m_filter;
     std::shared_ptr<const tv::ado::Criteria> m_filterCriteria;
     // Whether store row `row` matches `criteria`.
@@ -444,6 +475,10 @@ private:
     std::optional<tv::ado::RowEdit> m_editPrevious;
     std::vector<long> m_failedFields;  // fields of the edit whose last assignment failed
     std::shared_ptr<tv::ado::ExecResult> m_nextResult;  // the batch's later result sets
+    long m_cacheSize = 1;
+    bool m_nonBlocking = false;                                  // adAsyncFetchNonBlocking
+    mutable std::shared_ptr<tv::ado::BackgroundFetch> m_fetch;   // shared by clones
+    mutable long m_viewRows = 0;                                 // store rows the view has taken
 };
 
 // ---- Command and parameters ----

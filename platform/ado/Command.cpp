@@ -1,5 +1,6 @@
 // ADO Command and Parameters.
 #include "platform/ado/Ado.h"
+#include "platform/ado/BackgroundFetch.h"
 
 namespace {
 const QString kCmdSource = QStringLiteral("ADODB.Command");
@@ -165,6 +166,8 @@ _RecordsetPtr _Recordset::NextRecordset(_variant_t* recordsAffected)
         *recordsAffected = _variant_t(-1L);
     if (!m_nextResult)
         return _RecordsetPtr();
+    if (m_fetch)
+        m_fetch->Wait();  // the session reads this result to its end before the next one
     tv::ado::ExecResult next = std::move(*m_nextResult);
     m_nextResult.reset();
     _RecordsetPtr rs(std::make_shared<_Recordset>());

@@ -1,5 +1,6 @@
 // ADO Connection, Properties, Errors and the procedure registry.
 #include "platform/ado/Ado.h"
+#include "platform/ado/BackgroundFetch.h"
 #include "platform/ado/ProcedureCall.h"
 #include "platform/ado/ServerStatements.h"
 
@@ -71,6 +72,7 @@ _Connection::_Connection() : m_properties(std::make_shared<Properties>()), m_err
 
 _Connection::~_Connection()
 {
+    WaitForFetches();
     if (m_backend)
         m_backend->Close();
 }
@@ -184,13 +186,38 @@ HRESULT _Connection::Close()
 {
     if (GetState() == adStateClosed)
         tv::ado::Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), kConnSource);
+    WaitForFetches();
     m_backend->Close();
     m_backend.reset();
     return S_OK;
 }
 
+void _Connection::AddFetch(const std::shared_ptr<tv::ado::BackgroundFetch>& fetch)
+{
+    std::lock_guard<std::mutex> lock(m_fetchLock);
+    std::erase_if(m_fetches, [](const std::weak_ptr<tv::ado::BackgroundFetch>& f) { return f.expired(); });
+    m_fetches.push_back(fetch);
+}
+
+void _Connection::WaitForFetches() const
+{
+    // the statement of a fetch and another one may not run on the session at once: the rows
+    // are read to their end first (a failed fetch keeps its error for its recordset)
+    std::vector<std::shared_ptr<tv::ado::BackgroundFetch>> running;
+    {
+        std::lock_guard<std::mutex> lock(m_fetchLock);
+        for (const auto& f : m_fetches)
+            if (auto fetch = f.lock())
+                running.push_back(std::move(fetch));
+        m_fetches.clear();
+    }
+    for (const auto& fetch : running)
+        fetch->Wait();
+}
+
 tv::ado::Backend& _Connection::Engine() const
 {
+    WaitForFetches();
     if (!m_backend || !m_backend->IsOpen())
         tv::ado::Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), kConnSource);
     return *m_backend;

@@ -1,11 +1,14 @@
 // ADO Recordset: opening, loading, fields, sort, clone, requery (navigation: RecordsetNavigation.cpp).
 #include "platform/ado/Ado.h"
+#include "platform/ado/BackgroundFetch.h"
 #include "platform/ado/Criteria.h"
 
 #include <QtCore/QRegularExpression>
 
 namespace {
 const QString kRsSource = QStringLiteral("ADODB.Recordset");
+// The rows an asynchronous Open reads before it returns, at the least: a screen and more.
+constexpr long kFirstFetchRows = 128;
 const QString kFieldSource = QStringLiteral("ADODB.Field");
 
 // The chunk of `whole` from `offset` of at most `length` units (a negative length: the rest), with
@@ -162,15 +165,75 @@ _Recordset::~_Recordset()
     m_fields->DetachAll();
 }
 
-void _Recordset::RequireOpen() const
+void _Recordset::RequireOpenFetching() const
 {
     if (!m_open)
         tv::ado::Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), kRsSource);
 }
 
-void _Recordset::RequireScrollable(const char* what) const
+void _Recordset::RequireOpen() const
 {
-    RequireOpen();
+    RequireOpenFetching();
+    if (m_fetch)
+        CompleteFetch();
+}
+
+void _Recordset::CompleteFetch() const
+{
+    m_fetch->Finish();  // a failed fetch raises here, every time: its rows are not all there
+    ExtendView(m_store->rows);
+    m_fetch.reset();
+}
+
+void _Recordset::FetchMore() const
+{
+    if (!m_fetch)
+        return;
+    const long available = m_nonBlocking ? m_store->Available() : m_fetch->WaitBeyond(m_viewRows);
+    if (m_fetch->Done())
+        CompleteFetch();
+    else
+        ExtendView(available);
+}
+
+void _Recordset::ExtendView(long rows) const
+{
+    // while a fetch runs the view has neither sort nor filter nor edits (they wait for its end)
+    for (long row = m_viewRows; row < rows; ++row)
+        m_view.push_back(row);
+    m_viewRows = std::max(m_viewRows, rows);
+}
+
+void _Recordset::DropFetch()
+{
+    if (!m_fetch)
+        return;
+    m_fetch->Cancel();  // a clone sharing the rows is told they are cut short when it needs them all
+    m_fetch.reset();
+}
+
+long _Recordset::GetState() const
+{
+    if (!m_open)
+        return adStateClosed;
+    // read from the store, not the fetch: any thread may ask while the recordset's own reads on
+    return m_store->Growing() ? (adStateOpen | adStateFetching) : adStateOpen;
+}
+
+void _Recordset::PutCacheSize(long size)
+{
+    if (size < 1)
+        tv::ado::Raise(AdoHr::InvalidArgument,
+                       QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."), kRsSource);
+    m_cacheSize = size;
+}
+
+void _Recordset::RequireScrollable(const char* what, bool allRows) const
+{
+    if (allRows)
+        RequireOpen();
+    else
+        RequireOpenFetching();
     if (m_streaming)
         tv::ado::Raise(AdoHr::FeatureNotAvailable,
                        QStringLiteral("Current Recordset does not support %1. This may be a limitation of the provider or of the selected cursortype.")
@@ -242,18 +305,20 @@ HRESULT _Recordset::Open(const _variant_t& source, const _ConnectionPtr& connect
                        kRsSource);
     const QString text = source.BstrText();
     QString sql = text;
-    if ((options & 0xff) == adCmdTable || (options & 0xffff) == adCmdTableDirect) {
+    // the command type, without the execution options
+    const long type = options == adOptionUnspecified ? options : options & ~long(adAsyncExecute | adAsyncFetch | adAsyncFetchNonBlocking);
+    if ((type & 0xff) == adCmdTable || (type & 0xffff) == adCmdTableDirect) {
         static const QRegularExpression name(QStringLiteral("^\\s*(\\[?dbo\\]?\\.)?(\\[[^\\]]+\\]|[\\p{L}_#][\\p{L}\\p{N}_$]*)\\s*$"),
                                              QRegularExpression::CaseInsensitiveOption);
         if (!name.match(text).hasMatch())
             tv::ado::Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(text.trimmed()), tv::ado::kProviderSource);
         sql = QStringLiteral("SELECT * FROM ") + text.trimmed();
     }
-    return OpenStatement(text, sql, connection, cursor, lock, params, connection->GetCommandTimeout());
+    return OpenStatement(text, sql, connection, cursor, lock, params, connection->GetCommandTimeout(), options);
 }
 
 HRESULT _Recordset::OpenStatement(const QString& text, const QString& sql, const _ConnectionPtr& connection, CursorTypeEnum cursor,
-                                  LockTypeEnum lock, const std::vector<_variant_t>& params, long timeout)
+                                  LockTypeEnum lock, const std::vector<_variant_t>& params, long timeout, long options)
 {
     if (cursor == adOpenUnspecified)
         cursor = m_cursorType;
@@ -265,12 +330,12 @@ HRESULT _Recordset::OpenStatement(const QString& text, const QString& sql, const
     if (location == adUseClient && cursor != adOpenStatic)
         cursor = adOpenStatic;  // as ADO: a client cursor is always static
     tv::ado::ExecResult r = connection->Run(sql, params, timeout);
-    Attach(std::move(r), connection, text, params, cursor, lock, location);
+    Attach(std::move(r), connection, text, params, cursor, lock, location, options);
     return S_OK;
 }
 
 void _Recordset::Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& connection, const QString& source, const std::vector<_variant_t>& params,
-                        CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location)
+                        CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location, long options)
 {
     m_connection = connection;
     m_nextResult = result.next ? std::shared_ptr<tv::ado::ExecResult>(std::move(result.next)) : nullptr;
@@ -284,12 +349,13 @@ void _Recordset::Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& conn
         m_open = false;  // a statement without rows gives a closed recordset
         return;
     }
-    Load(std::move(result));
+    Load(std::move(result), options);
 }
 
-void _Recordset::Load(tv::ado::ExecResult&& result)
+void _Recordset::Load(tv::ado::ExecResult&& result, long options)
 {
     EndEdit();
+    DropFetch();
     m_store = std::make_shared<tv::ado::RowStore>();
     m_store->columns = result.rows->Columns();
     m_fields->Reset(this, m_store->Width());
@@ -304,10 +370,27 @@ void _Recordset::Load(tv::ado::ExecResult&& result)
         return;
     }
     tv::ado::RowStore& store = *m_store;
-    while (result.rows->NextInto(store)) {
+    // (a filter kept by Requery or a sort needs every row first)
+    const bool async = options != adOptionUnspecified && (options & (adAsyncFetch | adAsyncFetchNonBlocking)) != 0 && m_connection &&
+                       !(m_filterCriteria && !m_filterCriteria->IsEmpty());
+    if (!async) {
+        while (result.rows->NextInto(store)) {
+        }
+        m_open = true;
+        ResetView();
+        return;
     }
+    // the first rows now, the rest on a worker
+    m_nonBlocking = (options & adAsyncFetchNonBlocking) != 0;
+    bool more = true;
+    for (long n = std::max(m_cacheSize, kFirstFetchRows); n > 0 && more; --n)
+        more = result.rows->NextInto(store);
     m_open = true;
     ResetView();
+    if (more) {
+        m_fetch = std::make_shared<tv::ado::BackgroundFetch>(m_store, std::move(result.rows), m_connection);
+        m_connection->AddFetch(m_fetch);
+    }
 }
 
 void _Recordset::ResetView()
@@ -319,6 +402,7 @@ void _Recordset::ResetView()
         std::erase_if(m_view, [this](long row) { return m_store->IsGone(row); });
     if (m_filterCriteria && !m_filterCriteria->IsEmpty())
         std::erase_if(m_view, [this](long row) { return !RowMatches(*m_filterCriteria, row); });
+    m_viewRows = m_store->rows;
     m_pos = m_view.empty() ? -1 : 0;
 }
 
@@ -350,7 +434,8 @@ bool _Recordset::StreamNext()
 
 HRESULT _Recordset::Close()
 {
-    RequireOpen();
+    RequireOpenFetching();
+    DropFetch();  // closing stops reading the rest
     EndEdit();  // closing drops a pending edit (a failed Update keeps it until now)
     m_open = false;
     m_stream.reset();
@@ -365,9 +450,10 @@ HRESULT _Recordset::Close()
     return S_OK;
 }
 
-HRESULT _Recordset::Requery(long)
+HRESULT _Recordset::Requery(long options)
 {
-    RequireOpen();
+    RequireOpenFetching();
+    DropFetch();  // the rows still being read are read anew
     if (!m_connection)
         tv::ado::Raise(AdoHr::InvalidConnection, QStringLiteral("The connection cannot be used to perform this operation."), kRsSource);
     tv::ado::ExecResult r = m_connection->Run(m_source.startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive) || m_source.contains(u' ')
@@ -378,8 +464,10 @@ HRESULT _Recordset::Requery(long)
         tv::ado::Raise(AdoHr::IllegalOperation, QStringLiteral("Operation is not allowed in this context."), kRsSource);
     const QString sort = m_sort;
     EndEdit();
-    Load(std::move(r));
+    Load(std::move(r), options);
     if (!sort.isEmpty() && !m_streaming) {
+        if (m_fetch)
+            CompleteFetch();  // a sort orders every row
         m_sort = sort;
         ApplySort();
     }
@@ -388,7 +476,7 @@ HRESULT _Recordset::Requery(long)
 
 _RecordsetPtr _Recordset::Clone(LockTypeEnum lock)
 {
-    RequireScrollable("cloning");
+    RequireScrollable("cloning", false);  // a clone shares the rows still being read
     auto c = std::make_shared<_Recordset>();
     c->m_store = m_store;
     c->m_connection = m_connection;
@@ -400,7 +488,16 @@ _RecordsetPtr _Recordset::Clone(LockTypeEnum lock)
     c->m_pageSize = m_pageSize;
     c->m_open = true;
     c->m_fields->Reset(c.get(), m_store->Width());
-    c->ResetView();
+    if (m_fetch) {
+        // the rows shown so far, in the order read; the clone takes the next ones as they come
+        c->m_fetch = m_fetch;
+        c->m_nonBlocking = m_nonBlocking;
+        c->m_view = m_view;
+        c->m_viewRows = m_viewRows;
+        c->m_pos = c->m_view.empty() ? -1 : 0;
+    } else {
+        c->ResetView();
+    }
     return _RecordsetPtr(c);
 }
 

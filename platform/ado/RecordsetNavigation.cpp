@@ -20,7 +20,7 @@ const QString kRsSource = QStringLiteral("ADODB.Recordset");
 
 VARIANT_BOOL _Recordset::GetBOF() const
 {
-    RequireOpen();
+    RequireOpenFetching();
     if (m_streaming)
         return m_bofStream ? VARIANT_TRUE : VARIANT_FALSE;
     return (m_pos < 0 || m_view.empty()) ? VARIANT_TRUE : VARIANT_FALSE;
@@ -28,15 +28,17 @@ VARIANT_BOOL _Recordset::GetBOF() const
 
 VARIANT_BOOL _Recordset::GetEOF() const
 {
-    RequireOpen();
+    RequireOpenFetching();
     if (m_streaming)
         return m_view.empty() ? VARIANT_TRUE : VARIANT_FALSE;
+    if (m_fetch && m_pos >= ViewSize())
+        FetchMore();
     return (m_pos >= ViewSize() || m_view.empty()) ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
 long _Recordset::CurrentRow() const
 {
-    RequireOpen();
+    RequireOpenFetching();
     if (m_pos < 0 || m_pos >= ViewSize())
         NoCurrent();
     return m_view[static_cast<size_t>(m_pos)];
@@ -44,7 +46,7 @@ long _Recordset::CurrentRow() const
 
 HRESULT _Recordset::MoveFirst()
 {
-    RequireOpen();
+    RequireOpenFetching();
     if (m_streaming) {
         // a forward-only cursor starts again by running its statement again
         if (!m_connection)
@@ -67,7 +69,7 @@ HRESULT _Recordset::MoveFirst()
 
 HRESULT _Recordset::MoveLast()
 {
-    RequireScrollable("fetching backward");
+    RequireScrollable("fetching backward");  // the last row is there once every row is
     LeaveRow();
     if (m_view.empty())
         NoCurrent();
@@ -77,7 +79,7 @@ HRESULT _Recordset::MoveLast()
 
 HRESULT _Recordset::MoveNext()
 {
-    RequireOpen();
+    RequireOpenFetching();
     if (m_streaming) {
         if (m_view.empty())
             NoCurrent();
@@ -89,12 +91,14 @@ HRESULT _Recordset::MoveNext()
     if (m_pos >= ViewSize() || m_view.empty())
         NoCurrent();
     ++m_pos;
+    if (m_fetch && m_pos >= ViewSize())
+        FetchMore();
     return S_OK;
 }
 
 HRESULT _Recordset::MovePrevious()
 {
-    RequireScrollable("fetching backward");
+    RequireScrollable("fetching backward", false);
     if (LeaveRow()) {
         --m_pos;
         return S_OK;

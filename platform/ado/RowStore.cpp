@@ -100,8 +100,10 @@ StoredCell* RowStore::RowCells(long row)
     const long inBlock = row % m_blockRows;
     if (block == 0 && inBlock >= m_firstBlockRows) {
         // the first block grows by doubling until it is whole; rows are read by value, so
-        // moving them is safe
-        const long grown = std::min(m_blockRows, std::max(kFirstBlockRows, m_firstBlockRows * 2));
+        // moving them is safe (a growing store's first block is whole from the start)
+        const long grown = m_growing.load(std::memory_order_relaxed)
+                               ? m_blockRows
+                               : std::min(m_blockRows, std::max(kFirstBlockRows, m_firstBlockRows * 2));
         auto bigger = Allocate<StoredCell>(static_cast<size_t>(grown * width));
         if (!m_blocks.empty())
             std::memcpy(bigger.get(), m_blocks[0].get(), static_cast<size_t>(m_firstBlockRows * width) * sizeof(StoredCell));
@@ -111,6 +113,8 @@ StoredCell* RowStore::RowCells(long row)
             m_blocks[0] = std::move(bigger);
         m_firstBlockRows = grown;
     } else if (block >= m_blocks.size()) {
+        if (m_growing.load(std::memory_order_relaxed) && m_blocks.size() == m_blocks.capacity())
+            throw std::bad_alloc();  // the table of blocks may not move while it is read
         m_blocks.push_back(Allocate<StoredCell>(static_cast<size_t>(m_blockRows * width)));
     }
     return m_blocks[block].get() + inBlock * Width();
@@ -129,6 +133,28 @@ long RowStore::AppendRow()
 {
     NewRow();
     return rows - 1;
+}
+
+void RowStore::BeginGrowth()
+{
+    // enough blocks and chunks for any result that fits in memory: the tables never move
+    constexpr size_t kTables = 1 << 16;
+    if (!m_blocks.empty() && m_firstBlockRows < m_blockRows) {
+        auto whole = Allocate<StoredCell>(static_cast<size_t>(m_blockRows * std::max(1L, Width())));
+        std::memcpy(whole.get(), m_blocks[0].get(), static_cast<size_t>(m_firstBlockRows * Width()) * sizeof(StoredCell));
+        m_blocks[0] = std::move(whole);
+        m_firstBlockRows = m_blockRows;
+    }
+    m_blocks.reserve(std::max(kTables, m_blocks.size() * 2));
+    m_arena.reserve(std::max(kTables, m_arena.size() * 2));
+    m_available.store(rows, std::memory_order_relaxed);
+    m_growing.store(true, std::memory_order_release);
+}
+
+void RowStore::EndGrowth()
+{
+    m_available.store(rows, std::memory_order_relaxed);
+    m_growing.store(false, std::memory_order_release);
 }
 
 void RowStore::Truncate()
@@ -157,7 +183,7 @@ _variant_t RowStore::Load(const StoredCell& cell) const
         d.Lo64 = cell.bits;
         return _variant_t(d);
     }
-    case kSideCell: return m_side[cell.size];
+    case kSideCell: return SideValue(cell.size);
     default:
         v.vt = cell.vt;
         v.ullVal = cell.bits;
@@ -168,13 +194,16 @@ _variant_t RowStore::Load(const StoredCell& cell) const
 VARTYPE RowStore::TypeAt(long row, long col) const
 {
     const StoredCell& cell = CellAt(row, col);
-    return cell.vt == kSideCell ? m_side[cell.size].vt : cell.vt;
+    return cell.vt == kSideCell ? SideValue(cell.size).vt : cell.vt;
 }
 
 bool RowStore::TextView(long row, long col, QStringView& out) const
 {
     const StoredCell& cell = CellAt(row, col);
-    if (cell.vt == kSideCell && m_side[cell.size].vt == VT_BSTR) {
+    if (cell.vt == kSideCell) {
+        std::lock_guard<std::mutex> lock(m_sideLock);
+        if (m_side[cell.size].vt != VT_BSTR)
+            return false;
         out = m_side[cell.size].BstrText();
         return true;
     }
@@ -187,7 +216,10 @@ bool RowStore::TextView(long row, long col, QStringView& out) const
 bool RowStore::BytesView(long row, long col, QByteArrayView& out) const
 {
     const StoredCell& cell = CellAt(row, col);
-    if (cell.vt == kSideCell && m_side[cell.size].vt == (VT_ARRAY | VT_UI1)) {
+    if (cell.vt == kSideCell) {
+        std::lock_guard<std::mutex> lock(m_sideLock);
+        if (m_side[cell.size].vt != (VT_ARRAY | VT_UI1))
+            return false;
         out = m_side[cell.size].Bytes();
         return true;
     }
@@ -230,6 +262,7 @@ void RowStore::Store(StoredCell& cell, const _variant_t& value)
 
 void RowStore::StoreSide(StoredCell& cell, const _variant_t& value)
 {
+    std::lock_guard<std::mutex> lock(m_sideLock);
     if (cell.vt == kSideCell) {
         m_side[cell.size] = value;
         return;
@@ -254,6 +287,7 @@ void RowStore::ReleaseSide(StoredCell& cell)
 {
     if (cell.vt != kSideCell)
         return;
+    std::lock_guard<std::mutex> lock(m_sideLock);
     m_side[cell.size].Clear();
     m_freeSide.push_back(cell.size);
     cell.vt = VT_NULL;
@@ -303,6 +337,8 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
     ReleaseSide(cell);
     const size_t need = (bytes + 1) & ~size_t(1);
     if (m_arena.empty() || m_arena[m_current].size - m_arena[m_current].used < need) {
+        if (m_growing.load(std::memory_order_relaxed) && m_arena.size() == m_arena.capacity())
+            throw std::bad_alloc();  // the table of chunks may not move while it is read
         if (need > kChunkBytes / 4) {
             // a long value gets a chunk of its own; the current chunk keeps taking short ones
             m_arena.push_back(Chunk{Allocate<char>(need), need, need});

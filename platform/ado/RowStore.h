@@ -24,8 +24,10 @@
 #include <QtCore/QByteArrayView>
 #include <QtCore/QStringView>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -89,6 +91,17 @@ public:
     void PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long padTo);
     void PutText(StoredCell& cell, QStringView text, bool isNull = false);
     void PutBytes(StoredCell& cell, QByteArrayView bytes, bool isNull = false);
+    // Growing while read: one writer appends rows (a background fetch) while other threads read
+    // the rows below Available(). BeginGrowth (before the writer starts) makes the first block
+    // whole and keeps the tables of blocks and chunks in place; the writer calls Publish after
+    // rows are complete and EndGrowth at its end. Nothing else may change the store meanwhile.
+    void BeginGrowth();
+    void Publish() { m_available.store(rows, std::memory_order_release); }
+    void EndGrowth();
+    bool Growing() const { return m_growing.load(std::memory_order_acquire); }
+    // The rows other threads may read (every row when the store is not growing).
+    long Available() const { return m_growing.load(std::memory_order_acquire) ? m_available.load(std::memory_order_acquire) : rows; }
+
     // Drops every row and value, keeping the columns and the first arena chunk (a streamed
     // result holds one row at a time).
     void Truncate();
@@ -149,6 +162,15 @@ private:
     size_t m_current = 0;  // the chunk new values go to
     std::vector<_variant_t> m_side;
     std::vector<std::uint32_t> m_freeSide;
+    mutable std::mutex m_sideLock;  // the side table may grow while a reader looks a value up
+    std::atomic<bool> m_growing{false};
+    std::atomic<long> m_available{0};
+    // The side value of a side cell (under the lock: the table may be growing).
+    _variant_t SideValue(std::uint32_t index) const
+    {
+        std::lock_guard<std::mutex> lock(m_sideLock);
+        return m_side[index];
+    }
 };
 
 // Where a row source's conversion puts a value: a variant (RowSource::Next) ...

@@ -133,9 +133,10 @@ BOOL CADOListCtrl::OpenRecordSet(CString statement)
     CString upper = statement;
     upper.MakeUpper();
     m_GenData.SetLockType(upper.Find(" JOIN ") >= 0 || procedure ? adLockReadOnly : adLockOptimistic);
+    // A client cursor's rows after the first ones are read on while the list shows them.
     auto open = [this](const CString& sql, int cursor, int location) {
         return m_GenData.ADOOpenRecordset(sql, static_cast<CursorTypeEnum>(cursor), static_cast<CursorLocationEnum>(location),
-                                          m_nCommandOptions, TRUE);
+                                          m_nCommandOptions | (location == adUseClient ? static_cast<long>(adAsyncFetch) : 0L), TRUE);
     };
     if (!open(statement, m_nCursorType, m_nCursorLocation)) {
         // The rows of the last good statement stay on screen, but the caller learns of the failure.
@@ -274,8 +275,13 @@ void CADOListCtrl::CountRecs()
     m_nRecordCount = 0;
     _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
     try {
-        if (rs && !rs->IsStreaming() && rs->GetState() == adStateOpen && rs->GetCursorLocation() != adUseServer) {
-            m_nRecordCount = rs->GetRecordCount();
+        if (rs && !rs->IsStreaming() && (rs->GetState() & adStateOpen) != 0 && rs->GetCursorLocation() != adUseServer) {
+            // While the rows are still being read, or the loader reads them, the count is the
+            // rows read so far (the recordset belongs to the loader); the load sets the whole one.
+            if (IsLoading() || (rs->GetState() & adStateFetching) != 0)
+                m_nRecordCount = rs->Store().Available();
+            else
+                m_nRecordCount = rs->GetRecordCount();
             return;
         }
     } catch (const _com_error&) {
@@ -546,7 +552,7 @@ CString CADOListCtrl::ShownText(int row, int column, LPARAM source)
     const tv::ado::RowStore& store = m_shown.rows->Store();
     const long field = m_shown.columns.index[static_cast<size_t>(column)];
     _variant_t value = _variant_t::Null();
-    if (field >= 0 && field < store.Width() && source >= 0 && source < store.rows)
+    if (field >= 0 && field < store.Width() && source >= 0 && source < store.Available())
         value = store.At(static_cast<long>(source), field);
     return FormatCell(m_shown.columns, column, value, row).Left(1023);
 }

@@ -338,7 +338,7 @@ long CADOListCtrl::FindItemExact(CString text, int column, int start)
         return -1;
     }
     _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
-    if (!rs || rs->GetState() != adStateOpen || (rs->GetBOF() && rs->GetEOF()))
+    if (!rs || (rs->GetState() & adStateOpen) == 0 || (rs->GetBOF() && rs->GetEOF()))
         return -1;
     rs->MoveFirst();
     rs->Find(_bstr_t(criterion.qt()), 0, adSearchForward);
@@ -627,7 +627,7 @@ void CADOListCtrl::ItemDelete(BOOL confirm)
 long CADOListCtrl::DeleteShownRows(CString& error)
 {
     _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
-    if (!m_pConnection || !rs || rs->GetState() != adStateOpen) {
+    if (!m_pConnection || !rs || (rs->GetState() & adStateOpen) == 0) {
         error = CString("The list has no open query.");
         return -1;
     }
@@ -711,7 +711,7 @@ BOOL CADOListCtrl::SaveData2XML(CString file)
         return FALSE;
     _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
     try {
-        if (!rs || rs->GetState() != adStateOpen || (rs->GetBOF() && rs->GetEOF()))
+        if (!rs || (rs->GetState() & adStateOpen) == 0 || (rs->GetBOF() && rs->GetEOF()))
             return FALSE;
         ::DeleteFile(file);
         rs->Save(_variant_t(file), adPersistXML);
@@ -755,7 +755,7 @@ BOOL CADOListCtrl::LoadDataFromXML(CString file, CString excluded, CStringList& 
         return FALSE;
     }
     _RecordsetPtr target = m_GenData.m_rsCurrent.GetRecordset();
-    if (!target || target->GetState() != adStateOpen || !m_pConnection) {
+    if (!target || (target->GetState() & adStateOpen) == 0 || !m_pConnection) {
         m_strLastError = CString("The list has no open query to add the rows to.");
         return FALSE;
     }

@@ -67,6 +67,7 @@ BOOL CADOListCtrl::LoadAllRows(long load)
     const bool threaded = ::GetCurrentThreadId() != tv::GuiThreadId() || m_bLoadInThread != 0;
     BOOL result = TRUE;
     bool stopped = false;
+    CString failure;  // why the rows could not all be read
     // Only the atomic load number is read here; m_bStopLoad is the flag's outward form, written
     // under m_cs.
     auto stopRequested = [this, load] { return load > 0 && m_nStopId.load() >= load; };
@@ -97,7 +98,10 @@ BOOL CADOListCtrl::LoadAllRows(long load)
             m_shown = ShownRows{shown, shown ? source : ColumnSource()};
         });
         if (!empty) {
-            const long total = rs->GetRecordCount();
+            // While the rows are still being read the count is the rows read so far.
+            const bool fetching = (rs->GetState() & adStateFetching) != 0;
+            const long known = fetching ? -1 : rs->GetRecordCount();
+            auto total = [&] { return known >= 0 ? known : (shown ? shown->Store().Available() : 0L); };
             rs->MoveFirst();
             std::vector<std::vector<_variant_t>> batch;
             std::vector<LPARAM> rows;
@@ -112,7 +116,7 @@ BOOL CADOListCtrl::LoadAllRows(long load)
                 CWnd* parent = GetParent();
                 for (long next = (count / 10 + 1) * 10; next <= count + added; next += 10) {
                     CString text;
-                    text.Format(" Φόρτωση εγγραφών...  [%d από %d]", next, total);
+                    text.Format(" Φόρτωση εγγραφών...  [%d από %d]", next, std::max(total(), next));
                     if (parent)
                         parent->SendMessage(WM_ADOLIST_STATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
                 }
@@ -162,21 +166,33 @@ BOOL CADOListCtrl::LoadAllRows(long load)
         }
         m_bAllRows = 1;
         m_nPageSize = 999999999;
-        OnGui([this] {
+        OnGui([this, stopped, &rs] {
+            if (!stopped) {
+                // the whole count, once every row is in (it was the rows read so far before)
+                m_nRecordCount = GetItemCount();
+                const long size = std::max(1L, rs->GetPageSize());
+                m_nPageCount = static_cast<int>((m_nRecordCount + size - 1) / size);
+            }
             if (GetFocusedItem() < 0 && GetItemCount() > 0) {
                 const int row = m_nFocusRow >= 0 && m_nFocusRow < GetItemCount() ? m_nFocusRow : 0;
                 SetFocusedItem(row, m_bSingleSel, TRUE);
             }
         });
+    } catch (const _com_error& e) {
+        // rows that could not all be read (the rest of a fetch failed): the owner is told, and
+        // the status keeps the error
+        result = FALSE;
+        failure = GetComError(e);
+        OnGui([&] { ReportFailure(failure); });
     } catch (...) {
         result = FALSE;
     }
     // Every exit of a threaded load clears the loading state and tells the owner.
     if (threaded) {
-        OnGui([this] {
+        OnGui([this, &failure] {
             m_bGreyText = 0;
             if (CWnd* parent = GetParent()) {
-                CString status = m_strStatusText;
+                CString status = failure.IsEmpty() ? m_strStatusText : failure;
                 parent->SendMessage(WM_ADOLIST_STATUSMSG, 0, reinterpret_cast<LPARAM>(&status));
             }
             if (GetSafeHwnd())

@@ -10,6 +10,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 namespace {
@@ -255,6 +256,54 @@ TEST_P(AdoList, AThreadedLoadReportsEveryTenRowsThenTheStatusText)
     EXPECT_EQ(CString(" Φόρτωση εγγραφών...  [10 από 25]"), progress[0]);
     EXPECT_EQ(CString(" Φόρτωση εγγραφών...  [20 από 25]"), progress[1]);
     EXPECT_EQ(CString("Έτοιμο"), parent.statuses.back());
+}
+
+TEST_P(AdoList, AThreadedLoadOverRowsStillBeingReadShowsThemAllInOrder)
+{
+    Fill(3000);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), false);
+    l.m_bLoadInThread = 1;
+    l.LoadItems();
+    tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, 60000);
+    std::vector<CString> codes;
+    _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT CODE FROM ITEMS ORDER BY CODE"), adOpenStatic, adLockReadOnly);
+    for (; !rs->GetEOF(); rs->MoveNext())
+        codes.push_back(CString(rs->GetFields()->ItemAt(0)->GetValue().BstrText()));
+    EXPECT_EQ(codes, Column(l, 1));
+    // the counts shown while loading never fall behind the rows loaded, and end at the whole count
+    CString last;
+    for (const CString& s : parent.statuses)
+        if (s.Find("Φόρτωση") >= 0) {
+            const QStringList numbers = s.qt().split(QRegularExpression(QStringLiteral("\\D+")), Qt::SkipEmptyParts);
+            ASSERT_EQ(2, numbers.size()) << s.qt().toStdString();
+            EXPECT_LE(numbers[0].toInt(), numbers[1].toInt());
+            last = s;
+        }
+    EXPECT_EQ(CString(" Φόρτωση εγγραφών...  [3000 από 3000]"), last);
+}
+
+TEST_P(AdoList, RowsThatFailPartWayAreReportedNeverShownAsTheWholeResult)
+{
+    Fill(3000);
+    // the value of row C2500 overflows: the statement fails there, after rows were read
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, CASE WHEN CODE = 'C2500' THEN abs(-9223372036854775807 - (length(CODE) - 4)) "
+                                              "ELSE PRICE END AS PRICE FROM ITEMS"),
+                               false);
+    l.m_bNoSort = 1;
+    for (int threaded : {0, 1}) {
+        SCOPED_TRACE(threaded);
+        l.m_strLastError.Empty();
+        parent.statuses.clear();
+        l.m_bLoadInThread = threaded;
+        l.LoadItems();
+        tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, 60000);
+        EXPECT_FALSE(l.IsLoading());
+        EXPECT_EQ(0, l.m_bGreyText);
+        EXPECT_FALSE(l.m_strLastError.IsEmpty());
+        ASSERT_FALSE(parent.statuses.empty());
+        EXPECT_EQ(l.m_strLastError, parent.statuses.back());
+        EXPECT_LT(l.GetItemCount(), 2500);
+    }
 }
 
 TEST_P(AdoList, AStoppedLoadNeverCutsTheNextOneShort)
