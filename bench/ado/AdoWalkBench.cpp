@@ -249,6 +249,7 @@ struct Side {
     std::function<Result()> walk;
     Result best;
     double bestCpuMs = 0;
+    qint64 firstMs = 0;
 };
 
 } // namespace
@@ -277,7 +278,7 @@ int main(int argc, char** argv)
     const QString file = cs.SqliteFolder() + QStringLiteral("/") + database + QStringLiteral(".sqlite");
     long kb = 0;
     std::vector<Side> sides;
-    sides.push_back({"CADORecordset (client cursor)", [&] { return WalkRecordset(connection, kb == 0 ? &kb : nullptr); }, {}, 0});
+    sides.push_back({"CADORecordset (client cursor)", [&] { return WalkRecordset(connection, kb == 0 ? &kb : nullptr); }, {}, 0, 0});
     if (postgres) {
         sides.push_back({"forward-only QSqlQuery (QPSQL)", [&] {
                              return WalkQtSql(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) {
@@ -288,13 +289,13 @@ int main(int argc, char** argv)
                                  db.setPassword(cs.Password());
                                  db.setConnectOptions(QStringLiteral("options='-c search_path=dbo,public'"));
                              });
-                         }, {}, 0});
-        sides.push_back({"libpq loop", [&] { return WalkLibpq(cs, database); }, {}, 0});
+                         }, {}, 0, 0});
+        sides.push_back({"libpq loop", [&] { return WalkLibpq(cs, database); }, {}, 0, 0});
     } else {
         sides.push_back({"forward-only QSqlQuery (QSQLITE)", [&] {
                              return WalkQtSql(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(file); });
-                         }, {}, 0});
-        sides.push_back({"sqlite3 loop", [&] { return WalkSqlite3(file); }, {}, 0});
+                         }, {}, 0, 0});
+        sides.push_back({"sqlite3 loop", [&] { return WalkSqlite3(file); }, {}, 0, 0});
         sides[2].walk();  // warm the page cache
     }
     for (int run = 0; run < 3; ++run) {
@@ -302,6 +303,8 @@ int main(int argc, char** argv)
             const double cpu = CpuMs();
             Result r = side.walk();
             r.cpuMs = CpuMs() - cpu;
+            if (run == 0)
+                side.firstMs = r.ms;
             if (run == 0 || r.ms < side.best.ms)
                 side.best = r;
             if (run == 0 || r.cpuMs < side.bestCpuMs)
@@ -314,6 +317,10 @@ int main(int argc, char** argv)
     std::printf("back-end: %s, rows: %ld, load average: %s\n", postgres ? "PostgreSQL" : "SQLite", rows, LoadAverage().constData());
     std::printf("%s: %lld ms (open and load %lld ms, walk and release %lld ms)\n", sides[0].name, static_cast<long long>(ours.ms),
                 static_cast<long long>(ours.openMs), static_cast<long long>(ours.ms - ours.openMs));
+    // the first open of the run faults in all of its row memory; later ones reuse what it gave back
+    std::printf("  its first run, on memory new to the process: %lld ms; ratio to the best %s: %.2f\n", static_cast<long long>(sides[0].firstMs),
+                postgres ? "libpq loop" : "sqlite3 loop",
+                sides.back().best.ms > 0 ? static_cast<double>(sides[0].firstMs) / static_cast<double>(sides.back().best.ms) : 0.0);
     bool same = true;
     for (size_t i = 1; i < sides.size(); ++i) {
         const Result& base = sides[i].best;

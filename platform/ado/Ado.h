@@ -276,9 +276,10 @@ private:
 class Fields {
 public:
     long GetCount() const { return static_cast<long>(m_items.size()); }
-    // By name (any case) or by number; adErrItemNotFound when absent.
-    FieldPtr GetItem(const _variant_t& index) const;
-    FieldPtr ItemAt(long i) const;
+    // By name (any case) or by number; adErrItemNotFound when absent. The pointer stays the
+    // recordset's: a caller that keeps the field copies it.
+    const FieldPtr& GetItem(const _variant_t& index) const;
+    const FieldPtr& ItemAt(long i) const;
     long IndexOf(const QString& name) const;
     void Reset(_Recordset* owner, long count);
     void DetachAll();
@@ -395,7 +396,7 @@ public:
     CursorLocationEnum GetCursorLocation() const { return m_cursorLocation; }
     void PutCursorLocation(CursorLocationEnum l);
     _variant_t GetSource() const;
-    FieldsPtr GetFields() const;
+    const FieldsPtr& GetFields() const;
     _ConnectionPtr GetActiveConnection() const { return m_connection; }
     void PutRefActiveConnection(const _ConnectionPtr& c) { m_connection = c; }
 

@@ -61,14 +61,14 @@ long Fields::IndexOf(const QString& name) const
     return -1;
 }
 
-FieldPtr Fields::ItemAt(long i) const
+const FieldPtr& Fields::ItemAt(long i) const
 {
     if (i < 0 || i >= GetCount())
         NotFound();
     return m_items[static_cast<size_t>(i)];
 }
 
-FieldPtr Fields::GetItem(const _variant_t& index) const
+const FieldPtr& Fields::GetItem(const _variant_t& index) const
 {
     if (index.vt == VT_BSTR) {
         const long i = IndexOf(index.BstrText());
@@ -262,7 +262,7 @@ void _Recordset::PutCursorLocation(CursorLocationEnum l)
     m_cursorLocation = l;
 }
 
-FieldsPtr _Recordset::GetFields() const
+const FieldsPtr& _Recordset::GetFields() const
 {
     return m_fields;
 }

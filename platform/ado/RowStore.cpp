@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 namespace tv::ado {
@@ -22,6 +23,7 @@ constexpr size_t kBlockBytes = 4 * 1024 * 1024;
 constexpr size_t kFirstChunkBytes = 4096;
 constexpr size_t kChunkBytes = 2 * 1024 * 1024;
 constexpr size_t kHugePage = 2 * 1024 * 1024;
+constexpr size_t kPoolBytes = 512u * 1024 * 1024;  // pooled memory of stores that went, at most
 constexpr BYTE kNullValue = 1;  // StoredCell::scale of a null text or byte array
 
 bool IsPlain(VARTYPE vt)
@@ -61,6 +63,65 @@ qsizetype DecodeTwoByteUtf8(const char* text, qsizetype bytes, QChar* out)
     return units;
 }
 
+size_t HugeRounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
+
+// Big blocks and chunks of stores that went, for the next store to take: a result opened again
+// (a list refreshed, a report run twice) then writes over pages that are already in place, where
+// fresh memory would fault in page by page. The kernel is told the pooled pages are free
+// (MADV_FREE): under memory pressure it takes them back and a later taker gets zeroed pages,
+// which is all a new block needs; otherwise they stay where they are. Shared by every thread.
+class BigMemoryPool {
+public:
+    // room for every piece up front: giving back never allocates (it runs in a deleter)
+    BigMemoryPool() { m_free.reserve(kPoolBytes / kHugePage); }
+    // Memory of exactly `bytes` (a multiple of the huge page) or nullptr.
+    void* Take(size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        for (size_t i = m_free.size(); i-- > 0;) {
+            if (m_free[i].bytes != bytes)
+                continue;
+            void* p = m_free[i].p;
+            m_free[i] = m_free.back();
+            m_free.pop_back();
+            m_held -= bytes;
+            return p;
+        }
+        return nullptr;
+    }
+    // False when the pool is full: the caller frees the memory.
+    bool Give(void* p, size_t bytes)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_lock);
+            if (m_held + bytes > kPoolBytes)
+                return false;
+            m_held += bytes;
+        }
+        // told before it can be taken: a taker's writes must not be dropped with the old pages
+        madvise(p, bytes, MADV_FREE);
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_free.push_back({p, bytes});
+        return true;
+    }
+
+private:
+    struct Piece {
+        void* p;
+        size_t bytes;
+    };
+    std::mutex m_lock;
+    std::vector<Piece> m_free;
+    size_t m_held = 0;
+};
+
+BigMemoryPool& Pool()
+{
+    // never destroyed: a store may go during the program's exit
+    static BigMemoryPool* const pool = new BigMemoryPool;
+    return *pool;
+}
+
 void SetNull(StoredCell& cell)
 {
     cell.vt = VT_NULL;
@@ -81,7 +142,9 @@ void* RowStore::AllocateBytes(size_t bytes)
             throw std::bad_alloc();
         return p;
     }
-    const size_t rounded = (bytes + kHugePage - 1) / kHugePage * kHugePage;
+    const size_t rounded = HugeRounded(bytes);
+    if (void* p = Pool().Take(rounded))
+        return p;
     void* p = std::aligned_alloc(kHugePage, rounded);
     if (!p)
         throw std::bad_alloc();
@@ -89,7 +152,12 @@ void* RowStore::AllocateBytes(size_t bytes)
     return p;
 }
 
-void RowStore::FreeMemory::operator()(void* p) const { std::free(p); }
+void RowStore::FreeMemory::operator()(void* p) const
+{
+    if (p && bytes >= kHugePage && Pool().Give(p, HugeRounded(bytes)))
+        return;
+    std::free(p);
+}
 
 StoredCell* RowStore::RowCells(long row)
 {

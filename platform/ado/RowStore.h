@@ -5,7 +5,9 @@
 //  1. Row r, column c is block r / B, cell (r % B) * Width() + c, where B rows of cells fill
 //     4 MB (at least one row). The first block grows with the rows it holds (small results
 //     stay small); later blocks are whole. Blocks and arena chunks of 2 MB and more are asked
-//     to be backed by huge pages: a million rows would otherwise fault in page by page.
+//     to be backed by huge pages: a million rows would otherwise fault in page by page. When a
+//     store goes, such memory is kept (up to a bound, given back to the system lazily) for the
+//     next store, which then writes over pages already in place instead of faulting in new ones.
 //  2. A cell is 16 bytes: its VT_* type and the value's 8 bytes for every plain number (integers,
 //     doubles, dates, booleans, currency), and for a DECIMAL whose mantissa fits 64 bits (scale
 //     and sign kept beside the type). A text keeps its UTF-16 units and a byte array its bytes in
@@ -115,16 +117,21 @@ public:
     }
 
 private:
-    // Memory of blocks and chunks (see RowStore.cpp: big ones ask for huge pages).
+    // Memory of blocks and chunks (see RowStore.cpp: big ones ask for huge pages and go back to
+    // a pool the next store takes them from).
     struct FreeMemory {
+        FreeMemory() noexcept : bytes(0) {}
+        explicit FreeMemory(size_t size) noexcept : bytes(size) {}
         void operator()(void* p) const;
+        size_t bytes;
     };
     template <class T>
     using Memory = std::unique_ptr<T[], FreeMemory>;
     template <class T>
     static Memory<T> Allocate(size_t count)
     {
-        return Memory<T>(static_cast<T*>(AllocateBytes(count * sizeof(T))));
+        const size_t bytes = count * sizeof(T);
+        return Memory<T>(static_cast<T*>(AllocateBytes(bytes)), FreeMemory{bytes});
     }
     static void* AllocateBytes(size_t bytes);
     struct Chunk {

@@ -655,14 +655,17 @@ void SqliteRows::Convert(int i, Out& v) const
         DECIMAL d;
         bool ok;
         const int scale = c.type == adCurrency ? 4 : c.scale;
+        // a stored number is read once
+        const sqlite3_int64 whole = storage == SQLITE_INTEGER ? sqlite3_column_int64(m_st, i) : 0;
+        const double real = storage == SQLITE_FLOAT ? sqlite3_column_double(m_st, i) : 0.0;
         if (storage == SQLITE_INTEGER && scale <= 18)
-            ok = DecimalFromScaled(sqlite3_column_int64(m_st, i), 0, d);
-        else if (storage == SQLITE_FLOAT && scale <= 15 && std::fabs(sqlite3_column_double(m_st, i)) < 1e15 / Pow10(scale))
-            ok = DecimalFromScaled(std::llround(sqlite3_column_double(m_st, i) * Pow10(scale)), scale, d);
+            ok = DecimalFromScaled(whole, 0, d);
+        else if (storage == SQLITE_FLOAT && scale <= 15 && std::fabs(real) < 1e15 / Pow10(scale))
+            ok = DecimalFromScaled(std::llround(real * Pow10(scale)), scale, d);
         else if (storage == SQLITE_INTEGER)
-            ok = DecimalFromText(QString::number(sqlite3_column_int64(m_st, i)), d);
+            ok = DecimalFromText(QString::number(whole), d);
         else if (storage == SQLITE_FLOAT)
-            ok = DecimalFromText(QString::number(sqlite3_column_double(m_st, i), 'f', c.type == adCurrency ? 4 : c.scale), d);
+            ok = DecimalFromText(QString::number(real, 'f', c.type == adCurrency ? 4 : c.scale), d);
         else
             ok = DecimalFromText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))), d);
         if (!ok) {

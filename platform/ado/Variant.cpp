@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 
 namespace {
@@ -230,7 +231,11 @@ bool DecimalFromText(const QString& text, DECIMAL& out)
 
 double DecimalToDouble(const DECIMAL& d)
 {
-    const double v = static_cast<double>(Mantissa(d)) / std::pow(10.0, d.scale);
+    // the powers of ten a double holds exactly from a table; pow only for the rest
+    static const double kExact[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+    const double power = d.scale < std::size(kExact) ? kExact[d.scale] : std::pow(10.0, d.scale);
+    const double v = static_cast<double>(Mantissa(d)) / power;
     return (d.sign & DECIMAL_NEG) ? -v : v;
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 using tv::ado::BackendKind;
@@ -26,6 +28,12 @@ TEST(AdoVariant, DecimalsKeepAllDigits)
     EXPECT_EQ(QStringLiteral("1500"), tv::ado::DecimalToText(d));
     ASSERT_TRUE(tv::ado::DecimalFromText(QStringLiteral("-98765432109.87"), d));
     EXPECT_DOUBLE_EQ(-98765432109.87, tv::ado::DecimalToDouble(d));
+    // every scale gives the mantissa over its power of ten
+    for (int scale = 0; scale <= 28; ++scale) {
+        const QString text = QStringLiteral("1234567") + (scale > 0 ? QStringLiteral("e-%1").arg(scale) : QString());
+        ASSERT_TRUE(tv::ado::DecimalFromText(text, d)) << scale;
+        EXPECT_EQ(1234567.0 / std::pow(10.0, scale), tv::ado::DecimalToDouble(d)) << scale;
+    }
 }
 
 TEST(AdoVariant, ConversionsFollowTheVariantRules)

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <thread>
 
 namespace {
 
@@ -188,6 +189,42 @@ TEST(AdoRowStore, RowsSpreadOverBlocksKeepTheirValues)
     store.PutUtf8(cells[1], odd.constData(), odd.size(), 0);
     EXPECT_EQ(store.At(rows, 0).BstrText(), QStringLiteral("ab   "));
     EXPECT_EQ(store.At(rows, 1).BstrText(), QString::fromUtf8(odd));
+}
+
+// The big blocks and arena chunks of a store that went serve the stores made after it, on any
+// thread: each store reads back its own values only, never those of the store that held the
+// memory before it or of one filling at the same time.
+TEST(AdoRowStore, MemoryOfStoresThatWentServesTheNextOnesOnAnyThread)
+{
+    constexpr long kRows = 300000;  // whole blocks and whole arena chunks
+    constexpr int kThreads = 4;
+    constexpr int kRounds = 3;
+    std::vector<std::string> failures(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([t, &failures] {
+            for (int round = 0; round < kRounds && failures[t].empty(); ++round) {
+                const long tag = (t + 1) * 1000 + round;
+                tv::ado::RowStore store;
+                store.columns.resize(2);
+                for (long r = 0; r < kRows; ++r) {
+                    tv::ado::StoredCell* cells = store.NewRow();
+                    store.Put(cells[0], _variant_t(r * 7 + tag));
+                    const QByteArray text = QByteArray::number(static_cast<qlonglong>(tag)) + "-" + QByteArray::number(static_cast<qlonglong>(r));
+                    store.PutUtf8(cells[1], text.constData(), text.size(), 0);
+                }
+                for (long r = 0; r < kRows && failures[t].empty(); r += 997) {
+                    const QString text = QString::number(tag) + QStringLiteral("-") + QString::number(r);
+                    if (store.At(r, 0).lVal != r * 7 + tag || store.At(r, 1).BstrText() != text)
+                        failures[t] = "thread " + std::to_string(t) + " round " + std::to_string(round) + " row " + std::to_string(r);
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    for (const std::string& failure : failures)
+        EXPECT_EQ(failure, "");
 }
 
 class AdoRowStoreValues : public tv::test::AdoBackendTest {};
