@@ -324,8 +324,47 @@ unsigned char AnsiToLower(unsigned char byte)
 
 } // namespace tv
 
-QByteArray CharToOem(const QByteArray& ansi) { return tv::Encode(tv::CodePage::Oem, tv::Decode(tv::CodePage::Ansi, ansi)); }
-QByteArray OemToChar(const QByteArray& oem) { return tv::Encode(tv::CodePage::Ansi, tv::Decode(tv::CodePage::Oem, oem)); }
+namespace {
+
+// Every byte of 1253 and of 737 stands for one character, and every character is written as one
+// byte (or "?"), so converting a whole string between them is a map of bytes, made once from
+// the character tables.
+using ByteMap = std::array<char, 256>;
+
+ByteMap makeByteMap(tv::CodePage from, tv::CodePage to)
+{
+    ByteMap map{};
+    for (int b = 0; b < 256; ++b) {
+        const char byte = static_cast<char>(b);
+        const QByteArray out = tv::Encode(to, tv::Decode(from, &byte, 1));
+        map[static_cast<size_t>(b)] = out.isEmpty() ? '\0' : out[0];
+    }
+    return map;
+}
+
+QByteArray mapBytes(const ByteMap& map, const QByteArray& in)
+{
+    QByteArray out(in.size(), Qt::Uninitialized);
+    const char* from = in.constData();
+    char* to = out.data();
+    for (qsizetype i = 0; i < in.size(); ++i)
+        to[i] = map[static_cast<unsigned char>(from[i])];
+    return out;
+}
+
+} // namespace
+
+QByteArray CharToOem(const QByteArray& ansi)
+{
+    static const ByteMap map = makeByteMap(tv::CodePage::Ansi, tv::CodePage::Oem);
+    return mapBytes(map, ansi);
+}
+
+QByteArray OemToChar(const QByteArray& oem)
+{
+    static const ByteMap map = makeByteMap(tv::CodePage::Oem, tv::CodePage::Ansi);
+    return mapBytes(map, oem);
+}
 
 namespace {
 DWORD bufferLength(const char* src, DWORD length)

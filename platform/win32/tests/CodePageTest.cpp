@@ -96,6 +96,17 @@ TEST(CodePageTest, BestFitWhereThePageLacksACharacter)
     EXPECT_EQ(OemToChar(QByteArray("\xC4\xB3\xB0\xF6", 4)), QByteArray("-\xA6-?"));
 }
 
+TEST(CodePageTest, WholeStringConversionsAgreeWithTheCharacterRouteForEveryByte)
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(static_cast<char>(b));
+    all += all; // a NUL inside the string as well
+    EXPECT_EQ(OemToChar(all), tv::Encode(tv::CodePage::Ansi, tv::Decode(tv::CodePage::Oem, all)));
+    EXPECT_EQ(CharToOem(all), tv::Encode(tv::CodePage::Oem, tv::Decode(tv::CodePage::Ansi, all)));
+    EXPECT_EQ(OemToChar(QByteArray()), QByteArray());
+}
+
 TEST(CodePageTest, WindowsConversionCalls)
 {
     const char16_t text[] = u"aé€ΐ";
