@@ -13,7 +13,7 @@ EditModeEnum CGenData::GetEditMode()
 {
     if (!m_rsCurrent.GetRecordset() || !m_rsCurrent.IsOpen())
         return adEditNone;
-    return adEditNone;
+    return m_rsCurrent.GetRecordset()->GetEditMode();
 }
 
 BOOL CGenData::IsRecSetEmpty()

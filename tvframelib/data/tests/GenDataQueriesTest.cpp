@@ -52,6 +52,12 @@ TEST_P(GenDataDb, OpenReadAndCloseTheCurrentRecordset)
     EXPECT_EQ(CString("ΦΑΡΜ01"), data.GetStrField(CString("val")));
     EXPECT_EQ(3, data.GetFieldCount());
     EXPECT_EQ(CString("PERIGR"), data.GetFieldName(2));
+    // the edit mode is the recordset's own
+    EXPECT_EQ(adEditNone, data.GetEditMode());
+    data.GetRecordsetPtr()->AddNew();
+    EXPECT_EQ(adEditAdd, data.GetEditMode());
+    data.GetRecordsetPtr()->CancelUpdate();
+    EXPECT_EQ(adEditNone, data.GetEditMode());
     EXPECT_EQ(1, data.GetFieldPosition(CString("VAL")));
     EXPECT_FALSE(data.IsFieldExist(CString("NOPE")));
     // a missing field gives the default and no box, even with show-errors on
