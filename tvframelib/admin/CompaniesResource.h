@@ -118,3 +118,4 @@
 #define IDC_COPY_GRP_DB          36490
 #define IDC_COPY_INFO1           35642
 #define IDC_COPY_INFO2           35645
+#define ID_ETE_ABOUT             57664

@@ -1,6 +1,7 @@
 #include "tvframelib/admin/UserLogin.h"
 
 #include "tvframelib/data/ADOCommand.h"
+#include "tvframelib/data/TVSession.h"
 
 namespace tv::admin {
 
@@ -9,6 +10,20 @@ CString LoginTimeText(const SYSTEMTIME& t)
     CString text;
     text.Format(CString("%04d%02d%02d %02d:%02d:%02d.%03d"), t.wYear, t.wMonth, t.wDay, t.wHour, t.wMinute, t.wSecond, t.wMilliseconds);
     return text;
+}
+
+UserLoginParams SessionUserLoginParams(int status)
+{
+    UserLoginParams params;
+    params.computerName = CTVSession::m_strOSComputerName;
+    params.userName = CTVSession::m_strUserName;
+    params.osUserName = CTVSession::m_strOSUserName;
+    params.computerIP = CTVSession::m_strOSComputerIP;
+    params.computerMAC = CTVSession::m_strOSComputerMAC;
+    params.clientPID = CTVSession::m_nOSBrvPID;
+    params.loginTime = LoginTimeText(CTVSession::m_stLoginTime);
+    params.status = status;
+    return params;
 }
 
 BOOL CallUserLogin(CGenData& data, const UserLoginParams& p, BOOL readRow)

@@ -35,6 +35,9 @@ struct UserLoginParams {
 // The login time as the procedure takes it: "yyyymmdd hh:mm:ss.fff".
 CString LoginTimeText(const SYSTEMTIME& time);
 
+// The parameters of a company choice or logout: the session's identity and login time.
+UserLoginParams SessionUserLoginParams(int status);
+
 // Runs TV_UserLogin on `data`'s connection. With `readRow` the result set is opened on `data`
 // (its current recordset afterwards) and TRUE means the procedure ran; without it the
 // procedure only runs. FALSE when the call failed (the data object reports it as it is set to).
