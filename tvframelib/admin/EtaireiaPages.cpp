@@ -387,7 +387,8 @@ BOOL CEtaireiaTPFarm::UpdateRecord()
             m_pKart->SaveTxtEdit(CString(kFarmFields[i].column), m_edFields[i]);
         return TRUE;
     }
-    if (m_pKart->m_GenData.GetEditMode() == adEditAdd) {
+    _RecordsetPtr rows = m_pKart->m_GenData.GetRecordsetPtr();
+    if (rows && rows->GetEditMode() == adEditAdd) {
         for (const FarmField& f : kFarmFields)
             m_pKart->m_GenData.SetStrField(CString(f.column), CString());
     }
