@@ -138,6 +138,7 @@ BOOL CEtaireiaCopy::OnInitDialog()
         EndDialog(IDCANCEL);
         return FALSE;
     }
+    SetStatusText(CString());
     m_edOkGo.m_bEnterNext = FALSE;
     return TRUE;
 }
