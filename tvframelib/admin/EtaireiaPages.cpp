@@ -184,6 +184,8 @@ BOOL CEtaireiaTPGen::FillFields()
         for (const GenField& f : kGenFields)
             m_pKart->LoadTxtEdit(CString(f.field), this->*f.edit);
         m_pKart->LoadTxtGetPrm(CString("KPP_DOY"), m_edDoy);
+        if (!TrimmedRight(GetEditText(IDC_GEN_DOY)).IsEmpty())
+            m_edDoy.Validate(); // shows the tax office's name beside its code
         const CString category = m_pKart->m_GenData.GetStrField(CString("KatBIB")).Trim();
         int selection = 0;
         for (int i = 0; !category.IsEmpty() && i < m_cbKatBib.GetCount(); ++i) {

@@ -4,6 +4,7 @@
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/admin/LoginDlg.h"
+#include "tvframelib/data/SessionServices.h"
 #include "tvframelib/data/UserPasswords.h"
 #include "tvframelib/net/TVSocket.h"
 
@@ -30,6 +31,8 @@ CString TodaysServicePassword()
 
 TEST(LoginRules, ServicePasswordAndListEntries)
 {
+    EXPECT_TRUE(tv::session::Services().loginDialog) << "the library offers its login dialog to the start-up";
+    EXPECT_TRUE(tv::session::Services().companyDialog) << "and its company selection";
     SYSTEMTIME date = {2026, 3, 0, 7, 0, 0, 0, 0};
     tv::admin::SetServicePasswordKey(CString("4521"));
     EXPECT_EQ(QStringLiteral("030745212026"), tv::admin::ServicePassword(date).qt());
