@@ -7,6 +7,7 @@
 #include "tvframelib/admin/EtaireiaCopy.h"
 #include "tvframelib/data/TVSession.h"
 
+#include "platform/ado/ConnectionString.h"
 #include "platform/win32/Path.h"
 
 #include <QtCore/QDir>
@@ -148,6 +149,51 @@ TEST_P(CompanyCopy, CopiesIntoANewCompany)
     EXPECT_EQ(QStringLiteral("Μ-17"), QueryRoot(QStringLiteral("SELECT FAR_ARI_MHTR FROM dbo.ETEREIES WHERE Kodikos = '%1'").arg(target)));
     const QString stored = QueryRoot(QStringLiteral("SELECT ConnStr FROM dbo.ETEREIES WHERE Kodikos = '%1'").arg(target));
     EXPECT_TRUE(stored.contains(QStringLiteral("Initial Catalog=") + target + QStringLiteral(";"))) << stored.toStdString();
+}
+
+TEST_P(CompanyCopy, ReplacesAnExistingCompanysDatabaseOnlyWhenTheUserAgrees)
+{
+    const QString old = QStringLiteral("OLD%1").arg(IsPostgres() ? QStringLiteral("PG") : QStringLiteral("SQ"));
+    QString oldString = CompanyConnectionString();
+    oldString.replace(CompanyDatabaseName(), old);
+    tv::ado::CreateDatabase(tv::ado::ConnectionString(oldString));
+    m_created << old;
+    ExecRoot(QStringLiteral("UPDATE dbo.ETEREIES SET ConnStr = '%1' WHERE Kodikos = 'ΦΑΡΜ02'")
+                 .arg(QString(oldString + QStringLiteral(";Persist Security Info=False")).replace(u'\'', QLatin1String("''"))));
+    const QString question = QStringLiteral("Η εταιρεία υπάρχει !\nΘέλετε να την αντικαταστήσετε;");
+    {
+        tv::test::MessageBoxAnswers boxes({IDNO});
+        Run([&](CEtaireiaCopy* d) {
+            ASSERT_TRUE(Leave(d, IDC_COPY_APO, "ΦΑΡΜ01"));
+            EXPECT_FALSE(Leave(d, IDC_COPY_SE, "ΦΑΡΜ02"));
+            EXPECT_TRUE(Text(d, IDC_COPY_EPON_SE).isEmpty());
+            d->EndDialog(IDCANCEL);
+        });
+        ASSERT_EQ(1u, boxes.Count()) << "No shows nothing further";
+        EXPECT_EQ(question, boxes.Shown()[0].text.qt());
+    }
+    tv::test::MessageBoxAnswers boxes({IDYES, IDYES});
+    Run([&](CEtaireiaCopy* d) {
+        ASSERT_TRUE(Leave(d, IDC_COPY_APO, "ΦΑΡΜ01"));
+        ASSERT_TRUE(Leave(d, IDC_COPY_SE, "ΦΑΡΜ02"));
+        EXPECT_TRUE(d->GetDlgItem(IDC_COPY_OK_GO)->IsWindowEnabled()) << "a replacement goes straight to the confirmation";
+        d->GetDlgItem(IDC_COPY_OK_GO)->SetWindowText(CString("N"));
+        d->OnOK();
+        for (int waited = 0; d->IsRunning() && waited < 120000; waited += 50)
+            tv::test::PumpFor(50);
+        tv::test::PumpFor(300);
+    });
+    ASSERT_EQ(2u, boxes.Count()) << (boxes.Count() > 2 ? boxes.Shown()[2].text.qt().toStdString() : std::string());
+    EXPECT_EQ(QStringLiteral("Φαρμακείο Αλεξίου"), QueryRoot(QStringLiteral("SELECT Epon FROM dbo.ETEREIES WHERE Kodikos = 'ΦΑΡΜ02'")))
+        << "the replaced company keeps its row";
+    _ConnectionPtr replaced;
+    replaced.CreateInstance();
+    replaced->Open(_bstr_t(oldString), _bstr_t(""), _bstr_t(""), -1);
+    _RecordsetPtr rows = replaced->Execute(_bstr_t("SELECT VAL FROM dbo.STO_ETA WHERE NAME = '30EKT_VB_KOD_ETAIR'"), nullptr, adCmdText);
+    ASSERT_FALSE(rows->GetEOF()) << "the database now holds the source company's data";
+    EXPECT_EQ(QStringLiteral("ΦΑΡΜ01"), QString(rows->GetFields()->GetItem(_variant_t(0L))->GetValue().BstrText()));
+    rows->Close();
+    replaced->Close();
 }
 
 TV_INSTANTIATE_BACKENDS(CompanyCopy);
