@@ -10,6 +10,9 @@
 
 #include "platform/win32/Clock.h"
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -60,6 +63,30 @@ TEST(LoginRules, ServicePasswordAndListEntries)
         SCOPED_TRACE(std::string(c.allow) + " | " + c.deny);
         EXPECT_EQ(c.allowed, tv::admin::LoginListsAllow(CString(c.allow), CString(c.deny), CString("PC-7"), CString("maria")));
     }
+}
+
+TEST(LoginRules, StartingClearsTheLibrarysTemporaryFiles)
+{
+    QTemporaryDir folder;
+    const QByteArray saved = qgetenv("TMP");
+    qputenv("TMP", QDir::toNativeSeparators(folder.path()).toUtf8());
+    QDir(folder.path()).mkdir(QStringLiteral("tvkeep"));
+    for (const char* name : {"tv123.tmp", "TVABC.dat", "report.txt"}) {
+        QFile file(folder.filePath(QString::fromUtf8(name)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    {
+        CLoginDlg dialog;
+        tv::test::ModalScript modal([](CDialog* d) { d->EndDialog(IDCANCEL); });
+        dialog.DoModal();
+    }
+    if (saved.isNull())
+        qunsetenv("TMP");
+    else
+        qputenv("TMP", saved);
+    QStringList left = QDir(folder.path()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    left.sort();
+    EXPECT_EQ((QStringList{QStringLiteral("report.txt"), QStringLiteral("tvkeep")}), left) << "tv*.* files go, folders and others stay";
 }
 
 class LoginDialog : public tv::test::FrameworkDbTest {
