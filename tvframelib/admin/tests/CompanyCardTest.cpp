@@ -6,6 +6,7 @@
 #include "tvframelib/admin/EtaireiaKart.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameIds.h"
+#include "tvframelib/frame/FrameResource.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +179,25 @@ TEST_P(CompanyCard, DeletesOnlyAfterThreeYesAnswers)
         EXPECT_TRUE(readOnly);
     }
     EXPECT_EQ(QStringLiteral("Φαρμακείο Αλεξίου"), QueryRoot(QStringLiteral("SELECT Epon FROM dbo.zETEREIES WHERE Kodikos = 'ΦΑΡΜ02'")));
+}
+
+TEST_P(CompanyCard, ViewShowsEveryFieldReadOnlyUntilOpened)
+{
+    Run(TV_MODE_VIEW, "ΦΑΡΜ01", [&](CEtaireiaKart* card) {
+        ASSERT_NE(nullptr, card->m_pDlgFarm);
+        card->SelectTab(1);
+        CEtaireiaTPFarm* farm = card->m_pDlgFarm;
+        CString first;
+        farm->m_edFields[0].GetWindowText(first);
+        EXPECT_EQ(QStringLiteral("Μ-17"), first.qt());
+        for (CXEdit& edit : farm->m_edFields)
+            EXPECT_FALSE(edit.IsWindowEnabled());
+        EXPECT_FALSE(card->m_pDlgGen->GetDlgItem(IDC_GEN_EPON)->IsWindowEnabled());
+        card->SendMessage(WM_COMMAND, ID_TARVO_OPEN_RC, 0);
+        EXPECT_EQ(TV_MODE_MODIFY, card->m_nDlgMode);
+        card->EndDialog(IDCANCEL);
+    });
+    EXPECT_EQ(QStringLiteral("Μ-17"), Column("ΦΑΡΜ01", "FAR_ARI_MHTR"));
 }
 
 TV_INSTANTIATE_BACKENDS(CompanyCard);
