@@ -87,6 +87,15 @@ bool IsPasswordHash(const CString& stored)
     return stored.qt().startsWith(QLatin1String(kHashPrefix));
 }
 
+bool PasswordMatchesHash(const CString& stored, const CString& password)
+{
+    if (!IsPasswordHash(stored) || sodium_init() < 0)
+        return false;
+    const QByteArray hash = stored.qt().toLatin1();
+    const QByteArray bytes = password.qt().toUtf8();
+    return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0;
+}
+
 PasswordCheck VerifyUserPassword(_ConnectionPtr root, const CString& user, const CString& password)
 {
     const CString name = NormalizeUserName(user);
@@ -99,11 +108,7 @@ PasswordCheck VerifyUserPassword(_ConnectionPtr root, const CString& user, const
     if (IsPasswordHash(stored)) {
         if (sodium_init() < 0)
             return PasswordCheck::Failed;
-        const QByteArray hash = stored.qt().toLatin1();
-        const QByteArray bytes = password.qt().toUtf8();
-        return crypto_pwhash_str_verify(hash.constData(), bytes.constData(), static_cast<unsigned long long>(bytes.size())) == 0
-                   ? PasswordCheck::Accepted
-                   : PasswordCheck::WrongPassword;
+        return PasswordMatchesHash(stored, password) ? PasswordCheck::Accepted : PasswordCheck::WrongPassword;
     }
     if (stored != password)
         return PasswordCheck::WrongPassword;

@@ -19,6 +19,9 @@ CString NormalizeUserName(const CString& name);
 CString HashPassword(const CString& password);
 // Whether `stored` is a hash made by HashPassword.
 bool IsPasswordHash(const CString& stored);
+// Whether `password` verifies against `stored`, a hash made by HashPassword; false for any other
+// stored text (the stored text itself typed as the password never matches).
+bool PasswordMatchesHash(const CString& stored, const CString& password);
 
 enum class PasswordCheck {
     Accepted,        // the password is the user's (a legacy value has been replaced by its hash)
