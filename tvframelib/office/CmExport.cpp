@@ -61,6 +61,7 @@ BOOL CCmExport::LoadFields(CString code)
 {
     m_mapLines.RemoveAll();
     m_lstKeys.RemoveAll();
+    m_strLoadedCode = code;
     CGenData data;
     data.m_bShowErrors = FALSE;
     if (!tv::office::OpenHeaderRow(data, m_pConnection, CString(kHeadColumns), code))

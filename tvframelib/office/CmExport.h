@@ -200,6 +200,8 @@ private:
     CSortedArray<TV_REP_ORDER, const TV_REP_ORDER&> m_arrOrder;
     BOOL m_bFileByCaller = FALSE;
     CString m_strCallerFile;
+    // The code of the definition loaded last (its variables fill the filters).
+    CString m_strLoadedCode;
     CGenData m_GenData;
     std::unique_ptr<CExportSink> m_pSink;
 };

@@ -18,6 +18,8 @@ const char* const kTooManyTables = "Έχετε υπερβεί το όριο τω
 
 // The foreign keys between the main table (bound first) and the related tables (bound after
 // it), one row per key column, the related table as PK_TABLE_NAME whichever side it is on.
+// The rows are ordered on the client (kForeignKeyOrder): on the embedded back-end the catalogue
+// views are built on table-valued functions, and an ORDER BY over them can come back empty.
 CString ForeignKeyQuery(int related)
 {
     CString marks;
@@ -33,7 +35,7 @@ CString ForeignKeyQuery(int related)
            from + CString("WHERE o.xtype = 'F' AND f.name = ? AND r.name IN (") + marks +
            CString(") UNION ALL SELECT o.name, f.name, fc.name, r.name, rc.name, k.keyno ") + from +
            CString("WHERE o.xtype = 'F' AND r.name = ? AND f.name IN (") + marks +
-           CString(") ORDER BY FK_NAME, PK_TABLE_NAME, FK_TABLE_NAME, KEYNO");
+           CString(")");
 }
 
 // The integer a text starts with after blanks (atoi): 0 when it starts with none.
@@ -42,6 +44,8 @@ int LeadingInt(const CString& text)
     const QByteArray bytes = static_cast<const QString&>(text).toLatin1();
     return std::atoi(bytes.constData());
 }
+
+const char* const kForeignKeyOrder = "FK_NAME, PK_TABLE_NAME, FK_TABLE_NAME, KEYNO";
 
 } // namespace
 
@@ -142,6 +146,14 @@ BOOL CCmExport::ReadJoins(const CString& mainTable, const CStringList& related)
     data.m_bShowErrors = FALSE;
     if (!tv::params::OpenBound(data, m_pConnection, ForeignKeyQuery(static_cast<int>(related.GetCount())), values))
         return FALSE;
+    try {
+        data.GetRecordsetPtr()->PutSort(_bstr_t(kForeignKeyOrder));
+        if (!data.IsRecSetEmpty())
+            data.ADOMoveFirst();
+    } catch (const _com_error&) {
+        data.ADOCloseRecordset();
+        return FALSE;
+    }
     CString runTable;
     bool firstRow = true;
     int slot = -1;
@@ -256,31 +268,38 @@ BOOL CCmExport::BuildWhere(const CString& mainTable, CString& where)
     if (!ok)
         return FALSE;
     where = ReplaceTableNames(where, mainTable);
-    return OriParamReplace(m_Head.REP_CODE, m_Head.USR_CODE, where);
+    return OriParamReplace(m_strLoadedCode, m_Head.USR_CODE, where);
 }
 
 BOOL CCmExport::OriParamReplace(CString code, CString userCode, CString& text)
 {
-    CGenData data;
-    data.m_bShowErrors = FALSE;
-    const CString sql(
-        "SELECT o.PRM_VARIABLE AS PRM_VARIABLE, o.PRM_DEF_VALUE AS PRM_DEF_VALUE, v.USR_CODE AS USR_CODE, "
-        "v.PRM_ACT_VALUE AS PRM_ACT_VALUE, o.SEIRA_TAX AS SEIRA_TAX FROM dbo.TV_REP_PRM_ORI o "
-        "LEFT JOIN dbo.TV_REP_PRM_VAL v ON v.REP_CODE = o.REP_CODE AND v.RN_TV_REP_PRM_ORI = o.RN_TV_REP_PRM_ORI AND v.USR_CODE = ? "
-        "WHERE o.REP_CODE = ? ORDER BY o.SEIRA_TAX");
-    if (!tv::params::OpenBound(data, m_pConnection, sql, {_variant_t(userCode), _variant_t(code)}))
+    CGenData variables;
+    variables.m_bShowErrors = FALSE;
+    if (!tv::params::OpenBound(variables, m_pConnection,
+                               CString("SELECT RN_TV_REP_PRM_ORI, PRM_VARIABLE, PRM_DEF_VALUE FROM dbo.TV_REP_PRM_ORI WHERE REP_CODE = ? ORDER BY SEIRA_TAX"),
+                               {_variant_t(code)}))
         return FALSE;
-    while (!data.IsRecSetEmpty() && !data.ADOIsEOF()) {
-        const CString variable = CStringEx::RTrim(data.GetStrField(CString("PRM_VARIABLE")));
-        const bool ownValue = !data.GetVarField(CString("USR_CODE")).IsNullOrEmpty();
-        CString value = CStringEx::RTrim(data.GetStrField(ownValue ? CString("PRM_ACT_VALUE") : CString("PRM_DEF_VALUE")));
+    BOOL ok = TRUE;
+    for (; ok && !variables.IsRecSetEmpty() && !variables.ADOIsEOF(); variables.ADOMoveNext()) {
+        const CString variable = CStringEx::RTrim(variables.GetStrField(CString("PRM_VARIABLE")));
+        CString value = variables.GetStrField(CString("PRM_DEF_VALUE"));
+        // the user's own value, when the user has a row for the variable
+        CGenData own;
+        own.m_bShowErrors = FALSE;
+        ok = tv::params::OpenBound(own, m_pConnection,
+                                   CString("SELECT PRM_ACT_VALUE FROM dbo.TV_REP_PRM_VAL WHERE REP_CODE = ? AND RN_TV_REP_PRM_ORI = ? AND USR_CODE = ?"),
+                                   {_variant_t(code), _variant_t(variables.GetLongField(CString("RN_TV_REP_PRM_ORI"))), _variant_t(userCode)});
+        if (ok && tv::office::HasRows(own)) {
+            value = own.GetStrField(CString("PRM_ACT_VALUE"));
+            own.ADOCloseRecordset();
+        }
+        value = CStringEx::RTrim(value);
         value.Replace(CString("'"), CString("''"));
-        if (!variable.IsEmpty() && text.Find(variable) >= 0)
+        if (ok && !variable.IsEmpty() && text.Find(variable) >= 0)
             text.Replace(variable, value);
-        data.ADOMoveNext();
     }
-    data.ADOCloseRecordset();
-    return TRUE;
+    variables.ADOCloseRecordset();
+    return ok;
 }
 
 CString CCmExport::BuildOrderBy()
