@@ -81,18 +81,10 @@ BOOL CCmExport::LoadFields(CString code)
     if (!tv::office::OpenLineRows(data, m_pConnection, CString(kLineColumns), code))
         return FALSE;
     while (!data.ADOIsEOF()) {
-        const tv::office::LineCommon common = tv::office::ReadLineCommon(data);
         TV_REP_LINE line;
+        tv::office::ApplyLineCommon(tv::office::ReadLineCommon(data), line);
         line.strTableName = data.GetStrField(CString("TABLE_NAME"));
-        line.strFieldName = common.fieldName;
         line.strCalcField = data.GetStrField(CString("CALC_FIELD"));
-        line.nWidth = common.width;
-        line.dSeq = common.sequence;
-        line.strJustify = common.justify;
-        line.strDefValue = common.defValue;
-        line.strMask = common.mask;
-        line.bNumeric = common.numeric;
-        line.dKey = common.key;
         line.strFilter = data.GetStrField(CString("FILTER_CONDTN"));
         line.strAggregate = data.GetStrField(CString("AGGREGATE_FN"));
         line.bGroupBy = tv::office::IsYesText(data.GetStrField(CString("FL_GROUP_BY")));

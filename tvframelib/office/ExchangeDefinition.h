@@ -78,5 +78,18 @@ struct LineCommon {
     double key = 0;
 };
 LineCommon ReadLineCommon(CGenData& data);
+// Copies the common columns into a line record of either exchange.
+template <class Line>
+void ApplyLineCommon(const LineCommon& common, Line& line)
+{
+    line.strFieldName = common.fieldName;
+    line.nWidth = common.width;
+    line.dSeq = common.sequence;
+    line.strJustify = common.justify;
+    line.strDefValue = common.defValue;
+    line.strMask = common.mask;
+    line.bNumeric = common.numeric;
+    line.dKey = common.key;
+}
 
 } // namespace tv::office
