@@ -10,6 +10,20 @@ namespace tv::office {
 
 namespace {
 
+// The number a formatted value shows: with both separators the last one is the decimal point
+// ("1,234.75", "1.234,75"); `ok` false for a text that is no number.
+double NumberOf(QString text, bool& ok)
+{
+    const int comma = text.lastIndexOf(u',');
+    const int point = text.lastIndexOf(u'.');
+    if (comma >= 0 && point >= 0) {
+        const QChar thousands = comma < point ? u',' : u'.';
+        text.remove(thousands);
+        text.replace(u',', u'.');
+    }
+    return text.toDouble(&ok);
+}
+
 class TextSink : public CExportSink {
 public:
     explicit TextSink(BOOL oem) : m_oem(oem) {}
@@ -107,7 +121,7 @@ private:
     BOOL WriteCell(lxw_col_t column, const QString& cell, bool title)
     {
         bool number = false;
-        const double value = cell.toDouble(&number);
+        const double value = NumberOf(cell, number);
         lxw_format* format = m_formats[column];
         if (!title && number && m_columns[column].type == adDouble)
             return worksheet_write_number(m_sheet, m_row, column, value, format) == LXW_NO_ERROR ? TRUE : FALSE;

@@ -7,6 +7,7 @@
 #include "tvframelib/data/GenData.h"
 
 #include "platform/ado/Ado.h"
+#include "platform/office/XlsxReader.h"
 
 namespace {
 
@@ -167,6 +168,32 @@ TEST_P(ExportDb, XmlFromAProcedureWithControlColumns)
     ASSERT_EQ(2, exporter.m_saXMLColNames.GetSize());
     EXPECT_EQ(CString("NAME"), exporter.m_saXMLColNames[1]);
     EXPECT_EQ(CString("Όνομα"), exporter.m_saXMLColTexts[1]);
+}
+
+TEST_P(ExportDb, ExcelWorkbookWithAndWithoutTitles)
+{
+    for (const BOOL titles : {FALSE, TRUE}) {
+        ExecCompany("DELETE FROM TV_REP_LINES");
+        ExecCompany("DELETE FROM TV_REP_HEAD");
+        AddCustomers({.file = "C:\\Out\\c.xlsx", .type = "2"});
+        CCmExport exporter;
+        exporter.m_Head.bColTitles = titles;
+        ASSERT_TRUE(Run("EXP1", exporter));
+        EXPECT_EQ(3, exporter.GetRecsExported());
+        std::vector<QStringList> rows;
+        QString error;
+        ASSERT_TRUE(tv::office::ReadSheetCells(tv::NativePath(QStringLiteral("C:\\Out\\c.xlsx")), 0, rows, error)) << error.toStdString();
+        std::vector<QStringList> expected{{"C1", "Παπαδόπουλος & Σια", "12.5"}, {"C2", "Αλεξίου", "1234.75"}, {"C3", "Νίκου", "0"}};
+        if (titles)
+            expected.insert(expected.begin(), QStringList({"CODE", "NAME", "BAL"}));
+        const auto joined = [](const std::vector<QStringList>& table) {
+            QStringList lines;
+            for (const QStringList& row : table)
+                lines << row.join(u'|');
+            return lines.join(u'/').toStdString();
+        };
+        EXPECT_EQ(joined(expected), joined(rows)) << "titles " << titles;
+    }
 }
 
 TV_INSTANTIATE_BACKENDS(ExportDb);
