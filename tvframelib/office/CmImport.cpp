@@ -1,10 +1,10 @@
 #include "tvframelib/office/CmImport.h"
 
-#include "tvframelib/controls/ProgressWnd.h"
+#include "tvframelib/office/ImportProgress.h"
+
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/ADOCommand.h"
-#include "tvframelib/data/TVSession.h"
 #include "tvframelib/params/ParamsQuery.h"
 
 #include "platform/mfc/FileDialog.h"
@@ -38,33 +38,6 @@ struct WaitCursor {
         if (qApp)
             QApplication::restoreOverrideCursor();
     }
-};
-
-// The progress window of the four phases, closed on every way out.
-class Phases {
-public:
-    Phases()
-    {
-        const CString title = CTVSession::m_GenMsgs.GetMessageStr(742, CString("Μεταφορά των δεδομένων")).strPrompt;
-        m_window.Create(nullptr, title.GetString());
-        m_window.SetRange(0, 4, 1);
-        if (m_window.GetSafeHwnd())
-            m_window.SetFocus();
-    }
-    ~Phases()
-    {
-        if (m_window.GetSafeHwnd())
-            m_window.DestroyWindow();
-    }
-    void Next(UINT message, const char* defaultText)
-    {
-        m_window.SetText(CTVSession::m_GenMsgs.GetMessageStr(message, CString(defaultText)).strPrompt);
-        m_window.StepIt();
-        m_window.PeekAndPump(FALSE);
-    }
-
-private:
-    CProgressWnd m_window;
 };
 
 // atof: the number a text starts with (after blanks), 0 when it starts with none.
@@ -143,14 +116,14 @@ BOOL CCmImport::LoadFields(CString code)
 BOOL CCmImport::Import()
 {
     WaitCursor wait;
-    Phases phases;
-    phases.Next(743, "Ανάγνωση της δομής του αρχείου προς μεταφορά.");
+    tv::office::ImportProgress phases;
+    phases.Next(tv::office::ImportProgress::Structure);
     if (!LoadFields(m_Head.REP_CODE))
         return FALSE;
-    phases.Next(744, "Δημιουργία προσωρινού πίνακα μεταφοράς.");
+    phases.Next(tv::office::ImportProgress::Table);
     if (!CreateTmpTable(m_strTmpTable))
         return FALSE;
-    phases.Next(745, "Ανάγνωση των δεδομένων.");
+    phases.Next(tv::office::ImportProgress::Reading);
     m_strFile = m_Head.FILE_NAME;
     if (CStringEx::AllTrim(m_strFile).CompareNoCase(CString("?")) == 0) {
         CFileDialog dialog(TRUE, nullptr, nullptr, OFN_HIDEREADONLY, nullptr);
@@ -164,7 +137,7 @@ BOOL CCmImport::Import()
     if (!(excel ? ExecuteImportExcel() : ExecuteImport()))
         return FALSE;
 
-    phases.Next(746, "Επεξεργασία των δεδομένων.");
+    phases.Next(tv::office::ImportProgress::Processing);
     const CString procedure = CStringEx::AllTrim(m_Head.SP_NAME);
     CString table = m_strTmpTable;
     table.Replace(CString("'"), CString("''"));
