@@ -100,6 +100,20 @@ TEST_P(ExportQueryDb, SelectStatements)
     }
 }
 
+TEST_P(ExportQueryDb, TransferBeforeAnySelectHasNoJoins)
+{
+    AddHead({.code = "T1", .sp = "TV_NoSuchProc"});
+    AddLine("T1", {.rn = 1, .seq = 1, .table = "CUST", .field = "CODE"});
+    AddLine("T1", {.rn = 2, .seq = 2, .table = "CITY", .field = "NAME"});
+    CCmExport exporter;
+    exporter.m_pConnection = CompanyConnection();
+    exporter.InitCall(CString("T1"));
+    EXPECT_FALSE(exporter.Export()) << "the definition loads, no statement is built, the procedure is missing";
+    CString statement;
+    ASSERT_TRUE(exporter.PrepGetTableUpdateExternal(statement, CString("ignored")));
+    EXPECT_EQ(CString("UPDATE [#SRV#DB#].dbo.CUST SET CODE=ft.CODE,NAME=.NAME \nFROM dbo.CUST ft WITH(NOLOCK) \n"), statement);
+}
+
 TEST_P(ExportQueryDb, VariablesIncrementalAndTransfer)
 {
     AddHead({.code = "VARS", .useLuTime = "1"});

@@ -6,6 +6,7 @@
 #include "tvframelib/office/CmImport.h"
 
 #include "platform/ado/Ado.h"
+#include "platform/win32/Locale.h"
 
 #include <QtCore/QFile>
 
@@ -197,6 +198,39 @@ TEST_P(ImportDb, BadFilesRowsAndDefinitionsStoreNothing)
     EXPECT_FALSE(Run(importer, "DUPL")) << "the procedure fails on a table without ID; the import answers its result";
     EXPECT_EQ(QString("2"), QueryCompany("SELECT COUNT(*) FROM MYROWS"));
     EXPECT_EQ(2.5, QueryCompany("SELECT BAL FROM MYROWS WHERE CODE = 'K2 '").toDouble());
+}
+
+TEST_P(ImportDb, CallersTableTakesDatesAndTrimmedTexts)
+{
+    tv::ScopedUserLocale locale{tv::GreekWindowsProfile()};
+    ExecCompany("CREATE TABLE VISITS (CODE varchar(5) NULL, DAY datetime NULL, NOTE varchar(10) NULL)");
+    AddHead({.code = "VIS", .file = "C:\\In\\visits.txt", .sp = "TV_TestImport", .delimiter = ";"});
+    AddLine("VIS", {.rn = 1, .seq = 1, .field = "CODE", .width = 3});
+    AddLine("VIS", {.rn = 2, .seq = 2, .field = "DAY", .width = 8});
+    AddLine("VIS", {.rn = 3, .seq = 3, .field = "NOTE", .width = 4});
+    AddLine("VIS", {.rn = 4, .seq = 4, .field = "OTHER", .width = 2});
+    ASSERT_TRUE(m_drives.Write("C:\\In\\visits.txt", "K1 ;20261205;ab  ;zz\r\nK2 ;        ;cd  ;zz\r\n"));
+    CCmImport importer;
+    importer.m_strTmpTable = CString("VISITS");
+    importer.m_bDropTable = FALSE;
+    Run(importer, "VIS");   // the test procedure finds no ID column: only the rows matter here
+    EXPECT_EQ(QString("2"), QueryCompany("SELECT COUNT(*) FROM VISITS"));
+    EXPECT_EQ(QString("1"), QueryCompany("SELECT COUNT(*) FROM VISITS WHERE CODE = 'K1' AND NOTE = 'ab' AND DAY >= '20261205'"));
+    EXPECT_TRUE(QueryCompany("SELECT CAST(DAY AS varchar(30)) FROM VISITS WHERE CODE = 'K1'").startsWith(QStringLiteral("2026-12-05")));
+    EXPECT_EQ(QString("1"), QueryCompany("SELECT COUNT(*) FROM VISITS WHERE CODE = 'K2' AND DAY IS NULL"));
+}
+
+TEST_P(ImportDb, OnlyTextDefinitionsImport)
+{
+    ASSERT_TRUE(m_drives.Write("C:\\In\\data.txt", "K1 abcd  1,00\r\n"));
+    for (const char* type : {"", "1", "2", "0"}) {
+        ExecCompany("DELETE FROM TV_REP_LINES");
+        ExecCompany("DELETE FROM TV_REP_HEAD");
+        AddDefinition({.code = "IMP", .file = "C:\\In\\data.txt", .type = type});
+        CCmImport importer;
+        EXPECT_EQ(*type == '0', Run(importer, "IMP") == TRUE) << type;
+    }
+    EXPECT_EQ(QString("1"), QueryCompany("SELECT COUNT(*) FROM IMPORTED"));
 }
 
 TV_INSTANTIATE_BACKENDS(ImportDb);
