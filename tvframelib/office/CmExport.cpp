@@ -179,7 +179,7 @@ BOOL CCmExport::ExecSQLCmd(CGenData& data, CString statement)
 BOOL CCmExport::ExecSP(CGenData& data)
 {
     const CString procedure = CStringEx::AllTrim(m_Head.SP_NAME);
-    if (!tv::office::IsSqlIdentifier(procedure))
+    if (!tv::office::IsSqlProcedureName(procedure))
         return FALSE;
     CString command = procedure;
     if (!m_strSPArgs.IsEmpty())

@@ -146,7 +146,7 @@ BOOL CCmImport::Import()
         call.Format("%s '%s'", procedure, table);
     else
         call.Format("%s '%s', %s", procedure, table, m_strSPArgs);
-    const BOOL called = tv::office::IsSqlIdentifier(procedure) && m_GenData.ADOExecuteSQL(call);
+    const BOOL called = tv::office::IsSqlProcedureName(procedure) && m_GenData.ADOExecuteSQL(call);
 
     if (IsOwnTable() || m_bDropTable) {
         m_GenData.m_bShowErrors = FALSE;

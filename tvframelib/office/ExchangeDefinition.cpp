@@ -37,6 +37,17 @@ BOOL IsSqlIdentifier(const CString& name)
     return TRUE;
 }
 
+BOOL IsSqlProcedureName(const CString& name)
+{
+    const QStringList parts = static_cast<const QString&>(name).split(u'.');
+    if (parts.size() > 3)
+        return FALSE;
+    for (const QString& part : parts)
+        if (!IsSqlIdentifier(CString(part)))
+            return FALSE;
+    return TRUE;
+}
+
 CString LineKeyText(double key)
 {
     CString text;

@@ -49,6 +49,8 @@ CString DecodeDelimiter(const CString& code);
 // digits, "_", "$", "#" or "@"; at most 128 characters. Empty, blanks, quotes, brackets,
 // points, semicolons and comment marks are refused.
 BOOL IsSqlIdentifier(const CString& name);
+// A procedure name: one to three identifiers joined by points ("dbo.TV_Import_Items").
+BOOL IsSqlProcedureName(const CString& name);
 // The key text of a line key ("%.0f").
 CString LineKeyText(double key);
 

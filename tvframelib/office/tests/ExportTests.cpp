@@ -31,6 +31,14 @@ TEST(ExchangeDefinition, DelimiterCodesAndIdentifiers)
                  {"dbo.CUST", FALSE},   {"A'B", FALSE},         {"A)", FALSE}};
     for (const auto& c : names)
         EXPECT_EQ(c.ok, tv::office::IsSqlIdentifier(CString(c.name))) << c.name;
+
+    const struct {
+        const char* name;
+        BOOL ok;
+    } procedures[] = {{"TV_Proc", TRUE}, {"dbo.TV_Proc", TRUE}, {"db.dbo.TV_Proc", TRUE}, {"a.b.c.d", FALSE},
+                      {"dbo..P", FALSE}, {"P;DROP", FALSE}, {"P 'x'", FALSE}, {"", FALSE}};
+    for (const auto& c : procedures)
+        EXPECT_EQ(c.ok, tv::office::IsSqlProcedureName(CString(c.name))) << c.name;
 }
 
 class ExportDb : public tv::test::OfficeDbTest {
