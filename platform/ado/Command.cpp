@@ -139,9 +139,12 @@ _RecordsetPtr _Command::Execute(_variant_t* recordsAffected, const _variant_t* p
     tv::ado::ExecResult r;
     if (m_type == adCmdStoredProc) {
         const tv::ado::StoredProcedure* proc = tv::ado::FindProcedure(m_text);
-        if (!proc)
+        if (proc)
+            r = (*proc)(*m_connection, inputs);
+        else if (m_text.contains(u'('))
+            r = m_connection->Run(m_text, inputs, m_timeout);  // "name (arguments)": a call with its arguments in the text
+        else
             tv::ado::CommandError(QStringLiteral("Could not find stored procedure '%1'.").arg(m_text.trimmed()));
-        r = (*proc)(*m_connection, inputs);
     } else {
         QString sql = m_text;
         if (m_type == adCmdTable)
