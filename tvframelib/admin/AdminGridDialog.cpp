@@ -35,6 +35,12 @@ void CAdminGridDialog::SetUpGrid(const _ConnectionPtr& connection, const CString
     CParam param;
     param.SetConnectionPtr(connection);
     param.InitGrid(&m_grid, table, sql, fields, TRUE);
+    if (m_grid.m_Columns.GetCount() > 0)
+        return;
+    // A dictionary that does not describe the table: the fields as text columns of their own name.
+    const std::vector<CString> names = SplitFieldList(fields);
+    for (size_t i = 0; i < names.size(); ++i)
+        m_grid.m_Columns.AddColumn(names[i], names[i], 100, 0, LVCFMT_LEFT, CString(), 200, 1, 0, 0, CString(), i == 0 ? 1 : 0);
 }
 
 void CAdminGridDialog::LoadGrid()
