@@ -168,6 +168,7 @@ BOOL CAppTypeDlg::OnInitDialog()
     LoadMenuID(IDR_TVDEFMENU_RC);
     CreateToolBar(IDR_TVDEFTOOLBAR_RC);
     CreateStatusBar(2);
+    SetIdleMessage(0u);
     RepositionsCtrls();
     for (UINT command : {ID_TARVO_VIEW_RC, ID_TARVO_DELETE_RC, ID_TARVO_DELETEALL_RC, ID_TARVO_PRINT_RC})
         DisableCommand(command);

@@ -2,6 +2,7 @@
 
 #include "tvframelib/admin/AdminUsersResource.h"
 #include "tvframelib/frame/FrameResource.h"
+#include "tvframelib/lists/ListsIds.h"
 
 IMPLEMENT_DYNAMIC(CEtairDoy, CADODialog)
 
@@ -13,6 +14,7 @@ BEGIN_MESSAGE_MAP(CEtairDoy, CADODialog)
     ON_COMMAND(ID_TARVO_REFRESH_RC, OnTarvoRefresh)
     ON_COMMAND(ID_TARVO_PRINT_RC, OnFilePrint)
     ON_COMMAND(ID_ADMIN_FILE_PRINT, OnFilePrint)
+    ON_MESSAGE(WM_GLL_WIDTHCHNG, OnWidthChng)
 END_MESSAGE_MAP()
 
 namespace {
@@ -71,10 +73,20 @@ BOOL CEtairDoy::OnInitDialog()
     for (const DoyColumn& column : kColumns)
         m_List.m_Columns.AddColumn(CString(column.title), CString(column.field), kColumnWidth, column.limit, LVCFMT_LEFT, CString(), 200, 1, 0, 0,
                                    CString(), column.field == kColumns[0].field ? 1 : 0);
+    m_List.CalcTotalColWidth();
     m_List.DrawCols(0);
     m_List.LoadItems();
     CreateStatusBar(2);
     RepositionsCtrls();
     SetResizable(&m_List);
     return TRUE;
+}
+
+LRESULT CEtairDoy::OnWidthChng(WPARAM, LPARAM lParam)
+{
+    if (lParam <= 0)
+        return 0;
+    for (int column = 0; column < m_List.m_Columns.GetCount(); ++column)
+        m_List.m_Columns.SetColWidth(m_List.m_Columns.GetColWidth(column) + static_cast<int>(lParam), column);
+    return 0;
 }

@@ -26,5 +26,7 @@ protected:
     void OnEditClearAll() { m_List.ItemDeleteAll(); }
     void OnTarvoRefresh() { m_List.Refresh(); }
     void OnFilePrint() { m_List.Print(); }
+    // The list's proposal to widen its columns (lParam per column) to fill the dialog.
+    LRESULT OnWidthChng(WPARAM wParam, LPARAM lParam);
     DECLARE_MESSAGE_MAP()
 };

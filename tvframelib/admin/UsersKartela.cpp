@@ -136,7 +136,21 @@ BOOL CUsersKartela::FillFields()
     m_ctrlGroup.SetWindowText(RowValue("USRGRPCODE"));
     m_editAllow.SetWindowText(RowValue("DOMAIN_USERNAME_ALLOW"));
     m_editDeny.SetWindowText(RowValue("DOMAIN_USERNAME_DENY"));
+    ShowDescription(IDC_USR_GROUP_DESCR, "SELECT Descr FROM dbo.USER_GROUPS WHERE UsrGrpCode = ?", _variant_t(RowValue("USRGRPCODE")));
+    ShowDescription(IDC_USR_LANGUAGE_DESCR, "SELECT LangName FROM dbo.LANGUAGES WHERE LangCode = ?", LanguageValue(RowValue("LANGCODE")));
     return TRUE;
+}
+
+void CUsersKartela::ShowDescription(UINT control, const char* sql, const _variant_t& code)
+{
+    CString text;
+    CGenData row;
+    if (code.vt != VT_NULL && tv::params::OpenBound(row, m_pConnection, CString(sql), {code})) {
+        if (!row.IsRecSetEmpty() && !row.ADOIsEOF())
+            text = row.GetStrField(0);
+        row.ADOCloseRecordset();
+    }
+    SetDlgItemText(static_cast<int>(control), text);
 }
 
 CString CUsersKartela::TypedUserName()

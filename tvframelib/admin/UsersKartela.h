@@ -52,6 +52,8 @@ private:
     // The row's values read at initialisation (column name in capitals → text).
     CString RowValue(const char* column) const;
     CString TypedUserName();
+    // The description of a looked-up code (empty when it is not found) in `control`.
+    void ShowDescription(UINT control, const char* sql, const _variant_t& code);
     // The warning of a missing group or language: OK keeps the card open with the focus in
     // `lookup`; Cancel gives up the save. FALSE in both cases.
     BOOL AskMissing(UINT message, const char* defaultText, CWnd* lookup);

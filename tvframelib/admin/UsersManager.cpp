@@ -41,6 +41,7 @@ BOOL CUsersManager::OnInitDialog()
     SetWindowText(m_GenData.GetMessageStr(18, CString("Χρήστες Εφαρμογής ")).strPrompt);
     CADODialog::OnInitDialog();
     SetAutoMenu(FALSE);
+    SetIdleMessage(0u);
     DisableCommand(ID_TARVO_DELETEALL_RC);
     CDataExchange exchange(this, FALSE);
     DoDataExchange(&exchange);
