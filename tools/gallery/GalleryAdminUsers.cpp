@@ -84,80 +84,71 @@ bool RenderDialog(CADODialog& dialog, UINT templateId, const QString& pngPath, Q
     return ok;
 }
 
+// The page of dialog `D` on template `templateId` over the gallery's database.
+template <class D>
+bool RenderAdminPage(UINT templateId, const QString& pngPath, QString* error, const std::function<void(D&)>& setUp = {},
+                     const std::function<void(D&)>& fill = {})
+{
+    AdminDatabase db;
+    D dialog;
+    dialog.m_pConnection = db.connection;
+    if (setUp)
+        setUp(dialog);
+    return RenderDialog(dialog, templateId, pngPath, error, fill ? std::function<void()>([&] { fill(dialog); }) : std::function<void()>());
+}
+
 } // namespace
 
 TV_GALLERY_PAGE("admin-users-manager")
 {
-    AdminDatabase db;
-    CUsersManager dialog;
-    dialog.m_pConnection = db.connection;
-    dialog.SetToolBarID(IDR_TVDEFTOOLBAR_RC);
-    return RenderDialog(dialog, IDD_USERS_MANAGER, pngPath, error);
+    return RenderAdminPage<CUsersManager>(IDD_USERS_MANAGER, pngPath, error, [](CUsersManager& d) { d.SetToolBarID(IDR_TVDEFTOOLBAR_RC); });
 }
 
 TV_GALLERY_PAGE("admin-users-card")
 {
-    AdminDatabase db;
-    CUsersKartela dialog;
-    dialog.m_pConnection = db.connection;
-    dialog.m_nDlgMode = TV_MODE_MODIFY;
-    dialog.m_strUserName = CString("μαρία");
-    return RenderDialog(dialog, IDD_USERS_KARTELA, pngPath, error);
+    return RenderAdminPage<CUsersKartela>(IDD_USERS_KARTELA, pngPath, error, [](CUsersKartela& d) {
+        d.m_nDlgMode = TV_MODE_MODIFY;
+        d.m_strUserName = CString("μαρία");
+    });
 }
 
 TV_GALLERY_PAGE("admin-user-groups")
 {
-    AdminDatabase db;
-    CUsersGroup dialog;
-    dialog.m_pConnection = db.connection;
-    return RenderDialog(dialog, IDD_USERS_GROUP, pngPath, error);
+    return RenderAdminPage<CUsersGroup>(IDD_USERS_GROUP, pngPath, error);
 }
 
 TV_GALLERY_PAGE("admin-rights-tree")
 {
-    AdminDatabase db;
     CMenu menu;
     menu.LoadMenu(IDR_ADMIN_LIST_MENU);
-    CDikaiomataTree dialog;
-    dialog.m_pConnection = db.connection;
-    dialog.m_pMenu = &menu;
-    dialog.m_strUsrGrpCode = CString("ΤΑΜ");
-    dialog.m_nEntityCode = 31;
-    dialog.m_nMenuID = 178;
-    dialog.SetDefCaption(CString("Aπαγόρευση Ομάδας: Ταμίες σε [ Χρήστες ]  "));
-    return RenderDialog(dialog, IDD_DIKAIOMATA_TREE, pngPath, error, [&] { dialog.LoadRights(); });
+    return RenderAdminPage<CDikaiomataTree>(
+        IDD_DIKAIOMATA_TREE, pngPath, error,
+        [&](CDikaiomataTree& d) {
+            d.m_pMenu = &menu;
+            d.m_strUsrGrpCode = CString("ΤΑΜ");
+            d.m_nEntityCode = 31;
+            d.m_nMenuID = 178;
+            d.SetDefCaption(CString("Aπαγόρευση Ομάδας: Ταμίες σε [ Χρήστες ]  "));
+        },
+        [](CDikaiomataTree& d) { d.LoadRights(); });
 }
 
 TV_GALLERY_PAGE("admin-users-select")
 {
-    AdminDatabase db;
-    CUsers dialog;
-    dialog.m_pConnection = db.connection;
-    return RenderDialog(dialog, IDD_USERS_SELECT, pngPath, error);
+    return RenderAdminPage<CUsers>(IDD_USERS_SELECT, pngPath, error);
 }
 
 TV_GALLERY_PAGE("admin-users-printers")
 {
-    AdminDatabase db;
-    CUsersPrt dialog;
-    dialog.m_pConnection = db.connection;
-    dialog.m_strUserName = CString("μαρία");
-    return RenderDialog(dialog, IDD_USERS_PRT, pngPath, error);
+    return RenderAdminPage<CUsersPrt>(IDD_USERS_PRT, pngPath, error, [](CUsersPrt& d) { d.m_strUserName = CString("μαρία"); });
 }
 
 TV_GALLERY_PAGE("admin-tax-offices")
 {
-    AdminDatabase db;
-    CEtairDoy dialog;
-    dialog.m_pConnection = db.connection;
-    return RenderDialog(dialog, IDD_ETAIR_DOY, pngPath, error);
+    return RenderAdminPage<CEtairDoy>(IDD_ETAIR_DOY, pngPath, error);
 }
 
 TV_GALLERY_PAGE("admin-app-types")
 {
-    AdminDatabase db;
-    CAppTypeDlg dialog;
-    dialog.m_pConnection = db.connection;
-    dialog.m_nDlgMode = TV_MODE_MODIFY;
-    return RenderDialog(dialog, IDD_APPTYPE, pngPath, error);
+    return RenderAdminPage<CAppTypeDlg>(IDD_APPTYPE, pngPath, error, [](CAppTypeDlg& d) { d.m_nDlgMode = TV_MODE_MODIFY; });
 }
