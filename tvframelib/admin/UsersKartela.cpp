@@ -212,8 +212,6 @@ BOOL CUsersKartela::Validate(CString savePrompt, CString deletePrompt)
     if (m_bClosing && GetFocus() == &m_editUserName)
         return TRUE;
     if ((m_nDlgMode == TV_MODE_NEW || m_nDlgMode == TV_MODE_MODIFY) && !TypedUserName().IsEmpty()) {
-        if (m_nDlgMode == TV_MODE_NEW && !CheckKodikos())
-            return FALSE;
         CString group = GetEditText(IDC_USR_GROUP);
         group.Trim();
         if (group.IsEmpty())
@@ -238,7 +236,9 @@ BOOL CUsersKartela::UpdateRecord()
                                             TextOrNull(group), TextOrNull(GetEditText(IDC_USR_ALLOW)),
                                             TextOrNull(GetEditText(IDC_USR_DENY)), _variant_t(name)};
     if (m_nDlgMode == TV_MODE_NEW) {
-        if (name.IsEmpty())
+        // The name is checked again at the save: a card closed without leaving the name's edit
+        // never stores "ADMIN", an empty name or another user's name.
+        if (!CheckKodikos())
             return FALSE;
         return tv::params::ExecBound(m_pConnection,
                                      CString("INSERT INTO dbo.USERS (EPONYMIA, LANGCODE, USRGRPCODE, DOMAIN_USERNAME_ALLOW, "

@@ -65,6 +65,7 @@ TEST_P(UsersAdmin, ANewUserIsStoredAsTypedAndWithoutPassword)
                    Type(card, IDC_USR_LANGUAGE, "1253");
                    Type(card, IDC_USR_ALLOW, "PC1\\maria;PC2\\kostas");
                    Type(card, IDC_USR_DENY, "PC3\\'x]");
+                   card->SetModified(TRUE);   // as the typing does
                    card->SendMessage(WM_COMMAND, IDOK, 0);
                });
     EXPECT_EQ(QStringLiteral("o'brien[1],Ο'Μπράιαν [Δ] \"Ν\" ; DROP,ADM,1253,PC1\\maria;PC2\\kostas,PC3\\'x],"), User("o'brien[1]"));
@@ -125,6 +126,27 @@ TEST_P(UsersAdmin, TheUserNameCheckRefusesAdminEmptyAndUsedNames)
         EXPECT_TRUE(card.CheckKodikos());
     });
     card.DoModal();
+}
+
+TEST_P(UsersAdmin, TheSaveChecksTheNameAgainAndNeverStoresAdmin)
+{
+    MessageBoxAnswers boxes({IDYES, IDOK});
+    CUsersKartela card;
+    card.m_nDlgMode = TV_MODE_NEW;
+    card.m_pConnection = m_root;
+    ModalScript modal([&](CDialog* d) {
+        Type(d, IDC_USR_USERNAME, "Admin");
+        Type(d, IDC_USR_GROUP, "ADM");
+        Type(d, IDC_USR_LANGUAGE, "1253");
+        card.SetModified(TRUE);
+        d->SendMessage(WM_COMMAND, IDOK, 0);   // the focus never left the name: the save refuses it
+        EXPECT_TRUE(d->IsWindowVisible());
+        d->SendMessage(WM_COMMAND, IDCANCEL, 0);   // the focus is back in the name: no question
+    });
+    EXPECT_EQ(IDCANCEL, card.DoModal());
+    EXPECT_EQ(std::string("Να γίνει καταχώρηση της εγγραφής;|Ο Κωδικός Υπάρχει !"),
+              Texts(boxes).toStdString());
+    EXPECT_EQ(QStringLiteral("admin|μαρία"), RootRows(QStringLiteral("SELECT UserName FROM dbo.USERS ORDER BY UserName")));
 }
 
 TEST_P(UsersAdmin, AMissingGroupAnsweredWithCancelStoresNothing)
