@@ -5,6 +5,7 @@
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/AnimateCtrl.h"
 #include "platform/mfc/IPAddressCtrl.h"
+#include "platform/mfc/TreeCtrl.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/rc/Resources.h"
 
@@ -73,6 +74,8 @@ QString kindOfClass(const QString& className, DWORD style)
         return QStringLiteral("listview");
     if (c == QLatin1String("systabcontrol32"))
         return QStringLiteral("tab");
+    if (c == QLatin1String("systreeview32"))
+        return QStringLiteral("tree");
     if (c == QLatin1String("msctls_progress32"))
         return QStringLiteral("progress");
     if (c == QLatin1String("sysdatetimepick32"))
@@ -320,6 +323,8 @@ QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString& tex
 // Implemented in IPAddressCtrl.cpp.
 QWidget* MakeIpAddressWidget(WindowData& data, QWidget* parent, const QString& text);
 BOOL IpAddressDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Implemented in TreeCtrl.cpp.
+QWidget* MakeTreeWidget(WindowData& data, QWidget* parent);
 // Implemented in AnimateCtrl.cpp.
 QWidget* MakeAnimateWidget(WindowData& data, QWidget* parent);
 BOOL AnimateDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
@@ -343,6 +348,8 @@ QWidget* MakeWidgetForClass(WindowData& data, QWidget* parent, const QString& te
         return MakeIpAddressWidget(data, parent, text);
     if (k == QLatin1String("animate"))
         return MakeAnimateWidget(data, parent);
+    if (k == QLatin1String("tree"))
+        return MakeTreeWidget(data, parent);
     if (QWidget* w = MakeCommonControl(data, parent, text))
         return w;
     auto* w = new QWidget(parent);
@@ -377,6 +384,8 @@ CWnd* NewObjectForClass(const QString& className)
         return new CListCtrl;
     if (c == QLatin1String("systabcontrol32"))
         return new CTabCtrl;
+    if (c == QLatin1String("systreeview32"))
+        return new CTreeCtrl;
     if (c == QLatin1String("msctls_progress32"))
         return new CProgressCtrl;
     if (c == QLatin1String("sysdatetimepick32"))
@@ -529,7 +538,7 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
             return TRUE;
         }
         if (k == QLatin1String("combo") || k == QLatin1String("list") || k == QLatin1String("listview") ||
-            k == QLatin1String("datetime")) {
+            k == QLatin1String("datetime") || k == QLatin1String("tree")) {
             *result = DLGC_WANTARROWS | DLGC_WANTCHARS;
             return TRUE;
         }

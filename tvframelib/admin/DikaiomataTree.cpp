@@ -1,0 +1,228 @@
+#include "tvframelib/admin/DikaiomataTree.h"
+
+#include "tvframelib/admin/AdminUsersResource.h"
+#include "tvframelib/frame/FrameIds.h"
+#include "tvframelib/params/ParamsQuery.h"
+
+#include "platform/mfc/MsgBox.h"
+
+IMPLEMENT_DYNAMIC(CDikaiomataTree, CADODialog)
+
+BEGIN_MESSAGE_MAP(CDikaiomataTree, CADODialog)
+    ON_WM_PAINT()
+    ON_COMMAND(ID_RIGHTS_DENY_ALL, OnDenyAll)
+    ON_COMMAND(ID_RIGHTS_ALLOW_ALL, OnAllowAll)
+    ON_COMMAND(ID_RIGHTS_EXPAND_ALL, OnExpandAll)
+    ON_COMMAND(ID_RIGHTS_COLLAPSE_ALL, OnCollapseAll)
+    ON_COMMAND(ID_RIGHTS_CLEAR_GROUP, OnClearGroupRights)
+    ON_COMMAND(ID_RIGHTS_CLEAR_ALL, OnClearAllRights)
+    ON_COMMAND(ID_TARVO_PRINT, OnTarvoPrint)
+END_MESSAGE_MAP()
+
+namespace {
+
+constexpr long kCmdCancel = 2;
+constexpr long kCmdClose = 8;
+constexpr long kCmdAppExit = 57665;
+constexpr const char* kGeneralGroup = "GENERAL";
+constexpr const char* kWriteFailed = "Οι απαγορεύσεις της ομάδας δεν αποθηκεύτηκαν.";
+
+CString Decimal(long value)
+{
+    CString text;
+    text.Format("%ld", value);
+    return text;
+}
+
+} // namespace
+
+CDikaiomataTree::CDikaiomataTree(CWnd* parent) : CADODialog(IDD_DIKAIOMATA_TREE, parent) {}
+
+CDikaiomataTree::~CDikaiomataTree() = default;
+
+CString CDikaiomataTree::DenyMenuId(int entity, int menuID)
+{
+    if (entity == 30 || entity == 32 || entity < 30)
+        return CString("0");
+    return Decimal(menuID);
+}
+
+BOOL CDikaiomataTree::IsDeniable(long commandID)
+{
+    return commandID != -1 && commandID != kCmdCancel && commandID != kCmdClose && commandID != kCmdAppExit;
+}
+
+_variant_t CDikaiomataTree::GroupValue() const
+{
+    if (m_strUsrGrpCode.IsEmpty()) {
+        _variant_t null;
+        null.vt = VT_NULL;
+        return null;
+    }
+    return _variant_t(m_strUsrGrpCode);
+}
+
+void CDikaiomataTree::DoDataExchange(CDataExchange* dx)
+{
+    CADODialog::DoDataExchange(dx);
+    if (!m_wndTree.GetSafeHwnd() && !m_wndTree.SubclassDlgItem(IDC_RIGHTS_TREE, this))
+        dx->Fail();
+}
+
+BOOL CDikaiomataTree::OnInitDialog()
+{
+    m_nDlgMode = TV_MODE_MODIFY;
+    m_GenData.SetConnectionPtr(m_pConnection);
+    m_GenData.SetMsgGroup(CString(kGeneralGroup));
+    CADODialog::OnInitDialog();
+    SetIdleMessage(0u);
+    SetAutoMenu(FALSE);
+    CreateStatusBar(2);
+    if (CreateToolBar(IDR_RIGHTS_TOOLBAR) && GetToolBar()) {
+        GetToolBar()->AddSeparator(-1);
+        GetToolBar()->AddButton(-1, ID_TARVO_PRINT, CString("Εκτύπωση").GetString(), 0, IDB_RIGHTS_PRINT, RGB(192, 192, 192));
+    }
+    // The rights printout is made by the report engine, which is not part of this build.
+    DisableCommand(ID_TARVO_PRINT);
+    SetModified(TRUE);
+
+    CDataExchange exchange(this, FALSE);
+    DoDataExchange(&exchange);
+    m_wndTree.OnInit();
+    m_wndTree.SetMenuID(m_pMenu);
+    if (m_imgState.Create(IDB_RIGHTS_STATE, 13, 0, RGB(255, 255, 255)))
+        m_wndTree.SetImageList(&m_imgState, TVSIL_STATE);
+    m_wndTree.LoadItems();
+    m_wndTree.Show();
+    RepositionsCtrls();
+    SetResizable(&m_wndTree);
+    return TRUE;
+}
+
+void CDikaiomataTree::OnPaint()
+{
+    CADODialog::OnPaint();
+    if (m_bRightsLoaded)
+        return;
+    m_bRightsLoaded = TRUE;
+    LoadRights();
+}
+
+void CDikaiomataTree::LoadRights()
+{
+    m_bRightsLoaded = TRUE;
+    CGenData rows;
+    rows.SetMsgGroup(CString(kGeneralGroup));
+    const CString sql("SELECT OBJCODE FROM dbo.USER_DENY WHERE ENTITYCODE = ? AND MENUID = ? AND USRGRPCODE = ?");
+    if (tv::params::OpenBound(rows, m_pConnection, sql,
+                              {_variant_t(Decimal(m_nEntityCode)), _variant_t(DenyMenuId(m_nEntityCode, m_nMenuID)), GroupValue()})) {
+        for (; !rows.IsRecSetEmpty() && !rows.ADOIsEOF(); rows.ADOMoveNext()) {
+            CString code = rows.GetStrField(CString("OBJCODE"));
+            code.Trim();
+            bool ok = false;
+            const long id = code.qt().toLong(&ok);
+            if (ok)
+                m_wndTree.SetCheckedItem(id);
+        }
+        rows.ADOCloseRecordset();
+    }
+    m_wndTree.SelectRootItem();
+    m_wndTree.SetFocus();
+}
+
+BOOL CDikaiomataTree::UpdateRecord()
+{
+    const CString entity = Decimal(m_nEntityCode);
+    const CString menuId = DenyMenuId(m_nEntityCode, m_nMenuID);
+    m_wndTree.SetExpandAll();
+    CString sql("DELETE FROM dbo.USER_DENY WHERE ENTITYCODE = ? AND MENUID = ? AND USRGRPCODE = ? AND OBJCODE IN (");
+    sql += m_wndTree.GetStrSqlINAllItems() + CString(")");
+    if (!tv::params::ExecBound(m_pConnection, sql, {_variant_t(entity), _variant_t(menuId), GroupValue()})) {
+        ShowDbError();
+        return FALSE;
+    }
+    const CString insert("INSERT INTO dbo.USER_DENY (USRGRPCODE, ENTITYCODE, MENUID, OBJCODE) VALUES (?, ?, ?, ?)");
+    for (HTREEITEM item = m_wndTree.GetFirstCheckedItem(); item; item = m_wndTree.GetNextCheckedItem(item)) {
+        const long id = static_cast<long>(m_wndTree.GetItemData(item));
+        if (!IsDeniable(id))
+            continue;
+        if (!tv::params::ExecBound(m_pConnection, insert, {GroupValue(), _variant_t(entity), _variant_t(menuId), _variant_t(Decimal(id))})) {
+            ShowDbError();
+            return FALSE;
+        }
+    }
+    return TRUE;
+}
+
+void CDikaiomataTree::ShowDbError()
+{
+    CString error = GetProviderError();
+    if (error.IsEmpty())
+        error = CString(kWriteFailed);
+    AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+}
+
+void CDikaiomataTree::TickAll(BOOL check)
+{
+    m_wndTree.SetExpandAll();
+    if (check)
+        m_wndTree.SetAllItemsChecked();
+    else
+        m_wndTree.SetAllItemsUnChecked();
+    m_wndTree.SelectRootItem();
+    m_wndTree.SetFocus();
+}
+
+void CDikaiomataTree::OnDenyAll()
+{
+    TickAll(TRUE);
+}
+
+void CDikaiomataTree::OnAllowAll()
+{
+    TickAll(FALSE);
+}
+
+void CDikaiomataTree::OnExpandAll()
+{
+    m_wndTree.SetExpandAll();
+}
+
+void CDikaiomataTree::OnCollapseAll()
+{
+    m_wndTree.SetCollapseAll();
+}
+
+BOOL CDikaiomataTree::ConfirmClear()
+{
+    MessageBeep(MB_ICONQUESTION);
+    const CString first = m_GenData.GetMessageStr(3, CString("Είστε βέβαιος για την διαγραφή;")).strPrompt;
+    if (AfxMessageBox(first, MB_YESNO | MB_ICONEXCLAMATION | MB_DEFBUTTON2) != IDYES)
+        return FALSE;
+    MessageBeep(MB_ICONHAND);
+    const CString second = m_GenData.GetMessageStr(89, CString("Διπλή Επιβεβαίωση ! Είστε βέβαιος για την διαγραφή;")).strPrompt;
+    return AfxMessageBox(second, MB_YESNO | MB_ICONSTOP | MB_DEFBUTTON2) == IDYES;
+}
+
+void CDikaiomataTree::ClearRights(BOOL allGroups)
+{
+    if (!ConfirmClear())
+        return;
+    const BOOL done = allGroups ? tv::params::ExecBound(m_pConnection, CString("DELETE FROM dbo.USER_DENY"), {})
+                                : tv::params::ExecBound(m_pConnection, CString("DELETE FROM dbo.USER_DENY WHERE USRGRPCODE = ?"), {GroupValue()});
+    if (!done)
+        ShowDbError();
+    TickAll(FALSE);
+}
+
+void CDikaiomataTree::OnClearGroupRights()
+{
+    ClearRights(FALSE);
+}
+
+void CDikaiomataTree::OnClearAllRights()
+{
+    ClearRights(TRUE);
+}
+
+void CDikaiomataTree::OnTarvoPrint() {}

@@ -1,0 +1,49 @@
+// The root and company databases of the administration tests, with the session pointed at the
+// root database and its user "admin" (group ADM, no exemption), and helpers to read the boxes.
+#pragma once
+
+#include "tests/support/DbFixture.h"
+#include "tests/support/GuiHelpers.h"
+#include "tvframelib/data/TVSession.h"
+
+#include <gtest/gtest.h>
+
+namespace tv::test {
+
+class AdminDbTest : public FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_root = RootConnection();
+        m_savedRoot = CTVSession::m_strRootConnection;
+        m_savedUser = CTVSession::m_strUserName;
+        CTVSession::m_strRootConnection = CString(RootConnectionString());
+        CTVSession::m_strUserName = CString("admin");
+    }
+    void TearDown() override
+    {
+        CTVSession::m_strRootConnection = m_savedRoot;
+        CTVSession::m_strUserName = m_savedUser;
+        FrameworkDbTest::TearDown();
+    }
+    // The texts of the boxes shown, joined by "|".
+    static QString Texts(const MessageBoxAnswers& boxes)
+    {
+        QStringList texts;
+        for (const auto& box : boxes.Shown())
+            texts << box.text.qt();
+        return texts.join(QLatin1Char('|'));
+    }
+    // The rows of a query on the root database, the columns of a row joined by ",", rows by "|".
+    QString RootRows(const QString& sql) { return Rows(m_root, sql); }
+    static QString Rows(const _ConnectionPtr& connection, const QString& sql);
+
+    _ConnectionPtr m_root;
+    CString m_savedRoot;
+    CString m_savedUser;
+};
+
+} // namespace tv::test
