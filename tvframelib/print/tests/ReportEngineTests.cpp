@@ -1,0 +1,171 @@
+// The report engine over a recordset on both back-ends: the print file's bytes (set-up and
+// reset sequences, CR LF, form feeds, OEM text), the companion file, the export, the hooks'
+// order and their FALSE, a stop in the middle of a run, and the page rules.
+#include "tvframelib/print/tests/PrintTestSupport.h"
+#include "tvframelib/print/tests/ReportFixture.h"
+
+#include "tests/support/AdoTestDb.h"
+#include "tests/support/TempDrives.h"
+
+#include "platform/win32/Path.h"
+
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::test::StockReport;
+
+const tv::test::Item kItems[] = {{"Α01", "ασπιρίνη", 10}, {"Α02", "DEPON", 5}, {"Β01", "panadol", 7}, {"Β02", "ζάντακ", 3}};
+const char* const kTitle = "  Κωδ    Περιγραφή   Ποσ";
+const char* const kRows[] = {" Α01   ασπιρίνη       10", " Α02   DEPON           5", " Β01   panadol         7", " Β02   ζάντακ          3"};
+
+QByteArray Oem(const char* text) { return ToOem(CString(text)); }
+
+class ReportEngine : public tv::test::AdoBackendTest {
+protected:
+    void SetUp() override
+    {
+        AdoBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_drives.MapDrive(u'C');
+        tv::test::UseFixturePrinter();
+        Exec(QString::fromUtf8(tv::test::kItemsTable));
+        for (const auto& item : kItems)
+            Exec(QStringLiteral("INSERT INTO ITEMS VALUES ('%1', '%2', %3)").arg(QString::fromUtf8(item.code), QString::fromUtf8(item.descr)).arg(item.qty));
+    }
+    void TearDown() override
+    {
+        CTVSession::m_saPrtSetup.RemoveAll();
+        AdoBackendTest::TearDown();
+    }
+    // A report writing C:\Print\out.txt for the printer EPSON, five lines a page.
+    void Prepare(StockReport& report, UINT mode = ID_PRINTOUT_FILE)
+    {
+        report.m_nOutputMode = mode;
+        report.m_strPrinterCode = "EPSON";
+        report.m_strFileName = "C:\\Print\\out.txt";
+        report.m_strXnfFileName = "C:\\Print\\out.XNF";
+        report.m_nLinesPerPage = mode == ID_PRINTOUT_EXPORT ? 65535 : 5;
+        m_drives.Write(QStringLiteral("C:\\Print\\keep"), QByteArray());
+    }
+    QByteArray Out() const { return m_drives.Read(QStringLiteral("C:\\Print\\out.txt")); }
+
+    tv::test::TempDrives m_drives;
+};
+
+TEST_P(ReportEngine, WritesPagesWithTheSequencesOfThePrinterAndFormFeeds)
+{
+    StockReport report(Connection());
+    Prepare(report);
+    ASSERT_TRUE(report.DoPreparePrint());
+    const QByteArray expected = QByteArray(tv::test::kSetup) + Oem(kTitle) + "\r\n" + Oem("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ") + "\r\n" + Oem(kRows[0]) +
+                                "\r\n" + Oem(kRows[1]) + "\r\n" + Oem(kRows[2]) + tv::test::kReset + "\r\n\f" + tv::test::kSetup + Oem(kTitle) +
+                                "\r\n" + Oem(kRows[3]) + "\r\n" + Oem("ΣΥΝΟΛΟ25") + "\r\n" + tv::test::kReset + "\r\n\f";
+    EXPECT_EQ(expected, Out());
+    EXPECT_EQ((QStringList{"RH", "PH1", "L1", "L2", "L3", "PF", "L4", "PH2", "RF"}), report.calls);
+    EXPECT_EQ(2, report.GetPageNum());
+    EXPECT_EQ(4, report.GetLineNum());
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\out.XNF"))));  // only the preview has one
+
+    // Windows text (not OEM), no form feeds, no definition: 1253 bytes, no 0x0C anywhere.
+    StockReport ansi(Connection());
+    Prepare(ansi);
+    ansi.m_strPrinterCode.Empty();
+    ansi.m_bOEM = FALSE;
+    ansi.m_bFormFeed = FALSE;
+    ASSERT_TRUE(ansi.DoPreparePrint());
+    EXPECT_TRUE(Out().startsWith(ToAnsi(CString(kTitle)) + "\r\n" + ToAnsi(CString("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ")) + "\r\n"));
+    EXPECT_FALSE(Out().contains('\f'));
+    EXPECT_TRUE(Out().endsWith(ToAnsi(CString("ΣΥΝΟΛΟ25")) + "\r\n\r\n"));
+}
+
+TEST_P(ReportEngine, ThePreviewModeWritesTheCompanionFileLineForLine)
+{
+    StockReport report(Connection());
+    Prepare(report, ID_PRINTOUT_PREVIEW);
+    report.m_bXnfFile = TRUE;
+    ASSERT_TRUE(report.DoPreparePrint());
+    QByteArray xnf = "title\r\nhead\r\n" + ToAnsi(CString("Α01")) + "\r\n" + ToAnsi(CString("Α02")) + "\r\n" + ToAnsi(CString("Β01")) +
+                     "\r\n\ftitle\r\n" + ToAnsi(CString("Β02")) + "\r\ntotal\r\n\f";
+    EXPECT_EQ(xnf, m_drives.Read(QStringLiteral("C:\\Print\\out.XNF")));
+    // The preview loads no printer definition: no control sequences, the same pages.
+    EXPECT_TRUE(Out().startsWith(Oem(kTitle) + "\r\n"));
+    EXPECT_EQ(2, Out().count('\f'));
+}
+
+TEST_P(ReportEngine, TheExportDropsHeaderLinesAndSeparatesColumnsByTabs)
+{
+    StockReport report(Connection());
+    Prepare(report, ID_PRINTOUT_EXPORT);
+    report.m_bXnfFile = TRUE;  // never outside the preview
+    ASSERT_TRUE(report.DoPreparePrint());
+    QByteArray expected;
+    for (const char* row : {"\tΑ01  \tασπιρίνη    \t  10", "\tΑ02  \tDEPON       \t   5", "\tΒ01  \tpanadol     \t   7", "\tΒ02  \tζάντακ      \t   3"})
+        expected += Oem(row) + "\r\n";
+    EXPECT_EQ(expected + Oem("ΣΥΝΟΛΟ25") + "\r\n", Out());
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\out.XNF"))));
+}
+
+TEST_P(ReportEngine, AHookThatFailsEndsTheRunAtOnceAndAStopEndsTheRecords)
+{
+    StockReport failing(Connection());
+    Prepare(failing);
+    failing.failAt = 2;
+    EXPECT_FALSE(failing.DoPreparePrint());
+    EXPECT_EQ((QStringList{"RH", "PH1", "L1", "L2"}), failing.calls);  // no footer, no eject
+    EXPECT_EQ(QByteArray(tv::test::kSetup) + Oem(kTitle) + "\r\n" + Oem("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ") + "\r\n" + Oem(kRows[0]) + "\r\n", Out());
+    EXPECT_TRUE(QFile::remove(tv::NativePath(QStringLiteral("C:\\Print\\out.txt"))));  // closed
+
+    // A stop asked for while record 2 is printed: its line and every later write fail.
+    StockReport stopped(Connection());
+    Prepare(stopped);
+    stopped.stopAt = 2;
+    EXPECT_FALSE(stopped.DoPreparePrint());
+    EXPECT_EQ((QStringList{"RH", "PH1", "L1", "L2"}), stopped.calls);
+    EXPECT_FALSE(stopped.m_bContinue);
+    EXPECT_FALSE(Out().contains(Oem(kRows[1])));
+}
+
+TEST_P(ReportEngine, PageFootersFillTheEndOfEachPageAndEjectPadsTheLastOne)
+{
+    StockReport report(Connection());
+    Prepare(report);
+    report.m_nLinesPerPage = 6;
+    report.m_nPageFooterLines = 1;
+    report.m_bPrintRepHeader = FALSE;
+    ASSERT_TRUE(report.DoPreparePrint());
+    const QByteArray foot = Oem("--- συνέχεια ---") + tv::test::kReset + "\r\n\f";
+    const QByteArray page1 = QByteArray(tv::test::kSetup) + Oem(kTitle) + "\r\n" + Oem(kRows[0]) + "\r\n" + Oem(kRows[1]) + "\r\n" +
+                             Oem(kRows[2]) + "\r\n" + Oem(kRows[3]) + "\r\n" + foot;
+    // Page 2: the total, then empty lines up to the footer.
+    const QByteArray page2 = QByteArray(tv::test::kSetup) + Oem(kTitle) + "\r\n" + Oem("ΣΥΝΟΛΟ25") + "\r\n\r\n\r\n\r\n" + foot;
+    EXPECT_EQ(page1 + page2, Out());
+    EXPECT_EQ(2, report.GetPageNum());
+}
+
+TEST_P(ReportEngine, AnEmptyRecordsetGivesHeaderAndFooterOrAnEmptyFile)
+{
+    Exec(QStringLiteral("DELETE FROM ITEMS"));
+    StockReport report(Connection());
+    Prepare(report);
+    ASSERT_TRUE(report.DoPreparePrint());
+    EXPECT_EQ(QByteArray(tv::test::kSetup) + Oem(kTitle) + "\r\n" + Oem("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ") + "\r\n" + Oem("ΣΥΝΟΛΟ0") + "\r\n" +
+                  tv::test::kReset + "\r\n\f",
+              Out());
+    EXPECT_EQ((QStringList{"RH", "PH1", "RF"}), report.calls);
+
+    StockReport silent(Connection());
+    Prepare(silent);
+    silent.m_bPrintRepHeader = FALSE;
+    silent.m_bPrintRepFooter = FALSE;
+    ASSERT_TRUE(silent.DoPreparePrint());
+    EXPECT_EQ(QByteArray(), Out());
+    EXPECT_EQ(0, silent.GetPageNum());
+}
+
+TV_INSTANTIATE_BACKENDS(ReportEngine);
+
+} // namespace
