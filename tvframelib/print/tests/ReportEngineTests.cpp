@@ -23,23 +23,15 @@ const char* const kRows[] = {" Α01   ασπιρίνη       10", " Α02   DEPON
 
 QByteArray Oem(const char* text) { return ToOem(CString(text)); }
 
-class ReportEngine : public tv::test::AdoBackendTest {
+class ReportEngine : public tv::test::ItemsDbTest {
 protected:
     void SetUp() override
     {
-        AdoBackendTest::SetUp();
+        ItemsDbTest::SetUp();
         if (IsSkipped())
             return;
-        m_drives.MapDrive(u'C');
-        tv::test::UseFixturePrinter();
-        Exec(QString::fromUtf8(tv::test::kItemsTable));
         for (const auto& item : kItems)
-            Exec(QStringLiteral("INSERT INTO ITEMS VALUES ('%1', '%2', %3)").arg(QString::fromUtf8(item.code), QString::fromUtf8(item.descr)).arg(item.qty));
-    }
-    void TearDown() override
-    {
-        CTVSession::m_saPrtSetup.RemoveAll();
-        AdoBackendTest::TearDown();
+            AddItem(item);
     }
     // A report writing C:\Print\out.txt for the printer EPSON, five lines a page.
     void Prepare(StockReport& report, UINT mode = ID_PRINTOUT_FILE)
@@ -52,8 +44,6 @@ protected:
         m_drives.Write(QStringLiteral("C:\\Print\\keep"), QByteArray());
     }
     QByteArray Out() const { return m_drives.Read(QStringLiteral("C:\\Print\\out.txt")); }
-
-    tv::test::TempDrives m_drives;
 };
 
 TEST_P(ReportEngine, WritesPagesWithTheSequencesOfThePrinterAndFormFeeds)

@@ -4,6 +4,13 @@
 #pragma once
 
 #include "tvframelib/print/Print2Txt.h"
+#include "tvframelib/print/tests/PrintTestSupport.h"
+
+#include "platform/win32/Path.h"
+#include "tests/support/AdoTestDb.h"
+#include "tests/support/TempDrives.h"
+
+#include <QtCore/QDir>
 
 #include <QtCore/QStringList>
 
@@ -20,6 +27,38 @@ struct Item {
     int qty;
 };
 
+// A database with an empty ITEMS table, drive C with the folders C:\Temp (the temporary
+// folder) and C:\Print, and the printer EPSON.
+class ItemsDbTest : public AdoBackendTest {
+protected:
+    void SetUp() override
+    {
+        AdoBackendTest::SetUp();
+        if (IsSkipped())
+            return;
+        m_drives.MapDrive(u'C');
+        m_oldTmp = qgetenv("TMP");
+        qputenv("TMP", "C:\\Temp");
+        QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Temp")));
+        QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Print")));
+        UseFixturePrinter();
+        Exec(QString::fromUtf8(kItemsTable));
+    }
+    void TearDown() override
+    {
+        CTVSession::m_saPrtSetup.RemoveAll();
+        qputenv("TMP", m_oldTmp);
+        AdoBackendTest::TearDown();
+    }
+    void AddItem(const Item& item)
+    {
+        Exec(QStringLiteral("INSERT INTO ITEMS VALUES ('%1', '%2', %3)").arg(QString::fromUtf8(item.code), QString::fromUtf8(item.descr)).arg(item.qty));
+    }
+
+    TempDrives m_drives;
+    QByteArray m_oldTmp;
+};
+
 class StockReport : public CPrint2Txt {
 public:
     explicit StockReport(_ConnectionPtr connection, std::atomic<int>* destroyed = nullptr) : m_destroyed(destroyed)
@@ -32,6 +71,10 @@ public:
         m_code.strPrnLabel = "Κωδ";
         m_descr.strPrnLabel = "Περιγραφή";
         m_qty.strPrnLabel = "Ποσ";
+        // A client cursor holds every row, so the run itself (on a preview's worker thread)
+        // never touches the connection of the thread that made the report.
+        m_rows.CreateInstance();
+        m_rows->Open(_variant_t("SELECT CODE, DESCR, QTY FROM ITEMS ORDER BY CODE"), m_pConnection, adOpenStatic, adLockReadOnly, adCmdText);
     }
     ~StockReport() override
     {
@@ -39,13 +82,7 @@ public:
             ++*m_destroyed;
     }
 
-    BOOL Print() override
-    {
-        _RecordsetPtr rs;
-        rs.CreateInstance();
-        rs->Open(_variant_t("SELECT CODE, DESCR, QTY FROM ITEMS ORDER BY CODE"), m_pConnection, adOpenStatic, adLockReadOnly, adCmdText);
-        return Execute(rs);
-    }
+    BOOL Print() override { return Execute(m_rows); }
     BOOL PrintReportHeader() override
     {
         calls << QStringLiteral("RH");
@@ -91,6 +128,7 @@ public:
         return CString(static_cast<_bstr_t>(m_pRecordset->GetFields()->GetItem(_variant_t(name))->GetValue()));
     }
 
+    _RecordsetPtr m_rows;
     FLDINFO m_code, m_descr, m_qty;
     int failAt = 0;
     int stopAt = 0;

@@ -1,0 +1,255 @@
+// The output dispatcher on both back-ends: a report run in the preview while its pages appear,
+// the page hand-off to a preview window, the ownership of a handed-over report on every way
+// out of PrintOut, dot-matrix copies to a port, and the destination menu.
+#include "tvframelib/print/TextPrnManager.h"
+
+#include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/PrintResource.h"
+#include "tvframelib/print/tests/PrintTestSupport.h"
+#include "tvframelib/print/tests/ReportFixture.h"
+
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/WinThread.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/Sync.h"
+#include "tests/support/AdoTestDb.h"
+#include "tests/support/TempDrives.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
+
+#include <gtest/gtest.h>
+#include <thread>
+
+namespace {
+
+using tv::test::StockReport;
+
+class PrintOut : public tv::test::ItemsDbTest {
+protected:
+    void SetUp() override
+    {
+        ItemsDbTest::SetUp();
+        tv::print::TextPagePrinting printing;
+        printing.linesPerPage = [](BOOL, int&) { return 60; };
+        tv::print::SetTextPagePrinting(printing);
+    }
+    void TearDown() override
+    {
+        tv::SetModalHook({});
+        tv::SetPopupMenuResponder({});
+        tv::print::SetCopiesPrompt({});
+        tv::print::SetAvailablePrinterChoice({});
+        tv::print::SetTextPagePrinting({});
+        ItemsDbTest::TearDown();
+    }
+    void AddItems(int count)
+    {
+        for (int i = 1; i <= count; ++i)
+            Exec(QStringLiteral("INSERT INTO ITEMS VALUES ('Κ%1', 'είδος %1', %1)").arg(i, 3, 10, QLatin1Char('0')));
+    }
+    // The files left in the temporary folder.
+    QStringList TempFiles() const
+    {
+        return QDir(tv::NativePath(QStringLiteral("C:\\Temp"))).entryList(QDir::Files);
+    }
+
+    CTextPrnManager m_manager;
+};
+
+TEST_P(PrintOut, APreviewRunsTheReportOnItsWorkerWhilePagesAppear)
+{
+    AddItems(70);  // 31 lines a page: three pages
+    StockReport report(Connection());
+    report.m_strViewTitle = "Αποθήκη";
+    int pages = 0;
+    QString firstOfLast;
+    QString title;
+    tv::SetModalHook([&](CDialog* shown) {
+        auto* preview = dynamic_cast<CEktReport*>(shown);
+        ASSERT_NE(nullptr, preview);
+        EXPECT_EQ(WAIT_OBJECT_0, tv::WaitWithMessageLoop([&] { return !preview->m_bWaiting; }, 10000));
+        pages = preview->GetPageCount();
+        title = QString(preview->m_strTitle);
+        preview->SendMessage(WM_COMMAND, ID_EKT_END);
+        firstOfLast = QString(preview->m_List.GetItemText(1, 0)).trimmed();
+        preview->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString()));
+    EXPECT_EQ(3, pages);
+    EXPECT_EQ(QStringLiteral("Αποθήκη"), title);
+    EXPECT_EQ(QStringLiteral("Κ060  είδος 060      60"), firstOfLast);  // page 3: title, then record 60
+    EXPECT_TRUE(report.m_bPreview);
+    EXPECT_EQ(31, report.m_nLinesPerPage);
+    EXPECT_EQ(3, report.GetPageNum());
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();  // the preview removed both files
+}
+
+// Receives the page hand-off as a preview does, recording the pages written at each message.
+class HandOffWindow : public CDialog {
+public:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_TARVO_PRNVIEWOPEN) {
+            QFile file(tv::NativePath(file_.qt()));
+            handOffs << QStringLiteral("%1:%2").arg(wParam).arg(file.open(QIODevice::ReadOnly) ? file.readAll().count('\f') : -1);
+            SetEvent(reinterpret_cast<HANDLE>(lParam));
+            return 0;
+        }
+        return CDialog::WindowProc(message, wParam, lParam);
+    }
+    CString file_;
+    QStringList handOffs;
+};
+
+TEST_P(PrintOut, TwelvePagesAreHandedOverAfterPagesOneFiveAndTen)
+{
+    AddItems(24);  // two records a page
+    StockReport report(Connection());
+    report.m_bPrintRepHeader = FALSE;
+    report.m_bPrintRepFooter = FALSE;
+    report.m_nOutputMode = ID_PRINTOUT_PREVIEW;
+    report.m_bPreview = TRUE;
+    report.m_nLinesPerPage = 3;
+    report.m_strFileName = "C:\\Print\\run.txt";
+    m_drives.Write(QStringLiteral("C:\\Print\\run.txt"), QByteArray());
+    HandOffWindow window;
+    window.file_ = report.m_strFileName;
+    ASSERT_TRUE(window.CreateIndirect(PrintTemplate(IDD_EKTREPORT_FIND)));
+    report.SetViewWnd(&window);
+    std::atomic<bool> done{false};
+    BOOL result = FALSE;
+    std::thread worker([&] {
+        result = report.DoPreparePrint();
+        done = true;
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, tv::WaitWithMessageLoop([&] { return done.load(); }, 20000));
+    worker.join();
+    window.DestroyWindow();
+    EXPECT_TRUE(result);
+    // Each page the preview reads is complete: the file holds exactly the pages handed over.
+    EXPECT_EQ((QStringList{"1:1", "5:5", "10:10"}), window.handOffs);
+    EXPECT_EQ(12, m_drives.Read(QStringLiteral("C:\\Print\\run.txt")).count('\f'));
+}
+
+TEST_P(PrintOut, AHandedOverReportIsDeletedOnEveryWayOutButANonInteractivePreview)
+{
+    AddItems(3);
+    std::atomic<int> destroyed{0};
+    auto heapReport = [&] {
+        auto* report = new StockReport(Connection(), &destroyed);
+        report->m_bOnHeap = TRUE;
+        report->m_strFileName = "C:\\Print\\report.txt";
+        return report;
+    };
+    auto run = [&](StockReport* report, BOOL interactive, BOOL askMode, UINT mode, BOOL useReportFile) {
+        return m_manager.PrintOut(report, 0, interactive, nullptr, askMode, mode, FALSE, useReportFile, CString(), CString());
+    };
+
+    tv::SetPopupMenuResponder([](CMenu*) { return 0u; });  // the destination menu dismissed
+    EXPECT_FALSE(run(heapReport(), TRUE, TRUE, 0, FALSE));
+    EXPECT_EQ(1, destroyed);
+    EXPECT_FALSE(run(heapReport(), TRUE, FALSE, ID_PRINTOUT_FILE, FALSE));  // the file dialog cancelled
+    EXPECT_EQ(2, destroyed);
+    EXPECT_FALSE(run(heapReport(), FALSE, FALSE, ID_PRINTOUT_DOTMATRIX, FALSE));  // no default printer port
+    EXPECT_EQ(3, destroyed);
+    EXPECT_FALSE(run(heapReport(), FALSE, FALSE, 4711, FALSE));  // no such output
+    EXPECT_EQ(4, destroyed);
+
+    StockReport* failing = heapReport();
+    failing->failAt = 2;
+    EXPECT_FALSE(run(failing, FALSE, FALSE, ID_PRINTOUT_FILE, TRUE));
+    EXPECT_EQ(5, destroyed);
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\report.txt"))));  // a failed run leaves no file
+
+    EXPECT_TRUE(run(heapReport(), FALSE, FALSE, ID_PRINTOUT_FILE, TRUE));
+    EXPECT_EQ(6, destroyed);
+    EXPECT_TRUE(m_drives.Read(QStringLiteral("C:\\Print\\report.txt")).endsWith(ToOem(CString("ΣΥΝΟΛΟ6")) + "\r\n\r\n\f"));  // no printer: no sequences
+
+    // A non-interactive preview leaves the report and its file to the caller; a heap report's
+    // file is told apart by "P_", eight digits and "_P".
+    StockReport* kept = heapReport();
+    EXPECT_TRUE(run(kept, FALSE, FALSE, ID_PRINTOUT_PREVIEW, FALSE));
+    EXPECT_EQ(6, destroyed);
+    const QRegularExpressionMatch mark = QRegularExpression(QStringLiteral("P_[0-9]{8}_P$")).match(QString(kept->m_strFileName));
+    ASSERT_TRUE(mark.hasMatch()) << QString(kept->m_strFileName).toStdString();
+    EXPECT_TRUE(QString(kept->m_strXnfFileName).endsWith(mark.captured(0) + QStringLiteral(".XNF")));
+    EXPECT_TRUE(QFile::exists(tv::NativePath(QString(kept->m_strFileName))));
+    delete kept;
+    EXPECT_EQ(7, destroyed);
+
+    // The interactive preview deletes the report once it is closed.
+    tv::SetModalHook([](CDialog* shown) {
+        tv::WaitWithMessageLoop([&] { return !static_cast<CEktReport*>(shown)->m_bWaiting; }, 10000);
+        shown->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_TRUE(run(heapReport(), TRUE, FALSE, ID_PRINTOUT_PREVIEW, FALSE));
+    EXPECT_EQ(8, destroyed);
+
+    // A report on the stack stays its caller's, whatever happens.
+    StockReport onStack(Connection(), &destroyed);
+    onStack.failAt = 1;
+    onStack.m_strFileName = "C:\\Print\\report.txt";
+    EXPECT_FALSE(run(&onStack, FALSE, FALSE, ID_PRINTOUT_FILE, TRUE));
+    EXPECT_EQ(8, destroyed);
+}
+
+TEST_P(PrintOut, DotMatrixCopiesGoToTheChosenPortAndOnlyTheLastDeletesTheFile)
+{
+    AddItems(2);
+    const QString port = m_drives.Root() + QStringLiteral("/lpt1.out");
+    tv::SetPortTarget(QStringLiteral("LPT1"), port);
+    tv::print::SetCopiesPrompt([](_ConnectionPtr, int& copies) {
+        copies = 3;
+        return TRUE;
+    });
+    tv::print::SetAvailablePrinterChoice([](_ConnectionPtr, BOOL, CString&, CString&) {
+        ADD_FAILURE() << "no printer dialog with a given port";
+        return FALSE;
+    });
+    StockReport report(Connection());
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_DOTMATRIX, TRUE, FALSE, CString("EPSON"), CString("LPT1:")));
+    tv::SetPortTarget(QStringLiteral("LPT1"), QString());
+    QFile out(port);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    // Three identical copies of one page: set-up, column titles, ..., the total, reset, form feed.
+    ASSERT_EQ(0, bytes.size() % 3);
+    const QByteArray copy = bytes.left(bytes.size() / 3);
+    EXPECT_EQ(copy + copy + copy, bytes);
+    EXPECT_TRUE(copy.startsWith(QByteArray(tv::test::kSetup) + ToOem(CString("  Κωδ "))));
+    EXPECT_TRUE(copy.endsWith(ToOem(CString("ΣΥΝΟΛΟ3")) + "\r\n\x1b\x32\r\n\f"));
+    EXPECT_EQ(CString("EPSON"), report.m_strPrinterCode);
+    EXPECT_EQ(59, report.m_nLinesPerPage);
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QString(report.m_strFileName))));
+
+    // Cancelling the copies prompt prints nothing.
+    tv::print::SetCopiesPrompt([](_ConnectionPtr, int&) { return FALSE; });
+    EXPECT_FALSE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_DOTMATRIX, TRUE, FALSE, CString("EPSON"), CString("LPT1:")));
+}
+
+TV_INSTANTIATE_BACKENDS(PrintOut);
+
+TEST(PrintOutMenu, TheDestinationMenuListsEveryOutputWithThePreviewFirst)
+{
+    QStringList items;
+    tv::SetPopupMenuResponder([&](CMenu* menu) {
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            items << QStringLiteral("%1 %2").arg(menu->GetMenuItemID(i)).arg(QString(text));
+        }
+        return static_cast<UINT>(ID_PRINTOUT_EXPORT);
+    });
+    CTextPrnManager manager;
+    EXPECT_EQ(ID_PRINTOUT_EXPORT, manager.GetPrintOutMode());
+    tv::SetPopupMenuResponder({});
+    EXPECT_EQ(static_cast<int>(ID_PRINTOUT_EXPORT), CTVSession::m_nPopupMenuID);
+    EXPECT_EQ((QStringList{"60686 &1 Προεπισκόπηση εκτύπωσης", "60687 &2 Εκτύπωση σε DOT-MATRIX", "60688 &3 Γραφική εκτύπωση/Αποστολή Fax", "0 ",
+                           "60689 &4 Εκτύπωση σε αρχείο", "60690 &5 Εξαγωγή σε αρχείο", "60722 &6 Εξαγωγή σε αρχείο MS Word",
+                           "60714 &7 Αποστολή με e-Mail", "60716 &8 Προεκτύπωση με Crystal Report", "60726 &9 Εκτύπωση με Crystal Report"}),
+              items);
+}
+
+} // namespace
