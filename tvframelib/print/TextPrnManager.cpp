@@ -20,6 +20,11 @@
 
 CTextPrnManager CTVSession::m_TextPrnManager;
 
+namespace {
+// The preview's print command reaches the session's dispatcher.
+[[maybe_unused]] const bool g_registered = (tv::print::SetPrintOutDispatcher(&CTVSession::m_TextPrnManager), true);
+} // namespace
+
 namespace tv::print {
 namespace {
 TextPagePrinting g_printing;
@@ -172,6 +177,10 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
     report->m_strFileName = target.fileName;
     report->m_strXnfFileName = target.xnfName;
     report->m_nLinesPerPage = target.lines;
+    // Only a preview takes pages while the report runs; a report printed again from its
+    // preview would otherwise wait for that preview at every hand-off.
+    if (target.mode != ID_PRINTOUT_PREVIEW)
+        report->m_bPreview = FALSE;
 
     BOOL result = TRUE;
     if (target.mode == ID_PRINTOUT_PREVIEW && interactive) {
