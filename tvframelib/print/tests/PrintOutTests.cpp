@@ -8,7 +8,9 @@
 #include "tvframelib/print/tests/PrintTestSupport.h"
 #include "tvframelib/print/tests/ReportFixture.h"
 
+#include "platform/mfc/FileDialog.h"
 #include "platform/mfc/Menu.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/Sync.h"
@@ -227,6 +229,72 @@ TEST_P(PrintOut, DotMatrixCopiesGoToTheChosenPortAndOnlyTheLastDeletesTheFile)
     // Cancelling the copies prompt prints nothing.
     tv::print::SetCopiesPrompt([](_ConnectionPtr, int&) { return FALSE; });
     EXPECT_FALSE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_DOTMATRIX, TRUE, FALSE, CString("EPSON"), CString("LPT1:")));
+}
+
+// A report whose data cannot be read: its error reaches the preview's worker.
+class BrokenReport : public StockReport {
+public:
+    using StockReport::StockReport;
+    BOOL Print() override { throw _com_error(E_FAIL); }
+};
+
+TEST_P(PrintOut, APreviewSurvivesAReportThatFailsWithAnError)
+{
+    BrokenReport report(Connection());
+    BOOL completed = FALSE;
+    tv::SetModalHook([&](CDialog* shown) {
+        auto* preview = static_cast<CEktReport*>(shown);
+        completed = tv::WaitWithMessageLoop([&] { return !preview->m_bWaiting; }, 10000) == WAIT_OBJECT_0;
+        shown->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString()));
+    EXPECT_TRUE(completed);
+}
+
+TEST_P(PrintOut, AWindowsPrinterGetsThePagesAndAFileNameGetsTheExtensionOfItsType)
+{
+    AddItems(2);
+    QStringList printed;
+    tv::print::TextPagePrinting printing;
+    printing.linesPerPage = [&](BOOL showDialog, int& copies) {
+        printed << QStringLiteral("dialog %1").arg(showDialog);
+        copies = 2;
+        return 40;
+    };
+    printing.printPages = [&](const CString& file, int copies) {
+        printed << QStringLiteral("%1 %2 %3").arg(copies).arg(QFile::exists(tv::NativePath(file.qt()))).arg(file.Right(4) == CString(".XNF"));
+        return DeleteFile(file);
+    };
+    tv::print::SetTextPagePrinting(printing);
+    StockReport report(Connection());
+    report.m_bNoPrintDialog = TRUE;
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_GRAPHIC, FALSE, FALSE, CString(), CString()));
+    EXPECT_EQ((QStringList{"dialog 0", "2 1 0"}), printed);
+    EXPECT_EQ(40, report.m_nLinesPerPage);
+    EXPECT_EQ(ID_PRINTOUT_GRAPHIC, report.m_nOutputMode);
+
+    // The file dialogs: the path comes back with the extension its type expects.
+    CString answer;
+    tv::SetFileDialogResponder([&](const CFileDialog&) { return answer; });
+    const struct {
+        const char* chosen;
+        BOOL excel;
+        const char* expected;
+        short format;
+    } cases[] = {{"C:\\Print\\a.csv", TRUE, "C:\\Print\\a.csv", 6},
+                 {"C:\\Print\\a.txt", TRUE, "C:\\Print\\a.xls", 0},
+                 {"C:\\Print\\a.XLS", TRUE, "C:\\Print\\a.XLS", 0},
+                 {"C:\\Print\\a.csv", FALSE, "C:\\Print\\a.txt", 0}};
+    for (const auto& c : cases) {
+        StockReport xls(Connection());
+        answer = c.chosen;
+        const CString path = c.excel ? m_manager.GetXLSFileName(&xls) : m_manager.GetFileName(ID_PRINTOUT_FILE, CString(), CString(), 1);
+        EXPECT_EQ(CString(c.expected), path) << c.chosen;
+        EXPECT_EQ(c.format, xls.m_nXLSFileFormat) << c.chosen;
+    }
+    answer.Empty();
+    EXPECT_EQ(CString(), m_manager.GetFileName(ID_PRINTOUT_EXPORT, CString(), CString(), 3));
+    tv::SetFileDialogResponder({});
 }
 
 TV_INSTANTIATE_BACKENDS(PrintOut);

@@ -156,6 +156,40 @@ TEST_P(ReportEngine, AnEmptyRecordsetGivesHeaderAndFooterOrAnEmptyFile)
     EXPECT_EQ(0, silent.GetPageNum());
 }
 
+TEST_P(ReportEngine, ValueRowsFieldVariablesAndPicturesFromARecordset)
+{
+    Exec(QStringLiteral("CREATE TABLE VALS (N int, ORI_CODE varchar(5), KPP_ORI_PED varchar(3), VALUE_PED varchar(20), AMOUNT float)"));
+    Exec(QStringLiteral("INSERT INTO VALS VALUES (1, 'A', '1', '12,50', 1234567.5)"));
+    Exec(QStringLiteral("INSERT INTO VALS VALUES (2, 'A', '2', '01/02/2026', 2)"));
+    Exec(QStringLiteral("INSERT INTO VALS VALUES (3, 'B', '1', '9', 3)"));
+    Exec(QStringLiteral("INSERT INTO VALS VALUES (4, 'A', '1', '99', 4)"));
+    StockReport report(Connection());
+    report.m_GenData.SetConnectionPtr(Connection());
+    ASSERT_TRUE(report.m_GenData.ADOOpenRecordset(CString("SELECT ORI_CODE, KPP_ORI_PED, VALUE_PED, AMOUNT FROM VALS ORDER BY N"), adOpenStatic));
+
+    CString line("Κωδ @ORI_CODE τιμή @VALUE_PED τέλος @AMOUNT");
+    report.ParseFlds(&line, report.m_GenData.GetRecordsetPtr().GetInterfacePtr());
+    EXPECT_EQ(CString("Κωδ A τιμή 12,50 τέλος @AMOUNT"), line);  // a variable without a blank after it stays
+
+    int len = 0;
+    CString picture("9.99");
+    report.GetMaxColLen(CString("AMOUNT"), len, picture);
+    EXPECT_EQ(CString("9,999,999.99"), picture);
+    EXPECT_EQ(12, len);
+    len = 3;
+    report.GetMaxColLen(CString("VALUE_PED"), len);
+    EXPECT_EQ(10, len);
+
+    // Only the first run of a code's rows counts; the rows end after it.
+    CStringList defs;
+    defs.AddTail(CString("#COL_LENGTH=[12]KPP_ORI_PED=[2]#FL_TYPE=[DATE]"));
+    defs.AddTail(CString("#COL_LENGTH=[6]KPP_ORI_PED=[1]#FL_TYPE=[NUMERIC]"));
+    defs.AddTail(CString("#COL_LENGTH=[3]KPP_ORI_PED=[7]#FL_TYPE=[CHARACTER]"));
+    EXPECT_EQ(CString("  01/02/2026   12,50    "), report.SetOriPedLine(&report.m_GenData, defs, CString("A")));
+    EXPECT_EQ(CString("B"), report.m_GenData.GetStrField(CString("ORI_CODE")));
+    EXPECT_EQ(CString(), report.SetOriPedLine(&report.m_GenData, defs, CString("Z")));
+}
+
 TV_INSTANTIATE_BACKENDS(ReportEngine);
 
 } // namespace
