@@ -1,6 +1,7 @@
 // The output dispatcher: PrintOut and its destination menu, file-name dialogs and deliveries.
 #include "tvframelib/print/TextPrnManager.h"
 
+#include "platform/mfc/Exception.h"
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/KeyInput.h"
 #include "platform/mfc/Menu.h"
@@ -182,6 +183,7 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
     if (target.mode != ID_PRINTOUT_PREVIEW)
         report->m_bPreview = FALSE;
 
+    BeginWaitCursor();
     BOOL result = TRUE;
     if (target.mode == ID_PRINTOUT_PREVIEW && interactive) {
         // The preview runs the report on its worker thread.
@@ -193,15 +195,25 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
         report->m_nOutputMode = target.mode;
     } else {
         const int previous = SetModePrintout(1);
-        result = report->DoPreparePrint();
+        // A database error inside the run ends it as a failed run: no file, no delivery.
+        try {
+            result = report->DoPreparePrint();
+        } catch (const _com_error&) {
+            result = FALSE;
+        } catch (CException* e) {
+            e->Delete();
+            result = FALSE;
+        }
         SetModePrintout(previous);
     }
     if (!result || report->m_bNothingPrinted) {
+        EndWaitCursor();
         CGenData files;
         files.FDelete(target.fileName);
         return release(FALSE);
     }
     result = Deliver(report, target, interactive, caller, keepReport);
+    EndWaitCursor();
     return release(result);
 }
 
@@ -373,6 +385,7 @@ BOOL CTextPrnManager::ChoosePrinter(BOOL automatic, CString& port)
         return FALSE;
     BOOL chosen = FALSE;
     try {
+        m_RootConn.SetRootConnStr(CTVSession::m_strRootConnection);
         m_RootConn.OpenRootConnection();
         CString code;
         chosen = tv::print::g_printerChoice(m_RootConn.m_pConnection, automatic, code, port);
@@ -391,6 +404,7 @@ int CTextPrnManager::AskCopies()
         return 0;
     int copies = 0;
     try {
+        m_RootConn.SetRootConnStr(CTVSession::m_strRootConnection);
         m_RootConn.OpenRootConnection();
         if (!tv::print::g_copiesPrompt(m_RootConn.m_pConnection, copies))
             copies = 0;

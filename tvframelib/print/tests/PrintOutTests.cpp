@@ -93,6 +93,10 @@ class HandOffWindow : public CDialog {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
     {
+        if (message == WM_TARVO_PRNVIEWENDPRINT) {
+            handOffs << QStringLiteral("end");
+            return 0;
+        }
         if (message == WM_TARVO_PRNVIEWOPEN) {
             QFile file(tv::NativePath(file_.qt()));
             handOffs << QStringLiteral("%1:%2").arg(wParam).arg(file.open(QIODevice::ReadOnly) ? file.readAll().count('\f') : -1);
@@ -133,6 +137,28 @@ TEST_P(PrintOut, TwelvePagesAreHandedOverAfterPagesOneFiveAndTen)
     // Each page the preview reads is complete: the file holds exactly the pages handed over.
     EXPECT_EQ((QStringList{"1:1", "5:5", "10:10"}), window.handOffs);
     EXPECT_EQ(12, m_drives.Read(QStringLiteral("C:\\Print\\run.txt")).count('\f'));
+}
+
+TEST_P(PrintOut, AReportWithoutOutputHandsOverOneEmptyPage)
+{
+    StockReport report(Connection());
+    report.m_bWriteEmptyPage = TRUE;
+    report.m_strFileName = "C:\\Print\\empty.txt";
+    HandOffWindow window;
+    window.file_ = report.m_strFileName;
+    ASSERT_TRUE(window.CreateIndirect(PrintTemplate(IDD_EKTREPORT_FIND)));
+    report.SetViewWnd(&window);
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        report.DoWriteEmptyPage();
+        done = true;
+    });
+    EXPECT_EQ(WAIT_OBJECT_0, tv::WaitWithMessageLoop([&] { return done.load() && window.handOffs.size() == 2; }, 10000));
+    worker.join();
+    window.DestroyWindow();
+    EXPECT_EQ((QStringList{"1:1", "end"}), window.handOffs);
+    // The page header, the empty line and the page's end.
+    EXPECT_EQ(ToOem(CString("  Κωδ    Περιγραφή   Ποσ")) + "\r\n\r\n\r\n\f", m_drives.Read(QStringLiteral("C:\\Print\\empty.txt")));
 }
 
 TEST_P(PrintOut, AHandedOverReportIsDeletedOnEveryWayOutButANonInteractivePreview)
@@ -249,6 +275,13 @@ TEST_P(PrintOut, APreviewSurvivesAReportThatFailsWithAnError)
     });
     EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString()));
     EXPECT_TRUE(completed);
+    // Run by the dispatcher itself, the error is a failed run that leaves no file.
+    report.m_bPreview = TRUE;  // printed again from its preview: no longer a preview run
+    report.m_strFileName = "C:\\Print\\broken.txt";
+    m_drives.Write(QStringLiteral("C:\\Print\\broken.txt"), QByteArray("old"));
+    EXPECT_FALSE(m_manager.PrintOut(&report, 5000, FALSE, nullptr, FALSE, ID_PRINTOUT_FILE, FALSE, TRUE, CString(), CString()));
+    EXPECT_FALSE(report.m_bPreview);
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\broken.txt"))));
 }
 
 TEST_P(PrintOut, AWindowsPrinterGetsThePagesAndAFileNameGetsTheExtensionOfItsType)
