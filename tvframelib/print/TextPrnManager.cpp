@@ -6,9 +6,11 @@
 #include "platform/mfc/KeyInput.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/WinApp.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/controls/CatalogueText.h"
+#include "tvframelib/controls/XMsgBox.h"
 #include "tvframelib/core/TVMath.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/net/Mailer.h"
@@ -443,6 +445,36 @@ UINT CTextPrnManager::GetPrintOutMode()
     }
     CTVSession::m_nPopupMenuID = static_cast<int>(menu.TrackPopupMenu(TPM_LEFTALIGN | TPM_RIGHTBUTTON | TPM_RETURNCMD, at.x, at.y, main));
     return static_cast<UINT>(CTVSession::m_nPopupMenuID);
+}
+
+UINT CTextPrnManager::GetPrintOutMode(UINT style)
+{
+    CXMsgBox box;
+    box.SetMsg(m_strPrompt);
+    box.SetRtf((style & 0x100000) ? TRUE : FALSE);
+    box.SetTitle(AfxGetAppName());
+    switch (style & 0xF0) {
+    case 0x10: box.SetStandardIcon(IDI_HAND); break;
+    case 0x20: box.SetStandardIcon(IDI_QUESTION); break;
+    case 0x30: box.SetStandardIcon(IDI_EXCLAMATION); break;
+    case 0x40: box.SetStandardIcon(IDI_ASTERISK); break;
+    default: box.SetIcon(static_cast<HICON>(nullptr)); break;
+    }
+    const UINT defaultButton = style & 0xF00;
+    box.AddButton(3, defaultButton == 0x000, FALSE, m_strScreen.GetString());
+    box.AddButton(4, defaultButton == 0x100, FALSE, m_strGraphic.GetString());
+    box.AddButton(5, defaultButton == 0x200, FALSE, m_strText.GetString());
+    box.AddButton(6, defaultButton == 0x300, FALSE, m_strFile.GetString());
+    if (!m_strCancel.IsEmpty())
+        box.AddButton(IDCANCEL, FALSE, TRUE, m_strCancel.GetString());
+    const UINT answer = static_cast<UINT>(box.DoModal());
+    switch (answer) {
+    case 3: return 57609;  // print preview
+    case 4: return 57607;  // print
+    case 5: return 57608;  // direct print
+    case 6: return 57604;  // save as
+    default: return answer;
+    }
 }
 
 CString CTextPrnManager::GetFileName(UINT mode, CString fileName, CString filter, DWORD filterIndex)

@@ -69,6 +69,9 @@ public:
 
     // The destination menu's choice; 0 when it was closed without one.
     UINT GetPrintOutMode();
+    // The old destination box: screen, graphic, text and file answer the framework's preview,
+    // print, direct-print and save-as commands; any other answer comes back unchanged.
+    UINT GetPrintOutMode(UINT style);
     // The path the user chose, with the extension the chosen type expects; empty when cancelled.
     CString GetFileName(UINT mode, CString fileName, CString filter, DWORD filterIndex);
     // An Excel or CSV path ("csv" sets the report's m_nXLSFileFormat to 6); empty when cancelled.

@@ -10,6 +10,7 @@
 
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/MsgBox.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Path.h"
@@ -351,6 +352,31 @@ TEST(PrintOutMenu, TheDestinationMenuListsEveryOutputWithThePreviewFirst)
                            "60689 &4 Εκτύπωση σε αρχείο", "60690 &5 Εξαγωγή σε αρχείο", "60722 &6 Εξαγωγή σε αρχείο MS Word",
                            "60714 &7 Αποστολή με e-Mail", "60716 &8 Προεκτύπωση με Crystal Report", "60726 &9 Εκτύπωση με Crystal Report"}),
               items);
+}
+
+TEST(PrintOutMenu, TheOldDestinationBoxAnswersTheFrameworksCommands)
+{
+    QStringList shown;
+    int button = 0;
+    tv::SetMessageBoxResponder([&](const tv::MessageBoxRequest& request) {
+        QString buttons;
+        for (const auto& [id, caption] : request.buttons)
+            buttons += QStringLiteral(" %1 %2").arg(id).arg(QString(caption));
+        shown << QString(request.text) + buttons;
+        return button;
+    });
+    CTextPrnManager manager;
+    const struct {
+        int button;
+        UINT answer;
+    } cases[] = {{3, 57609}, {4, 57607}, {5, 57608}, {6, 57604}, {IDCANCEL, IDCANCEL}};
+    for (const auto& c : cases) {
+        button = c.button;
+        EXPECT_EQ(c.answer, manager.GetPrintOutMode(0x20 | 0x100)) << c.button;
+    }
+    tv::SetMessageBoxResponder({});
+    EXPECT_EQ(5, shown.size());
+    EXPECT_EQ(QStringLiteral("Επιλογή εκτύπωσης κατάστασης σε:  3 Οθόνη 4 Γραφική 5 Κειμένου 6 Αρχείο 2 Άκυρο"), shown.value(0));
 }
 
 } // namespace
