@@ -37,8 +37,11 @@ bool IsHandOverPage(int page) { return page == 1 || page % 5 == 0; }
 
 CString CPrint2Txt::Frame(const CString& text) const
 {
+    // The set-up sequence opens the page: at position 1, or for a Windows printer at position 0
+    // when the page starts there (no page header), and then not again at position 1.
     CString framed;
-    if (m_nPageLine == 1 || (m_bGraphics && m_nPageLine == 0))
+    const BOOL opensPage = m_bGraphics ? (m_nPageLine == 0 || (m_nPageLine == 1 && m_bPrintPageHeader)) : m_nPageLine == 1;
+    if (opensPage)
         framed = m_strSetup;
     framed += text;
     if (m_nPageLine == m_nLinesPerPage)

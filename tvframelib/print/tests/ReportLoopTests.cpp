@@ -93,6 +93,47 @@ TEST(ReportLoops, ALoopWithoutRecordsRunsUntilTheReportEndsIt)
     EXPECT_FALSE(stopped.Execute());  // nothing to run
 }
 
+TEST(ReportLoops, WithoutPageHeadersAPageStartsAtPositionZeroAndHoldsOneLineMore)
+{
+    tv::test::TempDrives drives;
+    const struct {
+        BOOL graphics;
+        const char* expected;
+    } cases[] = {{FALSE, "γραμμή 1\r\n<γραμμή 2\r\nγραμμή 3>\r\n\fγραμμή 4\r\n>\r\n\f"},
+                 {TRUE, "<γραμμή 1\r\nγραμμή 2\r\nγραμμή 3>\r\n\f<γραμμή 4\r\n>\r\n\f"}};
+    for (const auto& c : cases) {
+        CountingReport report(drives);
+        report.last = 4;
+        report.m_nLinesPerPage = 2;
+        report.m_bPrintPageHeader = FALSE;
+        report.m_bGraphics = c.graphics;
+        report.m_strSetup = "<";
+        report.m_strReset = ">";
+        ASSERT_TRUE(report.Execute());
+        EXPECT_EQ(QString::fromUtf8(c.expected), report.Text()) << c.graphics;
+    }
+}
+
+TEST(ReportLoops, PageBuffersHoldTheFramedLinesUntilThePageIsWritten)
+{
+    tv::test::TempDrives drives;
+    FileReport report(drives);
+    report.m_bPrintPageHeader = FALSE;
+    report.m_bBufferPage = TRUE;
+    report.m_bBuffers = TRUE;
+    report.m_nMainEmptyLines = 1;
+    report.m_nLinesPerPage = 20;
+    ASSERT_TRUE(report.OpenFile());
+    EXPECT_TRUE(report.WriteLine(CString("κύρια"), CString(), TRUE, CString("αντίγραφο")));
+    EXPECT_TRUE(report.WriteEmptyLines(1, CPrint2Txt::SectionDetail));
+    EXPECT_EQ(CString("\n\n"), report.m_strBuffer);  // two empty lines collected
+    EXPECT_TRUE(report.m_File.GetLength() == 0);
+    EXPECT_TRUE(report.WriteDataOfPage());
+    EXPECT_EQ(CString(), report.m_strPageBuffer);
+    report.CloseFile();
+    EXPECT_EQ(QStringLiteral("κύρια\r\n\r\n\r\nαντίγραφο\r\n\r\n"), report.Text());
+}
+
 TEST(ReportLoops, ScriptsAndColumnDefinitionRows)
 {
     tv::test::TempDrives drives;
