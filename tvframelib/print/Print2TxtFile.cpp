@@ -59,10 +59,14 @@ QByteArray CPrint2Txt::Encode(const CString& framed)
             ReplaceBoxChars(bytes, true);
         return bytes;
     }
-    // Lines for a Windows printer keep their placeholders for the page drawing.
+    // Lines for a Windows printer keep their placeholders for the page drawing; a text printer
+    // gets the OEM box-drawing characters.
     if (m_nOutputMode == ID_PRINTOUT_GRAPHIC || m_bGraphics)
         m_bBoxGraphics = TRUE;
-    return ToOem(framed);
+    QByteArray bytes = ToOem(framed);
+    if (!m_bBoxGraphics)
+        ReplaceBoxChars(bytes, false);
+    return bytes;
 }
 
 BOOL CPrint2Txt::WriteBytes(CStdioFile& file, const QByteArray& bytes)

@@ -134,6 +134,28 @@ TEST(ReportLoops, PageBuffersHoldTheFramedLinesUntilThePageIsWritten)
     EXPECT_EQ(QStringLiteral("κύρια\r\n\r\n\r\nαντίγραφο\r\n\r\n"), report.Text());
 }
 
+TEST(ReportLoops, BoxPlaceholdersBecomeBoxCharactersBlanksOrStayForAWindowsPrinter)
+{
+    tv::test::TempDrives drives;
+    const QByteArray line("\x0e\x11\x1f|\x1e");  // corner, line, corner, text, vertical line
+    const struct {
+        BOOL oem, graphics;
+        QByteArray expected;
+    } cases[] = {{TRUE, FALSE, QByteArray("\xda\xc4\xbf|\xb3\r\n")},
+                 {FALSE, FALSE, QByteArray("   |\x20\r\n")},
+                 {TRUE, TRUE, line + "\r\n"}};
+    for (const auto& c : cases) {
+        FileReport report(drives);
+        report.m_bOEM = c.oem;
+        report.m_bGraphics = c.graphics;
+        report.m_bPrintPageHeader = FALSE;
+        ASSERT_TRUE(report.OpenFile());
+        EXPECT_TRUE(report.WriteLine(FromAnsi(line)));
+        report.CloseFile();
+        EXPECT_EQ(c.expected, drives.Read(QStringLiteral("C:\\out.txt"))) << c.oem << c.graphics;
+    }
+}
+
 TEST(ReportLoops, ScriptsAndColumnDefinitionRows)
 {
     tv::test::TempDrives drives;
