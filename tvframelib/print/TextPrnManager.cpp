@@ -149,7 +149,11 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
         return FALSE;
     // Invariant 1: a heap report is deleted on every way out unless something keeps it.
     BOOL keepReport = FALSE;
+    const BOOL wasPreview = report->m_bPreview;
     auto release = [&](int result) {
+        // A report printed again from its preview stays that preview's running report.
+        if (wasPreview)
+            report->m_bPreview = TRUE;
         if (!keepReport && report->m_bOnHeap && report->m_bDeleteByPrintOut)
             delete report;
         return result;
@@ -181,7 +185,7 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
     report->m_strXnfFileName = target.xnfName;
     report->m_nLinesPerPage = target.lines;
     // Only a preview takes pages while the report runs; a report printed again from its
-    // preview would otherwise wait for that preview at every hand-off.
+    // preview would otherwise wait for that preview at every hand-off (restored on the way out).
     if (target.mode != ID_PRINTOUT_PREVIEW)
         report->m_bPreview = FALSE;
 

@@ -89,6 +89,42 @@ TEST_P(PrintOut, APreviewRunsTheReportOnItsWorkerWhilePagesAppear)
     EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();  // the preview removed both files
 }
 
+TEST_P(PrintOut, PrintingAgainFromThePreviewSendsTheReportToTheChosenPrinter)
+{
+    AddItems(3);
+    const QString port = m_drives.Root() + QStringLiteral("/lpt2.out");
+    tv::SetPortTarget(QStringLiteral("LPT2"), port);
+    tv::print::SetAvailablePrinterChoice([](_ConnectionPtr, BOOL automatic, CString& code, CString& path) {
+        EXPECT_FALSE(automatic);
+        code = "EPSON";
+        path = "LPT2:";
+        return TRUE;
+    });
+    tv::SetPopupMenuResponder([](CMenu*) { return static_cast<UINT>(ID_EKT_MODE_DOTMATRIX); });
+    const CString rootConnection = CTVSession::m_strRootConnection;
+    CTVSession::m_strRootConnection = CString(ConnectionString());  // the printers' database
+    StockReport report(Connection());
+    tv::SetModalHook([&](CDialog* shown) {
+        auto* preview = static_cast<CEktReport*>(shown);
+        tv::WaitWithMessageLoop([&] { return !preview->m_bWaiting; }, 10000);
+        preview->SendMessage(WM_COMMAND, ID_EKT_PRINT);
+        preview->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString()));
+    tv::SetPortTarget(QStringLiteral("LPT2"), QString());
+    CTVSession::m_strRootConnection = rootConnection;
+    EXPECT_TRUE(report.m_bPreview);  // still the preview's report
+    EXPECT_EQ(ID_PRINTOUT_DOTMATRIX, report.m_nOutputMode);
+    QFile out(port);
+    ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+    const QByteArray bytes = out.readAll();
+    // The printer's sequences around one page; the report header was printed in the preview.
+    EXPECT_TRUE(bytes.startsWith(QByteArray(tv::test::kSetup) + ToOem(CString("  Κωδ "))));
+    EXPECT_FALSE(bytes.contains(ToOem(CString("ΑΠΟΘΗΚΗ"))));
+    EXPECT_TRUE(bytes.endsWith(QByteArray(tv::test::kReset) + "\r\n\f"));
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
+}
+
 // Receives the page hand-off as a preview does, recording the pages written at each message.
 class HandOffWindow : public CDialog {
 public:
@@ -277,11 +313,9 @@ TEST_P(PrintOut, APreviewSurvivesAReportThatFailsWithAnError)
     EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString()));
     EXPECT_TRUE(completed);
     // Run by the dispatcher itself, the error is a failed run that leaves no file.
-    report.m_bPreview = TRUE;  // printed again from its preview: no longer a preview run
     report.m_strFileName = "C:\\Print\\broken.txt";
     m_drives.Write(QStringLiteral("C:\\Print\\broken.txt"), QByteArray("old"));
     EXPECT_FALSE(m_manager.PrintOut(&report, 5000, FALSE, nullptr, FALSE, ID_PRINTOUT_FILE, FALSE, TRUE, CString(), CString()));
-    EXPECT_FALSE(report.m_bPreview);
     EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\broken.txt"))));
 }
 
