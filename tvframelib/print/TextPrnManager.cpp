@@ -162,6 +162,7 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
     Target target;
     if (report->m_pConnection) {
         CGenData parameters;
+        parameters.m_bShowErrors = FALSE;  // a parameter that cannot be read counts as 0
         parameters.SetConnectionPtr(report->m_pConnection);
         int value = 0;
         if (parameters.GetFromSTDParam(CString("2XLS_PRO_PREV_EXCEL"), value) == 0)

@@ -3,6 +3,7 @@
 // out of PrintOut, dot-matrix copies to a port, and the destination menu.
 #include "tvframelib/print/TextPrnManager.h"
 
+#include "tvframelib/net/Mailer.h"
 #include "tvframelib/print/EktReport.h"
 #include "tvframelib/print/PrintResource.h"
 #include "tvframelib/print/tests/PrintTestSupport.h"
@@ -363,6 +364,39 @@ TEST_P(PrintOut, AWindowsPrinterGetsThePagesAndAFileNameGetsTheExtensionOfItsTyp
     answer.Empty();
     EXPECT_EQ(CString(), m_manager.GetFileName(ID_PRINTOUT_EXPORT, CString(), CString(), 3));
     tv::SetFileDialogResponder({});
+}
+
+TEST_P(PrintOut, MailAttachesTheExportAndCrystalOutputSaysWhenItHasNoReportFile)
+{
+    AddItems(1);
+    StockReport report(Connection());
+    report.m_strMailTo = "farmakeio@example.gr";
+    report.m_strFileName = "C:\\Print\\mail.txt";
+    QString mailed;
+    tv::SetModalHook([&](CDialog* shown) {
+        auto* mailer = dynamic_cast<CMailer*>(shown);
+        ASSERT_NE(nullptr, mailer);
+        mailed = QString(mailer->m_strTo) + u' ' + QString(mailer->m_strAttachment);
+        shown->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, FALSE, nullptr, FALSE, ID_PRINTOUT_EMAIL, FALSE, TRUE, CString(), CString()));
+    EXPECT_EQ(QStringLiteral("farmakeio@example.gr C:\\Print\\mail.txt"), mailed);
+    EXPECT_EQ(ID_PRINTOUT_EMAIL, report.m_nOutputMode);
+    EXPECT_TRUE(m_drives.Read(QStringLiteral("C:\\Print\\mail.txt")).startsWith(ToOem(CString("\tΚ001 "))));  // the unpaged export
+
+    QStringList boxes;
+    tv::SetMessageBoxResponder([&](const tv::MessageBoxRequest& request) {
+        boxes << QString(request.text);
+        return IDOK;
+    });
+    StockReport crystal(Connection());
+    EXPECT_FALSE(m_manager.PrintOut(&crystal, 5000, TRUE, nullptr, FALSE, ID_PRINTOUT_CRYSTAL_PREVIEW, FALSE, FALSE, CString(), CString()));
+    crystal.m_strRptFile = "C:\\Reports\\missing.rpt";
+    EXPECT_FALSE(m_manager.PrintOut(&crystal, 5000, TRUE, nullptr, FALSE, ID_PRINTOUT_CRYSTAL_PRINT, FALSE, FALSE, CString(), CString()));
+    tv::SetMessageBoxResponder({});
+    EXPECT_EQ((QStringList{QStringLiteral("Δεν έχει οριστεί αρχείο εκτύπωσης !"),
+                           QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης : C:\\Reports\\missing.rpt")}),
+              boxes);
 }
 
 TV_INSTANTIATE_BACKENDS(PrintOut);
