@@ -1,6 +1,8 @@
 // The print preview and its find dialog.
 #include "tvframelib/print/EktReport.h"
 
+#include "platform/ado/Ado.h"
+#include "platform/mfc/Exception.h"
 #include "platform/mfc/KeyInput.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/MsgBox.h"
@@ -428,7 +430,14 @@ UINT CEktReport::RunReport(LPVOID param)
 {
     auto* preview = static_cast<CEktReport*>(param);
     IPreviewReport* report = preview->m_pReport;
-    report->DoPreparePrint();
+    // An error the report does not handle ends its run, not the program; the preview still
+    // gets its end message and shows what was written.
+    try {
+        report->DoPreparePrint();
+    } catch (const _com_error&) {
+    } catch (CException* e) {
+        e->Delete();
+    }
     if (CWnd* view = report->GetViewWnd())
         view->PostMessage(WM_TARVO_PRNVIEWENDPRINT);
     return 0;
