@@ -448,7 +448,7 @@ private:
     long ViewSize() const { return static_cast<long>(m_view.size()); }
 
     std::shared_ptr<tv::ado::RowStore> m_store;
-    mutable std::vector<long> m_view;
+    mutable std::vector<long, tv::ado::BigAllocator<long>> m_view;  // store rows in the order shown
     QString m_filter;
     std::shared_ptr<const tv::ado::Criteria> m_filterCriteria;
     // Whether store row `row` matches `criteria`.

@@ -275,7 +275,7 @@ void XmlRowset::Save(_Recordset& rs, const QString& path)
         for (long row = 0; row < store.rows; ++row)
             rows[static_cast<size_t>(row)] = row;
     } else {
-        rows = rs.m_view;
+        rows.assign(rs.m_view.begin(), rs.m_view.end());
         for (const auto& [row, e] : store.edits)
             if (!e.gone && e.status == adRecDeleted)
                 rows.push_back(row);

@@ -7,6 +7,7 @@
 #include <QtCore/QStringDecoder>
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -23,8 +24,10 @@ constexpr size_t kBlockBytes = 4 * 1024 * 1024;
 constexpr size_t kFirstChunkBytes = 4096;
 constexpr size_t kChunkBytes = 2 * 1024 * 1024;
 constexpr size_t kHugePage = 2 * 1024 * 1024;
-constexpr size_t kPoolBytes = 512u * 1024 * 1024;  // pooled memory of stores that went, at most
-constexpr BYTE kNullValue = 1;  // StoredCell::scale of a null text or byte array
+constexpr size_t kMinPoolBytes = 512u * 1024 * 1024;
+// The chunk of a null text's or byte array's place; places name the chunks below it.
+constexpr std::uint16_t kNullChunk = 0xffff;
+constexpr size_t kMaxChunks = kNullChunk;
 
 bool IsPlain(VARTYPE vt)
 {
@@ -32,13 +35,31 @@ bool IsPlain(VARTYPE vt)
     return vt != VT_BSTR && vt != (VT_ARRAY | VT_UI1) && vt != VT_DECIMAL;
 }
 
-std::uint64_t Position(size_t chunk, size_t offset)
+std::uint64_t BitsOf(const StoredCell& cell)
 {
-    return (static_cast<std::uint64_t>(chunk) << 32) | static_cast<std::uint64_t>(offset);
+    std::uint64_t bits;
+    std::memcpy(&bits, cell.word, sizeof bits);
+    return bits;
 }
 
-size_t ChunkOf(std::uint64_t bits) { return static_cast<size_t>(bits >> 32); }
-size_t OffsetOf(std::uint64_t bits) { return static_cast<size_t>(bits & 0xffffffffu); }
+void SetValue(StoredCell& cell, VARTYPE vt, std::uint16_t extra, std::uint64_t bits)
+{
+    cell.vt = vt;
+    cell.extra = extra;
+    std::memcpy(cell.word, &bits, sizeof bits);
+}
+
+void SetPlace(StoredCell& cell, size_t chunk, size_t offset)
+{
+    cell.extra = static_cast<std::uint16_t>(chunk);
+    cell.word[0] = static_cast<std::uint32_t>(offset);
+}
+
+size_t ChunkOf(const StoredCell& cell) { return cell.extra; }
+size_t OffsetOf(const StoredCell& cell) { return cell.word[0]; }
+std::uint32_t LengthOf(const StoredCell& cell) { return cell.word[1]; }
+std::uint32_t SideIndex(const StoredCell& cell) { return cell.word[0]; }
+bool IsNullValue(const StoredCell& cell) { return cell.extra == kNullChunk; }
 
 bool InArena(const StoredCell& cell) { return cell.vt == VT_BSTR || cell.vt == (VT_ARRAY | VT_UI1); }
 
@@ -73,7 +94,7 @@ size_t HugeRounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * 
 class BigMemoryPool {
 public:
     // room for every piece up front: giving back never allocates (it runs in a deleter)
-    BigMemoryPool() { m_free.reserve(kPoolBytes / kHugePage); }
+    BigMemoryPool() : m_limit(Limit()) { m_free.reserve(m_limit / kHugePage); }
     // Memory of exactly `bytes` (a multiple of the huge page) or nullptr.
     void* Take(size_t bytes)
     {
@@ -94,7 +115,7 @@ public:
     {
         {
             const std::lock_guard<std::mutex> lock(m_lock);
-            if (m_held + bytes > kPoolBytes)
+            if (m_held + bytes > m_limit)
                 return false;
             m_held += bytes;
         }
@@ -110,6 +131,16 @@ private:
         void* p;
         size_t bytes;
     };
+    // At most an eighth of the machine's memory (and no less than 512 MB): enough for a result
+    // of ten million rows to be opened again over its own pages.
+    static size_t Limit()
+    {
+        const long pages = sysconf(_SC_PHYS_PAGES);
+        const long pageSize = sysconf(_SC_PAGESIZE);
+        const size_t physical = pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : 0;
+        return std::max(kMinPoolBytes, physical / 8 / kHugePage * kHugePage);
+    }
+    const size_t m_limit;
     std::mutex m_lock;
     std::vector<Piece> m_free;
     size_t m_held = 0;
@@ -122,14 +153,7 @@ BigMemoryPool& Pool()
     return *pool;
 }
 
-void SetNull(StoredCell& cell)
-{
-    cell.vt = VT_NULL;
-    cell.scale = 0;
-    cell.sign = 0;
-    cell.size = 0;
-    cell.bits = 0;
-}
+void SetNull(StoredCell& cell) { SetValue(cell, VT_NULL, 0, 0); }
 
 } // namespace
 
@@ -152,7 +176,7 @@ void* RowStore::AllocateBytes(size_t bytes)
     return p;
 }
 
-void RowStore::FreeMemory::operator()(void* p) const
+void RowStore::FreeMemory::operator()(void* p) const noexcept
 {
     if (p && bytes >= kHugePage && Pool().Give(p, HugeRounded(bytes)))
         return;
@@ -246,15 +270,15 @@ _variant_t RowStore::Load(const StoredCell& cell) const
     case VT_ARRAY | VT_UI1: return _variant_t::FromBytes(BytesOf(cell).toByteArray());
     case VT_DECIMAL: {
         DECIMAL d;
-        d.scale = cell.scale;
-        d.sign = cell.sign;
-        d.Lo64 = cell.bits;
+        d.scale = static_cast<BYTE>(cell.extra & 0xff);
+        d.sign = static_cast<BYTE>(cell.extra >> 8);
+        d.Lo64 = BitsOf(cell);
         return _variant_t(d);
     }
-    case kSideCell: return SideValue(cell.size);
+    case kSideCell: return SideValue(SideIndex(cell));
     default:
         v.vt = cell.vt;
-        v.ullVal = cell.bits;
+        v.ullVal = BitsOf(cell);
         return v;
     }
 }
@@ -262,7 +286,7 @@ _variant_t RowStore::Load(const StoredCell& cell) const
 VARTYPE RowStore::TypeAt(long row, long col) const
 {
     const StoredCell& cell = CellAt(row, col);
-    return cell.vt == kSideCell ? SideValue(cell.size).vt : cell.vt;
+    return cell.vt == kSideCell ? SideValue(SideIndex(cell)).vt : cell.vt;
 }
 
 bool RowStore::TextView(long row, long col, QStringView& out) const
@@ -270,9 +294,9 @@ bool RowStore::TextView(long row, long col, QStringView& out) const
     const StoredCell& cell = CellAt(row, col);
     if (cell.vt == kSideCell) {
         std::lock_guard<std::mutex> lock(m_sideLock);
-        if (m_side[cell.size].vt != VT_BSTR)
+        if (m_side[SideIndex(cell)].vt != VT_BSTR)
             return false;
-        out = m_side[cell.size].BstrText();
+        out = m_side[SideIndex(cell)].BstrText();
         return true;
     }
     if (cell.vt != VT_BSTR)
@@ -286,9 +310,9 @@ bool RowStore::BytesView(long row, long col, QByteArrayView& out) const
     const StoredCell& cell = CellAt(row, col);
     if (cell.vt == kSideCell) {
         std::lock_guard<std::mutex> lock(m_sideLock);
-        if (m_side[cell.size].vt != (VT_ARRAY | VT_UI1))
+        if (m_side[SideIndex(cell)].vt != (VT_ARRAY | VT_UI1))
             return false;
-        out = m_side[cell.size].Bytes();
+        out = m_side[SideIndex(cell)].Bytes();
         return true;
     }
     if (cell.vt != (VT_ARRAY | VT_UI1))
@@ -301,20 +325,12 @@ void RowStore::Store(StoredCell& cell, const _variant_t& value)
 {
     if (IsPlain(value.vt)) {
         ReleaseSide(cell);
-        cell.vt = value.vt;
-        cell.scale = 0;
-        cell.sign = 0;
-        cell.size = 0;
-        cell.bits = value.ullVal;
+        SetValue(cell, value.vt, 0, value.ullVal);
         return;
     }
     if (value.vt == VT_DECIMAL && value.decVal.Hi32 == 0 && value.decVal.wReserved == 0) {
         ReleaseSide(cell);
-        cell.vt = VT_DECIMAL;
-        cell.scale = value.decVal.scale;
-        cell.sign = value.decVal.sign;
-        cell.size = 0;
-        cell.bits = value.decVal.Lo64;
+        SetValue(cell, VT_DECIMAL, static_cast<std::uint16_t>(value.decVal.scale | (value.decVal.sign << 8)), value.decVal.Lo64);
         return;
     }
     if (value.vt == VT_BSTR && value.BstrText().size() <= qsizetype(UINT32_MAX)) {
@@ -332,7 +348,7 @@ void RowStore::StoreSide(StoredCell& cell, const _variant_t& value)
 {
     std::lock_guard<std::mutex> lock(m_sideLock);
     if (cell.vt == kSideCell) {
-        m_side[cell.size] = value;
+        m_side[SideIndex(cell)] = value;
         return;
     }
     std::uint32_t index = 0;
@@ -344,11 +360,7 @@ void RowStore::StoreSide(StoredCell& cell, const _variant_t& value)
         index = static_cast<std::uint32_t>(m_side.size());
         m_side.push_back(value);
     }
-    cell.vt = kSideCell;
-    cell.scale = 0;
-    cell.sign = 0;
-    cell.size = index;
-    cell.bits = 0;
+    SetValue(cell, kSideCell, 0, index);
 }
 
 void RowStore::ReleaseSide(StoredCell& cell)
@@ -356,51 +368,61 @@ void RowStore::ReleaseSide(StoredCell& cell)
     if (cell.vt != kSideCell)
         return;
     std::lock_guard<std::mutex> lock(m_sideLock);
-    m_side[cell.size].Clear();
-    m_freeSide.push_back(cell.size);
+    m_side[SideIndex(cell)].Clear();
+    m_freeSide.push_back(SideIndex(cell));
     cell.vt = VT_NULL;
 }
 
 size_t RowStore::PlaceCapacity(const StoredCell& cell) const
 {
     if (cell.vt == VT_BSTR)
-        return static_cast<size_t>(cell.size) * 2;
+        return static_cast<size_t>(LengthOf(cell)) * 2;
     if (cell.vt == (VT_ARRAY | VT_UI1))
-        return static_cast<size_t>(cell.size);
+        return static_cast<size_t>(LengthOf(cell));
     return 0;
 }
 
 QStringView RowStore::TextOf(const StoredCell& cell) const
 {
-    if (cell.scale == kNullValue)
+    if (IsNullValue(cell))
         return QStringView();
-    if (cell.size == 0)
+    if (LengthOf(cell) == 0)
         return QStringView(u"", 0);  // empty, not null
-    return QStringView(reinterpret_cast<const QChar*>(Place(cell)), static_cast<qsizetype>(cell.size));
+    return QStringView(reinterpret_cast<const QChar*>(Place(cell)), static_cast<qsizetype>(LengthOf(cell)));
 }
 
 QByteArrayView RowStore::BytesOf(const StoredCell& cell) const
 {
-    if (cell.scale == kNullValue)
+    if (IsNullValue(cell))
         return QByteArrayView();
-    if (cell.size == 0)
+    if (LengthOf(cell) == 0)
         return QByteArrayView("", 0);
-    return QByteArrayView(Place(cell), static_cast<qsizetype>(cell.size));
+    return QByteArrayView(Place(cell), static_cast<qsizetype>(LengthOf(cell)));
 }
 
-const char* RowStore::Place(const StoredCell& cell) const { return m_arena[ChunkOf(cell.bits)].data.get() + OffsetOf(cell.bits); }
+const char* RowStore::Place(const StoredCell& cell) const { return m_arena[ChunkOf(cell)].data.get() + OffsetOf(cell); }
 
 char* RowStore::Place(const StoredCell& cell) { return const_cast<char*>(std::as_const(*this).Place(cell)); }
+
+bool RowStore::HasRoom(const StoredCell& cell, size_t bytes) const
+{
+    if (bytes == 0 || m_arena.size() < kMaxChunks)
+        return true;
+    if (InArena(cell) && !IsNullValue(cell) && bytes <= PlaceCapacity(cell))
+        return true;
+    const size_t need = (bytes + 1) & ~size_t(1);
+    return need <= kChunkBytes / 4 && m_arena[m_current].size - m_arena[m_current].used >= need;
+}
 
 char* RowStore::Reserve(StoredCell& cell, size_t bytes)
 {
     // an empty value takes no place (and an empty cell has none to reuse)
     if (bytes == 0) {
         ReleaseSide(cell);
-        cell.bits = 0;
+        SetPlace(cell, 0, 0);
         return nullptr;
     }
-    if (InArena(cell) && cell.scale != kNullValue && bytes <= PlaceCapacity(cell))
+    if (InArena(cell) && !IsNullValue(cell) && bytes <= PlaceCapacity(cell))
         return Place(cell);  // an edit that fits where the old value was
     ReleaseSide(cell);
     const size_t need = (bytes + 1) & ~size_t(1);
@@ -410,7 +432,7 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
         if (need > kChunkBytes / 4) {
             // a long value gets a chunk of its own; the current chunk keeps taking short ones
             m_arena.push_back(Chunk{Allocate<char>(need), need, need});
-            cell.bits = Position(m_arena.size() - 1, 0);
+            SetPlace(cell, m_arena.size() - 1, 0);
             return m_arena.back().data.get();
         }
         // a new chunk holds at least the value that asked for it
@@ -419,7 +441,7 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
         m_current = m_arena.size() - 1;
     }
     Chunk& chunk = m_arena[m_current];
-    cell.bits = Position(m_current, chunk.used);
+    SetPlace(cell, m_current, chunk.used);
     char* at = chunk.data.get() + chunk.used;
     chunk.used += need;
     return at;
@@ -427,13 +449,18 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
 
 void RowStore::PutArena(StoredCell& cell, VARTYPE vt, const void* data, size_t bytes, std::uint32_t size, bool isNull)
 {
-    char* at = Reserve(cell, bytes);
+    if (!HasRoom(cell, bytes)) {
+        StoreSide(cell, vt == VT_BSTR ? _variant_t(QString(static_cast<const QChar*>(data), static_cast<qsizetype>(size)))
+                                      : _variant_t::FromBytes(QByteArray(static_cast<const char*>(data), static_cast<qsizetype>(size))));
+        return;
+    }
+    char* at = Reserve(cell, isNull ? 0 : bytes);
     if (at)
         std::memcpy(at, data, bytes);
     cell.vt = vt;
-    cell.scale = isNull ? kNullValue : 0;
-    cell.sign = 0;
-    cell.size = size;
+    if (isNull)
+        SetPlace(cell, kNullChunk, 0);
+    cell.word[1] = isNull ? 0 : size;
 }
 
 void RowStore::PutText(StoredCell& cell, QStringView text, bool isNull)
@@ -454,7 +481,7 @@ void RowStore::PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long
     }
     // UTF-8 never takes fewer bytes than UTF-16 takes units, so `bytes` units always suffice
     const qsizetype room = std::max<qsizetype>(bytes, padTo);
-    if (room > qsizetype(UINT32_MAX)) {
+    if (room > qsizetype(UINT32_MAX) || !HasRoom(cell, static_cast<size_t>(room) * 2)) {
         StoreSide(cell, _variant_t(PadFixed(QString::fromUtf8(text, bytes), padTo)));
         return;
     }
@@ -471,15 +498,13 @@ void RowStore::PutUtf8(StoredCell& cell, const char* text, qsizetype bytes, long
         }
         for (; units < padTo; ++units)
             at[units] = QChar(u' ');
-        Chunk& chunk = m_arena[ChunkOf(cell.bits)];
-        const size_t end = OffsetOf(cell.bits) + ((static_cast<size_t>(room) * 2 + 1) & ~size_t(1));
+        Chunk& chunk = m_arena[ChunkOf(cell)];
+        const size_t end = OffsetOf(cell) + ((static_cast<size_t>(room) * 2 + 1) & ~size_t(1));
         if (chunk.used == end)
-            chunk.used = OffsetOf(cell.bits) + static_cast<size_t>(units) * 2;
+            chunk.used = OffsetOf(cell) + static_cast<size_t>(units) * 2;
     }
     cell.vt = VT_BSTR;
-    cell.scale = 0;
-    cell.sign = 0;
-    cell.size = static_cast<std::uint32_t>(units);
+    cell.word[1] = static_cast<std::uint32_t>(units);
 }
 
 void VariantOut::Utf8(const char* text, qsizetype bytes, long padTo)

@@ -6,14 +6,16 @@
 //     4 MB (at least one row). The first block grows with the rows it holds (small results
 //     stay small); later blocks are whole. Blocks and arena chunks of 2 MB and more are asked
 //     to be backed by huge pages: a million rows would otherwise fault in page by page. When a
-//     store goes, such memory is kept (up to a bound, given back to the system lazily) for the
-//     next store, which then writes over pages already in place instead of faulting in new ones.
-//  2. A cell is 16 bytes: its VT_* type and the value's 8 bytes for every plain number (integers,
+//     store goes, such memory is kept (up to an eighth of the machine's memory, given back to
+//     the system lazily) for the next store, which then writes over pages already in place
+//     instead of faulting in new ones. A recordset's order of its rows takes its memory alike.
+//  2. A cell is 12 bytes: its VT_* type and the value's 8 bytes for every plain number (integers,
 //     doubles, dates, booleans, currency), and for a DECIMAL whose mantissa fits 64 bits (scale
 //     and sign kept beside the type). A text keeps its UTF-16 units and a byte array its bytes in
-//     the arena (the cell holds where and how long); a null text or byte array is told from an
-//     empty one. Anything else (a DECIMAL of more than 64 bits, a text longer than 2^32 units)
-//     lives in the side table, which an edited cell reuses.
+//     the arena (the cell holds where, in 48 bits, and how long); a null text or byte array is
+//     told from an empty one by a place no chunk has. Anything else (a DECIMAL of more than 64
+//     bits, a text longer than 2^32 units, a value once the arena has all the chunks a place can
+//     name) lives in the side table, which an edited cell reuses.
 //  3. Values are read by value (At): a text is one allocation and one copy. Nothing hands out
 //     references into the store, so rows may move and the arena may be emptied (Truncate).
 //  4. A value changed by an edit is written over its cell; a text that no longer fits its old
@@ -46,15 +48,16 @@ struct RowEdit {
 };
 
 // One stored value (see 2 above). Trivial on purpose: blocks are allocated without being
-// cleared, and every cell of a row is written when the row is appended.
+// cleared, and every cell of a row is written when the row is appended. Aligned to 4 bytes, so
+// a row of cells has no padding; the 8 bytes of a number are read and written whole (memcpy).
 struct StoredCell {
-    VARTYPE vt;         // the value's VT_* type, or kSideCell
-    BYTE scale;         // DECIMAL: its scale; text and bytes: 1 for a null QString / QByteArray
-    BYTE sign;          // DECIMAL: its sign byte
-    std::uint32_t size; // text: UTF-16 units; bytes: their count; side cell: its index
-    std::uint64_t bits; // a number's 8 bytes, a DECIMAL's low 64 bits, or the arena position
+    VARTYPE vt;                // the value's VT_* type, or kSideCell
+    std::uint16_t extra;       // DECIMAL: scale and sign (high byte); text and bytes: the chunk
+    std::uint32_t word[2];     // a number's 8 bytes (a DECIMAL's low 64 bits); text and bytes:
+                               // [0] the offset in the chunk, [1] the length (UTF-16 units or
+                               // bytes); side cell: [0] its index
 };
-static_assert(sizeof(StoredCell) == 16, "a stored cell is 16 bytes");
+static_assert(sizeof(StoredCell) == 12, "a stored cell is 12 bytes");
 
 class RowStore {
 public:
@@ -122,7 +125,7 @@ private:
     struct FreeMemory {
         FreeMemory() noexcept : bytes(0) {}
         explicit FreeMemory(size_t size) noexcept : bytes(size) {}
-        void operator()(void* p) const;
+        void operator()(void* p) const noexcept;
         size_t bytes;
     };
     template <class T>
@@ -133,7 +136,14 @@ private:
         const size_t bytes = count * sizeof(T);
         return Memory<T>(static_cast<T*>(AllocateBytes(bytes)), FreeMemory{bytes});
     }
+
+public:
+    // Memory as blocks and chunks take it (see above), for big arrays that live beside a store;
+    // FreeBytes is given the size AllocateBytes was. Throws std::bad_alloc.
     static void* AllocateBytes(size_t bytes);
+    static void FreeBytes(void* p, size_t bytes) noexcept { FreeMemory{bytes}(p); }
+
+private:
     struct Chunk {
         Memory<char> data;
         size_t size = 0;
@@ -149,8 +159,11 @@ private:
     void Store(StoredCell& cell, const _variant_t& value);
     void StoreSide(StoredCell& cell, const _variant_t& value);
     void ReleaseSide(StoredCell& cell);
+    // Whether the arena can take `bytes` bytes for the cell: false once it has every chunk a
+    // place can name and none of them has the room.
+    bool HasRoom(const StoredCell& cell, size_t bytes) const;
     // Room for `bytes` bytes (2-aligned) in the arena, reusing the cell's old place when it is
-    // large enough; sets cell.bits to the place.
+    // large enough; sets the cell's place (after HasRoom).
     char* Reserve(StoredCell& cell, size_t bytes);
     // A text's units or an array's bytes (`bytes` long, `size` as the cell counts them) into
     // the arena, as a cell of type `vt`.
@@ -178,6 +191,21 @@ private:
         std::lock_guard<std::mutex> lock(m_sideLock);
         return m_side[index];
     }
+};
+
+// An allocator of big arrays kept beside a store (a recordset's order of its rows): from 2 MB on
+// they take the memory the store's blocks take.
+template <class T>
+struct BigAllocator {
+    using value_type = T;
+    BigAllocator() = default;
+    template <class U>
+    BigAllocator(const BigAllocator<U>&) noexcept
+    {
+    }
+    T* allocate(size_t count) { return static_cast<T*>(RowStore::AllocateBytes(count * sizeof(T))); }
+    void deallocate(T* p, size_t count) noexcept { RowStore::FreeBytes(p, count * sizeof(T)); }
+    bool operator==(const BigAllocator&) const = default;
 };
 
 // Where a row source's conversion puts a value: a variant (RowSource::Next) ...
