@@ -70,6 +70,13 @@ struct DEVNAMES {
     WORD wDefault;
 };
 
+// ---- print dialog flags ----
+constexpr DWORD PD_NOSELECTION = 0x00000004;
+constexpr DWORD PD_NOPAGENUMS = 0x00000008;
+constexpr DWORD PD_RETURNDC = 0x00000100;
+constexpr DWORD PD_USEDEVMODECOPIES = 0x00040000;
+constexpr DWORD PD_HIDEPRINTTOFILE = 0x00100000;
+
 // ---- the spooler ----
 constexpr DWORD PRINTER_ENUM_LOCAL = 0x00000002;
 constexpr DWORD PRINTER_ENUM_CONNECTIONS = 0x00000004;
