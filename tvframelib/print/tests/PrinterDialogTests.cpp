@@ -1,0 +1,128 @@
+// The printer-definition editor driven as a user does: codes typed as decimal numbers and
+// stored as bytes, the new code's checks, view mode and deleting a printer in use.
+#include "tvframelib/print/DlgEktRythm.h"
+#include "tvframelib/print/PrinterResource.h"
+#include "tvframelib/print/PrtSetup.h"
+
+#include "PrinterDbSupport.h"
+#include "tests/support/DbFixture.h"
+#include "tests/support/GuiHelpers.h"
+#include "tvframelib/data/TVSession.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+class PrinterEditor : public tv::test::FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_root = RootConnection();
+        tv::test::InsertPrinter(m_root, {"EPSON", "Epson LQ-590", "\x1b@", "\x0f", {}, {}});
+        tv::test::InsertPrinter(m_root, {"OKI", "Oki", {}, {}, {}, {}});
+        tv::test::LinkUser(m_root, "μαρία", "EPSON", "LPT1:");
+    }
+    void TearDown() override
+    {
+        CTVSession::m_saPrtSetup.RemoveAll();
+        FrameworkDbTest::TearDown();
+    }
+    void Run(int mode, const char* code, const std::function<void(CDlgEktRythm*)>& script)
+    {
+        CDlgEktRythm dialog;
+        dialog.m_pConnection = m_root;
+        dialog.m_nDlgMode = mode;
+        dialog.m_strKppPrn = code;
+        tv::test::ModalScript modal([&](CDialog* d) {
+            script(static_cast<CDlgEktRythm*>(d));
+            d->EndDialog(IDCANCEL);
+        });
+        dialog.DoModal();
+    }
+    static CString Text(CDlgEktRythm* d, UINT id) { return d->GetEditText(int(id)); }
+    static void Type(CDlgEktRythm* d, UINT id, const char* text) { d->GetDlgItem(int(id))->SetWindowText(CString(text)); }
+    // The stored definition, through the session's loader.
+    PRTSETUP_REC Stored(const char* code)
+    {
+        CPrtSetup loader;
+        loader.SetConnectionPtr(m_root);
+        loader.InitArrayPrtSetup();
+        CPrtSetup setup;
+        setup.GetPrnName(CString(code));
+        return setup.GetCurrent();
+    }
+
+    _ConnectionPtr m_root;
+};
+
+TEST_P(PrinterEditor, NewDefinitionIsCheckedAndStoredAsBytes)
+{
+    tv::test::MessageBoxAnswers boxes;
+    Run(1, "", [&](CDlgEktRythm* d) {
+        CWnd* code = d->GetDlgItem(IDC_RYTHM_KPP_PRN);
+        const struct {
+            const char* typed;
+            BOOL accepted;
+            const char* message;
+        } codes[] = {{"", FALSE, "Πρέπει να δώσετε κωδικό εκτυπωτή.."}, {"epson", FALSE, "O κωδικός Υπάρχει.."}, {"LQ", TRUE, nullptr}};
+        for (const auto& c : codes) {
+            const size_t before = boxes.Count();
+            Type(d, IDC_RYTHM_KPP_PRN, c.typed);
+            EXPECT_EQ(d->CtrlLostFocus(code, TRUE), c.accepted) << c.typed;
+            if (c.message) {
+                ASSERT_EQ(boxes.Count(), before + 1) << c.typed;
+                EXPECT_EQ(QString(boxes.Shown().back().text), QString(c.message));
+            }
+        }
+        EXPECT_TRUE(d->CtrlLostFocus(code, FALSE)) << "going back is never refused";
+        Type(d, IDC_RYTHM_ONO_EKT, "Epson LQ");
+        Type(d, IDC_RYTHM_SETUP, "27,64 ");
+        Type(d, IDC_RYTHM_COM_ON, "-1,200");
+        EXPECT_TRUE(d->UpdateRecord());
+    });
+    const PRTSETUP_REC rec = Stored("LQ");
+    EXPECT_EQ(rec.ONO_EKT, CString("Epson LQ"));
+    EXPECT_EQ(ToAnsi(rec.SETUP), QByteArray("\x1b\x40"));
+    EXPECT_EQ(ToAnsi(rec.COM_ON), QByteArray("\xff\xc8"));
+    EXPECT_TRUE(rec.RESET_FLAG.IsEmpty()) << "an empty edit stores nothing";
+}
+
+TEST_P(PrinterEditor, EditShowsDecimalCodesAndSavesThemBackUnchanged)
+{
+    tv::test::InsertPrinter(m_root, {"HI", "high bytes", QByteArray("\x1b\x00\xe1", 3), "\x0f", "\x1bj", {}});
+    Run(4, "HI", [&](CDlgEktRythm* d) {
+        EXPECT_FALSE(d->GetDlgItem(IDC_RYTHM_KPP_PRN)->IsWindowEnabled()) << "the code cannot change";
+        EXPECT_EQ(Text(d, IDC_RYTHM_SETUP), CString("27,0,-31"));
+        EXPECT_EQ(Text(d, IDC_RYTHM_COM_ON), CString("15"));
+        EXPECT_EQ(Text(d, IDC_RYTHM_BAC_LIN), CString("27,106"));
+        EXPECT_TRUE(d->UpdateRecord());
+    });
+    EXPECT_EQ(ToAnsi(Stored("HI").SETUP), QByteArray("\x1b\x00\xe1", 3));
+
+    Run(8, "HI", [&](CDlgEktRythm* d) {
+        for (UINT id : {UINT(IDC_RYTHM_KPP_PRN), UINT(IDC_RYTHM_ONO_EKT), UINT(IDC_RYTHM_SETUP), UINT(IDC_RYTHM_RESET_FLAG)})
+            EXPECT_FALSE(d->GetDlgItem(int(id))->IsWindowEnabled()) << id;
+    });
+}
+
+TEST_P(PrinterEditor, APrinterInUseIsNotDeleted)
+{
+    tv::test::MessageBoxAnswers boxes;
+    Run(2, "EPSON", [&](CDlgEktRythm* d) {
+        EXPECT_FALSE(d->DeleteRecord());
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(QString(boxes.Shown().back().text).startsWith("Δεν μπορει να διαγραφή"));
+    });
+    EXPECT_EQ(QueryRoot("SELECT COUNT(*) FROM dbo.PRTSETUP WHERE KPP_PRN = 'EPSON'"), QString("1"));
+    Run(2, "OKI", [&](CDlgEktRythm* d) { EXPECT_TRUE(d->DeleteRecord()); });
+    EXPECT_EQ(QueryRoot("SELECT COUNT(*) FROM dbo.PRTSETUP WHERE KPP_PRN = 'OKI'"), QString("0"));
+}
+
+TV_INSTANTIATE_BACKENDS(PrinterEditor);
+
+} // namespace
