@@ -5,6 +5,7 @@
 #include "tvframelib/data/ADOCommand.h"
 #include "tvframelib/params/Param.h"
 #include "tvframelib/params/ParamsQuery.h"
+#include "tvframelib/print/PrinterFields.h"
 #include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/print/PrtSetup.h"
 
@@ -15,29 +16,6 @@ IMPLEMENT_DYNAMIC(CDlgEktRythm, CADODialog)
 namespace {
 
 constexpr const char* kTable = "PRTSETUP";
-
-// The column's bytes as the 1253 characters of their values; NULL gives an empty text.
-CString SequenceOf(const _RecordsetPtr& rs, const char* column)
-{
-    const _variant_t value = rs->GetFields()->GetItem(_variant_t(column))->GetValue();
-    if (value.vt == (VT_ARRAY | VT_UI1))
-        return FromAnsi(value.Bytes());
-    if (value.IsNullOrEmpty())
-        return CString();
-    _variant_t text;
-    text.ChangeType(VT_BSTR, &value);
-    return CString(text.BstrText());
-}
-
-CString TextOf(const _RecordsetPtr& rs, const char* column)
-{
-    const _variant_t value = rs->GetFields()->GetItem(_variant_t(column))->GetValue();
-    if (value.IsNullOrEmpty())
-        return CString();
-    _variant_t text;
-    text.ChangeType(VT_BSTR, &value);
-    return CString(text.BstrText());
-}
 
 } // namespace
 
@@ -144,11 +122,11 @@ void CDlgEktRythm::FillFields()
         _RecordsetPtr rs = command->Execute(nullptr, nullptr, adCmdText);
         if (rs->GetEOF())
             return;
-        m_edCode.SetWindowText(TextOf(rs, "KPP_PRN"));
-        m_edAA.SetWindowText(TextOf(rs, "A_A"));
-        m_edName.SetWindowText(TextOf(rs, "ONO_EKT"));
+        m_edCode.SetWindowText(tv::print::ColumnText(rs, "KPP_PRN"));
+        m_edAA.SetWindowText(tv::print::ColumnText(rs, "A_A"));
+        m_edName.SetWindowText(tv::print::ColumnText(rs, "ONO_EKT"));
         for (size_t i = 0; i < m_edSequences.size(); ++i)
-            m_edSequences[i].SetWindowText(StrToAsc(SequenceOf(rs, SequenceFields()[i].column)));
+            m_edSequences[i].SetWindowText(StrToAsc(tv::print::ColumnText(rs, SequenceFields()[i].column)));
         rs->Close();
     } catch (const _com_error& e) {
         ShowComError(e);

@@ -5,6 +5,7 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/SessionServices.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/print/PrinterFields.h"
 
 #include <algorithm>
 #include <utility>
@@ -151,10 +152,7 @@ namespace {
 // decoding); NULL gives an empty text. Columns that a database keeps as text come as they are.
 CString SequenceField(CGenData& data, const char* name)
 {
-    const _variant_t value = data.GetVarField(CString(name));
-    if (value.vt == (VT_ARRAY | VT_UI1))
-        return FromAnsi(value.Bytes());
-    return data.GetStrField(CString(name));
+    return tv::print::SequenceValue(data.GetVarField(CString(name)));
 }
 
 PRTSETUP_REC ReadDefinition(CGenData& data)

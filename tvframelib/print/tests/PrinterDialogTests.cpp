@@ -1,5 +1,6 @@
 // The printer-definition editor driven as a user does: codes typed as decimal numbers and
 // stored as bytes, the new code's checks, view mode and deleting a printer in use.
+#include "tvframelib/print/AvailEkt.h"
 #include "tvframelib/print/DlgEktRythm.h"
 #include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/print/PrtSetup.h"
@@ -124,5 +125,94 @@ TEST_P(PrinterEditor, APrinterInUseIsNotDeleted)
 }
 
 TV_INSTANTIATE_BACKENDS(PrinterEditor);
+
+} // namespace
+
+namespace {
+
+class PrinterChoice : public tv::test::FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkDbTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        m_root = RootConnection();
+        tv::test::InsertPrinter(m_root, {"EPSON", "Epson LQ-590", {}, {}, {}, {}});
+        tv::test::InsertPrinter(m_root, {"OKI", "Oki", {}, {}, {}, {}});
+        tv::test::LinkUser(m_root, "μαρία", "EPSON", "LPT1:", 1);
+        tv::test::LinkUser(m_root, "μαρία", "OKI", "\\\\server\\oki", 2);
+        tv::test::LinkUser(m_root, "admin", "OKI", "  LPT2:  ", 1);
+        m_savedUser = CTVSession::m_strUserName;
+    }
+    void TearDown() override
+    {
+        CTVSession::m_strUserName = m_savedUser;
+        FrameworkDbTest::TearDown();
+    }
+    _ConnectionPtr m_root;
+    CString m_savedUser;
+};
+
+TEST_P(PrinterChoice, TheUsersPrintersAreOfferedAndOneIsChosenAtOnce)
+{
+    const struct {
+        const char* user;
+        int pick;         // the row the user confirms; -1: none shown
+        INT_PTR result;
+        const char* code;
+        const char* path;
+        size_t boxes;
+    } cases[] = {
+        {"admin", -1, IDOK, "OKI", "LPT2:", 0},             // one printer: at once, path trimmed
+        {"μαρία", 1, IDOK, "OKI", "\\\\server\\oki", 0},      // two: the user picks the second
+        {"nobody", -1, IDCANCEL, "", "", 1},                 // none: message 5
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user);
+        CTVSession::m_strUserName = c.user;
+        tv::test::MessageBoxAnswers boxes;
+        int shown = 0;
+        tv::test::ModalScript modal([&](CDialog* d) {
+            ++shown;
+            auto* dialog = static_cast<CAvailEkt*>(d);
+            EXPECT_EQ(dialog->m_List.GetItemCount(), 2);
+            dialog->m_List.SetItemState(c.pick, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+            dialog->OnOK();
+        });
+        CAvailEkt dialog;
+        dialog.m_pConnection = m_root;
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        EXPECT_EQ(shown, c.pick >= 0 ? 1 : 0);
+        EXPECT_EQ(dialog.m_strKppPrn, CString(c.code));
+        EXPECT_EQ(dialog.m_strPath, CString(c.path));
+        EXPECT_EQ(boxes.Count(), c.boxes);
+    }
+
+    CTVSession::m_strUserName = "admin";
+    CString path;
+    EXPECT_TRUE(tv::print::ChooseAvailablePrinter(m_root, path));
+    EXPECT_EQ(path, CString("LPT2:"));
+}
+
+TEST_P(PrinterChoice, PriorityModeFallsBackToTheRowsForEveryUser)
+{
+    ExecCompany("INSERT INTO dbo.DI_PP_FORMAT_SYNT (FL_PEL_PRO, KPP_KOD_ETA, PEL_PRO_CODE, USERNAME, KPP_PRN, PRIORITY, DESCR, PORT) "
+             "VALUES ('1', 'ΦΑΡΜ01', 'Π001', '', 'EPSON', 3, 'Τιμολόγια', 'LPT1:')");
+    ExecCompany("INSERT INTO dbo.DI_PP_FORMAT_SYNT (FL_PEL_PRO, KPP_KOD_ETA, PEL_PRO_CODE, USERNAME, KPP_PRN, PRIORITY, DESCR, PORT) "
+             "VALUES ('1', 'ΦΑΡΜ02', 'Π001', 'admin', 'OKI', 1, 'Άλλη εταιρεία', 'LPT2:')");
+    CTVSession::m_strUserName = "admin";
+    // The priorities are a company's: the creator gives the company connection.
+    CAvailEkt dialog;
+    dialog.m_pConnection = CompanyConnection();
+    dialog.m_bPriority = 1;
+    dialog.m_strKodEta = "ΦΑΡΜ01";
+    dialog.m_strPelProCode = "Π001";
+    EXPECT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(dialog.m_strKppPrn, CString("EPSON"));
+    EXPECT_EQ(dialog.m_nPriority, 3);
+}
+
+TV_INSTANTIATE_BACKENDS(PrinterChoice);
 
 } // namespace
