@@ -6,6 +6,9 @@
 #include "tvframelib/print/CmDlgAltE.h"
 #include "tvframelib/print/PrinterFields.h"
 #include "tvframelib/print/PrinterResource.h"
+#include "tvframelib/print/PrinterTemplates.h"
+
+#include "platform/rc/Resources.h"
 
 #include <algorithm>
 #include <vector>
@@ -35,6 +38,7 @@ const bool g_choiceOffered = [] {
 
 CAvailEkt::CAvailEkt(CWnd* parent) : CADODialog(IDD_AVAILEKT, parent)
 {
+    InitModalIndirect(PrintersTemplate(IDD_AVAILEKT), parent);
     m_bCheckRights = FALSE;
 }
 
@@ -192,4 +196,14 @@ BOOL tv::print::ChooseAvailablePrinter(_ConnectionPtr rootConnection, CString& p
         return FALSE;
     printerPath = dialog.m_strPath;
     return TRUE;
+}
+
+const tv::rc::DialogTemplate* PrintersTemplate(unsigned id)
+{
+    if (const tv::rc::Module* module = tv::rc::ModuleOf(tv::rc::FindModule(QStringLiteral("TVFrameLibPrinters")))) {
+        const auto it = module->dialogs.find(tv::rc::Key(id));
+        if (it != module->dialogs.end())
+            return &it->second;
+    }
+    return nullptr;
 }

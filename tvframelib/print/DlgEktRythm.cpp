@@ -7,6 +7,7 @@
 #include "tvframelib/params/ParamsQuery.h"
 #include "tvframelib/print/PrinterFields.h"
 #include "tvframelib/print/PrinterResource.h"
+#include "tvframelib/print/PrinterTemplates.h"
 #include "tvframelib/print/PrtSetup.h"
 
 #include <algorithm>
@@ -34,7 +35,10 @@ const std::array<CDlgEktRythm::SequenceField, 32>& CDlgEktRythm::SequenceFields(
     return fields;
 }
 
-CDlgEktRythm::CDlgEktRythm(CWnd* parent) : CADODialog(IDD_DLGEKTRYTHM, parent) {}
+CDlgEktRythm::CDlgEktRythm(CWnd* parent) : CADODialog(IDD_DLGEKTRYTHM, parent)
+{
+    InitModalIndirect(PrintersTemplate(IDD_DLGEKTRYTHM), parent);
+}
 
 CDlgEktRythm::~CDlgEktRythm() = default;
 

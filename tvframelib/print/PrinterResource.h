@@ -2,6 +2,7 @@
 // Plain #defines, so that the resource compiler reads them too.
 #pragma once
 
+
 #define IDD_DLGEKTRYTHM         137
 #define IDD_DLGEKTIPOTES        166
 #define IDD_AVAILEKT            165
