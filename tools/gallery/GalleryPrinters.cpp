@@ -73,3 +73,8 @@ TV_GALLERY_PAGE("printers-choice")
         },
         pngPath, error);
 }
+
+TV_GALLERY_PAGE("printers-copies")
+{
+    return RenderFilled(IDD_CMDKARIANTIGR, [](CDialog& d) { d.SetDlgItemText(IDC_ARI_ANTIGR, CString("1")); }, pngPath, error);
+}

@@ -1,6 +1,7 @@
 // The printer-definition editor driven as a user does: codes typed as decimal numbers and
 // stored as bytes, the new code's checks, view mode and deleting a printer in use.
 #include "tvframelib/print/AvailEkt.h"
+#include "tvframelib/print/CmDkAriAntigr.h"
 #include "tvframelib/print/DlgEktRythm.h"
 #include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/print/PrtSetup.h"
@@ -214,5 +215,42 @@ TEST_P(PrinterChoice, PriorityModeFallsBackToTheRowsForEveryUser)
 }
 
 TV_INSTANTIATE_BACKENDS(PrinterChoice);
+
+} // namespace
+
+namespace {
+
+class CopiesPrompt : public tv::test::FrameworkDbTest {};
+
+TEST_P(CopiesPrompt, OpensWithOneAndAcceptsZeroOrMore)
+{
+    const struct {
+        const char* typed;
+        BOOL leaves;
+        INT_PTR result;
+        LONG copies;
+    } cases[] = {{nullptr, TRUE, IDOK, 1}, {"0", TRUE, IDOK, 0}, {"12", TRUE, IDOK, 12}, {"-3", FALSE, IDCANCEL, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(as opened)");
+        CCmDkAriAntigr prompt;
+        prompt.m_pConnection = RootConnection();
+        tv::test::ModalScript modal([&](CDialog* d) {
+            auto* p = static_cast<CCmDkAriAntigr*>(d);
+            EXPECT_EQ(p->GetEditText(IDC_ARI_ANTIGR).Trim(), CString("1"));
+            if (c.typed)
+                p->m_edCopies.SetWindowText(CString(c.typed));
+            EXPECT_EQ(p->CtrlLostFocus(&p->m_edCopies, TRUE), c.leaves);
+            p->OnOK();
+            if (c.result == IDCANCEL) {
+                EXPECT_EQ(p->GetEditText(IDC_ARI_ANTIGR).Trim(), CString("1")) << "a negative number falls back to 1";
+                p->EndDialog(IDCANCEL);
+            }
+        });
+        EXPECT_EQ(prompt.DoModal(), c.result);
+        EXPECT_EQ(prompt.m_nCopies, c.copies);
+    }
+}
+
+TV_INSTANTIATE_BACKENDS(CopiesPrompt);
 
 } // namespace
