@@ -78,3 +78,23 @@ TV_GALLERY_PAGE("printers-copies")
 {
     return RenderFilled(IDD_CMDKARIANTIGR, [](CDialog& d) { d.SetDlgItemText(IDC_ARI_ANTIGR, CString("1")); }, pngPath, error);
 }
+
+TV_GALLERY_PAGE("printers-presentation")
+{
+    return RenderFilled(
+        IDD_EKTFORM,
+        [](CDialog& d) {
+            d.SetWindowText(CString("Παρουσίαση"));
+            auto* media = static_cast<CComboBox*>(d.GetDlgItem(IDC_EKTFORM_MEDIA));
+            auto* printers = static_cast<CComboBox*>(d.GetDlgItem(IDC_EKTFORM_PRINTER));
+            if (!media || !printers)
+                return;
+            for (const char* item : {"Οθόνη", "Εκτυπωτής", "Αρχείο"})
+                media->AddString(CString(item));
+            media->SetCurSel(1);
+            printers->AddString(CString("EPSON"));
+            printers->SetCurSel(0);
+            d.GetDlgItem(IDC_EKTFORM_FILE)->EnableWindow(FALSE);
+        },
+        pngPath, error);
+}

@@ -3,6 +3,7 @@
 #include "tvframelib/print/AvailEkt.h"
 #include "tvframelib/print/CmDkAriAntigr.h"
 #include "tvframelib/print/DlgEktRythm.h"
+#include "tvframelib/print/EktForm.h"
 #include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/print/PrtSetup.h"
 
@@ -252,5 +253,58 @@ TEST_P(CopiesPrompt, OpensWithOneAndAcceptsZeroOrMore)
 }
 
 TV_INSTANTIATE_BACKENDS(CopiesPrompt);
+
+} // namespace
+
+namespace {
+
+class PresentationForm : public PrinterChoice {};
+
+TEST_P(PresentationForm, TheMediumDecidesWhatIsAskedAndReturned)
+{
+    const struct {
+        const char* user;
+        int medium;
+        const char* file;
+        int printer;       // the printer combo's choice; -1 when it stays disabled
+        const char* code;
+        const char* path;
+    } cases[] = {
+        {"μαρία", 0, nullptr, -1, "EPSON", "LPT1:"},               // confirms at once
+        {"μαρία", 1, nullptr, 1, "OKI", "\\\\server\\oki"},
+        {"μαρία", 2, "C:\\Εξαγωγή\\λίστα.txt", -1, "EPSON", "LPT1:"},
+        {"nobody", 1, nullptr, -1, "", ""},                        // no printers: nothing chosen
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.user) + " medium " + std::to_string(c.medium));
+        CTVSession::m_strUserName = c.user;
+        CEktForm form;
+        form.m_pConnection = m_root;
+        tv::test::ModalScript modal([&](CDialog* d) {
+            auto* f = static_cast<CEktForm*>(d);
+            EXPECT_EQ(f->m_cbMedia.GetCount(), 3);
+            EXPECT_FALSE(f->m_cbPrinter.IsWindowEnabled());
+            EXPECT_FALSE(f->m_edFileName.IsWindowEnabled());
+            f->m_cbMedia.SetCurSel(c.medium);
+            f->OnSelchangeCbMedia();
+            if (c.medium == 0)
+                return; // already confirmed
+            EXPECT_EQ(f->m_cbPrinter.IsWindowEnabled() != FALSE, c.medium == 1 && f->m_cbPrinter.GetCount() > 0);
+            EXPECT_EQ(f->m_edFileName.IsWindowEnabled() != FALSE, c.medium == 2);
+            if (c.printer >= 0)
+                f->m_cbPrinter.SetCurSel(c.printer);
+            if (c.file)
+                f->m_edFileName.SetWindowText(CString(c.file));
+            f->OnOK();
+        });
+        EXPECT_EQ(form.DoModal(), IDOK);
+        EXPECT_EQ(form.m_nMedia, c.medium);
+        EXPECT_EQ(form.m_strPrinterCode, CString(c.code));
+        EXPECT_EQ(form.m_strPrinterPath, CString(c.path));
+        EXPECT_EQ(form.m_strFileName.Trim(), CString(c.file ? c.file : ""));
+    }
+}
+
+TV_INSTANTIATE_BACKENDS(PresentationForm);
 
 } // namespace
