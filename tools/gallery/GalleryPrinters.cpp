@@ -98,3 +98,26 @@ TV_GALLERY_PAGE("printers-presentation")
         },
         pngPath, error);
 }
+
+TV_GALLERY_PAGE("printers-list")
+{
+    return RenderFilled(
+        IDD_DLGEKTIPOTES,
+        [](CDialog& d) {
+            auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_EKTIPOTES_LIST));
+            if (!list)
+                return;
+            const char* headings[] = {"A/A", "Κωδικός Εκτυπωτή", "Όνομα εκτυπωτή"};
+            const int widths[] = {40, 120, 250};
+            for (int c = 0; c < 3; ++c)
+                list->InsertColumn(c, CString(headings[c]), LVCFMT_LEFT, widths[c]);
+            const char* rows[][3] = {{"1", "EPSON", "Epson LQ-590 (Αποθήκη)"}, {"2", "OKI", "Oki Microline Ταμείο"}};
+            for (int r = 0; r < 2; ++r) {
+                list->InsertItem(r, CString(rows[r][0]));
+                for (int c = 1; c < 3; ++c)
+                    list->SetItemText(r, c, CString(rows[r][c]));
+            }
+            list->SetItemState(0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        },
+        pngPath, error);
+}

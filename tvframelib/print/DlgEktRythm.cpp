@@ -82,6 +82,8 @@ BOOL CDlgEktRythm::OnInitDialog()
     DoDataExchange(&exchange);
     CreateStatusBar(2);
     SetAutoMenu(FALSE);
+    if (!m_strCaption.IsEmpty())
+        SetWindowText(m_strCaption);
     m_strSql = "SELECT * FROM dbo.PRTSETUP WHERE KPP_PRN = ?";
 
     CParam param;

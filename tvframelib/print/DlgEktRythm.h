@@ -51,6 +51,7 @@ public:
 
     CString m_strKppPrn;
     CString m_strSql;
+    CString m_strCaption; // the caption given by the list; empty: the template's
 
 private:
     CString Msg(UINT number, const char* defaultText);

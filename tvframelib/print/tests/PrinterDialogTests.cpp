@@ -3,6 +3,7 @@
 #include "tvframelib/print/AvailEkt.h"
 #include "tvframelib/print/CmDkAriAntigr.h"
 #include "tvframelib/print/DlgEktRythm.h"
+#include "tvframelib/print/DlgEktipotes.h"
 #include "tvframelib/print/EktForm.h"
 #include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/print/PrtSetup.h"
@@ -306,5 +307,42 @@ TEST_P(PresentationForm, TheMediumDecidesWhatIsAskedAndReturned)
 }
 
 TV_INSTANTIATE_BACKENDS(PresentationForm);
+
+} // namespace
+
+namespace {
+
+class PrinterList : public PrinterEditor {};
+
+TEST_P(PrinterList, ListsTheDefinitionsAndOpensTheEditorOnTheCurrentOne)
+{
+    std::vector<std::pair<int, CString>> opened; // editor mode and caption
+    tv::test::ModalScript modal([&](CDialog* d) {
+        if (auto* editor = dynamic_cast<CDlgEktRythm*>(d)) {
+            CString caption;
+            editor->GetWindowText(caption);
+            opened.emplace_back(editor->m_nDlgMode, caption);
+            editor->EndDialog(IDCANCEL);
+            return;
+        }
+        auto* list = static_cast<CDlgEktipotes*>(d);
+        EXPECT_EQ(list->m_List.GetItemCount(), 2);
+        EXPECT_EQ(list->CurrentCode(), CString("EPSON"));
+        list->OnOpen();
+        list->OnOK();
+        list->OnNew();
+        list->EndDialog(IDCANCEL);
+    });
+    CDlgEktipotes list;
+    list.m_pConnection = m_root;
+    list.DoModal();
+    ASSERT_EQ(opened.size(), 3u);
+    EXPECT_EQ(opened[0].first, 4);
+    EXPECT_TRUE(opened[0].second.Find(CString("EPSON")) >= 0) << opened[0].second.qt().toStdString();
+    EXPECT_EQ(opened[1].first, 8) << "Enter views";
+    EXPECT_EQ(opened[2].first, 1);
+}
+
+TV_INSTANTIATE_BACKENDS(PrinterList);
 
 } // namespace
