@@ -8,13 +8,32 @@
 //  2. The sequences hold the control bytes themselves as characters (27 and 64 for ESC "@").
 #pragma once
 
+#include "platform/ado/Ado.h"
 #include "platform/mfc/String.h"
+#include "tvframelib/data/RootConnection.h"
 #include "tvframelib/data/SessionRecords.h"
 
 class CPrtSetup {
 public:
     CPrtSetup() = default;
+    CPrtSetup(const CPrtSetup& other) { *this = other; }
+    CPrtSetup& operator=(const CPrtSetup& other);
     virtual ~CPrtSetup() = default;
+
+    // Loads every row of PRTSETUP (on the connection of SetConnectionPtr) into
+    // CTVSession::m_saPrtSetup, sorted by printer code. FALSE, with the array as it was, when the
+    // query fails (the data layer shows its error box); FALSE with the array empty when the
+    // table has no row.
+    BOOL InitArrayPrtSetup();
+    // The connection of InitArrayPrtSetup and GetPath (one more reference).
+    void SetConnectionPtr(_ConnectionPtr connection) { m_pConnection = connection; }
+    // The user's path or port for the printer from PRTUSERS; empty when the user is not linked
+    // to it or the query fails. Without a connection the root database is opened for it.
+    CString GetPath(const CString& user, const CString& code);
+    // The attribute sequences become the one-byte mode codes that the Windows-printer drawing
+    // toggles (italic 4, elite 16, underline 17, expanded 18, barcode 19, OCR-A 20, readable
+    // barcode 21, compressed 30, emphasized 31; form feed 12).
+    void InitForGraphics();
 
     // Selects the definition of `code` (see invariant 1).
     void Initialization(const CString& code);
@@ -55,6 +74,8 @@ public:
     CString GetClearMargin() const { return m_strClearMargin; }
     CString GetSetup() const { return m_strSetup; }
     CString GetReset() const { return m_strReset; }
+    CString GetBarcode() const { return m_strBarcode; }
+    CString GetBarcodeReadable() const { return m_strBarcodeReadable; }
     // Always the single form-feed byte, whatever the definition holds.
     CString GetFormFeed();
 
@@ -83,6 +104,7 @@ private:
     static const PRTSETUP_REC* Find(const CString& code);
 
     PRTSETUP_REC m_rec;
+    CCmRootConnection m_RootConn;
     int m_nRevLF = 0, m_nFwdLF = 0, m_nLargeT = 0, m_nLargeB = 0, m_nSmallT = 0, m_nSmallB = 0;
     CString m_strBackLine, m_strFwdLine;
     CString m_strNlqOn, m_strNlqOff, m_strEmpOn, m_strEmpOff, m_strDubOn, m_strDubOff;
@@ -93,4 +115,5 @@ private:
     CString m_strLin18On, m_strLin18Off, m_strOcraOn, m_strOcraOff;
     CString m_strSetup, m_strReset;
     CString m_strBarcode, m_strBarcodeReadable;
+    _ConnectionPtr m_pConnection;
 };

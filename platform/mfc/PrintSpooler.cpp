@@ -1,0 +1,614 @@
+// The spooler over Qt PrintSupport, with an installable list of PDF printers.
+#include "platform/mfc/PrintSpooler.h"
+
+#include "platform/win32/Error.h"
+#include "platform/win32/Path.h"
+#include "platform/win32/WinUser.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QMutex>
+#include <QtGui/QPdfWriter>
+#include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
+
+#include <cstring>
+#include <map>
+
+// ---- global memory ----
+
+namespace {
+
+struct GlobalBlocks {
+    QMutex mutex;
+    std::map<HGLOBAL, std::vector<unsigned char>*> blocks;
+};
+
+GlobalBlocks& Blocks()
+{
+    static GlobalBlocks blocks;
+    return blocks;
+}
+
+std::vector<unsigned char>* BlockOf(HGLOBAL block)
+{
+    QMutexLocker lock(&Blocks().mutex);
+    const auto it = Blocks().blocks.find(block);
+    return it == Blocks().blocks.end() ? nullptr : it->second;
+}
+
+} // namespace
+
+HGLOBAL GlobalAlloc(UINT, size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    auto* memory = new std::vector<unsigned char>(bytes, 0);
+    const auto handle = reinterpret_cast<HGLOBAL>(memory);
+    QMutexLocker lock(&Blocks().mutex);
+    Blocks().blocks[handle] = memory;
+    return handle;
+}
+
+void* GlobalLock(HGLOBAL block)
+{
+    auto* memory = BlockOf(block);
+    return memory ? memory->data() : nullptr;
+}
+
+BOOL GlobalUnlock(HGLOBAL block)
+{
+    return BlockOf(block) ? TRUE : FALSE;
+}
+
+size_t GlobalSize(HGLOBAL block)
+{
+    auto* memory = BlockOf(block);
+    return memory ? memory->size() : 0;
+}
+
+HGLOBAL GlobalFree(HGLOBAL block)
+{
+    QMutexLocker lock(&Blocks().mutex);
+    const auto it = Blocks().blocks.find(block);
+    if (it == Blocks().blocks.end())
+        return block;
+    delete it->second;
+    Blocks().blocks.erase(it);
+    return nullptr;
+}
+
+// ---- the printers ----
+
+namespace {
+
+struct Printer {
+    tv::print::TestPrinter info;
+    DEVMODE mode{};
+    bool system = false;
+};
+
+struct Spooler {
+    QMutex mutex;
+    bool installed = false;
+    std::vector<Printer> printers;
+    QString defaultPrinter;
+    std::map<HANDLE, QString> handles;
+    quintptr nextHandle = 0x5000;
+    int propertiesShown = 0;
+    HGLOBAL appDevNames = nullptr;
+    HGLOBAL appDevMode = nullptr;
+};
+
+Spooler& TheSpooler()
+{
+    static Spooler spooler;
+    return spooler;
+}
+
+void CopyName(WCHAR* target, int capacity, const QString& name)
+{
+    const int n = std::min<int>(int(name.size()), capacity - 1);
+    std::memcpy(target, name.utf16(), size_t(n) * sizeof(WCHAR));
+    target[n] = 0;
+}
+
+QString NameOf(const WCHAR* text, int capacity)
+{
+    int n = 0;
+    while (n < capacity && text[n])
+        ++n;
+    return QString::fromUtf16(text, n);
+}
+
+// The paper of a form name ("A4", "Letter"); A4 for a name Qt does not know.
+QPageSize FormSize(const QString& form)
+{
+    for (int id = 0; id <= int(QPageSize::LastPageSize); ++id) {
+        const QPageSize size(static_cast<QPageSize::PageSizeId>(id));
+        if (size.name().compare(form, Qt::CaseInsensitive) == 0 || size.key().compare(form, Qt::CaseInsensitive) == 0)
+            return size;
+    }
+    return QPageSize(QPageSize::A4);
+}
+
+DEVMODE DefaultMode(const tv::print::TestPrinter& p)
+{
+    DEVMODE mode{};
+    CopyName(mode.dmDeviceName, CCHDEVICENAME, p.name);
+    mode.dmSize = sizeof(DEVMODE);
+    mode.dmFields = DM_ORIENTATION | DM_COPIES | DM_FORMNAME;
+    mode.dmOrientation = p.orientation;
+    mode.dmCopies = 1;
+    CopyName(mode.dmFormName, CCHFORMNAME, p.form);
+    return mode;
+}
+
+// The system's printers, read afresh unless a list was installed. Callers hold the mutex.
+std::vector<Printer>& Printers()
+{
+    Spooler& s = TheSpooler();
+    if (s.installed)
+        return s.printers;
+    std::vector<Printer> found;
+    for (const QPrinterInfo& info : QPrinterInfo::availablePrinters()) {
+        Printer p;
+        p.system = true;
+        p.info.name = info.printerName();
+        p.info.location = info.location();
+        p.info.port = info.printerName();
+        p.info.forms.clear();
+        for (const QPageSize& size : info.supportedPageSizes())
+            p.info.forms << size.name();
+        p.info.form = info.defaultPageSize().name();
+        // Keep a mode the program changed earlier.
+        const auto old = std::find_if(s.printers.begin(), s.printers.end(), [&](const Printer& o) { return o.info.name == p.info.name; });
+        p.mode = old != s.printers.end() ? old->mode : DefaultMode(p.info);
+        found.push_back(p);
+    }
+    s.printers = std::move(found);
+    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
+    s.defaultPrinter = def.isNull() ? QString() : def.printerName();
+    return s.printers;
+}
+
+Printer* FindPrinter(const QString& name)
+{
+    for (Printer& p : Printers())
+        if (p.info.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &p;
+    return nullptr;
+}
+
+Printer* PrinterOf(HANDLE handle)
+{
+    const auto it = TheSpooler().handles.find(handle);
+    return it == TheSpooler().handles.end() ? nullptr : FindPrinter(it->second);
+}
+
+// Writes level-2 records of `list` with their strings behind them.
+BOOL WriteInfo2(const std::vector<const Printer*>& list, BYTE* buffer, DWORD size, DWORD* needed)
+{
+    size_t bytes = list.size() * (sizeof(PRINTER_INFO_2) + sizeof(DEVMODE));
+    const auto texts = [](const Printer& p) {
+        return std::vector<QString>{QString(), p.info.name, p.info.share, p.info.port, p.info.driver, QString(), p.info.location};
+    };
+    for (const Printer* p : list)
+        for (const QString& t : texts(*p))
+            bytes += (size_t(t.size()) + 1) * sizeof(WCHAR);
+    if (needed)
+        *needed = DWORD(bytes);
+    if (!buffer || size < bytes) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* records = reinterpret_cast<PRINTER_INFO_2*>(buffer);
+    auto* modes = reinterpret_cast<DEVMODE*>(buffer + list.size() * sizeof(PRINTER_INFO_2));
+    auto* strings = reinterpret_cast<WCHAR*>(buffer + list.size() * (sizeof(PRINTER_INFO_2) + sizeof(DEVMODE)));
+    for (size_t i = 0; i < list.size(); ++i) {
+        PRINTER_INFO_2& r = records[i];
+        r = PRINTER_INFO_2{};
+        LPWSTR* fields[] = {&r.pServerName, &r.pPrinterName, &r.pShareName, &r.pPortName, &r.pDriverName, &r.pComment, &r.pLocation};
+        const auto values = texts(*list[i]);
+        for (size_t f = 0; f < values.size(); ++f) {
+            *fields[f] = strings;
+            std::memcpy(strings, values[f].utf16(), size_t(values[f].size()) * sizeof(WCHAR));
+            strings += values[f].size();
+            *strings++ = 0;
+        }
+        modes[i] = list[i]->mode;
+        r.pDevMode = &modes[i];
+    }
+    return TRUE;
+}
+
+} // namespace
+
+BOOL EnumPrinters(DWORD flags, LPCTSTR, DWORD level, BYTE* buffer, DWORD size, DWORD* needed, DWORD* returned)
+{
+    if (returned)
+        *returned = 0;
+    if (level != 2 || !(flags & (PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS))) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return FALSE;
+    }
+    QMutexLocker lock(&TheSpooler().mutex);
+    std::vector<const Printer*> list;
+    for (const Printer& p : Printers())
+        list.push_back(&p);
+    if (!WriteInfo2(list, buffer, size, needed))
+        return FALSE;
+    if (returned)
+        *returned = DWORD(list.size());
+    return TRUE;
+}
+
+BOOL OpenPrinter(LPCTSTR name, HANDLE* printer, void*)
+{
+    if (printer)
+        *printer = nullptr;
+    QMutexLocker lock(&TheSpooler().mutex);
+    const Printer* p = name ? FindPrinter(QString::fromUtf16(name)) : nullptr;
+    if (!p || !printer) {
+        SetLastError(ERROR_INVALID_PRINTER_NAME);
+        return FALSE;
+    }
+    const auto handle = reinterpret_cast<HANDLE>(TheSpooler().nextHandle++);
+    TheSpooler().handles[handle] = p->info.name;
+    *printer = handle;
+    return TRUE;
+}
+
+BOOL ClosePrinter(HANDLE printer)
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    return TheSpooler().handles.erase(printer) ? TRUE : FALSE;
+}
+
+BOOL GetPrinter(HANDLE printer, DWORD level, BYTE* buffer, DWORD size, DWORD* needed)
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    const Printer* p = PrinterOf(printer);
+    if (!p || level != 2) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    return WriteInfo2({p}, buffer, size, needed);
+}
+
+LONG DocumentProperties(HWND, HANDLE printer, LPCTSTR, DEVMODE* out, const DEVMODE* in, DWORD mode)
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    const Printer* p = PrinterOf(printer);
+    if (!p)
+        return -1;
+    if (mode == 0)
+        return LONG(sizeof(DEVMODE));
+    DEVMODE merged = p->mode;
+    if ((mode & DM_IN_BUFFER) && in) {
+        if (in->dmFields & DM_ORIENTATION)
+            merged.dmOrientation = in->dmOrientation;
+        if (in->dmFields & DM_COPIES)
+            merged.dmCopies = in->dmCopies;
+        if (in->dmFields & DM_FORMNAME) {
+            if (!p->info.forms.contains(NameOf(in->dmFormName, CCHFORMNAME), Qt::CaseInsensitive))
+                return -1;
+            std::memcpy(merged.dmFormName, in->dmFormName, sizeof(merged.dmFormName));
+        }
+    }
+    if (mode & DM_OUT_BUFFER) {
+        if (!out)
+            return -1;
+        *out = merged;
+    }
+    return IDOK;
+}
+
+BOOL GetForm(HANDLE printer, LPCTSTR form, DWORD level, BYTE* buffer, DWORD size, DWORD* needed)
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    const Printer* p = PrinterOf(printer);
+    if (!p || level != 1 || !form) {
+        SetLastError(ERROR_INVALID_HANDLE);
+        return FALSE;
+    }
+    const QString name = QString::fromUtf16(form);
+    int at = -1;
+    for (int i = 0; i < p->info.forms.size() && at < 0; ++i)
+        if (p->info.forms.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            at = i;
+    if (at < 0) {
+        SetLastError(ERROR_INVALID_FORM_NAME);
+        return FALSE;
+    }
+    const QString stored = p->info.forms.at(at);
+    const size_t bytes = sizeof(FORM_INFO_1) + (size_t(stored.size()) + 1) * sizeof(WCHAR);
+    if (needed)
+        *needed = DWORD(bytes);
+    if (!buffer || size < bytes) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    auto* info = reinterpret_cast<FORM_INFO_1*>(buffer);
+    *info = FORM_INFO_1{};
+    info->pName = reinterpret_cast<WCHAR*>(buffer + sizeof(FORM_INFO_1));
+    CopyName(info->pName, int(stored.size()) + 1, stored);
+    const QSizeF mm = FormSize(stored).size(QPageSize::Millimeter);
+    info->Size = SIZE{LONG(mm.width() * 1000), LONG(mm.height() * 1000)};
+    info->ImageableArea = RECT{0, 0, info->Size.cx, info->Size.cy};
+    return TRUE;
+}
+
+BOOL SetForm(HANDLE printer, LPCTSTR form, DWORD level, const BYTE* buffer)
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    const Printer* p = PrinterOf(printer);
+    if (!p || level != 1 || !form || !buffer)
+        return FALSE;
+    return p->info.forms.contains(QString::fromUtf16(form), Qt::CaseInsensitive) ? TRUE : FALSE;
+}
+
+BOOL PrinterProperties(HWND, HANDLE printer)
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    if (!PrinterOf(printer))
+        return FALSE;
+    ++TheSpooler().propertiesShown;
+    return TRUE;
+}
+
+// ---- device names and modes ----
+
+HGLOBAL MakeDevNames(const CString& driver, const CString& device, const CString& output)
+{
+    const QString names[] = {driver.qt(), device.qt(), output.qt()};
+    const int header = int(sizeof(DEVNAMES) / sizeof(WCHAR));
+    int chars = header;
+    for (const QString& n : names)
+        chars += int(n.size()) + 1;
+    if (chars > 0xFFFF)
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GHND, size_t(chars) * sizeof(WCHAR));
+    auto* base = static_cast<WCHAR*>(GlobalLock(block));
+    auto* head = reinterpret_cast<DEVNAMES*>(base);
+    WORD* offsets[] = {&head->wDriverOffset, &head->wDeviceOffset, &head->wOutputOffset};
+    int at = header;
+    for (int i = 0; i < 3; ++i) {
+        *offsets[i] = WORD(at);
+        std::memcpy(base + at, names[i].utf16(), size_t(names[i].size()) * sizeof(WCHAR));
+        at += int(names[i].size()) + 1;
+    }
+    head->wDefault = 0;
+    GlobalUnlock(block);
+    return block;
+}
+
+BOOL ReadDevNames(HGLOBAL devNames, CString* driver, CString* device, CString* output)
+{
+    const size_t bytes = GlobalSize(devNames);
+    const auto* base = static_cast<const WCHAR*>(GlobalLock(devNames));
+    if (!base || bytes < sizeof(DEVNAMES))
+        return FALSE;
+    const int chars = int(bytes / sizeof(WCHAR));
+    const auto* head = reinterpret_cast<const DEVNAMES*>(base);
+    const WORD offsets[] = {head->wDriverOffset, head->wDeviceOffset, head->wOutputOffset};
+    CString* targets[] = {driver, device, output};
+    for (int i = 0; i < 3; ++i) {
+        if (offsets[i] >= chars)
+            return FALSE;
+        if (targets[i])
+            *targets[i] = CString(NameOf(base + offsets[i], chars - offsets[i]));
+    }
+    GlobalUnlock(devNames);
+    return TRUE;
+}
+
+HGLOBAL MakeDevMode(const DEVMODE* mode)
+{
+    if (!mode)
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GHND, sizeof(DEVMODE) + mode->dmDriverExtra);
+    std::memcpy(GlobalLock(block), mode, sizeof(DEVMODE));
+    GlobalUnlock(block);
+    return block;
+}
+
+// ---- the printer DC ----
+
+CPrinterDC::CPrinterDC() = default;
+
+CPrinterDC::~CPrinterDC()
+{
+    if (m_inDoc)
+        AbortDoc();
+    ReleaseDevice();
+}
+
+BOOL CPrinterDC::CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode)
+{
+    CString device;
+    if (m_device || !ReadDevNames(devNames, nullptr, &device, nullptr))
+        return FALSE;
+    QMutexLocker lock(&TheSpooler().mutex);
+    const Printer* p = FindPrinter(device.qt());
+    if (!p)
+        return FALSE;
+    DEVMODE mode = p->mode;
+    if (const auto* given = static_cast<const DEVMODE*>(GlobalLock(devMode)))
+        mode = *given;
+    const auto orientation = mode.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
+    const QPageSize size = FormSize(NameOf(mode.dmFormName, CCHFORMNAME));
+    if (p->system) {
+        auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(p->info.name), QPrinter::HighResolution);
+        printer->setPageSize(size);
+        printer->setPageOrientation(orientation);
+        printer->setCopyCount(std::max<int>(1, mode.dmCopies));
+        m_device = std::move(printer);
+    } else {
+        QString file = p->info.outputFile;
+        if (file.isEmpty())
+            file = QDir::temp().filePath(p->info.name + QStringLiteral(".pdf"));
+        auto pdf = std::make_unique<QPdfWriter>(file);
+        pdf->setResolution(600);
+        pdf->setPageSize(size);
+        pdf->setPageOrientation(orientation);
+        m_device = std::move(pdf);
+        m_acceptPages = p->info.acceptPages;
+    }
+    return TRUE;
+}
+
+BOOL CPrinterDC::AttachPrinterDevice(std::unique_ptr<QPagedPaintDevice> device)
+{
+    if (m_device || !device)
+        return FALSE;
+    m_device = std::move(device);
+    return TRUE;
+}
+
+int CPrinterDC::StartDoc(LPCTSTR documentName)
+{
+    if (!m_device || m_inDoc)
+        return -1;
+    if (auto* pdf = dynamic_cast<QPdfWriter*>(m_device.get()))
+        pdf->setTitle(documentName ? QString::fromUtf16(documentName) : QString());
+    if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()))
+        printer->setDocName(documentName ? QString::fromUtf16(documentName) : QString());
+    m_inDoc = true;
+    m_pages = 0;
+    return 1;
+}
+
+int CPrinterDC::StartPage()
+{
+    if (!m_inDoc)
+        return -1;
+    if (m_pages == 0)
+        return AttachDevice(m_device.get()) ? 1 : -1;
+    return m_device->newPage() ? 1 : -1;
+}
+
+int CPrinterDC::EndPage()
+{
+    if (!m_inDoc)
+        return -1;
+    if (m_acceptPages >= 0 && m_pages >= m_acceptPages)
+        return -1;
+    ++m_pages;
+    return 1;
+}
+
+int CPrinterDC::EndDoc()
+{
+    if (!m_inDoc)
+        return -1;
+    m_inDoc = false;
+    ReleaseDevice();
+    return 1;
+}
+
+int CPrinterDC::AbortDoc()
+{
+    if (!m_inDoc)
+        return -1;
+    m_inDoc = false;
+    ReleaseDevice();
+    if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()))
+        printer->abort();
+    return 1;
+}
+
+// ---- installed printers and the application's printer ----
+
+namespace tv::print {
+
+namespace {
+void ReleaseApplicationPrinter(Spooler& s)
+{
+    GlobalFree(s.appDevNames);
+    GlobalFree(s.appDevMode);
+    s.appDevNames = s.appDevMode = nullptr;
+}
+} // namespace
+
+void InstallPrinters(const std::vector<TestPrinter>& printers, const QString& defaultPrinter)
+{
+    Spooler& s = TheSpooler();
+    QMutexLocker lock(&s.mutex);
+    s.installed = true;
+    s.printers.clear();
+    for (const TestPrinter& t : printers)
+        s.printers.push_back(Printer{t, DefaultMode(t), false});
+    s.defaultPrinter = defaultPrinter;
+    s.handles.clear();
+    s.propertiesShown = 0;
+    ReleaseApplicationPrinter(s);
+}
+
+void UseSystemPrinters()
+{
+    Spooler& s = TheSpooler();
+    QMutexLocker lock(&s.mutex);
+    s.installed = false;
+    s.printers.clear();
+    s.handles.clear();
+    ReleaseApplicationPrinter(s);
+}
+
+QString DefaultPrinterName()
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    Printers();
+    return TheSpooler().defaultPrinter;
+}
+
+int PrinterPropertiesCount()
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    return TheSpooler().propertiesShown;
+}
+
+BOOL GetPrinterDeviceDefaults(HGLOBAL* devNames, HGLOBAL* devMode)
+{
+    Spooler& s = TheSpooler();
+    QMutexLocker lock(&s.mutex);
+    if (!s.appDevNames) {
+        const Printer* p = FindPrinter(s.defaultPrinter);
+        if (s.defaultPrinter.isEmpty() || !p)
+            return FALSE;
+        s.appDevNames = MakeDevNames(CString(p->info.driver), CString(p->info.name), CString(p->info.port));
+        s.appDevMode = MakeDevMode(&p->mode);
+    }
+    if (devNames)
+        *devNames = s.appDevNames;
+    if (devMode)
+        *devMode = s.appDevMode;
+    return TRUE;
+}
+
+void SelectPrinter(HGLOBAL devNames, HGLOBAL devMode, BOOL freeOld)
+{
+    Spooler& s = TheSpooler();
+    QMutexLocker lock(&s.mutex);
+    if (freeOld) {
+        if (s.appDevNames != devNames)
+            GlobalFree(s.appDevNames);
+        if (s.appDevMode != devMode)
+            GlobalFree(s.appDevMode);
+    }
+    s.appDevNames = devNames;
+    s.appDevMode = devMode;
+}
+
+HGLOBAL ApplicationDevNames()
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    return TheSpooler().appDevNames;
+}
+
+HGLOBAL ApplicationDevMode()
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    return TheSpooler().appDevMode;
+}
+
+} // namespace tv::print

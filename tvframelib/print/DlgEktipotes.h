@@ -1,0 +1,35 @@
+// CDlgEktipotes: the list of all printer definitions (PRTSETUP) with its record commands; each
+// opens the definition editor (CDlgEktRythm) on the current row's printer code, and the list is
+// reloaded after the editor closes.
+#pragma once
+
+#include "tvframelib/frame/ADODialog.h"
+#include "tvframelib/lists/ADOListCtrl.h"
+
+class CDlgEktipotes : public CADODialog {
+    DECLARE_DYNAMIC(CDlgEktipotes)
+
+public:
+    explicit CDlgEktipotes(CWnd* parent = nullptr);
+    ~CDlgEktipotes() override;
+
+    BOOL OnInitDialog() override;
+    void DoDataExchange(CDataExchange* dx) override;
+    void OnOK() override;
+    // 1 new, 2 delete, 4 edit, 8 view: runs the editor on the current row's code.
+    void ExecuteMode(DWORD mode) override;
+    // The printer code of the current row; empty when the list is empty.
+    CString CurrentCode();
+
+    void OnNew() { ExecuteMode(1); }
+    void OnOpen();
+    void OnView() { ExecuteMode(8); }
+    void OnDelete();
+    void OnRefresh() { m_List.LoadItems(); }
+
+    CADOListCtrl m_List;
+    CString m_strSql;
+
+protected:
+    DECLARE_MESSAGE_MAP()
+};

@@ -1,0 +1,255 @@
+// Text pages on Windows printers: loading print files into pages, drawing the mode codes,
+// barcodes, the print cycle on an installed PDF printer, copying to ports and the default
+// printer's questions; and the parallel ports' status.
+#include "tvframelib/print/LPTStatus.h"
+#include "tvframelib/print/TextPagePrinter.h"
+
+#include "platform/win32/Path.h"
+#include "tests/support/TempDrives.h"
+
+#include <QtCore/QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Exposes the measured width tables.
+class Probe : public CTextPagePrinter {
+public:
+    int Width(int table, char c) const { return m_nWidths[table][uchar(c)]; }
+    static constexpr int kCourier18 = CN_18;
+    static constexpr int kCourier12 = CN_12;
+};
+
+class TextPages : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_drives.MapDrive(u'C');
+        tv::print::TestPrinter laser;
+        laser.name = "HP LaserJet";
+        laser.port = "LPT1:";
+        laser.outputFile = m_drives.Root() + "/laser.pdf";
+        tv::print::InstallPrinters({laser}, "HP LaserJet");
+        m_printer.m_recorder = [this](const tv::print::DrawnItem& item) { m_drawn.push_back(item); };
+    }
+    void TearDown() override
+    {
+        tv::print::UseSystemPrinters();
+        CLPTStatus::SetReadinessCheck({});
+    }
+    void Write(const QByteArray& bytes) { m_drives.Write(QStringLiteral("C:\\Print\\page.txt"), bytes); }
+    BOOL Load(int linesPerPage)
+    {
+        m_printer.m_nLinesPerPage = linesPerPage;
+        return m_printer.Load(CString("C:\\Print\\page.txt"), FALSE);
+    }
+    std::vector<tv::print::DrawnItem> Texts(int page = 0) const
+    {
+        std::vector<tv::print::DrawnItem> items;
+        for (const auto& item : m_drawn)
+            if (item.kind == tv::print::DrawnItem::Text && (page == 0 || item.page == page))
+                items.push_back(item);
+        return items;
+    }
+
+    tv::test::TempDrives m_drives;
+    Probe m_printer;
+    std::vector<tv::print::DrawnItem> m_drawn;
+};
+
+QByteArray Lines(int count, const char* prefix = "line")
+{
+    QByteArray bytes;
+    for (int i = 1; i <= count; ++i)
+        bytes += prefix + QByteArray::number(i) + "\r\n";
+    return bytes;
+}
+
+TEST_F(TextPages, LoadsPagesPaddedToWholePages)
+{
+    const struct {
+        const char* name;
+        QByteArray file;
+        int linesPerPage;
+        int lines;
+        QStringList firstLines; // the first line of each page
+    } cases[] = {
+        {"no form feed", Lines(70), 64, 70, {"line1", "line65"}},
+        {"a form feed alone", Lines(9) + "\f\r\n" + Lines(3, "next"), 64, 67, {"line1", "next1"}},
+        {"a line starting with a form feed", Lines(2) + "\fnext1\r\n", 10, 11, {"line1", "next1"}},
+        {"a line ending with a form feed", "a\r\nb\f\r\nc\r\n", 10, 11, {"a", "c"}},
+        {"the file's last form feed", Lines(3) + "\f", 10, 10, {"line1"}},
+        {"an empty file", "", 10, 0, {}},
+        {"Ctrl-Z ends the text", "a\r\n\x1a" "b\r\n", 10, 1, {"a"}},
+    };
+    for (const auto& c : cases) {
+        Write(c.file);
+        ASSERT_TRUE(Load(c.linesPerPage)) << c.name;
+        EXPECT_EQ(m_printer.m_nLines, c.lines) << c.name;
+        for (int p = 0; p < c.firstLines.size(); ++p)
+            EXPECT_EQ(m_printer.m_saLines[p * c.linesPerPage], CString(c.firstLines[p])) << c.name << " page " << p + 1;
+    }
+    EXPECT_FALSE(m_printer.Load(CString("C:\\Print\\missing.txt"), FALSE));
+    EXPECT_EQ(m_printer.m_nLines, 0) << "a failed load leaves no lines";
+
+    Write(Lines(2));
+    ASSERT_TRUE(m_printer.Load(CString("C:\\Print\\page.txt"), TRUE));
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt"))));
+}
+
+TEST_F(TextPages, PrintsEveryPageOnTheApplicationsPrinter)
+{
+    ASSERT_GT(m_printer.GetLinesPerPage(FALSE, 1), 60) << "A4 portrait: 1169 hundredths of an inch, 17 a line";
+    const int perPage = m_printer.m_nLinesPerPage;
+    Write(Lines(perPage + 6));
+    ASSERT_TRUE(Load(perPage));
+    m_printer.Print();
+    ASSERT_FALSE(Texts(2).empty());
+    EXPECT_TRUE(Texts(3).empty());
+    // The second page starts again at the top, one line 17 below the other.
+    const auto page2 = Texts(2);
+    EXPECT_EQ(page2.front().y, 0);
+    EXPECT_EQ(page2.front().text, QString("l"));
+    const auto later = std::find_if(page2.begin(), page2.end(), [](const auto& i) { return i.y != 0; });
+    ASSERT_NE(later, page2.end());
+    EXPECT_EQ(later->y, -17);
+    EXPECT_GT(QFile(m_drives.Root() + "/laser.pdf").size(), 0);
+
+    // An empty file prints one blank page.
+    m_drawn.clear();
+    Write("");
+    ASSERT_TRUE(Load(perPage));
+    m_printer.Print();
+    EXPECT_TRUE(m_drawn.empty());
+}
+
+TEST_F(TextPages, ModeCodesSwitchFontsAndPitches)
+{
+    m_printer.GetLinesPerPage(FALSE, 1);
+    // A, then B and C compressed, D bold, E italic and underlined, F expanded, then OCR "12".
+    Write("A\x1e" "BC\x1e\x1f" "D\x1f\x04\x11" "E\x04\x11\x12" "F\x12\x14" "12\x14" "G\r\n");
+    ASSERT_TRUE(Load(m_printer.m_nLinesPerPage));
+    m_printer.Print();
+    const auto t = Texts();
+    ASSERT_EQ(t.size(), 8u);
+    const struct {
+        const char* text;
+        int height;
+        int weight;
+        bool italic;
+        bool underline;
+        int y;
+    } expected[] = {{"A", 18, 400, false, false, 0},  {"B", 12, 400, false, false, -4}, {"C", 12, 400, false, false, -4},
+                    {"D", 18, 700, false, false, 0},  {"E", 18, 400, true, true, 0},    {"F", 40, 400, false, false, 17},
+                    {"12", 18, 400, false, false, 0}};
+    for (size_t i = 0; i < t.size() - 1; ++i) {
+        SCOPED_TRACE(expected[i].text);
+        EXPECT_EQ(t[i].text, QString(expected[i].text));
+        EXPECT_EQ(t[i].face, QString("Courier New"));
+        EXPECT_EQ(t[i].height, expected[i].height);
+        EXPECT_EQ(t[i].weight, expected[i].weight);
+        EXPECT_EQ(t[i].italic, expected[i].italic);
+        EXPECT_EQ(t[i].underline, expected[i].underline);
+        EXPECT_EQ(t[i].y, expected[i].y);
+    }
+    EXPECT_EQ(t[1].x, m_printer.Width(Probe::kCourier18, 'A'));
+    EXPECT_EQ(t[2].x - t[1].x, m_printer.Width(Probe::kCourier12, 'B') + 1) << "compressed advances by its width plus 1";
+    EXPECT_EQ(t[6].text, QString("12")) << "an OCR run is drawn whole";
+    EXPECT_EQ(t[6].x, t[5].x + m_printer.Width(5, 'F'));
+    EXPECT_EQ(t[7].text, QString("G"));
+    EXPECT_EQ(t[7].height, 18) << "back to pitch 10 after the run";
+
+    // The toggles carry over to the next line: a line that opens bold and never closes it.
+    m_drawn.clear();
+    Write("\x1f" "a\r\nb\r\n");
+    ASSERT_TRUE(Load(m_printer.m_nLinesPerPage));
+    m_printer.Print();
+    ASSERT_EQ(Texts().size(), 2u);
+    EXPECT_EQ(Texts()[1].weight, 700);
+}
+
+TEST_F(TextPages, BarcodeRunsAreEan13OnlyWithAValidCheckDigit)
+{
+    m_printer.GetLinesPerPage(FALSE, 1);
+    Write("\x13" "4006381333931\x13\r\n\x13" "4006381333932\x15\r\n\x13" "ABC-1\x13\r\n");
+    ASSERT_TRUE(Load(m_printer.m_nLinesPerPage));
+    m_printer.Print();
+    std::vector<tv::print::DrawnItem> codes;
+    for (const auto& item : m_drawn)
+        if (item.kind == tv::print::DrawnItem::Barcode)
+            codes.push_back(item);
+    ASSERT_EQ(codes.size(), 3u);
+    EXPECT_EQ(codes[0].face, QString("EAN-13"));
+    EXPECT_FALSE(codes[0].readable);
+    EXPECT_EQ(codes[1].face, QString("Code 39"));
+    EXPECT_TRUE(codes[1].readable) << "closed by 21";
+    EXPECT_EQ(codes[2].text, QString("ABC-1"));
+    EXPECT_EQ(codes[0].height, 23) << "pitch 10: 1.4 lines";
+    EXPECT_GT(codes[0].width, 0);
+}
+
+TEST_F(TextPages, DefaultPrinterQuestionsAndOrientation)
+{
+    EXPECT_EQ(m_printer.GetDeviceName(), CString("HP LaserJet"));
+    EXPECT_EQ(m_printer.GetPortName(), CString("LPT1:"));
+    EXPECT_EQ(m_printer.GetDriverName(), CString("winspool"));
+    EXPECT_FALSE(m_printer.GetPrintOrientation());
+    const int portrait = m_printer.GetLinesPerPage(FALSE, 1);
+    EXPECT_EQ(m_printer.GetLinesPerPage(FALSE, 3), portrait) << "3 leaves the orientation as it was";
+    const int landscape = m_printer.GetLinesPerPage(FALSE, 2);
+    EXPECT_LT(landscape, portrait);
+    EXPECT_TRUE(m_printer.GetPrintOrientation());
+    EXPECT_FALSE(m_printer.SetPrintOrientation(tv::print::ApplicationDevMode(), 3));
+    EXPECT_FALSE(m_printer.SetPrintOrientation(nullptr, 1));
+
+    tv::print::InstallPrinters({}, QString());
+    CTextPagePrinter none;
+    EXPECT_EQ(none.GetLinesPerPage(FALSE, 1), 0);
+    EXPECT_TRUE(none.GetPortName().IsEmpty());
+    EXPECT_TRUE(none.GetDeviceName().IsEmpty());
+    EXPECT_FALSE(none.GetPrintOrientation());
+    none.Print(); // nothing happens without a printer
+}
+
+TEST_F(TextPages, CopiesToPortsUnlessAParallelPortIsNotReady)
+{
+    std::vector<UINT> asked;
+    CLPTStatus::SetReadinessCheck([&](UINT port) {
+        asked.push_back(port);
+        return FALSE;
+    });
+    Write("text\r\n");
+    m_printer.PrintText(CString("lpt2"), CString("C:\\Print\\page.txt"), TRUE);
+    EXPECT_EQ(asked, std::vector<UINT>{2});
+    EXPECT_TRUE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt")))) << "the file stays";
+
+    m_printer.PrintText(CString("C:\\net.prn"), CString("C:\\Print\\page.txt"), TRUE);
+    EXPECT_EQ(m_drives.Read(QStringLiteral("C:\\net.prn")), QByteArray("text\r\n"));
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt"))));
+    EXPECT_EQ(asked.size(), 1u) << "a path is no parallel port";
+}
+
+TEST(ParallelPorts, NamesAndStatusBytes)
+{
+    const struct {
+        const char* name;
+        UINT port;
+    } names[] = {{"LPT2", 2}, {"lpt2:", 2}, {"Lpt3:", 3}, {"LPT", 0}, {"LPT1:,LPT2:", 1}, {"\\\\server\\epson", 0}, {"", 0}, {"COM1:", 0}};
+    for (const auto& c : names)
+        EXPECT_EQ(tv::print::ParallelPortOf(CString(c.name)), c.port) << c.name;
+
+    const struct {
+        BYTE status;
+        BOOL outOfPaper, off, notReady;
+    } bytes[] = {{0x38, TRUE, FALSE, TRUE}, {0x30, FALSE, TRUE, TRUE}, {0x18, FALSE, FALSE, TRUE}, {0x10, FALSE, FALSE, FALSE}, {0x00, FALSE, FALSE, FALSE}};
+    for (const auto& c : bytes) {
+        EXPECT_EQ(CLPTStatus::IsOutOfPaper(c.status), c.outOfPaper) << int(c.status);
+        EXPECT_EQ(CLPTStatus::IsOff(c.status), c.off) << int(c.status);
+        EXPECT_EQ(CLPTStatus::IsNotReady(c.status), c.notReady) << int(c.status);
+    }
+    EXPECT_TRUE(CLPTStatus().IsLPTReady(1));
+    EXPECT_TRUE(tv::print::IsPortReady(CString("LPT1:")));
+}
+
+} // namespace
