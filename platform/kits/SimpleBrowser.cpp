@@ -1,6 +1,7 @@
 #include "platform/kits/SimpleBrowser.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPainter>
@@ -127,7 +128,10 @@ BOOL SimpleBrowser::Navigate(const CString& address)
     const QByteArray bytes = file.readAll();
     Notify(ProgressChange, CString(), static_cast<long>(bytes.size()), static_cast<long>(bytes.size()));
     Notify(DownloadComplete);
-    m_html = QString::fromUtf8(bytes);
+    // UTF-8 when the bytes are valid UTF-8, else the Windows-1253 that the system's pages use
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text8 = utf8.decode(bytes);
+    m_html = utf8.hasError() ? QString(FromAnsi(bytes)) : text8;
     Notify(NavigateComplete2, address);
     Notify(DocumentComplete, address);
     return TRUE;

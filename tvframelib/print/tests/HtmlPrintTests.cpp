@@ -115,7 +115,7 @@ TEST(HtmlPrint, BrowserNavigatesLocalFilesOnly)
     {
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("<html><body>ok</body></html>");
+        f.write("<html><body>\xd3\xf5\xed\xf4\xe1\xe3\xde</body></html>"); // Windows-1253
     }
     RecordedPrints recorded;
     NavigatingDialog dialog;
@@ -129,12 +129,12 @@ TEST(HtmlPrint, BrowserNavigatesLocalFilesOnly)
     });
     dialog.DoModal();
     const QString url = path;
-    EXPECT_EQ(QStringLiteral("BeforeNavigate2: \"%1\"\r\nDownloadBegin\r\nProgressChange: 28 / 28\r\nDownloadComplete\r\n"
+    EXPECT_EQ(QStringLiteral("BeforeNavigate2: \"%1\"\r\nDownloadBegin\r\nProgressChange: 33 / 33\r\nDownloadComplete\r\n"
                              "NavigateComplete2: \"%1\"\r\nDocumentComplete: \"%1\"\r\n"
                              "BeforeNavigate2: \"http://example.invalid/page\"\r\n")
                   .arg(url),
               QString(dialog.m_strNotifications));
-    EXPECT_EQ(QStringLiteral("<html><body>ok</body></html>"), dialog.m_Browser.Html());
+    EXPECT_EQ(QStringLiteral("<html><body>Συνταγή</body></html>"), dialog.m_Browser.Html());
 }
 
 } // namespace
