@@ -7,7 +7,6 @@
 #include "tvframelib/data/GenData.h"
 
 #include <algorithm>
-#include <cstdlib>
 
 namespace {
 
@@ -29,12 +28,24 @@ const BoxChar kBoxChars[] = {
     {"#UHT", 22, 194}, {"#DHT", 23, 193}, {"#+", 24, 197}};
 
 // The number inside a token's braces, from the first "{" to the token's last character, blanks
-// removed, read as atoi reads it (no digits give 0).
+// removed, read as atoi reads it (no digits give 0), saturating instead of overflowing and cut
+// to the longest field a line may have, so that a broken width cannot exhaust memory.
 int BraceNumber(const CString& token, int brace)
 {
     CString inside = token.Mid(brace + 1, token.GetLength() - brace - 2);
     inside.Remove(TCHAR(' '));
-    return std::atoi(inside.toStdString().c_str());
+    const QString text = inside;
+    int i = 0;
+    bool negative = false;
+    if (i < text.size() && (text[i] == u'-' || text[i] == u'+'))
+        negative = text[i++] == u'-';
+    long long value = 0;
+    for (; i < text.size() && text[i] >= u'0' && text[i] <= u'9'; ++i) {
+        value = value * 10 + (text[i].unicode() - u'0');
+        if (value > CDBEScript::kMaxFieldWidth)
+            value = CDBEScript::kMaxFieldWidth;
+    }
+    return static_cast<int>(negative ? -value : value);
 }
 
 void ReportFileError(const CFileException& error)

@@ -39,6 +39,9 @@ public:
         SectionCount
     };
 
+    // The widest field or longest repeat a token may ask for; larger numbers are cut to it.
+    static constexpr int kMaxFieldWidth = 32767;
+
     CDBEScript();
     virtual ~CDBEScript();
     CDBEScript(const CDBEScript&) = delete;

@@ -189,6 +189,15 @@ TEST_F(DBEScriptTest, MarkersAndMalformedLines)
     EXPECT_EQ(QString(), QString(script.Evaluate(-1, S::LL, 0, 0)));
     const auto& vars = script.GetVariables();
     ASSERT_EQ(2u, vars.size());
+
+    // hostile tokens: unbalanced or empty braces, bare markers, a huge width
+    S hostile;
+    LoadText(hostile, QStringLiteral("@LL @A{ {} #{ @{ { } @B{99999999999} SP{-5} @C{x} X{\n"));
+    ASSERT_EQ(1, hostile.GetSize(S::LL));
+    hostile.SetValue(CString("@C"), CString("abc"), 0);
+    EXPECT_EQ(QStringLiteral("}") + QString(S::kMaxFieldWidth, u' ') + QStringLiteral("X"), QString(hostile.Evaluate(0, S::LL, 0, 0)));
+    EXPECT_EQ(S::kMaxFieldWidth, hostile.GetVariableInfo(CString("@B")).width);
+    EXPECT_EQ(S::kMaxFieldWidth, hostile.Evaluate(CString("#LH{4294967297}"), 0, 0).GetLength());
     EXPECT_EQ(QStringLiteral("#BOFF"), QString(vars[0].name));
     EXPECT_EQ(QStringLiteral("#BON"), QString(vars[1].name));
 }
