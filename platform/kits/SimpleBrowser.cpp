@@ -1,0 +1,151 @@
+#include "platform/kits/SimpleBrowser.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QStringDecoder>
+#include <QtCore/QUrl>
+#include <QtGui/QAbstractTextDocumentLayout>
+#include <QtGui/QPainter>
+#include <QtGui/QTextDocument>
+#include <QtPrintSupport/QPrintDialog>
+#include <QtPrintSupport/QPrinter>
+#include <QtPrintSupport/QPrinterInfo>
+
+namespace {
+
+tv::BrowserPrintResponder& Responder()
+{
+    static tv::BrowserPrintResponder responder;
+    return responder;
+}
+
+// The document on the printer page by page, the header above and the footer below each page.
+bool PrintToPrinter(const tv::BrowserPrintRequest& request)
+{
+    if (QPrinterInfo::availablePrinters().isEmpty())
+        return false;
+    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
+    if (!request.noPrompt) {
+        QPrintDialog dialog(&printer);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+    }
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    const int band = painter.fontMetrics().height() * 2;
+    QTextDocument document;
+    document.setHtml(request.html);
+    document.setPageSize(QSizeF(page.width(), page.height() - 2 * band));
+    const int pages = document.pageCount();
+    for (int p = 0; p < pages; ++p) {
+        if (p > 0)
+            printer.newPage();
+        painter.drawText(QRect(0, 0, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.header);
+        painter.drawText(QRect(0, page.height() - band, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.footer);
+        painter.save();
+        painter.translate(0, band - p * (page.height() - 2 * band));
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = QRectF(0, p * (page.height() - 2 * band), page.width(), page.height() - 2 * band);
+        painter.setClipRect(context.clip);
+        document.documentLayout()->draw(&painter, context);
+        painter.restore();
+    }
+    return painter.end();
+}
+
+} // namespace
+
+namespace tv {
+
+void SetBrowserPrintResponder(BrowserPrintResponder responder)
+{
+    Responder() = std::move(responder);
+}
+
+} // namespace tv
+
+SimpleBrowser::SimpleBrowser() = default;
+SimpleBrowser::~SimpleBrowser() = default;
+
+BOOL SimpleBrowser::CreateFromControl(CWnd* parent, UINT id)
+{
+    if (!parent || !parent->GetDlgItem(static_cast<int>(id)))
+        return FALSE;
+    m_parent = parent;
+    m_id = id;
+    return TRUE;
+}
+
+void SimpleBrowser::Show(BOOL show)
+{
+    if (CWnd* placeholder = m_parent ? m_parent->GetDlgItem(static_cast<int>(m_id)) : nullptr)
+        placeholder->ShowWindow(show ? SW_SHOW : SW_HIDE);
+}
+
+void SimpleBrowser::Notify(UINT code, const CString& text, long progress, long progressMax)
+{
+    if (!m_parent)
+        return;
+    Notification n;
+    n.hdr.hwndFrom = nullptr;
+    n.hdr.idFrom = m_id;
+    n.hdr.code = code;
+    n.text = text;
+    n.progress = progress;
+    n.progressMax = progressMax;
+    m_parent->SendMessage(WM_NOTIFY, m_id, reinterpret_cast<LPARAM>(&n));
+}
+
+void SimpleBrowser::Clear()
+{
+    if (m_parent)
+        m_html.clear();
+}
+
+void SimpleBrowser::Write(const CString& html)
+{
+    if (!m_parent)
+        return;
+    m_html += QString(html);
+    QTextDocument document;
+    document.setHtml(m_html);
+    Notify(TitleChange, CString(document.metaInformation(QTextDocument::DocumentTitle)));
+}
+
+BOOL SimpleBrowser::Navigate(const CString& address)
+{
+    if (!m_parent)
+        return FALSE;
+    Notify(BeforeNavigate2, address);
+    const QString text = address;
+    const QUrl url(text);
+    const QString path = url.isLocalFile() ? url.toLocalFile() : (url.scheme().size() > 1 ? QString() : text);
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return FALSE;
+    Notify(DownloadBegin);
+    const QByteArray bytes = file.readAll();
+    Notify(ProgressChange, CString(), static_cast<long>(bytes.size()), static_cast<long>(bytes.size()));
+    Notify(DownloadComplete);
+    // UTF-8 when the bytes are valid UTF-8, else the Windows-1253 that the system's pages use
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    const QString text8 = utf8.decode(bytes);
+    m_html = utf8.hasError() ? QString(FromAnsi(bytes)) : text8;
+    Notify(NavigateComplete2, address);
+    Notify(DocumentComplete, address);
+    return TRUE;
+}
+
+BOOL SimpleBrowser::Print(const CString& header, const CString& footer, BOOL noPrompt)
+{
+    if (!m_parent)
+        return FALSE;
+    const tv::BrowserPrintRequest request {m_html, header, footer, noPrompt != FALSE};
+    Notify(PrintStarted);
+    const bool accepted = Responder() ? Responder()(request) : PrintToPrinter(request);
+    if (!accepted)
+        return FALSE;
+    Notify(PrintFinished);
+    return TRUE;
+}
