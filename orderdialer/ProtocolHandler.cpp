@@ -19,6 +19,7 @@
 #include <QtCore/QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,7 +51,10 @@ bool IsOneOf(const CString& code, std::initializer_list<const char*> codes)
 // The bytes with every "\n" written as CR LF (text mode). Data lines usually end with one.
 QByteArray WithCrLf(QByteArray bytes)
 {
-    const qsizetype feeds = bytes.count('\n');
+    qsizetype feeds = 0;
+    const char* const end = bytes.constData() + bytes.size();
+    for (const char* p = bytes.constData(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++feeds;
     if (feeds == 0)
         return bytes;
     QByteArray out(bytes.size() + feeds, Qt::Uninitialized);
