@@ -10,7 +10,8 @@
 // the engine's threads and the GUI thread then share it). A run ends when the server has played
 // its script to the end, so the bench watches nothing of the engine's own output, and the main
 // thread sleeps in its event loop meanwhile (a check every 50 ms). Prints lines
-// per second of each and the ratio engine / bare, unpinned and pinned.
+// per second of each and the ratio engine / bare, unpinned and pinned, with the process's
+// context switches and CPU time per line (the server's share is the same in both).
 //
 // Usage: orderdialer_bench [--lines=N] [benchmark options]
 #include "orderdialer/SocketServer.h"
