@@ -124,9 +124,22 @@ void CControlSocket::Trace(const CString& text)
     if (m_tracePrefix.isEmpty() || id != m_tracePrefixId) {
         m_tracePrefix = QStringLiteral("[%1] ").arg(id);
         m_tracePrefixId = id;
+        for (TracedLine& traced : m_tracedLines)
+            traced = TracedLine{};
     }
-    const CString line(m_tracePrefix + text.qt());
-    m_pThread->WithServer([&](CSocketServer& server) { server.LogText(line); });
+    // A data line traces the same two texts (its mask and the "801"), held by the handler:
+    // their prefixed lines are made once and shared, not made again for every line.
+    for (const TracedLine& traced : m_tracedLines) {
+        if (!text.IsEmpty() && traced.text.qt().isSharedWith(text.qt())) {
+            m_pThread->WithServer([&](CSocketServer& server) { server.LogText(traced.line); });
+            return;
+        }
+    }
+    TracedLine& traced = m_tracedLines[m_nextTracedLine];
+    m_nextTracedLine = (m_nextTracedLine + 1) % std::size(m_tracedLines);
+    traced.text = text;
+    traced.line = CString(m_tracePrefix + text.qt());
+    m_pThread->WithServer([&](CSocketServer& server) { server.LogText(traced.line); });
 }
 
 void CControlSocket::AddHistoryRecord(const CString& date, const CString& entryNumber, const CString& text)

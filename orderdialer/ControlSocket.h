@@ -61,4 +61,11 @@ private:
     bool m_splitting = false;
     QString m_tracePrefix;          // "[<thread id>] " of m_tracePrefixId
     unsigned m_tracePrefixId = 0;
+    // The last texts traced and their lines with the prefix (see Trace).
+    struct TracedLine {
+        CString text;
+        CString line;
+    };
+    TracedLine m_tracedLines[2];
+    size_t m_nextTracedLine = 0;
 };

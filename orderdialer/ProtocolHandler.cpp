@@ -19,6 +19,7 @@
 #include <QtCore/QFileInfo>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -47,6 +48,25 @@ bool IsOneOf(const CString& code, std::initializer_list<const char*> codes)
     return false;
 }
 
+// The bytes with every "\n" written as CR LF (text mode). Data lines usually end with one.
+QByteArray WithCrLf(QByteArray bytes)
+{
+    qsizetype feeds = 0;
+    const char* const end = bytes.constData() + bytes.size();
+    for (const char* p = bytes.constData(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
+        ++feeds;
+    if (feeds == 0)
+        return bytes;
+    QByteArray out(bytes.size() + feeds, Qt::Uninitialized);
+    char* to = out.data();
+    for (const char c : std::as_const(bytes)) {
+        if (c == '\n')
+            *to++ = '\r';
+        *to++ = c;
+    }
+    return out;
+}
+
 // The text after the last backslash (the whole text when it has none).
 CString FileNamePart(const CString& path)
 {
@@ -64,12 +84,12 @@ CString Upper(const CString& text)
     return CString(tv::ToUpper(text.qt()));
 }
 
-// Opens the file at `nativeName` (which must exist), appends `bytes` at its end and closes it:
-// three calls to the system for each of a product file's lines. FALSE when the file cannot be
-// opened or not every byte reached it.
-bool AppendToExistingFile(const QByteArray& nativeName, const QByteArray& bytes)
+// Opens the file `name` in the folder open as `folder` (which must exist), appends `bytes` at
+// its end and closes it: three calls to the system for each of a product file's lines. FALSE
+// when the file cannot be opened or not every byte reached it.
+bool AppendToExistingFile(int folder, const QByteArray& name, const QByteArray& bytes)
 {
-    const int fd = ::open(nativeName.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    const int fd = ::openat(folder, name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return false;
     qsizetype done = 0;
@@ -99,7 +119,18 @@ CProtocolHandler::CProtocolHandler(CExchangeSettings& exchange, CProtocolLink& l
 {
 }
 
-CProtocolHandler::~CProtocolHandler() = default;
+CProtocolHandler::~CProtocolHandler()
+{
+    CloseReceiveFolder();
+}
+
+void CProtocolHandler::CloseReceiveFolder()
+{
+    if (m_receiveFolder >= 0)
+        ::close(m_receiveFolder);
+    m_receiveFolder = -1;
+    m_receiveName.clear();
+}
 
 // ---------------------------------------------------------------------------------------------
 // Lines in and out
@@ -354,7 +385,14 @@ BOOL CProtocolHandler::PrepareReceiveFile(const CString& path)
     if (!tv::AtomicWriteFile(path, QByteArray()))
         return FALSE;
     m_strReceivePath = path;
-    m_receiveNative = QFile::encodeName(tv::NativePath(path.qt()));
+    // Each line opens the file by its name in the folder held open here, which spares the
+    // system walking the whole path for every line. Without the folder the full path serves.
+    CloseReceiveFolder();
+    const QByteArray native = QFile::encodeName(tv::NativePath(path.qt()));
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash >= 0)
+        m_receiveFolder = ::open(slash == 0 ? "/" : native.left(slash).constData(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    m_receiveName = m_receiveFolder < 0 ? native : native.mid(slash + 1);
     return TRUE;
 }
 
@@ -442,15 +480,15 @@ void CProtocolHandler::OnDataLine(const CString& argument)
 void CProtocolHandler::AppendDataLine(QByteArray ansiBytes)
 {
     // The file is opened, appended to and closed for every line, as a text-mode file of the
-    // ANSI code page ("\n" written as CR LF). Its place was resolved once when it was prepared,
+    // ANSI code page ("\n" written as CR LF). Its folder was opened once when it was prepared,
     // and the "801" that confirms each line is converted once: a product file has hundreds of
     // thousands of lines.
-    if (m_strReceivePath.IsEmpty() || m_receiveNative.isEmpty()) {
+    if (m_strReceivePath.IsEmpty() || m_receiveName.isEmpty()) {
         SendLine("BYE");
         return;
     }
-    ansiBytes.replace("\n", "\r\n");
-    if (!AppendToExistingFile(m_receiveNative, ansiBytes)) {
+    const int folder = m_receiveFolder >= 0 ? m_receiveFolder : AT_FDCWD;
+    if (!AppendToExistingFile(folder, m_receiveName, WithCrLf(std::move(ansiBytes)))) {
         // The line is not in the file: say so instead of confirming it.
         SendLine("BYE");
         return;

@@ -166,6 +166,11 @@ private:
     CExchangeSettings& m_exchange;
     CProtocolLink& m_link;
     CString m_strReceivePath;
-    QByteArray m_receiveNative; // m_strReceivePath's file name on disk, resolved when it was prepared
+    // Closes the folder of the receive file (when one is open) and forgets the file's name.
+    void CloseReceiveFolder();
+    // The receive file on disk, resolved when it was prepared: its folder, held open (-1 when
+    // it could not be opened), and its name there (then the full native path).
+    int m_receiveFolder = -1;
+    QByteArray m_receiveName;
     std::unique_ptr<CStdioFile> m_orderFile;
 };

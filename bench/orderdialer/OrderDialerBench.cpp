@@ -10,7 +10,8 @@
 // the engine's threads and the GUI thread then share it). A run ends when the server has played
 // its script to the end, so the bench watches nothing of the engine's own output, and the main
 // thread sleeps in its event loop meanwhile (a check every 50 ms). Prints lines
-// per second of each and the ratio engine / bare, unpinned and pinned.
+// per second of each and the ratio engine / bare, unpinned and pinned, with the process's
+// context switches and CPU time per line (the server's share is the same in both).
 //
 // Usage: orderdialer_bench [--lines=N] [benchmark options]
 #include "orderdialer/SocketServer.h"
@@ -35,6 +36,7 @@
 #include <arpa/inet.h>
 #include <sched.h>
 #include <netinet/in.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,6 +50,8 @@ namespace {
 int g_lines = 200000;
 QStringList g_productLines;
 std::map<std::string, double> g_linesPerSecond;
+std::map<std::string, double> g_switchesPerLine;
+std::map<std::string, double> g_cpuPerLine; // µs of the whole process (server included)
 const QString kFileName = QStringLiteral("pf.txt");
 
 gate::Login BenchLogin() { return gate::Login{1, QStringLiteral("FARM01"), QStringLiteral("secret"), 2}; }
@@ -220,10 +224,28 @@ bool RunBare()
     return Passed(gate, "bare") && ok;
 }
 
+// Context switches and CPU time (user and system, in µs) of the whole process so far, ended
+// threads included (the server's and the connection's threads end within a run).
+struct ProcessUsage {
+    long switches = 0;
+    long forcedSwitches = 0; // preemptions: the thread could have gone on
+    double cpuMicroseconds = 0;
+};
+
+ProcessUsage Usage()
+{
+    rusage usage{};
+    if (getrusage(RUSAGE_SELF, &usage) != 0)
+        return {};
+    const auto micros = [](const timeval& t) { return double(t.tv_sec) * 1e6 + double(t.tv_usec); };
+    return {usage.ru_nvcsw + usage.ru_nivcsw, usage.ru_nivcsw, micros(usage.ru_utime) + micros(usage.ru_stime)};
+}
+
 void Measure(benchmark::State& state, const char* name, bool (*run)(), bool pinned)
 {
     PinToOneCpu(pinned);
     for (auto _ : state) {
+        const ProcessUsage before = Usage();
         QElapsedTimer timer;
         timer.start();
         if (!run())
@@ -231,7 +253,13 @@ void Measure(benchmark::State& state, const char* name, bool (*run)(), bool pinn
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
         g_linesPerSecond[name] = g_lines / seconds;
+        const ProcessUsage after = Usage();
+        g_switchesPerLine[name] = double(after.switches - before.switches) / g_lines;
+        g_cpuPerLine[name] = (after.cpuMicroseconds - before.cpuMicroseconds) / g_lines;
         state.counters["lines_per_s"] = g_linesPerSecond[name];
+        state.counters["switches_per_line"] = g_switchesPerLine[name];
+        state.counters["cpu_us_per_line"] = g_cpuPerLine[name];
+        state.counters["preemptions_per_line"] = double(after.forcedSwitches - before.forcedSwitches) / g_lines;
     }
     PinToOneCpu(false);
 }
@@ -281,8 +309,11 @@ int main(int argc, char** argv)
         const double engine = g_linesPerSecond[std::string("engine") + suffix];
         const double bare = g_linesPerSecond[std::string("bare") + suffix];
         const char* where = *suffix ? "one CPU" : "all CPUs";
-        std::printf("%s: lines per second: engine %.0f, bare loop %.0f; ratio (engine / bare loop): %.2f (goal >= 0.8)\n", where,
-                    engine, bare, bare > 0 ? engine / bare : -1.0);
+        std::printf("%s: lines per second: engine %.0f, bare loop %.0f; ratio (engine / bare loop): %.2f (goal >= 0.8);"
+                    " per line: context switches engine %.2f, bare loop %.2f; process CPU µs engine %.1f, bare loop %.1f\n",
+                    where, engine, bare, bare > 0 ? engine / bare : -1.0,
+                    g_switchesPerLine[std::string("engine") + suffix], g_switchesPerLine[std::string("bare") + suffix],
+                    g_cpuPerLine[std::string("engine") + suffix], g_cpuPerLine[std::string("bare") + suffix]);
     }
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "tvframelib/net/TextLines.h"
 
 #include <algorithm>
+#include <string_view>
 
 namespace tv::net {
 
@@ -17,7 +18,12 @@ bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeed
         return false;
     // A terminator may have begun in the last bytes searched.
     const qsizetype from = std::clamp<qsizetype>(scanned - (terminator.size() - 1), 0, buffer.size());
-    const qsizetype end = buffer.indexOf(terminator, from);
+    // The terminator's first byte is looked for with memchr: a general search costs more per
+    // line than the line's own handling in a lock-step exchange.
+    const std::string_view text(buffer.constData(), static_cast<size_t>(buffer.size()));
+    const size_t found = text.find(std::string_view(terminator.constData(), static_cast<size_t>(terminator.size())),
+                                   static_cast<size_t>(from));
+    const qsizetype end = found == std::string_view::npos ? -1 : static_cast<qsizetype>(found);
     if (end < 0) {
         scanned = buffer.size();
         return false;
