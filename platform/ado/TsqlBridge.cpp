@@ -300,8 +300,12 @@ const char* const kPgRelations =
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace ";
 const char* const kPgUserRelations = "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'v', 'p') AND c.relname <> 'tv_columns'";
 const char* const kSqliteUserRelations = "FROM sqlite_master m WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
+// The table-valued functions that read a table's columns and keys are always joined with CROSS
+// JOIN after the table naming them: it fixes SQLite's join order. Left free, the planner may
+// run the function before the table once the view is flattened into a larger query (a sort
+// over several joined views), and a function called without its table's name gives no rows.
 const char* const kSqliteTableColumns =
-    "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
+    "FROM sqlite_master m CROSS JOIN pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
 
 QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
 {
@@ -311,7 +315,7 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                                      "SELECT m.name AS name, m.rowid AS id, CASE m.type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype, 0 AS parent_obj ") +
                       QLatin1String(kSqliteUserRelations) +
                       QStringLiteral(" UNION ALL SELECT DISTINCT 'FK_' || m.name || '_' || (f.id + 1), %1, 'F', m.rowid FROM sqlite_master m "
-                                     "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table'")
+                                     "CROSS JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table'")
                           .arg(QLatin1String(kSqliteKeyId));
         const QString procedures = NameValues(ctx.procedures);
         if (!procedures.isEmpty())
@@ -348,7 +352,7 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                               "(SELECT c.cid + 1 FROM pragma_table_info(m.name) c WHERE c.name = f.\"from\" COLLATE TVCI) AS fkey, "
                               "(SELECT c.cid + 1 FROM pragma_table_info(r.name) c WHERE (f.\"to\" IS NULL AND c.pk = f.seq + 1) "
                               "OR c.name = f.\"to\" COLLATE TVCI) AS rkey, f.seq + 1 AS keyno "
-                              "FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f "
+                              "FROM sqlite_master m CROSS JOIN pragma_foreign_key_list(m.name) f "
                               "JOIN sqlite_master r ON r.type = 'table' AND r.name = f.\"table\" COLLATE TVCI WHERE m.type = 'table'")
             .arg(QLatin1String(kSqliteKeyId));
     case Catalog::None: break;

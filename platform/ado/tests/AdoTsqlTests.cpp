@@ -215,9 +215,36 @@ TEST_P(AdoTsql, ObjectFunctionsAndCatalogueViewsOfColumnsAndKeys)
          "1"},
         {"SELECT r.name FROM sysforeignkeys f JOIN syscolumns r ON r.id = f.rkeyid AND r.colid = f.rkey", "ID"},
         {"SELECT o.xtype FROM sysforeignkeys f JOIN sysobjects o ON o.id = f.constid AND o.parent_obj = f.fkeyid", "F"},
+        // sorted, whatever the view and the column sorted by
+        {"SELECT keyno FROM sysforeignkeys ORDER BY keyno", "1"},
+        {"SELECT f.fkey FROM sysforeignkeys f WHERE f.fkeyid = OBJECT_ID('CHILD') ORDER BY f.constid, f.keyno", "2"},
+        {"SELECT o.xtype FROM sysobjects o WHERE o.xtype IN ('U', 'V') ORDER BY o.name DESC", "V|U|U"},
+        {"SELECT o.xtype FROM sysobjects o WHERE o.xtype = 'F' ORDER BY o.id", "F"},
+        {"SELECT c.colid FROM syscolumns c WHERE c.id = OBJECT_ID('CHILD') ORDER BY c.name DESC", "2|1"},
+        {"SELECT r.name FROM sysforeignkeys f JOIN syscolumns r ON r.id = f.rkeyid AND r.colid = f.rkey ORDER BY r.name", "ID"},
     };
     for (const auto& k : cases)
         ExpectAnswer(c, QString::fromUtf8(k.sql), QString::fromUtf8(k.answer));
+    // the keys between two tables from both sides, joined through all three views and sorted
+    const QString from = QStringLiteral(
+        "FROM dbo.sysforeignkeys k INNER JOIN dbo.sysobjects o ON o.id = k.constid "
+        "INNER JOIN dbo.sysobjects f ON f.id = k.fkeyid INNER JOIN dbo.sysobjects r ON r.id = k.rkeyid "
+        "INNER JOIN dbo.syscolumns fc ON fc.id = k.fkeyid AND fc.colid = k.fkey "
+        "INNER JOIN dbo.syscolumns rc ON rc.id = k.rkeyid AND rc.colid = k.rkey ");
+    const QString keys = QStringLiteral("SELECT k.keyno AS KEYNO, o.name AS FK_NAME, r.name AS PK_TABLE_NAME, f.name AS FK_TABLE_NAME ") + from +
+                         QStringLiteral("WHERE o.xtype = 'F' AND f.name = ? UNION ALL SELECT k.keyno, o.name, f.name, r.name ") + from +
+                         QStringLiteral("WHERE o.xtype = 'F' AND r.name = ?");
+    for (const char* order : {"", " ORDER BY FK_NAME, PK_TABLE_NAME, FK_TABLE_NAME, KEYNO", " ORDER BY 1"}) {
+        SCOPED_TRACE(order);
+        _CommandPtr cmd;
+        cmd.CreateInstance();
+        cmd->PutRefActiveConnection(c);
+        cmd->PutCommandText(_bstr_t(keys + QString::fromUtf8(order)));
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("f"), adVarChar, adParamInput, 128, _variant_t("child")));
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("r"), adVarChar, adParamInput, 128, _variant_t("CHILD")));
+        EXPECT_EQ(QStringLiteral("1"), FirstColumn(cmd->Execute(nullptr, nullptr, adCmdText)));
+        EXPECT_EQ(QStringLiteral("1"), Column(c, QString(keys).replace(u'?', QLatin1String("'CHILD'")) + QString::fromUtf8(order)));
+    }
 }
 
 TEST_P(AdoTsql, NamesOfTheOwnServerAndDatabaseAreOwnObjects)
