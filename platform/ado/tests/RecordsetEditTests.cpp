@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using tv::test::ErrorOf;
@@ -291,6 +293,54 @@ TEST_P(AdoRecordsetEdit, ARowOfEmptyTextsIsAdded)
     F(rs, "A")->PutValue(Text(""));
     EXPECT_EQ(S_OK, ErrorOf([&] { rs->Update(); }));
     EXPECT_EQ(QStringLiteral("1"), Other("SELECT COUNT(*) FROM E WHERE A = '' AND B = ''"));
+}
+
+TEST_P(AdoRecordsetEdit, AConnectionServesAnotherThreadOneAtATime)
+{
+    // opened on this thread, used on a worker (a report), then here again
+    QString failure;
+    std::thread worker([&] {
+        try {
+            m_conn->Execute(_bstr_t("UPDATE ITEMS SET QTY = 20 WHERE ID = 1"), nullptr, adExecuteNoRecords);
+            _RecordsetPtr rs = OpenItems(adLockOptimistic);
+            F(rs, "NAME")->PutValue(Text("Ασπιρίνη C"));
+            rs->Update();
+            rs->Close();
+        } catch (const _com_error& e) {
+            failure = e.Description().qt();
+        }
+    });
+    worker.join();
+    ASSERT_EQ(QString(), failure);
+    EXPECT_EQ(QStringLiteral("20"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));
+    EXPECT_EQ(QStringLiteral("Ασπιρίνη C"), Other("SELECT NAME FROM ITEMS WHERE ID = 1"));
+    m_conn->Execute(_bstr_t("UPDATE ITEMS SET QTY = 21 WHERE ID = 1"), nullptr, adExecuteNoRecords);
+    _RecordsetPtr rs = OpenItems(adLockOptimistic);
+    EXPECT_EQ(21, static_cast<long>(F(rs, "QTY")->GetValue()));
+    F(rs, "QTY")->PutValue(_variant_t(22L));
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("22"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));
+}
+
+TEST_P(AdoRecordsetEdit, ARowOpenedThroughACommandWithParametersIsWritten)
+{
+    for (const CursorTypeEnum cursor : {adOpenKeyset, adOpenStatic}) {
+        SCOPED_TRACE(cursor);
+        _CommandPtr cmd;
+        cmd.CreateInstance();
+        cmd->PutRefActiveConnection(m_conn);
+        cmd->PutCommandText(_bstr_t("SELECT ID, NAME, QTY FROM ITEMS WHERE ID = ?"));
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("id"), adInteger, adParamInput, 4, _variant_t(2L)));
+        _RecordsetPtr rs;
+        rs.CreateInstance();
+        rs->Open(cmd, cursor, adLockOptimistic);
+        ASSERT_FALSE(rs->GetEOF());
+        const long qty = cursor == adOpenKeyset ? 30 : 31;
+        F(rs, "QTY")->PutValue(_variant_t(qty));
+        rs->Update();
+        EXPECT_EQ(QString::number(qty), Other("SELECT QTY FROM ITEMS WHERE ID = 2"));
+        rs->Close();
+    }
 }
 
 TV_INSTANTIATE_BACKENDS(AdoRecordsetEdit);
