@@ -324,22 +324,38 @@ TEST_P(AdoRecordsetEdit, AConnectionServesAnotherThreadOneAtATime)
 
 TEST_P(AdoRecordsetEdit, ARowOpenedThroughACommandWithParametersIsWritten)
 {
-    for (const CursorTypeEnum cursor : {adOpenKeyset, adOpenStatic}) {
-        SCOPED_TRACE(cursor);
-        _CommandPtr cmd;
-        cmd.CreateInstance();
-        cmd->PutRefActiveConnection(m_conn);
-        cmd->PutCommandText(_bstr_t("SELECT ID, NAME, QTY FROM ITEMS WHERE ID = ?"));
-        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("id"), adInteger, adParamInput, 4, _variant_t(2L)));
-        _RecordsetPtr rs;
-        rs.CreateInstance();
-        rs->Open(cmd, cursor, adLockOptimistic);
-        ASSERT_FALSE(rs->GetEOF());
-        const long qty = cursor == adOpenKeyset ? 30 : 31;
-        F(rs, "QTY")->PutValue(_variant_t(qty));
-        rs->Update();
-        EXPECT_EQ(QString::number(qty), Other("SELECT QTY FROM ITEMS WHERE ID = 2"));
-        rs->Close();
+    Exec("CREATE TABLE CODES (CODE varchar(10) NOT NULL PRIMARY KEY, QTY int NULL)");
+    Exec("INSERT INTO CODES VALUES ('A1', 1)");
+    const struct {
+        const char* sql;
+        DataTypeEnum type;
+        _variant_t key;
+        const char* check;
+    } cases[] = {
+        {"SELECT ID, NAME, QTY FROM ITEMS WHERE ID = ?", adInteger, _variant_t(2L), "SELECT QTY FROM ITEMS WHERE ID = 2"},
+        {"SELECT * FROM ITEMS WHERE ID = ?", adVariant, _variant_t(2L), "SELECT QTY FROM ITEMS WHERE ID = 2"},
+        {"SELECT * FROM CODES WHERE CODE = ?", adVarChar, _variant_t("A1"), "SELECT QTY FROM CODES WHERE CODE = 'A1'"},
+        {"SELECT * FROM CODES WHERE CODE = ?", adVariant, _variant_t("a1"), "SELECT QTY FROM CODES WHERE CODE = 'A1'"},
+    };
+    long qty = 30;
+    for (const auto& k : cases) {
+        for (const CursorTypeEnum cursor : {adOpenKeyset, adOpenStatic, adOpenDynamic}) {
+            SCOPED_TRACE(QStringLiteral("%1 cursor %2").arg(QString::fromUtf8(k.sql)).arg(cursor).toStdString());
+            _CommandPtr cmd;
+            cmd.CreateInstance();
+            cmd->PutRefActiveConnection(m_conn);
+            cmd->PutCommandText(_bstr_t(k.sql));
+            cmd->PutCommandType(adCmdText);
+            cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t(""), k.type, adParamInput, k.type == adVarChar ? 10 : 0, k.key));
+            _RecordsetPtr rs;
+            rs.CreateInstance();
+            rs->Open(cmd, cursor, adLockOptimistic);
+            ASSERT_FALSE(rs->GetEOF());
+            F(rs, "QTY")->PutValue(_variant_t(++qty));
+            rs->Update();
+            EXPECT_EQ(QString::number(qty), Other(k.check));
+            rs->Close();
+        }
     }
 }
 
