@@ -192,8 +192,12 @@ QString SqliteType(const TypeSpec& t)
     };
     if (IsTextSqlType(n))
         return n + args() + QStringLiteral(" COLLATE TVCI");
+    // A date column is declared with the word "text" after its type: that gives it SQLite's text
+    // affinity. Under the numeric affinity "datetime" alone would give, '20261206' would be stored
+    // as the number 20261206 and compared as one, below any date written as text, where SQL
+    // Server reads it as that day at midnight. Readers of the declared type drop the word.
     if (n == u"datetime" || n == u"smalldatetime" || n == u"date")
-        return n + QStringLiteral(" COLLATE TVDATE");
+        return n + QStringLiteral(" text COLLATE TVDATE");
     if (n == u"float" || n == u"real")
         return n;
     return n + args();
@@ -338,8 +342,8 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                    "SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name COLLATE TVCI AS TABLE_NAME, p.name COLLATE TVCI AS COLUMN_NAME, "
                    "p.cid + 1 AS ORDINAL_POSITION, CASE WHEN p.dflt_value IS NULL THEN NULL ELSE '(' || p.dflt_value || ')' END AS COLUMN_DEFAULT, "
                    "CASE WHEN p.\"notnull\" <> 0 OR p.pk <> 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, "
-                   "CASE lower(p.type) WHEN 'integer' THEN 'int' ELSE lower(trim(CASE WHEN instr(p.type, '(') > 0 "
-                   "THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END)) END AS DATA_TYPE, "
+                   "CASE lower(p.type) WHEN 'integer' THEN 'int' ELSE rtrim(replace(lower(trim(CASE WHEN instr(p.type, '(') > 0 "
+                   "THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END)) || ' ', ' text ', ' ')) END AS DATA_TYPE, "
                    "CASE WHEN lower(p.type) GLOB '*char*' AND instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) "
                    "END AS CHARACTER_MAXIMUM_LENGTH "
                    "%2")

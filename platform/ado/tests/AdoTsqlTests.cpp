@@ -247,6 +247,54 @@ TEST_P(AdoTsql, ObjectFunctionsAndCatalogueViewsOfColumnsAndKeys)
     }
 }
 
+TEST_P(AdoTsql, DatesCompareWithDateLiteralsAsDatetimesAtMidnight)
+{
+    Exec("CREATE TABLE LOG (N int NOT NULL PRIMARY KEY, LU_TIME datetime NULL)");
+    Exec("INSERT INTO LOG VALUES (1, '2026-12-05 10:30:00')");
+    Exec("INSERT INTO LOG VALUES (2, '20261206')");
+    Exec("INSERT INTO LOG VALUES (3, '2026-12-06 08:00:00')");
+    Exec("INSERT INTO LOG VALUES (4, NULL)");
+    _ConnectionPtr c = Connection();
+    const struct {
+        const char* where;
+        const char* found;  // N of the rows found, in order
+    } cases[] = {
+        {"LU_TIME < '20261206'", "1"},
+        {"LU_TIME < '2026-12-06'", "1"},
+        {"LU_TIME <= '20261206'", "1|2"},
+        {"LU_TIME <= '2026-12-06'", "1|2"},
+        {"LU_TIME > '20261206'", "3"},
+        {"LU_TIME >= '2026-12-06'", "2|3"},
+        {"LU_TIME = '20261206'", "2"},
+        {"LU_TIME = '2026-12-06'", "2"},
+        {"LU_TIME <> '20261206'", "1|3"},
+        {"'20261206' > LU_TIME", "1"},
+        {"LU_TIME BETWEEN '20261205' AND '20261206'", "1|2"},
+        {"LU_TIME BETWEEN '2026-12-05' AND '2026-12-06'", "1|2"},
+        {"LU_TIME NOT BETWEEN '20261205' AND '20261206'", "3"},
+        {"LU_TIME < '20261205 10:31'", "1"},
+        {"LU_TIME >= '2026-12-05 10:30:00.000'", "1|2|3"},
+        {"LU_TIME > '2026-12-06 07:59:59'", "3"},
+        {"LU_TIME IN ('20261206', '2026-12-05 10:30')", "1|2"},
+    };
+    for (const auto& k : cases)
+        ExpectAnswer(c, QStringLiteral("SELECT N FROM LOG WHERE %1 ORDER BY N").arg(QString::fromUtf8(k.where)), QString::fromUtf8(k.found));
+    ExpectAnswer(c, "SELECT COUNT(*) FROM LOG WHERE LU_TIME < '20261206'", "1");
+    // the day written without dashes is stored as that day, and read back as a date
+    _RecordsetPtr day = Query(c, "SELECT LU_TIME FROM LOG WHERE N = 2");
+    const FieldPtr at = day->GetFields()->ItemAt(0);
+    EXPECT_EQ(adDBTimeStamp, at->GetType());
+    const _variant_t v = at->GetValue();
+    ASSERT_EQ(VT_DATE, v.vt);
+    EXPECT_DOUBLE_EQ(46362.0, v.date);  // 2026-12-06 00:00
+    ExpectAnswer(c, "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'LOG' AND COLUMN_NAME = 'LU_TIME'", "datetime");
+    // a text column keeps comparing as text
+    Exec("CREATE TABLE CODES (CODE varchar(10) NOT NULL PRIMARY KEY)");
+    Exec("INSERT INTO CODES VALUES ('20261206')");
+    ExpectAnswer(c, "SELECT COUNT(*) FROM CODES WHERE CODE = '20261206'", "1");
+    ExpectAnswer(c, "SELECT COUNT(*) FROM CODES WHERE CODE = '2026-12-06'", "0");
+}
+
 TEST_P(AdoTsql, NamesOfTheOwnServerAndDatabaseAreOwnObjects)
 {
     Exec("CREATE TABLE PARENT (ID int NOT NULL PRIMARY KEY)");
