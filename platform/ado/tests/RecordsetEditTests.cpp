@@ -347,14 +347,20 @@ TEST_P(AdoRecordsetEdit, ARowOpenedThroughACommandWithParametersIsWritten)
             cmd->PutCommandText(_bstr_t(k.sql));
             cmd->PutCommandType(adCmdText);
             cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t(""), k.type, adParamInput, k.type == adVarChar ? 10 : 0, k.key));
-            _RecordsetPtr rs;
-            rs.CreateInstance();
-            rs->Open(cmd, cursor, adLockOptimistic);
-            ASSERT_FALSE(rs->GetEOF());
-            F(rs, "QTY")->PutValue(_variant_t(++qty));
-            rs->Update();
-            EXPECT_EQ(QString::number(qty), Other(k.check));
-            rs->Close();
+            for (const CursorLocationEnum location : {adUseClient, adUseServer}) {
+                _RecordsetPtr rs;
+                rs.CreateInstance();
+                rs->PutCursorLocation(location);
+                if (location == adUseClient)
+                    rs->Open(cmd, cursor, adLockOptimistic);
+                else  // the values given with the text
+                    rs->Open(_variant_t(_bstr_t(k.sql)), m_conn, cursor, adLockOptimistic, adCmdText, {k.key});
+                ASSERT_FALSE(rs->GetEOF());
+                F(rs, "QTY")->PutValue(_variant_t(++qty));
+                rs->Update();
+                EXPECT_EQ(QString::number(qty), Other(k.check));
+                rs->Close();
+            }
         }
     }
 }
