@@ -365,6 +365,26 @@ TEST_P(AdoRecordsetEdit, ARowOpenedThroughACommandWithParametersIsWritten)
     }
 }
 
+TEST_P(AdoRecordsetEdit, AValueSetInAComputedColumnIsRefusedNotLost)
+{
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(m_conn);
+    cmd->PutCommandText(_bstr_t("SELECT ID, NAME, QTY + 0 AS TOTAL FROM ITEMS WHERE ID = ?"));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t(""), adInteger, adParamInput, 0, _variant_t(2L)));
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(cmd, adOpenKeyset, adLockOptimistic);
+    F(rs, "TOTAL")->PutValue(_variant_t(77L));
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(adEditInProgress, rs->GetEditMode());  // the edit is kept
+    EXPECT_EQ(QStringLiteral("5"), Other("SELECT QTY FROM ITEMS WHERE ID = 2"));
+    rs->CancelUpdate();
+    F(rs, "NAME")->PutValue(Text("Depon Extra"));  // a column of the table is written
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("Depon Extra"), Other("SELECT NAME FROM ITEMS WHERE ID = 2"));
+}
+
 TV_INSTANTIATE_BACKENDS(AdoRecordsetEdit);
 
 } // namespace
