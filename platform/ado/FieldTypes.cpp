@@ -89,6 +89,8 @@ void ParseDeclaredType(const QString& decl, QString& name, int& a, int& b)
     name = (open < 0 ? d : d.left(open)).trimmed();
     if (name == u"double precision")
         name = QStringLiteral("float");
+    else if (name.endsWith(QLatin1String(" text")))
+        name.chop(5);  // a date column of the embedded database, declared with text affinity
     if (open < 0)
         return;
     const QString inner = d.mid(open + 1, d.indexOf(u')', open) - open - 1);

@@ -310,6 +310,47 @@ private:
     bool m_done = false;
 };
 
+// One connection to the server, held by its object. Qt hands a named connection out only to the
+// thread that added it, while an ADO connection may serve any thread, one at a time (a report
+// running on a worker over the connection the window opened): so the connection is never looked
+// up by name, and the name serves only to add and remove it.
+class PgLink {
+public:
+    PgLink() = default;
+    PgLink(const PgLink&) = delete;
+    PgLink& operator=(const PgLink&) = delete;
+    ~PgLink() { Close(); }
+
+    // Raises the server's refusal as a failed login; nothing stays added then.
+    void Open(const QString& name, const ConnectionString& cs, const QString& database, long timeoutSeconds)
+    {
+        Close();
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), name);
+        m_name = name;
+        Configure(m_db, cs, database, timeoutSeconds);
+        if (!m_db.open()) {
+            const QSqlError e = m_db.lastError();
+            Close();
+            RaiseOpenError(e, cs);
+        }
+    }
+    void Close()
+    {
+        if (m_name.isEmpty())
+            return;
+        m_db.close();
+        m_db = QSqlDatabase();  // removing a connection while a copy of it lives leaves it dangling
+        QSqlDatabase::removeDatabase(m_name);
+        m_name.clear();
+    }
+    bool IsOpen() const { return !m_name.isEmpty(); }
+    const QSqlDatabase& Db() const { return m_db; }
+
+private:
+    QSqlDatabase m_db;
+    QString m_name;
+};
+
 class PgBackend final : public Backend {
 public:
     ~PgBackend() override { Close(); }
@@ -318,18 +359,7 @@ public:
     void Open(const ConnectionString& cs, long timeoutSeconds) override
     {
         Close();
-        m_name = QStringLiteral("tvado-pg-%1").arg(++g_pgSerial);
-        {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-            Configure(db, cs, cs.Catalog(), timeoutSeconds);
-            if (!db.open()) {
-                const QSqlError e = db.lastError();
-                db = QSqlDatabase();
-                QSqlDatabase::removeDatabase(m_name);
-                m_name.clear();
-                RaiseOpenError(e, cs);
-            }
-        }
+        m_link.Open(QStringLiteral("tvado-pg-%1").arg(++g_pgSerial), cs, cs.Catalog(), timeoutSeconds);
         m_catalog = cs.Catalog();
         m_server = LocalOr(cs.DataSource());
         QSqlQuery q(Db());
@@ -345,14 +375,10 @@ public:
     {
         m_tranCount = 0;
         m_temporary.clear();
-        if (m_name.isEmpty())
-            return;
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
-        m_name.clear();
+        m_link.Close();
     }
 
-    bool IsOpen() const override { return !m_name.isEmpty(); }
+    bool IsOpen() const override { return m_link.IsOpen(); }
     QString DatabaseName() const override { return m_catalog; }
     long SessionId() const override { return m_spid; }
     QString ServerName() const override { return m_server; }
@@ -477,7 +503,7 @@ protected:
     }
 
 private:
-    QSqlDatabase Db() const { return QSqlDatabase::database(m_name, false); }
+    QSqlDatabase Db() const { return m_link.Db(); }
 
     void Simple(const QString& sql)
     {
@@ -545,7 +571,7 @@ private:
         }
     }
 
-    QString m_name;
+    PgLink m_link;
     QString m_catalog;
     long m_spid = 0;
     QString m_server;
@@ -790,32 +816,19 @@ void PgRows::Convert(const QVariant& q, const ColumnInfo& c, Out& v) const
 class Maintenance {
 public:
     explicit Maintenance(const ConnectionString& cs, const QString& database = QStringLiteral("postgres"))
-        : m_name(QStringLiteral("tvado-pgadmin-%1").arg(++g_pgSerial))
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-        Configure(db, cs, database, 15);
-        if (!db.open()) {
-            const QSqlError e = db.lastError();
-            db = QSqlDatabase();
-            QSqlDatabase::removeDatabase(m_name);
-            RaiseOpenError(e, cs);
-        }
-    }
-    ~Maintenance()
-    {
-        QSqlDatabase::database(m_name, false).close();
-        QSqlDatabase::removeDatabase(m_name);
+        m_link.Open(QStringLiteral("tvado-pgadmin-%1").arg(++g_pgSerial), cs, database, 15);
     }
     void Exec(const QString& sql, const QString& verb)
     {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        QSqlQuery q(m_link.Db());
         if (!q.exec(sql))
             RaiseStatementError(q.lastError(), verb);
     }
     // Whether the query with one bound value gives a row.
     bool Any(const QString& sql, const QString& value)
     {
-        QSqlQuery q(QSqlDatabase::database(m_name, false));
+        QSqlQuery q(m_link.Db());
         q.prepare(sql);
         q.addBindValue(value);
         if (!q.exec())
@@ -824,7 +837,7 @@ public:
     }
 
 private:
-    QString m_name;
+    PgLink m_link;
 };
 
 } // namespace

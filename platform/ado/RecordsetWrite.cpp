@@ -181,12 +181,12 @@ void RequireSingleMatch(_Connection& conn, const Target& t, const QString& where
         TooManyRows();
 }
 
-// A value set in a column of another table of a join would be lost: refused.
+// A value set in a column of another table of a join, or in a computed column, would be lost:
+// refused, the edit kept.
 void RequireTargetColumns(const RowStore& store, const Target& t, const RowEdit& e)
 {
     for (long c = 0; c < store.Width(); ++c)
-        if (e.changed[static_cast<size_t>(c)] && std::find(t.columns.begin(), t.columns.end(), c) == t.columns.end() &&
-            !store.columns[static_cast<size_t>(c)].baseTable.isEmpty())
+        if (e.changed[static_cast<size_t>(c)] && std::find(t.columns.begin(), t.columns.end(), c) == t.columns.end())
             NoBaseTable();
 }
 

@@ -192,8 +192,12 @@ QString SqliteType(const TypeSpec& t)
     };
     if (IsTextSqlType(n))
         return n + args() + QStringLiteral(" COLLATE TVCI");
+    // A date column is declared with the word "text" after its type: that gives it SQLite's text
+    // affinity. Under the numeric affinity "datetime" alone would give, '20261206' would be stored
+    // as the number 20261206 and compared as one, below any date written as text, where SQL
+    // Server reads it as that day at midnight. Readers of the declared type drop the word.
     if (n == u"datetime" || n == u"smalldatetime" || n == u"date")
-        return n + QStringLiteral(" COLLATE TVDATE");
+        return n + QStringLiteral(" text COLLATE TVDATE");
     if (n == u"float" || n == u"real")
         return n;
     return n + args();
@@ -300,8 +304,12 @@ const char* const kPgRelations =
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace ";
 const char* const kPgUserRelations = "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'v', 'p') AND c.relname <> 'tv_columns'";
 const char* const kSqliteUserRelations = "FROM sqlite_master m WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
+// The table-valued functions that read a table's columns and keys are always joined with CROSS
+// JOIN after the table naming them: it fixes SQLite's join order. Left free, the planner may
+// run the function before the table once the view is flattened into a larger query (a sort
+// over several joined views), and a function called without its table's name gives no rows.
 const char* const kSqliteTableColumns =
-    "FROM sqlite_master m JOIN pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
+    "FROM sqlite_master m CROSS JOIN pragma_table_info(m.name) p WHERE m.type IN ('table', 'view') AND substr(m.name, 1, 7) <> 'sqlite_'";
 
 QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
 {
@@ -311,7 +319,7 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                                      "SELECT m.name AS name, m.rowid AS id, CASE m.type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype, 0 AS parent_obj ") +
                       QLatin1String(kSqliteUserRelations) +
                       QStringLiteral(" UNION ALL SELECT DISTINCT 'FK_' || m.name || '_' || (f.id + 1), %1, 'F', m.rowid FROM sqlite_master m "
-                                     "JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table'")
+                                     "CROSS JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table'")
                           .arg(QLatin1String(kSqliteKeyId));
         const QString procedures = NameValues(ctx.procedures);
         if (!procedures.isEmpty())
@@ -334,8 +342,8 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                    "SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name COLLATE TVCI AS TABLE_NAME, p.name COLLATE TVCI AS COLUMN_NAME, "
                    "p.cid + 1 AS ORDINAL_POSITION, CASE WHEN p.dflt_value IS NULL THEN NULL ELSE '(' || p.dflt_value || ')' END AS COLUMN_DEFAULT, "
                    "CASE WHEN p.\"notnull\" <> 0 OR p.pk <> 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, "
-                   "CASE lower(p.type) WHEN 'integer' THEN 'int' ELSE lower(trim(CASE WHEN instr(p.type, '(') > 0 "
-                   "THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END)) END AS DATA_TYPE, "
+                   "CASE lower(p.type) WHEN 'integer' THEN 'int' ELSE rtrim(replace(lower(trim(CASE WHEN instr(p.type, '(') > 0 "
+                   "THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END)) || ' ', ' text ', ' ')) END AS DATA_TYPE, "
                    "CASE WHEN lower(p.type) GLOB '*char*' AND instr(p.type, '(') > 0 THEN CAST(substr(p.type, instr(p.type, '(') + 1) AS INTEGER) "
                    "END AS CHARACTER_MAXIMUM_LENGTH "
                    "%2")
@@ -348,7 +356,7 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                               "(SELECT c.cid + 1 FROM pragma_table_info(m.name) c WHERE c.name = f.\"from\" COLLATE TVCI) AS fkey, "
                               "(SELECT c.cid + 1 FROM pragma_table_info(r.name) c WHERE (f.\"to\" IS NULL AND c.pk = f.seq + 1) "
                               "OR c.name = f.\"to\" COLLATE TVCI) AS rkey, f.seq + 1 AS keyno "
-                              "FROM sqlite_master m JOIN pragma_foreign_key_list(m.name) f "
+                              "FROM sqlite_master m CROSS JOIN pragma_foreign_key_list(m.name) f "
                               "JOIN sqlite_master r ON r.type = 'table' AND r.name = f.\"table\" COLLATE TVCI WHERE m.type = 'table'")
             .arg(QLatin1String(kSqliteKeyId));
     case Catalog::None: break;

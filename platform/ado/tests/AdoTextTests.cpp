@@ -164,7 +164,7 @@ TEST(AdoBridge, RewritesPerBackend)
     EXPECT_EQ(QStringLiteral("char"), ddl.declared[0].sqlType);
     EXPECT_EQ(5, ddl.declared[0].size);
     EXPECT_TRUE(ddl.declared[1].identity);
-    EXPECT_EQ(QStringLiteral("CREATE TABLE T (K varchar(5) COLLATE TVCI NOT NULL, AT datetime COLLATE TVDATE)"),
+    EXPECT_EQ(QStringLiteral("CREATE TABLE T (K varchar(5) COLLATE TVCI NOT NULL, AT datetime text COLLATE TVDATE)"),
               tv::ado::RewriteTsql(QStringLiteral("CREATE TABLE T (K varchar(5) NOT NULL, AT datetime)"), BackendKind::SQLite, ctx).sql);
     EXPECT_EQ(QStringLiteral("DELETE"), tv::ado::StatementVerb(QStringLiteral("  delete from T")));
 }

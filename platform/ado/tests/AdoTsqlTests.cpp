@@ -215,9 +215,84 @@ TEST_P(AdoTsql, ObjectFunctionsAndCatalogueViewsOfColumnsAndKeys)
          "1"},
         {"SELECT r.name FROM sysforeignkeys f JOIN syscolumns r ON r.id = f.rkeyid AND r.colid = f.rkey", "ID"},
         {"SELECT o.xtype FROM sysforeignkeys f JOIN sysobjects o ON o.id = f.constid AND o.parent_obj = f.fkeyid", "F"},
+        // sorted, whatever the view and the column sorted by
+        {"SELECT keyno FROM sysforeignkeys ORDER BY keyno", "1"},
+        {"SELECT f.fkey FROM sysforeignkeys f WHERE f.fkeyid = OBJECT_ID('CHILD') ORDER BY f.constid, f.keyno", "2"},
+        {"SELECT o.xtype FROM sysobjects o WHERE o.xtype IN ('U', 'V') ORDER BY o.name DESC", "V|U|U"},
+        {"SELECT o.xtype FROM sysobjects o WHERE o.xtype = 'F' ORDER BY o.id", "F"},
+        {"SELECT c.colid FROM syscolumns c WHERE c.id = OBJECT_ID('CHILD') ORDER BY c.name DESC", "2|1"},
+        {"SELECT r.name FROM sysforeignkeys f JOIN syscolumns r ON r.id = f.rkeyid AND r.colid = f.rkey ORDER BY r.name", "ID"},
     };
     for (const auto& k : cases)
         ExpectAnswer(c, QString::fromUtf8(k.sql), QString::fromUtf8(k.answer));
+    // the keys between two tables from both sides, joined through all three views and sorted
+    const QString from = QStringLiteral(
+        "FROM dbo.sysforeignkeys k INNER JOIN dbo.sysobjects o ON o.id = k.constid "
+        "INNER JOIN dbo.sysobjects f ON f.id = k.fkeyid INNER JOIN dbo.sysobjects r ON r.id = k.rkeyid "
+        "INNER JOIN dbo.syscolumns fc ON fc.id = k.fkeyid AND fc.colid = k.fkey "
+        "INNER JOIN dbo.syscolumns rc ON rc.id = k.rkeyid AND rc.colid = k.rkey ");
+    const QString keys = QStringLiteral("SELECT k.keyno AS KEYNO, o.name AS FK_NAME, r.name AS PK_TABLE_NAME, f.name AS FK_TABLE_NAME ") + from +
+                         QStringLiteral("WHERE o.xtype = 'F' AND f.name = ? UNION ALL SELECT k.keyno, o.name, f.name, r.name ") + from +
+                         QStringLiteral("WHERE o.xtype = 'F' AND r.name = ?");
+    for (const char* order : {"", " ORDER BY FK_NAME, PK_TABLE_NAME, FK_TABLE_NAME, KEYNO", " ORDER BY 1"}) {
+        SCOPED_TRACE(order);
+        _CommandPtr cmd;
+        cmd.CreateInstance();
+        cmd->PutRefActiveConnection(c);
+        cmd->PutCommandText(_bstr_t(keys + QString::fromUtf8(order)));
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("f"), adVarChar, adParamInput, 128, _variant_t("child")));
+        cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("r"), adVarChar, adParamInput, 128, _variant_t("CHILD")));
+        EXPECT_EQ(QStringLiteral("1"), FirstColumn(cmd->Execute(nullptr, nullptr, adCmdText)));
+        EXPECT_EQ(QStringLiteral("1"), Column(c, QString(keys).replace(u'?', QLatin1String("'CHILD'")) + QString::fromUtf8(order)));
+    }
+}
+
+TEST_P(AdoTsql, DatesCompareWithDateLiteralsAsDatetimesAtMidnight)
+{
+    Exec("CREATE TABLE LOG (N int NOT NULL PRIMARY KEY, LU_TIME datetime NULL)");
+    Exec("INSERT INTO LOG VALUES (1, '2026-12-05 10:30:00')");
+    Exec("INSERT INTO LOG VALUES (2, '20261206')");
+    Exec("INSERT INTO LOG VALUES (3, '2026-12-06 08:00:00')");
+    Exec("INSERT INTO LOG VALUES (4, NULL)");
+    _ConnectionPtr c = Connection();
+    const struct {
+        const char* where;
+        const char* found;  // N of the rows found, in order
+    } cases[] = {
+        {"LU_TIME < '20261206'", "1"},
+        {"LU_TIME < '2026-12-06'", "1"},
+        {"LU_TIME <= '20261206'", "1|2"},
+        {"LU_TIME <= '2026-12-06'", "1|2"},
+        {"LU_TIME > '20261206'", "3"},
+        {"LU_TIME >= '2026-12-06'", "2|3"},
+        {"LU_TIME = '20261206'", "2"},
+        {"LU_TIME = '2026-12-06'", "2"},
+        {"LU_TIME <> '20261206'", "1|3"},
+        {"'20261206' > LU_TIME", "1"},
+        {"LU_TIME BETWEEN '20261205' AND '20261206'", "1|2"},
+        {"LU_TIME BETWEEN '2026-12-05' AND '2026-12-06'", "1|2"},
+        {"LU_TIME NOT BETWEEN '20261205' AND '20261206'", "3"},
+        {"LU_TIME < '20261205 10:31'", "1"},
+        {"LU_TIME >= '2026-12-05 10:30:00.000'", "1|2|3"},
+        {"LU_TIME > '2026-12-06 07:59:59'", "3"},
+        {"LU_TIME IN ('20261206', '2026-12-05 10:30')", "1|2"},
+    };
+    for (const auto& k : cases)
+        ExpectAnswer(c, QStringLiteral("SELECT N FROM LOG WHERE %1 ORDER BY N").arg(QString::fromUtf8(k.where)), QString::fromUtf8(k.found));
+    ExpectAnswer(c, "SELECT COUNT(*) FROM LOG WHERE LU_TIME < '20261206'", "1");
+    // the day written without dashes is stored as that day, and read back as a date
+    _RecordsetPtr day = Query(c, "SELECT LU_TIME FROM LOG WHERE N = 2");
+    const FieldPtr at = day->GetFields()->ItemAt(0);
+    EXPECT_EQ(adDBTimeStamp, at->GetType());
+    const _variant_t v = at->GetValue();
+    ASSERT_EQ(VT_DATE, v.vt);
+    EXPECT_DOUBLE_EQ(46362.0, v.date);  // 2026-12-06 00:00
+    ExpectAnswer(c, "SELECT DATA_TYPE FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'LOG' AND COLUMN_NAME = 'LU_TIME'", "datetime");
+    // a text column keeps comparing as text
+    Exec("CREATE TABLE CODES (CODE varchar(10) NOT NULL PRIMARY KEY)");
+    Exec("INSERT INTO CODES VALUES ('20261206')");
+    ExpectAnswer(c, "SELECT COUNT(*) FROM CODES WHERE CODE = '20261206'", "1");
+    ExpectAnswer(c, "SELECT COUNT(*) FROM CODES WHERE CODE = '2026-12-06'", "0");
 }
 
 TEST_P(AdoTsql, NamesOfTheOwnServerAndDatabaseAreOwnObjects)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 using tv::test::ErrorOf;
@@ -291,6 +293,96 @@ TEST_P(AdoRecordsetEdit, ARowOfEmptyTextsIsAdded)
     F(rs, "A")->PutValue(Text(""));
     EXPECT_EQ(S_OK, ErrorOf([&] { rs->Update(); }));
     EXPECT_EQ(QStringLiteral("1"), Other("SELECT COUNT(*) FROM E WHERE A = '' AND B = ''"));
+}
+
+TEST_P(AdoRecordsetEdit, AConnectionServesAnotherThreadOneAtATime)
+{
+    // opened on this thread, used on a worker (a report), then here again
+    QString failure;
+    std::thread worker([&] {
+        try {
+            m_conn->Execute(_bstr_t("UPDATE ITEMS SET QTY = 20 WHERE ID = 1"), nullptr, adExecuteNoRecords);
+            _RecordsetPtr rs = OpenItems(adLockOptimistic);
+            F(rs, "NAME")->PutValue(Text("Ασπιρίνη C"));
+            rs->Update();
+            rs->Close();
+        } catch (const _com_error& e) {
+            failure = e.Description().qt();
+        }
+    });
+    worker.join();
+    ASSERT_EQ(QString(), failure);
+    EXPECT_EQ(QStringLiteral("20"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));
+    EXPECT_EQ(QStringLiteral("Ασπιρίνη C"), Other("SELECT NAME FROM ITEMS WHERE ID = 1"));
+    m_conn->Execute(_bstr_t("UPDATE ITEMS SET QTY = 21 WHERE ID = 1"), nullptr, adExecuteNoRecords);
+    _RecordsetPtr rs = OpenItems(adLockOptimistic);
+    EXPECT_EQ(21, static_cast<long>(F(rs, "QTY")->GetValue()));
+    F(rs, "QTY")->PutValue(_variant_t(22L));
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("22"), Other("SELECT QTY FROM ITEMS WHERE ID = 1"));
+}
+
+TEST_P(AdoRecordsetEdit, ARowOpenedThroughACommandWithParametersIsWritten)
+{
+    Exec("CREATE TABLE CODES (CODE varchar(10) NOT NULL PRIMARY KEY, QTY int NULL)");
+    Exec("INSERT INTO CODES VALUES ('A1', 1)");
+    const struct {
+        const char* sql;
+        DataTypeEnum type;
+        _variant_t key;
+        const char* check;
+    } cases[] = {
+        {"SELECT ID, NAME, QTY FROM ITEMS WHERE ID = ?", adInteger, _variant_t(2L), "SELECT QTY FROM ITEMS WHERE ID = 2"},
+        {"SELECT * FROM ITEMS WHERE ID = ?", adVariant, _variant_t(2L), "SELECT QTY FROM ITEMS WHERE ID = 2"},
+        {"SELECT * FROM CODES WHERE CODE = ?", adVarChar, _variant_t("A1"), "SELECT QTY FROM CODES WHERE CODE = 'A1'"},
+        {"SELECT * FROM CODES WHERE CODE = ?", adVariant, _variant_t("a1"), "SELECT QTY FROM CODES WHERE CODE = 'A1'"},
+    };
+    long qty = 30;
+    for (const auto& k : cases) {
+        for (const CursorTypeEnum cursor : {adOpenKeyset, adOpenStatic, adOpenDynamic}) {
+            SCOPED_TRACE(QStringLiteral("%1 cursor %2").arg(QString::fromUtf8(k.sql)).arg(cursor).toStdString());
+            _CommandPtr cmd;
+            cmd.CreateInstance();
+            cmd->PutRefActiveConnection(m_conn);
+            cmd->PutCommandText(_bstr_t(k.sql));
+            cmd->PutCommandType(adCmdText);
+            cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t(""), k.type, adParamInput, k.type == adVarChar ? 10 : 0, k.key));
+            for (const CursorLocationEnum location : {adUseClient, adUseServer}) {
+                _RecordsetPtr rs;
+                rs.CreateInstance();
+                rs->PutCursorLocation(location);
+                if (location == adUseClient)
+                    rs->Open(cmd, cursor, adLockOptimistic);
+                else  // the values given with the text
+                    rs->Open(_variant_t(_bstr_t(k.sql)), m_conn, cursor, adLockOptimistic, adCmdText, {k.key});
+                ASSERT_FALSE(rs->GetEOF());
+                F(rs, "QTY")->PutValue(_variant_t(++qty));
+                rs->Update();
+                EXPECT_EQ(QString::number(qty), Other(k.check));
+                rs->Close();
+            }
+        }
+    }
+}
+
+TEST_P(AdoRecordsetEdit, AValueSetInAComputedColumnIsRefusedNotLost)
+{
+    _CommandPtr cmd;
+    cmd.CreateInstance();
+    cmd->PutRefActiveConnection(m_conn);
+    cmd->PutCommandText(_bstr_t("SELECT ID, NAME, QTY + 0 AS TOTAL FROM ITEMS WHERE ID = ?"));
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t(""), adInteger, adParamInput, 0, _variant_t(2L)));
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(cmd, adOpenKeyset, adLockOptimistic);
+    F(rs, "TOTAL")->PutValue(_variant_t(77L));
+    EXPECT_EQ(E_FAIL, ErrorOf([&] { rs->Update(); }));
+    EXPECT_EQ(adEditInProgress, rs->GetEditMode());  // the edit is kept
+    EXPECT_EQ(QStringLiteral("5"), Other("SELECT QTY FROM ITEMS WHERE ID = 2"));
+    rs->CancelUpdate();
+    F(rs, "NAME")->PutValue(Text("Depon Extra"));  // a column of the table is written
+    rs->Update();
+    EXPECT_EQ(QStringLiteral("Depon Extra"), Other("SELECT NAME FROM ITEMS WHERE ID = 2"));
 }
 
 TV_INSTANTIATE_BACKENDS(AdoRecordsetEdit);
