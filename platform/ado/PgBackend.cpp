@@ -174,7 +174,11 @@ QVariant ToQt(const _variant_t& v)
     case VT_R4: return QVariant(static_cast<double>(v.fltVal));
     case VT_R8: return QVariant(v.dblVal);
     case VT_DATE: return QVariant(StoredDateText(v.date));
-    case VT_BSTR: return QVariant(v.BstrText());
+    case VT_BSTR: {
+        // An empty BSTR is an empty text, never NULL: the driver binds a null QString as NULL.
+        const QString text = v.BstrText();
+        return QVariant(text.isNull() ? QString(QLatin1String("")) : text);
+    }
     case VT_ARRAY | VT_UI1: return QVariant(v.Bytes());
     default: {
         _variant_t t;

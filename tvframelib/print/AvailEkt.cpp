@@ -79,16 +79,8 @@ int CAvailEkt::LoadRows(const CString& user)
     CString sql;
     std::vector<_variant_t> values;
     if (m_bPriority) {
-        sql = "SELECT * FROM dbo.DI_PP_FORMAT_SYNT WHERE FL_PEL_PRO = '1' AND KPP_KOD_ETA = ? AND PEL_PRO_CODE = ? AND USERNAME = ";
-        values = {_variant_t(m_strKodEta), _variant_t(m_strPelProCode)};
-        // An empty text bound as a value reaches some servers as NULL: the blank user name of
-        // the rows for every user is written as it is.
-        if (user.IsEmpty()) {
-            sql += "''";
-        } else {
-            sql += "?";
-            values.push_back(_variant_t(user));
-        }
+        sql = "SELECT * FROM dbo.DI_PP_FORMAT_SYNT WHERE FL_PEL_PRO = '1' AND KPP_KOD_ETA = ? AND PEL_PRO_CODE = ? AND USERNAME = ?";
+        values = {_variant_t(m_strKodEta), _variant_t(m_strPelProCode), _variant_t(user)};
     } else {
         sql = "SELECT PRTUSERS.USERNAME, PRTUSERS.KPP_PRN, PRTUSERS.USER_PATH, PRTUSERS.AA, PRTSETUP.ONO_EKT "
               "FROM dbo.PRTUSERS INNER JOIN dbo.PRTSETUP ON PRTUSERS.KPP_PRN = PRTSETUP.KPP_PRN WHERE PRTUSERS.USERNAME = ?";

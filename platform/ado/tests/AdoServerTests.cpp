@@ -124,6 +124,24 @@ TEST_P(AdoServer, TrailingBlanksAreIgnoredWhenTextIsCompared)
     EXPECT_EQ(1, Query(c, "SELECT * FROM CODES WHERE K = 'EF'")->GetRecordCount());
 }
 
+TEST_P(AdoServer, AnEmptyTextStaysAnEmptyTextNotNull)
+{
+    Exec("CREATE TABLE NAMES (K int NOT NULL PRIMARY KEY, T varchar(10) NOT NULL)");
+    _ConnectionPtr c = Connection();
+    _CommandPtr cmd = TextCommand(c, "INSERT INTO NAMES (K, T) VALUES (1, ?)");
+    cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("t"), adVarChar, adParamInput, 10, _variant_t(CString())));
+    cmd->Execute(nullptr, nullptr, adExecuteNoRecords);
+    _CommandPtr same = TextCommand(c, "SELECT K FROM NAMES WHERE T = ?");
+    same->GetParameters()->Append(same->CreateParameter(_bstr_t("t"), adVarChar, adParamInput, 10, _variant_t(CString())));
+    EXPECT_FALSE(same->Execute(nullptr, nullptr, adCmdText)->GetEOF());
+    _RecordsetPtr rs = OpenQuery(c, "SELECT K, T FROM NAMES", adOpenKeyset, adLockOptimistic);
+    rs->AddNew();
+    rs->GetFields()->ItemAt(0L)->PutValue(_variant_t(2L));
+    rs->GetFields()->ItemAt(1L)->PutValue(_variant_t(CString()));
+    rs->Update();
+    EXPECT_EQ(2, Query(c, "SELECT * FROM NAMES WHERE T = '' AND T IS NOT NULL")->GetRecordCount());
+}
+
 TEST_P(AdoServer, TablesOfAnotherConnectionAreKnownAtOnce)
 {
     _ConnectionPtr early = Connection();
