@@ -182,11 +182,19 @@ LRESULT CAvailEkt::OnWidthChng(WPARAM wParam, LPARAM lParam)
 
 BOOL tv::print::ChooseAvailablePrinter(_ConnectionPtr rootConnection, CString& printerPath)
 {
+    CString code;
+    return ChooseUserPrinter(rootConnection, FALSE, code, printerPath);
+}
+
+BOOL tv::print::ChooseUserPrinter(_ConnectionPtr rootConnection, BOOL automatic, CString& printerCode, CString& port)
+{
     CAvailEkt dialog;
     dialog.m_pConnection = rootConnection;
+    dialog.m_bChooseAtOnce = automatic ? 1 : 0;
     if (dialog.DoModal() != IDOK)
         return FALSE;
-    printerPath = dialog.m_strPath;
+    printerCode = dialog.m_strKppPrn;
+    port = dialog.m_strPath;
     return TRUE;
 }
 

@@ -52,4 +52,7 @@ namespace tv::print {
 // The user's printer chosen in CAvailEkt on `rootConnection`: TRUE with its path or port when
 // confirmed (at once when only one printer fits). The library's printer choice.
 BOOL ChooseAvailablePrinter(_ConnectionPtr rootConnection, CString& printerPath);
+// The print manager's printer choice: the dialog on `rootConnection` (with `automatic` its
+// first row is taken at once); TRUE with the chosen definition's code and the user's path.
+BOOL ChooseUserPrinter(_ConnectionPtr rootConnection, BOOL automatic, CString& printerCode, CString& port);
 } // namespace tv::print

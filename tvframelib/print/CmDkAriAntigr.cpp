@@ -86,3 +86,13 @@ void CCmDkAriAntigr::OnOK()
     m_edCopies.SetWindowText(CString("1"));
     m_edCopies.SetFocus();
 }
+
+BOOL tv::print::AskCopiesWithDialog(_ConnectionPtr rootConnection, int& copies)
+{
+    CCmDkAriAntigr dialog;
+    dialog.m_pConnection = rootConnection;
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    copies = static_cast<int>(dialog.m_nCopies);
+    return TRUE;
+}

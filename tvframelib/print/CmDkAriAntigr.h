@@ -31,3 +31,9 @@ public:
 private:
     double Typed();
 };
+
+namespace tv::print {
+// The print manager's copies prompt: the dialog on `rootConnection`; TRUE with the copies
+// confirmed.
+BOOL AskCopiesWithDialog(_ConnectionPtr rootConnection, int& copies);
+} // namespace tv::print

@@ -5,12 +5,11 @@
 #include "platform/mfc/StdioFile.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenData.h"
+#include "tvframelib/print/Print2Txt.h"
 
 #include <algorithm>
 
 namespace {
-
-constexpr UINT kOutputGraphic = 60688; // ID_PRINTOUT_GRAPHIC
 
 const char* const kMarkers[CDBEScript::SectionCount] = {
     "@HL", "@LL", "@H1", "@L1", "@F1", "@H2", "@L2", "@F2", "@H3", "@L3", "@F3", "@H4",
@@ -51,23 +50,6 @@ int BraceNumber(const CString& token, int brace)
 void ReportFileError(const CFileException& error)
 {
     AfxMessageBox(error.GetErrorText(), MB_ICONEXCLAMATION);
-}
-
-// The printer definition of a Windows printer, where CPrtSetup offers one.
-template <class Setup>
-void InitGraphicsDefinition(Setup& setup)
-{
-    if constexpr (requires { setup.InitForGraphics(); })
-        setup.InitForGraphics();
-}
-
-template <class Setup>
-CString BarcodeSequence(const Setup& setup, bool readable)
-{
-    if constexpr (requires { setup.GetBarcode(); setup.GetBarcodeReadable(); })
-        return readable ? setup.GetBarcodeReadable() : setup.GetBarcode();
-    else
-        return CString();
 }
 
 } // namespace
@@ -128,14 +110,14 @@ BOOL CDBEScript::Initialize(CString scriptFile, CString printerCode, UINT output
     m_arrCrystalVars.clear();
     m_strPrinterCode = printerCode.TrimRight();
     m_strScriptFile = scriptFile;
-    if (outputMode == kOutputGraphic && usePrinter) {
-        InitGraphicsDefinition(m_PrtSetup);
+    if (outputMode == ID_PRINTOUT_GRAPHIC && usePrinter) {
+        m_PrtSetup.InitForGraphics();
         m_bGraphics = TRUE;
     } else {
         m_bGraphics = FALSE;
         if (!m_strPrinterCode.IsEmpty() && usePrinter)
             m_PrtSetup.Initialization(m_strPrinterCode);
-        if (outputMode == kOutputGraphic)
+        if (outputMode == ID_PRINTOUT_GRAPHIC)
             m_bGraphics = TRUE;
     }
     return LoadScript();
@@ -385,9 +367,9 @@ CString CDBEScript::PrinterSequence(const CString& keyword, bool& matched)
     if (keyword.CompareNoCase(CString("#FF")) == 0)
         return m_PrtSetup.GetFormFeed();
     if (keyword.CompareNoCase(CString("#BC")) == 0)
-        return BarcodeSequence(m_PrtSetup, false);
+        return m_PrtSetup.GetBarcode();
     if (keyword.CompareNoCase(CString("#BCR")) == 0)
-        return BarcodeSequence(m_PrtSetup, true);
+        return m_PrtSetup.GetBarcodeReadable();
     matched = false;
     return CString();
 }

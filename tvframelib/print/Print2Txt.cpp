@@ -5,6 +5,7 @@
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/GLListCtrl.h"
+#include "tvframelib/print/LPTStatus.h"
 
 IMPLEMENT_DYNCREATE(CPrint2Txt, CObject)
 
@@ -43,7 +44,12 @@ void CPrint2Txt::InitPrtSetup()
     if (m_bBuffers)
         return;
     switch (m_nOutputMode) {
+    case ID_PRINTOUT_GRAPHIC:
+        m_PrtSetup.InitForGraphics();
+        break;
     case ID_PRINTOUT_EXPORT: {
+        if (m_bGraphics)
+            m_PrtSetup.InitForGraphics();
         const CString tail = m_strFileName.Right(3);
         if (m_bExcel && ((m_bExcelPreview) || (!m_strFileName.IsEmpty() && (tail.CompareNoCase(CString("XLS")) == 0 ||
                                                                            tail.CompareNoCase(CString("CSV")) == 0))))
@@ -60,6 +66,8 @@ void CPrint2Txt::InitPrtSetup()
     m_strSetup = m_PrtSetup.GetSetup();
     m_strReset = m_PrtSetup.GetReset();
 }
+
+BOOL CPrint2Txt::IsLPTReady(CString port) { return tv::print::IsPortReady(port); }
 
 BOOL CPrint2Txt::IsVisibleProgress() const
 {

@@ -33,6 +33,7 @@
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/ParamRecords.h"
+#include "tvframelib/print/DBEScript.h"
 #include "tvframelib/print/PreviewLinks.h"
 #include "tvframelib/print/PrtSetup.h"
 
@@ -136,6 +137,9 @@ public:
     int GetLineNum() const { return m_nRecords; }
     int GetAbsLineNum() const { return m_nPageRecords; }
     void SetEnableProgress(BOOL enable) { m_bEnableProgress = enable; }
+    // FALSE only for a parallel port ("LPT1" to "LPT3", colon optional, any case) that is not
+    // ready; any other name (a network printer, a file) passes.
+    static BOOL IsLPTReady(CString port);
     // TRUE when progress is enabled and the output is a port, printer, file or export.
     BOOL IsVisibleProgress() const;
     // The default database of m_pConnection; empty when it has none. A null connection raises.
@@ -281,6 +285,9 @@ public:
     CStringArray m_saEmptyFooter, m_saEmptyFooterXtra, m_saEmptyFooter3, m_saEmptyFooter3Copy;
     CArray<CRYSTAL_SUBREPORT_REC, const CRYSTAL_SUBREPORT_REC&> m_arrSubReports;
     CStdioFile m_File, m_XnfFile, m_ExtraFile;
+    // The document-form scripts: the main form, the copy form and the buffered form. The line
+    // writer passes every line through the main script's box-character conversion.
+    CDBEScript m_Script, m_Script2, m_Script3;
 
 protected:
     BOOL PrnLoop(int mode);
@@ -321,8 +328,4 @@ private:
     void HandOver(int pages);
     CString ListHeaderText(int column) const;
     BOOL PrintGrdTitles(const CString& format);
-
-    // The line writer's box-character switch: set once a line went out for a Windows printer,
-    // after which box placeholders stay as they are.
-    BOOL m_bBoxGraphics = FALSE;
 };

@@ -11,26 +11,6 @@ namespace {
 
 constexpr DWORD kHandOverWaitMs = 1000;
 
-// Box placeholders of document-form scripts and the OEM box-drawing bytes they stand for.
-struct BoxChar {
-    char placeholder;
-    char box;
-};
-constexpr BoxChar kBoxChars[] = {{14, char(218)}, {16, char(192)}, {31, char(191)}, {19, char(217)},
-                                 {17, char(196)}, {30, char(179)}, {20, char(195)}, {21, char(180)},
-                                 {22, char(194)}, {23, char(193)}, {24, char(197)}};
-
-// Placeholders become box characters, or blanks with `remove`.
-void ReplaceBoxChars(QByteArray& bytes, bool remove)
-{
-    for (char& c : bytes)
-        for (const BoxChar& b : kBoxChars)
-            if (c == b.placeholder) {
-                c = remove ? ' ' : b.box;
-                break;
-            }
-}
-
 bool IsHandOverPage(int page) { return page == 1 || page % 5 == 0; }
 
 } // namespace
@@ -53,20 +33,14 @@ CString CPrint2Txt::Frame(const CString& text) const
 
 QByteArray CPrint2Txt::Encode(const CString& framed)
 {
-    if (!m_bOEM) {
-        QByteArray bytes = ToAnsi(framed);
-        if (!m_bBoxGraphics)
-            ReplaceBoxChars(bytes, true);
-        return bytes;
-    }
-    // Lines for a Windows printer keep their placeholders for the page drawing; a text printer
-    // gets the OEM box-drawing characters.
+    if (!m_bOEM)
+        return ToAnsi(m_Script.ReplaceRemoveBoxChar(framed, TRUE));
+    // Lines for a Windows printer keep their placeholders for the page drawing (the script's
+    // graphics switch stays on from then on); a text printer gets the OEM box-drawing bytes.
     if (m_nOutputMode == ID_PRINTOUT_GRAPHIC || m_bGraphics)
-        m_bBoxGraphics = TRUE;
-    QByteArray bytes = ToOem(framed);
-    if (!m_bBoxGraphics)
-        ReplaceBoxChars(bytes, false);
-    return bytes;
+        m_Script.SetGraphics(TRUE);
+    // The OEM bytes travel as their 1253 characters, one each, through the box conversion.
+    return ToAnsi(m_Script.ReplaceRemoveBoxChar(FromAnsi(ToOem(framed)), FALSE));
 }
 
 BOOL CPrint2Txt::WriteBytes(CStdioFile& file, const QByteArray& bytes)

@@ -7,6 +7,7 @@
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/lists/GLPrintDialog.h"
+#include "tvframelib/print/Barcode.h"
 #include "tvframelib/print/LPTStatus.h"
 
 #include <QtCore/QCoreApplication>
@@ -499,6 +500,14 @@ void CTextPagePrinter::DrawBC39Text(CDC* dc, CString text, int y, int x, int wid
     default: barHeight = int(1.4 * kLineHeight); break;
     }
     const bool ean13 = text.GetLength() == 13 && CStringEx::IsEANCode(text);
+    // The bars stand above y, one device unit a module; a text the symbology cannot carry
+    // draws no bars.
+    CBarcodeEan13 ean;
+    CBarcode39 code39;
+    const QByteArray bytes = ToAnsi(text);
+    const CBarcodeBase& bars = ean13 ? static_cast<const CBarcodeBase&>(ean) : code39;
+    if (ean13 ? ean.EncodeEan13(bytes.constData()) : code39.Encode39(bytes.constData()))
+        bars.DrawBarcode(dc->GetSafeHdc(), x, y, y + barHeight, y, RGB(0, 0, 0), RGB(255, 255, 255), 1);
     if (m_recorder) {
         tv::print::DrawnItem item;
         item.kind = tv::print::DrawnItem::Barcode;
@@ -510,6 +519,7 @@ void CTextPagePrinter::DrawBC39Text(CDC* dc, CString text, int y, int x, int wid
         item.height = barHeight;
         item.width = width;
         item.readable = readable != FALSE;
+        item.modules = bars.GetEncodeLength();
         m_recorder(item);
     }
     if (!readable || charWidth <= 0)
@@ -550,4 +560,33 @@ int CTextPagePrinter::CreateFontSize(CDC* dc, int points)
 void CTextPagePrinter::PeekAndPump()
 {
     QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
+
+tv::print::TextPagePrinting tv::print::TextPagePrinterServices(PageRecorder recorder)
+{
+    auto printer = std::make_shared<CTextPagePrinter>();
+    printer->m_recorder = std::move(recorder);
+    TextPagePrinting printing;
+    printing.linesPerPage = [printer](BOOL showDialog, int& copies) {
+        printer->m_nCopies = 1;
+        const int lines = printer->GetLinesPerPage(showDialog, 0);
+        if (showDialog && lines > 0)
+            copies = printer->m_nCopies;
+        return lines;
+    };
+    printing.defaultPort = [printer] { return printer->GetPortName(); };
+    printing.printPages = [printer](const CString& file, int copies) {
+        if (!printer->Load(file, TRUE))
+            return FALSE;
+        for (int copy = 0; copy < std::max(1, copies); ++copy)
+            printer->Print();
+        return TRUE;
+    };
+    printing.printText = [printer](const CString& port, const CString& file, BOOL lastCopy) {
+        if (!IsPortReady(port))
+            return FALSE;
+        printer->PrintText(port, file, lastCopy);
+        return TRUE;
+    };
+    return printing;
 }

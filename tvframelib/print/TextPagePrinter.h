@@ -25,6 +25,7 @@
 #include "platform/mfc/Print.h"
 #include "platform/mfc/PrintSpooler.h"
 #include "platform/mfc/String.h"
+#include "tvframelib/print/TextPrnManager.h"
 
 #include <QtCore/QString>
 
@@ -46,8 +47,14 @@ struct DrawnItem {
     bool underline = false;
     int width = 0;   // a barcode's width
     bool readable = false;
+    int modules = 0; // a barcode's bars and spaces in modules as drawn; 0 when none were drawn
 };
 using PageRecorder = std::function<void(const DrawnItem&)>;
+
+// The print manager's Windows-printer services served by one CTextPagePrinter shared by the
+// four hooks (lines per page measured on the printer that then prints the pages; copies of the
+// print dialog; the default printer's port; copies to ports). `recorder` sees every page drawn.
+TextPagePrinting TextPagePrinterServices(PageRecorder recorder = {});
 } // namespace tv::print
 
 class CTextPagePrinter {

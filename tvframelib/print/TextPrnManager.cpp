@@ -14,7 +14,10 @@
 #include "tvframelib/core/TVMath.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/net/Mailer.h"
+#include "tvframelib/print/AvailEkt.h"
+#include "tvframelib/print/CmDkAriAntigr.h"
 #include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/TextPagePrinter.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -30,9 +33,10 @@ namespace {
 
 namespace tv::print {
 namespace {
-TextPagePrinting g_printing;
-AvailablePrinterChoice g_printerChoice;
-CopiesPrompt g_copiesPrompt;
+// The library's own services until a program installs others.
+TextPagePrinting g_printing = TextPagePrinterServices();
+AvailablePrinterChoice g_printerChoice = ChooseUserPrinter;
+CopiesPrompt g_copiesPrompt = AskCopiesWithDialog;
 } // namespace
 
 void SetTextPagePrinting(TextPagePrinting printing) { g_printing = std::move(printing); }

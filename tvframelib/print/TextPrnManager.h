@@ -10,8 +10,9 @@
 //     leaves it and its print file to the caller. A report on the stack stays its caller's.
 //  2. A run that fails or prints nothing (m_bNothingPrinted) leaves no print file behind.
 //  3. What the dispatcher needs of the printers (Windows-printer pages, the default printer,
-//     the user's printers, the copies prompt) comes through the services below; without one
-//     the print-out that needs it ends with FALSE and nothing is printed.
+//     the user's printers, the copies prompt) comes through the services below, the library's
+//     own (CTextPagePrinter, CAvailEkt, CCmDkAriAntigr) until a program sets others; without
+//     one the print-out that needs it ends with FALSE and nothing is printed.
 #pragma once
 
 #include "platform/mfc/Wnd.h"

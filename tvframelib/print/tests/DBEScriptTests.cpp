@@ -172,6 +172,26 @@ TEST_F(DBEScriptTest, BoxCharactersAndGraphicsMode)
     EXPECT_EQ(QStringLiteral("  "), QString(windowsPrinter.Evaluate(0, S::HL, 0, 0)));
 }
 
+TEST_F(DBEScriptTest, BarcodeKeywordsGiveTheWindowsPrinterModeCodes)
+{
+    // A Windows printer's definition carries the barcode run codes (19 opens, 21 closes with the
+    // readable text); a text printer's has none, and the keywords then print nothing.
+    const QString path = m_dir.filePath(QStringLiteral("bc.dbe"));
+    WriteBytes(path, "@LL #BC @CODE{13} #BCR\r\n@LL #bc #bcr\r\n");
+    const struct {
+        UINT mode;
+        QString line0, line1;
+    } cases[] = {{60688, QChar(19) + QStringLiteral("5201234567890") + QChar(21), QString(QChar(19)) + QChar(21)},
+                 {60687, QStringLiteral("5201234567890"), QString()}};
+    for (const auto& c : cases) {
+        S script;
+        ASSERT_TRUE(script.Initialize(CString(path), CString("FORM"), c.mode, 1));
+        EXPECT_TRUE(script.SetValue(CString("@CODE"), CString("5201234567890"), 0));
+        EXPECT_EQ(c.line0, QString(script.Evaluate(0, S::LL, 0, 0))) << c.mode;
+        EXPECT_EQ(c.line1, QString(script.Evaluate(1, S::LL, 0, 0))) << c.mode;
+    }
+}
+
 TEST_F(DBEScriptTest, MarkersAndMalformedLines)
 {
     S script;

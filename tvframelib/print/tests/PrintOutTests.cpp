@@ -6,6 +6,7 @@
 #include "tvframelib/net/Mailer.h"
 #include "tvframelib/print/EktReport.h"
 #include "tvframelib/print/PrintResource.h"
+#include "tvframelib/print/TextPagePrinter.h"
 #include "tvframelib/print/tests/PrintTestSupport.h"
 #include "tvframelib/print/tests/ReportFixture.h"
 
@@ -24,6 +25,7 @@
 #include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
+#include <map>
 #include <thread>
 
 namespace {
@@ -397,6 +399,53 @@ TEST_P(PrintOut, MailAttachesTheExportAndCrystalOutputSaysWhenItHasNoReportFile)
     EXPECT_EQ((QStringList{QStringLiteral("Δεν έχει οριστεί αρχείο εκτύπωσης !"),
                            QStringLiteral("Δεν βρέθηκε το αρχείο εκτύπωσης : C:\\Reports\\missing.rpt")}),
               boxes);
+}
+
+TEST_P(PrintOut, AReportOnTheLibrarysWindowsPrinterServicesComesOutPageByPage)
+{
+    // The total in bold: in Windows-printer mode the definition gives the drawing's mode codes.
+    struct BoldTotal : StockReport {
+        using StockReport::StockReport;
+        BOOL PrintReportFooter() override
+        {
+            return WriteLine(m_PrtSetup.GetEmphasized(1) + CString("ΣΥΝΟΛΟ") + m_PrtSetup.GetEmphasized(0), CString("total"));
+        }
+    };
+    AddItems(100);
+    tv::print::TestPrinter laser;
+    laser.name = "HP LaserJet";
+    laser.port = "LPT1:";
+    laser.outputFile = m_drives.Root() + "/laser.pdf";
+    tv::print::InstallPrinters({laser}, "HP LaserJet");
+    std::vector<tv::print::DrawnItem> drawn;
+    tv::print::SetTextPagePrinting(tv::print::TextPagePrinterServices([&](const tv::print::DrawnItem& item) { drawn.push_back(item); }));
+
+    BoldTotal report(Connection());
+    report.m_bNoPrintDialog = TRUE;
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_GRAPHIC, FALSE, FALSE, CString(), CString()));
+    tv::print::UseSystemPrinters();
+    EXPECT_EQ(QString(QChar(31)), QString(report.m_PrtSetup.GetEmphasized(1)));
+    const int perPage = report.m_nLinesPerPage;
+    ASSERT_GT(perPage, 60) << "A4 portrait";
+    // The column title on every page, then the report header, 100 lines and the total.
+    const int pages = (1 + 100 + 1 + perPage - 2) / (perPage - 1);
+    std::map<int, QString> text;
+    QString bold;
+    for (const auto& item : drawn) {
+        ASSERT_EQ(tv::print::DrawnItem::Text, item.kind);
+        text[item.page] += item.text;
+        if (item.weight > 400)
+            bold += item.text;
+    }
+    ASSERT_EQ(static_cast<size_t>(pages), text.size());
+    EXPECT_EQ(pages, text.rbegin()->first);
+    for (const auto& [page, content] : text)
+        EXPECT_TRUE(content.trimmed().startsWith(QStringLiteral("Κωδ"))) << page << " " << content.left(40).toStdString();
+    EXPECT_TRUE(text.begin()->second.contains(QStringLiteral("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ")));
+    EXPECT_TRUE(text.rbegin()->second.contains(QStringLiteral("Κ100")));
+    EXPECT_EQ(QStringLiteral("ΣΥΝΟΛΟ"), bold);
+    EXPECT_GT(QFile(m_drives.Root() + "/laser.pdf").size(), 0);
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
 }
 
 TV_INSTANTIATE_BACKENDS(PrintOut);

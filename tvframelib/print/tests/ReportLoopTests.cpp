@@ -153,7 +153,29 @@ TEST(ReportLoops, BoxPlaceholdersBecomeBoxCharactersBlanksOrStayForAWindowsPrint
         EXPECT_TRUE(report.WriteLine(FromAnsi(line)));
         report.CloseFile();
         EXPECT_EQ(c.expected, drives.Read(QStringLiteral("C:\\out.txt"))) << c.oem << c.graphics;
+        // the line writer's conversion is the main script's: a Windows-printer line turns its
+        // graphics switch on, so its own box keywords give blanks from then on
+        EXPECT_EQ(c.graphics, report.m_Script.IsGraphics()) << c.oem << c.graphics;
     }
+
+    // A form line of the report's own script: Greek text goes to OEM bytes, its box keywords to
+    // box characters, and a line after a Windows-printer line keeps its placeholders.
+    FileReport report(drives);
+    report.m_bPrintPageHeader = FALSE;
+    ASSERT_TRUE(report.OpenFile());
+    const CString form = report.m_Script.Evaluate(CString("#LV Ωμέγα #LV"), 0, 0);
+    EXPECT_TRUE(report.WriteLine(form));
+    report.m_bGraphics = TRUE;
+    EXPECT_TRUE(report.WriteLine(form));
+    report.m_bGraphics = FALSE;
+    EXPECT_TRUE(report.WriteLine(form));
+    report.CloseFile();
+    ASSERT_EQ(2, QString(form).count(QChar(30)));
+    ASSERT_TRUE(QString(form).contains(QStringLiteral("Ωμέγα")));
+    QByteArray boxed = ToOem(form);
+    boxed.replace('\x1e', '\xb3');
+    const QByteArray placeholders = ToOem(form);
+    EXPECT_EQ(boxed + "\r\n" + placeholders + "\r\n" + placeholders + "\r\n", drives.Read(QStringLiteral("C:\\out.txt")));
 }
 
 TEST(ReportLoops, ScriptsAndColumnDefinitionRows)

@@ -1,7 +1,9 @@
 // Text pages on Windows printers: loading print files into pages, drawing the mode codes,
 // barcodes, the print cycle on an installed PDF printer, copying to ports and the default
 // printer's questions; and the parallel ports' status.
+#include "tvframelib/print/Barcode.h"
 #include "tvframelib/print/LPTStatus.h"
+#include "tvframelib/print/Print2Txt.h"
 #include "tvframelib/print/TextPagePrinter.h"
 
 #include "platform/win32/Path.h"
@@ -185,6 +187,14 @@ TEST_F(TextPages, BarcodeRunsAreEan13OnlyWithAValidCheckDigit)
     EXPECT_EQ(codes[1].face, QString("Code 39"));
     EXPECT_TRUE(codes[1].readable) << "closed by 21";
     EXPECT_EQ(codes[2].text, QString("ABC-1"));
+    // the bars are the barcode classes' own: 95 modules for EAN-13, Code 39 as it encodes
+    CBarcode39 code39;
+    ASSERT_TRUE(code39.Encode39("4006381333932"));
+    CBarcode39 abc;
+    ASSERT_TRUE(abc.Encode39("ABC-1"));
+    EXPECT_EQ(codes[0].modules, 95);
+    EXPECT_EQ(codes[1].modules, code39.GetEncodeLength());
+    EXPECT_EQ(codes[2].modules, abc.GetEncodeLength());
     EXPECT_EQ(codes[0].height, 23) << "pitch 10: 1.4 lines";
     EXPECT_GT(codes[0].width, 0);
 }
@@ -223,6 +233,16 @@ TEST_F(TextPages, CopiesToPortsUnlessAParallelPortIsNotReady)
     m_printer.PrintText(CString("lpt2"), CString("C:\\Print\\page.txt"), TRUE);
     EXPECT_EQ(asked, std::vector<UINT>{2});
     EXPECT_TRUE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt")))) << "the file stays";
+
+    // the report engine asks the same way: only a parallel port's name reaches the check
+    asked.clear();
+    const struct {
+        const char* name;
+        BOOL ready;
+    } engine[] = {{"Lpt3", FALSE}, {"LPT", TRUE}, {"\\\\server\\epson", TRUE}};
+    for (const auto& c : engine)
+        EXPECT_EQ(c.ready, CPrint2Txt::IsLPTReady(CString(c.name))) << c.name;
+    EXPECT_EQ(asked, std::vector<UINT>{3});
 
     m_printer.PrintText(CString("C:\\net.prn"), CString("C:\\Print\\page.txt"), TRUE);
     EXPECT_EQ(m_drives.Read(QStringLiteral("C:\\net.prn")), QByteArray("text\r\n"));
