@@ -113,13 +113,25 @@ BOOL CTextPagePrinter::Load(CString file, BOOL deleteFile)
 
 // ---- ports ----
 
-void CTextPagePrinter::PrintText(CString port, CString file, BOOL deleteFile)
+namespace {
+// The copy behind PrintText, with its result: FALSE when the port is not ready or the copy failed
+// (the file is then kept).
+BOOL CopyTextToPort(const CString& port, const CString& file, BOOL deleteFile)
 {
     if (!tv::print::IsPortReady(port))
-        return;
+        return FALSE;
     CGenData data;
-    if (data.FCopy(port, file, FALSE) && deleteFile)
+    if (!data.FCopy(port, file, FALSE))
+        return FALSE;
+    if (deleteFile)
         data.FDelete(file);
+    return TRUE;
+}
+} // namespace
+
+void CTextPagePrinter::PrintText(CString port, CString file, BOOL deleteFile)
+{
+    CopyTextToPort(port, file, deleteFile);
 }
 
 // ---- fonts and measuring ----
@@ -582,11 +594,8 @@ tv::print::TextPagePrinting tv::print::TextPagePrinterServices(PageRecorder reco
             printer->Print();
         return TRUE;
     };
-    printing.printText = [printer](const CString& port, const CString& file, BOOL lastCopy) {
-        if (!IsPortReady(port))
-            return FALSE;
-        printer->PrintText(port, file, lastCopy);
-        return TRUE;
+    printing.printText = [](const CString& port, const CString& file, BOOL lastCopy) {
+        return CopyTextToPort(port, file, lastCopy);
     };
     return printing;
 }

@@ -448,6 +448,20 @@ TEST_P(PrintOut, AReportOnTheLibrarysWindowsPrinterServicesComesOutPageByPage)
     EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
 }
 
+TEST_P(PrintOut, APortTheLibrarysServicesCannotWriteIsAFailedPrintOut)
+{
+    AddItems(2);
+    tv::SetPortTarget(QStringLiteral("LPT1"), m_drives.Root() + QStringLiteral("/no such folder/lpt1.out"));
+    tv::print::SetTextPagePrinting(tv::print::TextPagePrinterServices({}));
+    tv::print::SetCopiesPrompt([](_ConnectionPtr, int& copies) {
+        copies = 1;
+        return TRUE;
+    });
+    StockReport report(Connection());
+    EXPECT_FALSE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_DOTMATRIX, TRUE, FALSE, CString("EPSON"), CString("LPT1:")));
+    tv::SetPortTarget(QStringLiteral("LPT1"), QString());
+}
+
 TV_INSTANTIATE_BACKENDS(PrintOut);
 
 TEST(PrintOutMenu, TheDestinationMenuListsEveryOutputWithThePreviewFirst)
