@@ -83,11 +83,11 @@ CString CPrint2Txt::FindDataBase()
     return CString(m_pConnection->GetDefaultDatabase());
 }
 
-void CPrint2Txt::LoadMap(const CString& spec, CMapStringToString& map)
+void CPrint2Txt::LoadMap(const CString& list, CMapStringToString& map)
 {
     map.RemoveAll();
     CStringList items;
-    CStringEx::GetKoma(spec, items, CString(","));
+    CStringEx::GetKoma(list, items, CString(","));
     for (POSITION pos = items.GetHeadPosition(); pos;) {
         CString item = items.GetNext(pos);
         item.TrimRight();

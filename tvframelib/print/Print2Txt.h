@@ -144,9 +144,9 @@ public:
     BOOL IsVisibleProgress() const;
     // The default database of m_pConnection; empty when it has none. A null connection raises.
     CString FindDataBase();
-    // Splits `spec` at "," into items "code x": key the item without its last character,
+    // Splits `list` at "," into items "code x": key the item without its last character,
     // trimmed, value that last character.
-    static void LoadMap(const CString& spec, CMapStringToString& map);
+    static void LoadMap(const CString& list, CMapStringToString& map);
 
     // ---- line writer, pages, files (see invariants 2 to 4) ----
     // Writes one report line. bExport FALSE: the unpaged export drops the line. FALSE when the
