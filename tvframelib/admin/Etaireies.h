@@ -61,6 +61,8 @@ public:
     CString FocusedCode();
     // The list's statement for the user (see invariant 1).
     CString ListStatement();
+    // The accelerator table the caller gave the selection; the users and groups dialogs load it.
+    UINT AccelID() const { return m_nAccelID; }
 
     ETAIREIAREC m_recEtaireia;
     int m_bAlwaysShow = 0;
