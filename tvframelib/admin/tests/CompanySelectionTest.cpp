@@ -5,6 +5,10 @@
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/admin/AdminUsersResource.h"
 #include "tvframelib/admin/Etaireies.h"
+#include "tvframelib/admin/RootEkEtaireies.h"
+#include "tvframelib/print/TextPrnManager.h"
+#include "tests/support/TempDrives.h"
+#include "platform/win32/Path.h"
 #include "tvframelib/admin/UsersGroup.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/print/PrinterResource.h"
@@ -12,6 +16,9 @@
 #include "tvframelib/data/TVSession.h"
 
 #include <gtest/gtest.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <functional>
 #include <map>
@@ -238,6 +245,57 @@ TEST_P(CompanySelection, UserAndPrinterCommandsOpenTheirWindows)
             EXPECT_FALSE(showRights) << "the groups are maintained without their rights tree";
         }
     }
+}
+
+TEST_P(CompanySelection, ListPrintoutFollowsTheListInFileMode)
+{
+    ExecRoot(QStringLiteral("INSERT INTO dbo.ETEREIES (Kodikos, Epon, Xrhsh, Odos, Arithmos, Poli) VALUES "
+                            "('ΦΑΡΜ03', 'Φαρμακείο Κωνσταντινοπούλου και Παπαδημητρίου Ομόρρυθμη Εταιρεία', '2025', 'Πατησίων', '101', 'Αθήνα')"));
+    tv::test::TempDrives drives;
+    drives.MapDrive(u'C');
+    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Temp")));
+    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Print")));
+    const QByteArray oldTmp = qgetenv("TMP");
+    qputenv("TMP", "C:\\Temp");
+
+    CString statement;
+    CEtaireies dialog;
+    dialog.m_bAlwaysShow = 1;
+    Run(dialog, "admin", [&](CEtaireies* d) {
+        statement = d->PrintStatement();
+        d->EndDialog(IDABORT);
+    });
+    EXPECT_TRUE(statement.qt().startsWith(dialog.ListStatement().qt())) << statement.qt().toStdString();
+
+    auto print = [&](const CString& sql) {
+        CRootEkEtaireies report;
+        report.m_pConnection = m_root;
+        report.m_strSQL = sql;
+        report.m_strFileName = "C:\\Print\\companies.txt";
+        return CTVSession::m_TextPrnManager.PrintOut(&report, 5000, FALSE, nullptr, FALSE, ID_PRINTOUT_FILE, FALSE, TRUE, CString(), CString());
+    };
+    // Ordered by fiscal year descending, as the list would be after a click on its heading.
+    EXPECT_TRUE(print(dialog.ListStatement() + CString(" ORDER BY Xrhsh DESC, Kodikos")));
+    const QStringList lines = QString(FromOem(drives.Read(QStringLiteral("C:\\Print\\companies.txt")))).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 8) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" - Σελ."))) << "the standard page header";
+    const QStringList expected = {
+        QStringLiteral("                                          ΕΤΑΙΡΕΙΕΣ                                          "),
+        QStringLiteral("---------- -------------------------------------------------- ---------- --------------------"),
+        QStringLiteral("  Κωδικός                       ΕΠΩΝΥΜΙΑ                         ΧΡΗΣΗ           ΟΔΟΣ        "),
+        QStringLiteral("---------- -------------------------------------------------- ---------- --------------------"),
+        QStringLiteral("ΦΑΡΜ01     Φαρμακείο Παπαδόπουλου                             2026       Ερμού               "),
+        QStringLiteral("ΦΑΡΜ02     Φαρμακείο Αλεξίου                                  2026       Αιόλου              "),
+        QStringLiteral("ΦΑΡΜ03     Φαρμακείο Κωνσταντινοπούλου και Παπαδημητρίου Ομόρ 2025       Πατησίων            "),
+    };
+    EXPECT_EQ(expected.join(u'\n').toStdString(), lines.mid(1, 7).join(u'\n').toStdString());
+
+    // An empty list prints nothing and fails, and leaves no file behind.
+    QFile::remove(tv::NativePath(QStringLiteral("C:\\Print\\companies.txt")));
+    ExecRoot(QStringLiteral("DELETE FROM dbo.ETEREIES"));
+    EXPECT_FALSE(print(dialog.ListStatement()));
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\companies.txt"))));
+    qputenv("TMP", oldTmp);
 }
 
 TV_INSTANTIATE_BACKENDS(CompanySelection);
