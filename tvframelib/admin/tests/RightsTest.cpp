@@ -8,8 +8,14 @@
 #include "tvframelib/admin/UsersGroup.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MenuRights.h"
+#include "tvframelib/print/TextPrnManager.h"
 
 #include "platform/mfc/Menu.h"
+#include "platform/win32/Path.h"
+#include "tests/support/TempDrives.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <functional>
@@ -154,6 +160,62 @@ TEST_P(MenuRightsEditor, ATickedPopupIsNotStoredAndATwiceListedCommandShowsTwice
         EXPECT_EQ("60684,60684", Ticked(editor));
         editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
+}
+
+TEST_P(MenuRightsEditor, PrintoutShowsTheVisibleTreeAndLeavesNoWorkTable)
+{
+    tv::test::TempDrives drives;
+    drives.MapDrive(u'C');
+    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Temp")));
+    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Print")));
+    const QByteArray oldTmp = qgetenv("TMP");
+    qputenv("TMP", "C:\\Temp");
+    const QString file = QStringLiteral("C:\\Print\\rights.txt");
+    m_menu.GetSubMenu(2)->AppendMenu(MF_STRING, ID_TARVO_PRINT_RC, CString("Εκτύπωση 'Α' τύπου"));
+    tv::print::SetAvailablePrinterChoice([](_ConnectionPtr, BOOL, CString&, CString&) { return TRUE; });
+
+    auto print = [&](bool collapsed) {
+        QFile::remove(tv::NativePath(file));
+        MessageBoxAnswers boxes({IDNO});
+        RunEditor(31, 178, [&](CDikaiomataTree* editor) {
+            editor->SetDefCaption(CString("Δικαιώματα ομάδας ADM"));
+            editor->m_nPrintMode = ID_PRINTOUT_FILE;
+            editor->m_strPrintFile = CString(file);
+            editor->m_wndTree.SetCheck(FindItem(editor, ID_TARVO_PRINT_RC), TRUE);
+            editor->SendMessage(WM_COMMAND, collapsed ? ID_RIGHTS_COLLAPSE_ALL : ID_RIGHTS_EXPAND_ALL, 0);
+            editor->SendMessage(WM_COMMAND, ID_TARVO_PRINT, 0);
+            editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        return QString(FromOem(drives.Read(file))).split(QStringLiteral("\r\n"));
+    };
+
+    // The pop-ups stand at the margin, their commands one step in; a ticked command is denied
+    // and a text with apostrophes is printed as it stands.
+    const QStringList expanded = print(false);
+    ASSERT_GE(expanded.size(), 18) << expanded.join(u'\n').toStdString();
+    EXPECT_TRUE(expanded[0].startsWith(QStringLiteral(" - Σελ."))) << "the standard page header";
+    EXPECT_EQ(QStringLiteral("                              Δικαιώματα ομάδας ADM                             "), expanded[1]);
+    EXPECT_EQ(QString(80, u'-'), expanded[2]);
+    EXPECT_EQ(QStringLiteral("[ ]  Επεξεργασία"), expanded[3]);
+    EXPECT_EQ(QStringLiteral("[ ]      Εισαγωγή       Insert"), expanded[4]);
+    EXPECT_TRUE(expanded.contains(QStringLiteral("[X]      Εκτύπωση       Ctrl+P"))) << expanded.join(u'\n').toStdString();
+    EXPECT_TRUE(expanded.contains(QStringLiteral("[ ]      Εκτύπωση 'Α' τύπου"))) << expanded.join(u'\n').toStdString();
+
+    // Collapsed, only the top-level items are printed.
+    const QStringList collapsed = print(true);
+    ASSERT_GE(collapsed.size(), 7);
+    const QStringList topLevel = {QStringLiteral("[ ]  Επεξεργασία"), QStringLiteral("[ ]  Εκτύπωση"), QStringLiteral("[ ]  Bοήθεια"),
+                                  QStringLiteral("[ ]  Εξοδος")};
+    EXPECT_EQ(topLevel.join(u'\n').toStdString(), collapsed.mid(3, 4).join(u'\n').toStdString());
+    EXPECT_FALSE(collapsed[7].startsWith(u'[')) << collapsed[7].toStdString();
+
+    _RecordsetPtr tables = m_company->OpenSchema(adSchemaTables);
+    for (; tables && !tables->GetEOF(); tables->MoveNext()) {
+        const QString name = QString(CString(static_cast<_bstr_t>(tables->GetFields()->GetItem(_variant_t("TABLE_NAME"))->GetValue())));
+        EXPECT_FALSE(name.startsWith(QStringLiteral("UD_Tbl_"), Qt::CaseInsensitive)) << name.toStdString();
+    }
+    tv::print::SetAvailablePrinterChoice({});
+    qputenv("TMP", oldTmp);
 }
 
 TEST_P(MenuRightsEditor, TheGeneralDeletionsNeedTwoYesAnswers)
