@@ -3,11 +3,11 @@
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/admin/CompaniesResource.h"
+#include "tvframelib/admin/tests/AdminTestSupport.h"
 #include "tvframelib/admin/AdminUsersResource.h"
 #include "tvframelib/admin/Etaireies.h"
 #include "tvframelib/admin/RootEkEtaireies.h"
 #include "tvframelib/print/TextPrnManager.h"
-#include "tests/support/TempDrives.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/admin/UsersGroup.h"
 #include "tvframelib/frame/FrameResource.h"
@@ -251,12 +251,7 @@ TEST_P(CompanySelection, ListPrintoutFollowsTheListInFileMode)
 {
     ExecRoot(QStringLiteral("INSERT INTO dbo.ETEREIES (Kodikos, Epon, Xrhsh, Odos, Arithmos, Poli) VALUES "
                             "('ΦΑΡΜ03', 'Φαρμακείο Κωνσταντινοπούλου και Παπαδημητρίου Ομόρρυθμη Εταιρεία', '2025', 'Πατησίων', '101', 'Αθήνα')"));
-    tv::test::TempDrives drives;
-    drives.MapDrive(u'C');
-    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Temp")));
-    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Print")));
-    const QByteArray oldTmp = qgetenv("TMP");
-    qputenv("TMP", "C:\\Temp");
+    tv::test::PrintDrive drive;
 
     CString statement;
     CEtaireies dialog;
@@ -276,7 +271,7 @@ TEST_P(CompanySelection, ListPrintoutFollowsTheListInFileMode)
     };
     // Ordered by fiscal year descending, as the list would be after a click on its heading.
     EXPECT_TRUE(print(dialog.ListStatement() + CString(" ORDER BY Xrhsh DESC, Kodikos")));
-    const QStringList lines = QString(FromOem(drives.Read(QStringLiteral("C:\\Print\\companies.txt")))).split(QStringLiteral("\r\n"));
+    const QStringList lines = drive.Text(QStringLiteral("C:\\Print\\companies.txt")).split(QStringLiteral("\r\n"));
     ASSERT_GE(lines.size(), 8) << lines.join(u'\n').toStdString();
     EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" - Σελ."))) << "the standard page header";
     const QStringList expected = {
@@ -295,7 +290,6 @@ TEST_P(CompanySelection, ListPrintoutFollowsTheListInFileMode)
     ExecRoot(QStringLiteral("DELETE FROM dbo.ETEREIES"));
     EXPECT_FALSE(print(dialog.ListStatement()));
     EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\companies.txt"))));
-    qputenv("TMP", oldTmp);
 }
 
 TV_INSTANTIATE_BACKENDS(CompanySelection);

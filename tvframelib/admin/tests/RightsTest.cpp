@@ -12,7 +12,6 @@
 
 #include "platform/mfc/Menu.h"
 #include "platform/win32/Path.h"
-#include "tests/support/TempDrives.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -164,12 +163,7 @@ TEST_P(MenuRightsEditor, ATickedPopupIsNotStoredAndATwiceListedCommandShowsTwice
 
 TEST_P(MenuRightsEditor, PrintoutShowsTheVisibleTreeAndLeavesNoWorkTable)
 {
-    tv::test::TempDrives drives;
-    drives.MapDrive(u'C');
-    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Temp")));
-    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Print")));
-    const QByteArray oldTmp = qgetenv("TMP");
-    qputenv("TMP", "C:\\Temp");
+    tv::test::PrintDrive drive;
     const QString file = QStringLiteral("C:\\Print\\rights.txt");
     m_menu.GetSubMenu(2)->AppendMenu(MF_STRING, ID_TARVO_PRINT_RC, CString("Εκτύπωση 'Α' τύπου"));
     tv::print::SetAvailablePrinterChoice([](_ConnectionPtr, BOOL, CString&, CString&) { return TRUE; });
@@ -186,7 +180,7 @@ TEST_P(MenuRightsEditor, PrintoutShowsTheVisibleTreeAndLeavesNoWorkTable)
             editor->SendMessage(WM_COMMAND, ID_TARVO_PRINT, 0);
             editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
         });
-        return QString(FromOem(drives.Read(file))).split(QStringLiteral("\r\n"));
+        return drive.Text(file).split(QStringLiteral("\r\n"));
     };
 
     // The pop-ups stand at the margin, their commands one step in; a ticked command is denied
@@ -215,7 +209,6 @@ TEST_P(MenuRightsEditor, PrintoutShowsTheVisibleTreeAndLeavesNoWorkTable)
         EXPECT_FALSE(name.startsWith(QStringLiteral("UD_Tbl_"), Qt::CaseInsensitive)) << name.toStdString();
     }
     tv::print::SetAvailablePrinterChoice({});
-    qputenv("TMP", oldTmp);
 }
 
 TEST_P(MenuRightsEditor, TheGeneralDeletionsNeedTwoYesAnswers)
