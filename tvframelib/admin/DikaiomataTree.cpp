@@ -241,12 +241,15 @@ void CDikaiomataTree::OnTarvoPrint()
         items.push_back({m_wndTree.GetItemText(item), m_wndTree.IsItemChecked(item) ? 1 : 0, level});
     }
 
-    // One work table per printout, named after the time of the command.
+    // One work table per printout, named after the time of the command. When it cannot be
+    // created (a printout of the same second still holds the name) the command ends, so that it
+    // never fills or drops a table of another printout; the data object has reported why.
     const CString table = CString("UD_Tbl_") + CString(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
-    tv::params::ExecBound(m_pConnection,
-                          CString("CREATE TABLE ") + table +
-                              CString(" (DESCR varchar(200) DEFAULT ' ', LEVEL int DEFAULT 0, IsCHECKED int DEFAULT 0, RN int IDENTITY(1,1) PRIMARY KEY)"),
-                          {});
+    if (!tv::params::ExecBound(m_pConnection,
+                               CString("CREATE TABLE ") + table +
+                                   CString(" (DESCR varchar(200) DEFAULT ' ', LEVEL int DEFAULT 0, IsCHECKED int DEFAULT 0, RN int IDENTITY(1,1) PRIMARY KEY)"),
+                               {}))
+        return;
     for (const TreeItemRec& rec : items) {
         tv::params::ExecBound(m_pConnection, CString("INSERT INTO ") + table + CString(" (DESCR, LEVEL, IsCHECKED) VALUES (?, ?, ?)"),
                               {_variant_t(rec.text), _variant_t(static_cast<long>(rec.level)), _variant_t(static_cast<long>(rec.ticked))});

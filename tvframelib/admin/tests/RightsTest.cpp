@@ -203,6 +203,24 @@ TEST_P(MenuRightsEditor, PrintoutShowsTheVisibleTreeAndLeavesNoWorkTable)
     EXPECT_EQ(topLevel.join(u'\n').toStdString(), collapsed.mid(3, 4).join(u'\n').toStdString());
     EXPECT_FALSE(collapsed[7].startsWith(u'[')) << collapsed[7].toStdString();
 
+    // A name still held by another printout of the same second: that table is neither filled
+    // nor dropped, and nothing is printed.
+    QStringList held;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 3; ++second) {
+        held << QStringLiteral("UD_Tbl_") + now.addSecs(second).toString(QStringLiteral("yyyyMMddHHmmss"));
+        ExecCompany(QStringLiteral("CREATE TABLE %1 (DESCR varchar(200))").arg(held.last()));
+        ExecCompany(QStringLiteral("INSERT INTO %1 (DESCR) VALUES ('άλλη')").arg(held.last()));
+    }
+    {
+        MessageBoxAnswers errors({IDOK, IDOK, IDOK});
+        EXPECT_TRUE(print(false).filter(QStringLiteral("[")).isEmpty()) << "no print file";
+    }
+    for (const QString& table : held) {
+        EXPECT_EQ(QStringLiteral("άλλη"), CompanyRows(QStringLiteral("SELECT DESCR FROM %1").arg(table).toUtf8().constData()));
+        ExecCompany(QStringLiteral("DROP TABLE %1").arg(table));
+    }
+
     _RecordsetPtr tables = m_company->OpenSchema(adSchemaTables);
     for (; tables && !tables->GetEOF(); tables->MoveNext()) {
         const QString name = QString(CString(static_cast<_bstr_t>(tables->GetFields()->GetItem(_variant_t("TABLE_NAME"))->GetValue())));
