@@ -119,3 +119,5 @@
 #define IDC_COPY_INFO1           35642
 #define IDC_COPY_INFO2           35645
 #define ID_ETE_ABOUT             57664
+#define ID_ETE_FILE_PRINT        57608
+#define ID_ETE_FILE_PRINT_PREVIEW 57609

@@ -1,6 +1,9 @@
 #include "tvframelib/admin/DikaiomataTree.h"
 
 #include "tvframelib/admin/AdminUsersResource.h"
+#include "tvframelib/admin/DikaiomataTreePrint.h"
+#include "tvframelib/data/TVSession.h"
+#include "tvframelib/print/TextPrnManager.h"
 #include "tvframelib/frame/FrameIds.h"
 #include "tvframelib/params/ParamsQuery.h"
 
@@ -82,8 +85,6 @@ BOOL CDikaiomataTree::OnInitDialog()
         GetToolBar()->AddSeparator(-1);
         GetToolBar()->AddButton(-1, ID_TARVO_PRINT, CString("Εκτύπωση").GetString(), 0, IDB_RIGHTS_PRINT, RGB(192, 192, 192));
     }
-    // The rights printout is made by the report engine, which is not part of this build.
-    DisableCommand(ID_TARVO_PRINT);
     SetModified(TRUE);
 
     CDataExchange exchange(this, FALSE);
@@ -225,4 +226,41 @@ void CDikaiomataTree::OnClearAllRights()
     ClearRights(TRUE);
 }
 
-void CDikaiomataTree::OnTarvoPrint() {}
+void CDikaiomataTree::OnTarvoPrint()
+{
+    struct TreeItemRec {
+        CString text;
+        int ticked = 0;
+        int level = 0;
+    };
+    std::vector<TreeItemRec> items;
+    for (HTREEITEM item = m_wndTree.GetFirstVisibleItem(); item; item = m_wndTree.GetNextVisibleItem(item)) {
+        int level = 0;
+        for (HTREEITEM parent = m_wndTree.GetParentItem(item); parent; parent = m_wndTree.GetParentItem(parent))
+            ++level;
+        items.push_back({m_wndTree.GetItemText(item), m_wndTree.IsItemChecked(item) ? 1 : 0, level});
+    }
+
+    // One work table per printout, named after the time of the command. When it cannot be
+    // created (a printout of the same second still holds the name) the command ends, so that it
+    // never fills or drops a table of another printout; the data object has reported why.
+    const CString table = CString("UD_Tbl_") + CString(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    if (!tv::params::ExecBound(m_pConnection,
+                               CString("CREATE TABLE ") + table +
+                                   CString(" (DESCR varchar(200) DEFAULT ' ', LEVEL int DEFAULT 0, IsCHECKED int DEFAULT 0, RN int IDENTITY(1,1) PRIMARY KEY)"),
+                               {}))
+        return;
+    for (const TreeItemRec& rec : items) {
+        tv::params::ExecBound(m_pConnection, CString("INSERT INTO ") + table + CString(" (DESCR, LEVEL, IsCHECKED) VALUES (?, ?, ?)"),
+                              {_variant_t(rec.text), _variant_t(static_cast<long>(rec.level)), _variant_t(static_cast<long>(rec.ticked))});
+    }
+
+    CDikaiomataTreePrint report;
+    report.m_pConnection = m_pConnection;
+    report.m_strTitle = GetDefCaption();
+    report.m_strFileName = m_strPrintFile;
+    report.LoadRows(table);
+    CTVSession::m_TextPrnManager.PrintOut(&report, 5000, TRUE, this, FALSE, m_nPrintMode, FALSE, !m_strPrintFile.IsEmpty(), CString(), CString());
+
+    tv::params::ExecBound(m_pConnection, CString("DROP TABLE ") + table, {});
+}

@@ -15,6 +15,7 @@
 
 #include "tvframelib/admin/TreeMenu.h"
 #include "tvframelib/frame/ADODialog.h"
+#include "tvframelib/print/Print2Txt.h"
 
 #include "platform/mfc/Gdi.h"
 
@@ -44,6 +45,10 @@ public:
     int m_nEntityCode = 0;
     int m_nMenuID = 0;
     BOOL m_bRightsLoaded = FALSE;
+    // Where the print command sends the rights printout: the text preview unless told
+    // otherwise; with a file mode, the file it writes.
+    UINT m_nPrintMode = ID_PRINTOUT_PREVIEW;
+    CString m_strPrintFile;
     CTreeMenu m_wndTree;
     CImageList m_imgState;
 

@@ -3,6 +3,7 @@
 #include "tvframelib/admin/AdminText.h"
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/admin/EtaireiaKart.h"
+#include "tvframelib/admin/RootEkEtaireies.h"
 #include "tvframelib/admin/UserLogin.h"
 #include "tvframelib/data/ADODatabase.h"
 #include "tvframelib/data/SessionServices.h"
@@ -10,6 +11,7 @@
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/params/Param.h"
 #include "tvframelib/params/ParamsQuery.h"
+#include "tvframelib/print/TextPrnManager.h"
 
 #include "platform/mfc/MsgBox.h"
 
@@ -341,6 +343,11 @@ BOOL CEtaireies::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_ETE_ABOUT:
         OnAppAbout();
         return TRUE;
+    case ID_TARVO_PRINT_RC:
+    case ID_ETE_FILE_PRINT:
+    case ID_ETE_FILE_PRINT_PREVIEW:
+        OnFilePrint();
+        return TRUE;
     default:
         break;
     }
@@ -364,6 +371,23 @@ void CEtaireies::OnEtaireiaCopy()
     if (const tv::admin::CompanyCommand* handler = tv::admin::FindCompanyCommand(ID_ETE_COPY))
         handler->run(*this);
     m_List.Refresh();
+}
+
+CString CEtaireies::PrintStatement()
+{
+    const CString order = m_List.GetOrderString(m_List.GetOrderFields());
+    if (order.IsEmpty())
+        return m_List.m_strDefSQL;
+    return m_List.m_strDefSQL + CString(" ORDER BY ") + order;
+}
+
+void CEtaireies::OnFilePrint()
+{
+    CRootEkEtaireies report;
+    report.m_pConnection = m_pConnection;
+    report.m_bWriteEmptyPage = FALSE;
+    report.m_strSQL = PrintStatement();
+    CTVSession::m_TextPrnManager.PrintOut(&report, 5000, TRUE, nullptr, TRUE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString());
 }
 
 void CEtaireies::OnAppAbout()

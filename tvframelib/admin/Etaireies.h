@@ -61,6 +61,10 @@ public:
     CString FocusedCode();
     // The list's statement for the user (see invariant 1).
     CString ListStatement();
+    // The accelerator table the caller gave the selection; the users and groups dialogs load it.
+    UINT AccelID() const { return m_nAccelID; }
+    // The statement of the list printout: the list's statement in the list's current order.
+    CString PrintStatement();
 
     ETAIREIAREC m_recEtaireia;
     int m_bAlwaysShow = 0;
@@ -74,6 +78,8 @@ protected:
     LRESULT OnLoadValues(WPARAM wParam, LPARAM lParam);
     void OnEtaireiaCopy();
     void OnAppAbout();
+    // Prints the list through the output dispatcher, the user choosing the output.
+    void OnFilePrint();
     DECLARE_MESSAGE_MAP()
 
 private:

@@ -2,7 +2,29 @@
 
 #include "tvframelib/data/GenData.h"
 
+#include "platform/win32/Path.h"
+
+#include <QtCore/QDir>
+
 namespace tv::test {
+
+PrintDrive::PrintDrive() : m_oldTmp(qgetenv("TMP"))
+{
+    m_drives.MapDrive(u'C');
+    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Temp")));
+    QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Print")));
+    qputenv("TMP", "C:\\Temp");
+}
+
+PrintDrive::~PrintDrive()
+{
+    qputenv("TMP", m_oldTmp);
+}
+
+QString PrintDrive::Text(const QString& path) const
+{
+    return QString(FromOem(m_drives.Read(path)));
+}
 
 QString AdminDbTest::Rows(const _ConnectionPtr& connection, const QString& sql)
 {

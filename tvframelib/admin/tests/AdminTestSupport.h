@@ -4,11 +4,27 @@
 
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
+#include "tests/support/TempDrives.h"
 #include "tvframelib/data/TVSession.h"
 
 #include <gtest/gtest.h>
 
 namespace tv::test {
+
+// Drive C for the printouts: the folders C:\\Temp (the temporary folder while it lives) and
+// C:\\Print; Text(path) reads a print file back from the OEM code page.
+class PrintDrive {
+public:
+    PrintDrive();
+    ~PrintDrive();
+    PrintDrive(const PrintDrive&) = delete;
+    PrintDrive& operator=(const PrintDrive&) = delete;
+    QString Text(const QString& path) const;
+
+private:
+    TempDrives m_drives;
+    QByteArray m_oldTmp;
+};
 
 class AdminDbTest : public FrameworkDbTest {
 protected:

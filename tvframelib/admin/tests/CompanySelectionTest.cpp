@@ -3,13 +3,25 @@
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/admin/CompaniesResource.h"
+#include "tvframelib/admin/tests/AdminTestSupport.h"
+#include "tvframelib/admin/AdminUsersResource.h"
 #include "tvframelib/admin/Etaireies.h"
+#include "tvframelib/admin/RootEkEtaireies.h"
+#include "tvframelib/print/TextPrnManager.h"
+#include "platform/win32/Path.h"
+#include "tvframelib/admin/UsersGroup.h"
+#include "tvframelib/frame/FrameResource.h"
+#include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/data/SessionServices.h"
 #include "tvframelib/data/TVSession.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -158,8 +170,12 @@ TEST_P(CompanySelection, RecordsTheCompanyLoginAndTheLogout)
 TEST_P(CompanySelection, AdministrationCommandsRunTheirHandlers)
 {
     std::vector<UINT> ran;
-    for (UINT command : {UINT(ID_PRM_USERS), UINT(ID_PRM_BASIKA_ARXEIA), UINT(ID_ETE_COPY)})
+    std::map<UINT, tv::admin::CompanyCommand> saved;
+    for (UINT command : {UINT(ID_PRM_USERS), UINT(ID_PRM_BASIKA_ARXEIA), UINT(ID_ETE_COPY)}) {
+        if (const tv::admin::CompanyCommand* handler = tv::admin::FindCompanyCommand(command))
+            saved[command] = *handler;
         tv::admin::SetCompanyCommand(command, {[&ran, command](CEtaireies&) { ran.push_back(command); }, false});
+    }
     struct Case {
         const char* user;
         bool emptyList;
@@ -187,7 +203,93 @@ TEST_P(CompanySelection, AdministrationCommandsRunTheirHandlers)
         EXPECT_EQ(c.expected, ran);
     }
     for (UINT command : {UINT(ID_PRM_USERS), UINT(ID_PRM_BASIKA_ARXEIA), UINT(ID_ETE_COPY)})
-        tv::admin::SetCompanyCommand(command, {});
+        tv::admin::SetCompanyCommand(command, saved[command]);
+}
+
+TEST_P(CompanySelection, UserAndPrinterCommandsOpenTheirWindows)
+{
+    struct Case {
+        UINT command;
+        const char* window;
+        UINT templateId;
+    };
+    const Case cases[] = {
+        {ID_PRM_USERGROUP, "CUsersGroup", IDD_USERS_GROUP},
+        {ID_PRM_USERS, "CUsersManager", IDD_USERS_MANAGER},
+        {ID_PRM_PRT_USERS, "CUsers", IDD_USERS_SELECT},
+        {ID_PRM_PRT_PRINTERS, "CDlgEktipotes", IDD_DLGEKTIPOTES},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        QStringList opened;
+        BOOL showRights = TRUE;
+        _ConnectionPtr connection;
+        CEtaireies dialog;
+        dialog.m_bAlwaysShow = 1;
+        dialog.SetAccelID(IDR_TV_ACCEL_COMPANIES);
+        Run(dialog, "admin", [&](CEtaireies* d) {
+            tv::test::ModalScript inner([&](CDialog* w) {
+                opened << QString::fromLatin1(w->GetRuntimeClass()->m_lpszClassName) + QLatin1Char('/') + QString::number(w->m_nTemplateId);
+                if (auto* groups = dynamic_cast<CUsersGroup*>(w))
+                    showRights = groups->m_bShowRights;
+                if (auto* ado = dynamic_cast<CADODialog*>(w))
+                    connection = ado->m_pConnection;
+                w->EndDialog(IDCANCEL);
+            });
+            d->SendMessage(WM_COMMAND, c.command, 0);
+            d->EndDialog(IDABORT);
+        });
+        EXPECT_EQ(QStringList{QString::fromLatin1(c.window) + QLatin1Char('/') + QString::number(c.templateId)}, opened);
+        EXPECT_EQ(m_root.GetInterfacePtr(), connection.GetInterfacePtr()) << "runs on the selection's connection";
+        if (c.command == ID_PRM_USERGROUP) {
+            EXPECT_FALSE(showRights) << "the groups are maintained without their rights tree";
+        }
+    }
+}
+
+TEST_P(CompanySelection, ListPrintoutFollowsTheListInFileMode)
+{
+    ExecRoot(QStringLiteral("INSERT INTO dbo.ETEREIES (Kodikos, Epon, Xrhsh, Odos, Arithmos, Poli) VALUES "
+                            "('ΦΑΡΜ03', 'Φαρμακείο Κωνσταντινοπούλου και Παπαδημητρίου Ομόρρυθμη Εταιρεία', '2025', 'Πατησίων', '101', 'Αθήνα')"));
+    tv::test::PrintDrive drive;
+
+    CString statement;
+    CEtaireies dialog;
+    dialog.m_bAlwaysShow = 1;
+    Run(dialog, "admin", [&](CEtaireies* d) {
+        statement = d->PrintStatement();
+        d->EndDialog(IDABORT);
+    });
+    EXPECT_TRUE(statement.qt().startsWith(dialog.ListStatement().qt())) << statement.qt().toStdString();
+
+    auto print = [&](const CString& sql) {
+        CRootEkEtaireies report;
+        report.m_pConnection = m_root;
+        report.m_strSQL = sql;
+        report.m_strFileName = "C:\\Print\\companies.txt";
+        return CTVSession::m_TextPrnManager.PrintOut(&report, 5000, FALSE, nullptr, FALSE, ID_PRINTOUT_FILE, FALSE, TRUE, CString(), CString());
+    };
+    // Ordered by fiscal year descending, as the list would be after a click on its heading.
+    EXPECT_TRUE(print(dialog.ListStatement() + CString(" ORDER BY Xrhsh DESC, Kodikos")));
+    const QStringList lines = drive.Text(QStringLiteral("C:\\Print\\companies.txt")).split(QStringLiteral("\r\n"));
+    ASSERT_GE(lines.size(), 8) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines[0].startsWith(QStringLiteral(" - Σελ."))) << "the standard page header";
+    const QStringList expected = {
+        QStringLiteral("                                          ΕΤΑΙΡΕΙΕΣ                                          "),
+        QStringLiteral("---------- -------------------------------------------------- ---------- --------------------"),
+        QStringLiteral("  Κωδικός                       ΕΠΩΝΥΜΙΑ                         ΧΡΗΣΗ           ΟΔΟΣ        "),
+        QStringLiteral("---------- -------------------------------------------------- ---------- --------------------"),
+        QStringLiteral("ΦΑΡΜ01     Φαρμακείο Παπαδόπουλου                             2026       Ερμού               "),
+        QStringLiteral("ΦΑΡΜ02     Φαρμακείο Αλεξίου                                  2026       Αιόλου              "),
+        QStringLiteral("ΦΑΡΜ03     Φαρμακείο Κωνσταντινοπούλου και Παπαδημητρίου Ομόρ 2025       Πατησίων            "),
+    };
+    EXPECT_EQ(expected.join(u'\n').toStdString(), lines.mid(1, 7).join(u'\n').toStdString());
+
+    // An empty list prints nothing and fails, and leaves no file behind.
+    QFile::remove(tv::NativePath(QStringLiteral("C:\\Print\\companies.txt")));
+    ExecRoot(QStringLiteral("DELETE FROM dbo.ETEREIES"));
+    EXPECT_FALSE(print(dialog.ListStatement()));
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\companies.txt"))));
 }
 
 TV_INSTANTIATE_BACKENDS(CompanySelection);

@@ -8,8 +8,13 @@
 #include "tvframelib/admin/UsersGroup.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MenuRights.h"
+#include "tvframelib/print/TextPrnManager.h"
 
 #include "platform/mfc/Menu.h"
+#include "platform/win32/Path.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
 
 #include <algorithm>
 #include <functional>
@@ -154,6 +159,74 @@ TEST_P(MenuRightsEditor, ATickedPopupIsNotStoredAndATwiceListedCommandShowsTwice
         EXPECT_EQ("60684,60684", Ticked(editor));
         editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
     });
+}
+
+TEST_P(MenuRightsEditor, PrintoutShowsTheVisibleTreeAndLeavesNoWorkTable)
+{
+    tv::test::PrintDrive drive;
+    const QString file = QStringLiteral("C:\\Print\\rights.txt");
+    m_menu.GetSubMenu(2)->AppendMenu(MF_STRING, ID_TARVO_PRINT_RC, CString("Εκτύπωση 'Α' τύπου"));
+    tv::print::SetAvailablePrinterChoice([](_ConnectionPtr, BOOL, CString&, CString&) { return TRUE; });
+
+    auto print = [&](bool collapsed) {
+        QFile::remove(tv::NativePath(file));
+        MessageBoxAnswers boxes({IDNO});
+        RunEditor(31, 178, [&](CDikaiomataTree* editor) {
+            editor->SetDefCaption(CString("Δικαιώματα ομάδας ADM"));
+            editor->m_nPrintMode = ID_PRINTOUT_FILE;
+            editor->m_strPrintFile = CString(file);
+            editor->m_wndTree.SetCheck(FindItem(editor, ID_TARVO_PRINT_RC), TRUE);
+            editor->SendMessage(WM_COMMAND, collapsed ? ID_RIGHTS_COLLAPSE_ALL : ID_RIGHTS_EXPAND_ALL, 0);
+            editor->SendMessage(WM_COMMAND, ID_TARVO_PRINT, 0);
+            editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
+        return drive.Text(file).split(QStringLiteral("\r\n"));
+    };
+
+    // The pop-ups stand at the margin, their commands one step in; a ticked command is denied
+    // and a text with apostrophes is printed as it stands.
+    const QStringList expanded = print(false);
+    ASSERT_GE(expanded.size(), 18) << expanded.join(u'\n').toStdString();
+    EXPECT_TRUE(expanded[0].startsWith(QStringLiteral(" - Σελ."))) << "the standard page header";
+    EXPECT_EQ(QStringLiteral("                              Δικαιώματα ομάδας ADM                             "), expanded[1]);
+    EXPECT_EQ(QString(80, u'-'), expanded[2]);
+    EXPECT_EQ(QStringLiteral("[ ]  Επεξεργασία"), expanded[3]);
+    EXPECT_EQ(QStringLiteral("[ ]      Εισαγωγή       Insert"), expanded[4]);
+    EXPECT_TRUE(expanded.contains(QStringLiteral("[X]      Εκτύπωση       Ctrl+P"))) << expanded.join(u'\n').toStdString();
+    EXPECT_TRUE(expanded.contains(QStringLiteral("[ ]      Εκτύπωση 'Α' τύπου"))) << expanded.join(u'\n').toStdString();
+
+    // Collapsed, only the top-level items are printed.
+    const QStringList collapsed = print(true);
+    ASSERT_GE(collapsed.size(), 7);
+    const QStringList topLevel = {QStringLiteral("[ ]  Επεξεργασία"), QStringLiteral("[ ]  Εκτύπωση"), QStringLiteral("[ ]  Bοήθεια"),
+                                  QStringLiteral("[ ]  Εξοδος")};
+    EXPECT_EQ(topLevel.join(u'\n').toStdString(), collapsed.mid(3, 4).join(u'\n').toStdString());
+    EXPECT_FALSE(collapsed[7].startsWith(u'[')) << collapsed[7].toStdString();
+
+    // A name still held by another printout of the same second: that table is neither filled
+    // nor dropped, and nothing is printed.
+    QStringList held;
+    const QDateTime now = QDateTime::currentDateTime();
+    for (int second = 0; second < 3; ++second) {
+        held << QStringLiteral("UD_Tbl_") + now.addSecs(second).toString(QStringLiteral("yyyyMMddHHmmss"));
+        ExecCompany(QStringLiteral("CREATE TABLE %1 (DESCR varchar(200))").arg(held.last()));
+        ExecCompany(QStringLiteral("INSERT INTO %1 (DESCR) VALUES ('άλλη')").arg(held.last()));
+    }
+    {
+        MessageBoxAnswers errors({IDOK, IDOK, IDOK});
+        EXPECT_TRUE(print(false).filter(QStringLiteral("[")).isEmpty()) << "no print file";
+    }
+    for (const QString& table : held) {
+        EXPECT_EQ(QStringLiteral("άλλη"), CompanyRows(QStringLiteral("SELECT DESCR FROM %1").arg(table).toUtf8().constData()));
+        ExecCompany(QStringLiteral("DROP TABLE %1").arg(table));
+    }
+
+    _RecordsetPtr tables = m_company->OpenSchema(adSchemaTables);
+    for (; tables && !tables->GetEOF(); tables->MoveNext()) {
+        const QString name = QString(CString(static_cast<_bstr_t>(tables->GetFields()->GetItem(_variant_t("TABLE_NAME"))->GetValue())));
+        EXPECT_FALSE(name.startsWith(QStringLiteral("UD_Tbl_"), Qt::CaseInsensitive)) << name.toStdString();
+    }
+    tv::print::SetAvailablePrinterChoice({});
 }
 
 TEST_P(MenuRightsEditor, TheGeneralDeletionsNeedTwoYesAnswers)
