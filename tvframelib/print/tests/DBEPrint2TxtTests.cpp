@@ -63,6 +63,8 @@ public:
         m_running = 0;
         if (m_copies >= 0)
             m_nCopies = m_copies;
+        if (m_loadOnce && m_Script.GetSize(CDBEScript::HL) > 0)
+            return TRUE;
         if (!m_Script.Initialize(m_strScriptFile, CString("EPSON"), m_nOutputMode, 1))
             return FALSE;
         return !UseCopyScript() || m_Script2.Initialize(m_strScriptFile, CString("EPSON"), m_nOutputMode, 1);
@@ -84,6 +86,7 @@ public:
     long m_running = 0;
     int m_copies = -1; // the copies the form asks for; -1 keeps the dispatcher's
     int m_stopAtRecord = 0;
+    bool m_loadOnce = false;
 };
 
 struct Line {
@@ -215,14 +218,18 @@ TEST_P(DBEPrint2TxtTest, PageBuffersPutThePrototypeAndTheCopyPageByPage)
 
 TEST_P(DBEPrint2TxtTest, SecondRunKeepsEmptyLinesEmpty)
 {
+    // The scripts are loaded once, so the values of the first document stay in them.
     auto form = MakeForm(1);
+    form->m_loadOnce = true;
+    form->m_arrFormParams.clear();
+    form->m_strFormSQL = CString("SELECT CODE, DESCR, QTY, PRICE, DT FROM INVOICE_LINES WHERE DOC = 1 ORDER BY AA");
     form->m_nDetailLines = 8;
     form->m_nTopLines = 1;
     form->m_nBottomLines = 2;
-    ASSERT_TRUE(form->DoPreparePrint());
-    const QByteArray first = ReadBytes(QStringLiteral("C:\\Print\\FORM.TXT"));
-    ASSERT_TRUE(form->DoPreparePrint());
-    EXPECT_EQ(first, ReadBytes(QStringLiteral("C:\\Print\\FORM.TXT")));
+    for (int run = 1; run <= 2; ++run) {
+        ASSERT_TRUE(form->DoPreparePrint()) << run;
+        ExpectGolden(QStringLiteral("InvoiceOnePage.golden"), ReadBytes(QStringLiteral("C:\\Print\\FORM.TXT")));
+    }
 }
 
 TEST_P(DBEPrint2TxtTest, BadInputFailsWithoutOutput)
@@ -445,6 +452,30 @@ CString WriteScript(const QTemporaryDir& dir, const QByteArray& bytes)
     if (f.open(QIODevice::WriteOnly))
         f.write(bytes);
     return CString(path);
+}
+
+TEST(DBEPrint2TxtValues, FormFeedLineGoesOutUnframedButCountsInTheDetailArea)
+{
+    PRTSETUP_REC rec;
+    rec.KPP_PRN = "FF";
+    rec.FOR_FEE = CString("\f");
+    CTVSession::m_saPrtSetup.RemoveAll();
+    CTVSession::m_saPrtSetup.SetCompareFunction(CTVSession::ComparePrtSetup);
+    CTVSession::m_saPrtSetup.Add(rec);
+    QTemporaryDir dir;
+    const CString path = WriteScript(dir, "@LL ONE\r\n@LL TWO #FF\r\n@LL THREE\r\n");
+    CDBEPrint2Txt form;
+    ASSERT_TRUE(form.m_Script.Initialize(path, CString("FF"), ID_PRINTOUT_DOTMATRIX, 1));
+    form.m_nOutputMode = ID_PRINTOUT_EXPORT;
+    form.m_nLinesPerPage = 65535;
+    form.m_strFileName = CString(dir.filePath(QStringLiteral("out.txt")));
+    ASSERT_TRUE(form.OpenFile());
+    form.m_nDetailLine = 1;
+    EXPECT_TRUE(form.PrintDBEDetail());
+    form.CloseFile();
+    CTVSession::m_saPrtSetup.RemoveAll();
+    EXPECT_EQ(4, form.m_nDetailLine);
+    EXPECT_EQ(QByteArray("ONE\r\nTWO\fTHREE\r\n"), ReadBytes(dir.filePath(QStringLiteral("out.txt"))));
 }
 
 TEST(DBEPrint2TxtValues, QuantityFamilyFollowsThePictures)
