@@ -22,6 +22,8 @@
 
 #include <functional>
 
+class CDBEPrint2Txt;
+
 namespace tv::print {
 
 // Text-page printing on Windows printers and what the dispatcher asks of the default printer.
@@ -68,6 +70,13 @@ public:
     BOOL PrintOut(IPreviewReport* report, UINT reportId, BOOL interactive, CWnd* callingWnd, BOOL askMode, UINT outputMode,
                   BOOL askCopies, BOOL reportFile, const CString& printerCode, const CString& outputPath) override;
 
+    // Document forms (DBEPrint2TxtDispatch.cpp): prepare the form report, run it and send the
+    // file to its printer port, Windows printer, mail or Crystal Reports. The result is the
+    // run's: FALSE for no file name, a cancelled copies prompt or a failed run, which leaves
+    // no print or copies file behind.
+    BOOL PrintDBELabel(CDBEPrint2Txt* report, CString sql, int copies, UINT mode);
+    BOOL PrintDBEScript(CDBEPrint2Txt* report, CString formText, CString sql, long value, int number, UINT mode);
+
     // The destination menu's choice; 0 when it was closed without one.
     UINT GetPrintOutMode();
     // The old destination box: screen, graphic, text and file answer the framework's preview,
@@ -111,6 +120,10 @@ private:
     BOOL Deliver(CPrint2Txt* report, Target& target, BOOL interactive, CWnd* caller, BOOL& keepReport);
     BOOL ChoosePrinter(BOOL automatic, CString& port);
     int AskCopies();
+    // What both document-form entry points give the report before its run.
+    void PrepareDBEReport(CDBEPrint2Txt* report, UINT mode);
+    // The report's DoPreparePrint under a wait cursor; a database error is a failed run.
+    BOOL RunDBEReport(CDBEPrint2Txt* report);
 
     int m_nModePrintout = 0;
 };
