@@ -197,6 +197,38 @@ TEST_P(GroupedReport, WithoutGroupFieldsEveryLineHasNoLevelAndTheEndStillClosesT
     EXPECT_TRUE(text.contains(QStringLiteral("   1290.25"))) << "the dropped record still counts";
 }
 
+TEST_P(GroupedReport, ASecondGroupFieldReportsItsOwnLevel)
+{
+    StockByCategory report(CompanyConnection());
+    report.m_strGroupFields = CString("KATHG,KODIKOS");
+    ASSERT_TRUE(report.DoPreparePrint());
+    EXPECT_EQ(QStringList({"this0", "end0", "prev1", "this1", "end1", "prev0", "this0", "end0", "prev1", "this1", "end1", "prev0"}),
+              report.calls);
+}
+
+TEST_P(GroupedReport, EveryRecordsetOfABatchContinuesTheSameFile)
+{
+    struct AllSets : StockByCategory {
+        using StockByCategory::StockByCategory;
+        BOOL InitRecordsetPrint(int nRecordset) override
+        {
+            seen << nRecordset;
+            return TRUE;
+        }
+        QList<int> seen;
+    } report(CompanyConnection(), "SELECT * FROM dbo.FARMAKA WHERE KODIKOS = 'Α01'; SELECT * FROM dbo.FARMAKA WHERE KODIKOS = 'Β01'");
+    report.m_bAllRecordsets = TRUE;
+    report.m_strGroupFields.Empty();
+    ASSERT_TRUE(report.DoPreparePrint());
+    EXPECT_EQ(QList<int>({1, 2}), report.seen);
+    const QString text = Printed();
+    EXPECT_TRUE(text.contains(QStringLiteral("Α01")) && text.contains(QStringLiteral("Β01"))) << text.toStdString();
+    // The second recordset goes on in the same file on the next page.
+    EXPECT_EQ(2, text.count(QStringLiteral("Ονομασία")));
+    EXPECT_EQ(2, report.GetPageNum());
+    EXPECT_EQ(1, report.m_nRecordset);
+}
+
 TEST_P(GroupedReport, OneValueAddedPrintsNoTotals)
 {
     // One record and one totalled column: one value added, no block. Two columns: a block.
