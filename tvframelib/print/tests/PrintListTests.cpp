@@ -1,6 +1,7 @@
 // The template-line report: sections from lists or format texts, "@" fields and "%" directives
 // filled from the records of its own query, and what it does with bad templates and queries.
 #include "tvframelib/print/PrintList.h"
+#include "tvframelib/print/Print2TxtEx.h"
 #include "tvframelib/print/tests/ReportFixture.h"
 
 #include "platform/mfc/MsgBox.h"
@@ -9,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+
+#include <memory>
 
 namespace {
 
@@ -171,16 +174,30 @@ TEST_P(ListReport, BadDirectivesAreNamedAndEndTheRun)
         ASSERT_EQ(1u, boxes.Count()) << line;
         EXPECT_GE(boxes.Shown()[0].text.Find(CString(line)), 0) << line;
     }
-    // What is well formed prints, whatever its flags, sizes and literal percents.
+    // What is well formed prints, whatever its flags, sizes and literal percents; a line with
+    // fewer directives than fields takes the first fields.
     tv::test::MessageBoxAnswers boxes;
     CPrintList report;
     Prepare(report, "SELECT CODE, QTY FROM ITEMS WHERE CODE = 'Α01'");
-    Fill(report.m_lstLines, {"%%%-4s|%+05ld|%%"});
+    Fill(report.m_lstLines, {"%%%-4s|%+05ld|%%", "<%s>"});
     ASSERT_TRUE(report.Execute());
-    EXPECT_EQ(QStringLiteral("%Α01 |+0012|%\r\n\r\n"), Text());
+    EXPECT_EQ(QStringLiteral("%Α01 |+0012|%\r\n<Α01>\r\n\r\n"), Text());
     EXPECT_EQ(0u, boxes.Count());
 }
 
 TV_INSTANTIATE_BACKENDS(ListReport);
+
+} // namespace
+
+namespace {
+
+TEST(TextReports, BothAreCreatedByClassNameAsReports)
+{
+    for (const char* name : {"CPrintList", "CPrint2TxtEx"}) {
+        std::unique_ptr<CObject> report(CRuntimeClass::CreateObject(name));
+        ASSERT_NE(nullptr, report) << name;
+        EXPECT_TRUE(report->IsKindOf(RUNTIME_CLASS(CPrint2Txt))) << name;
+    }
+}
 
 } // namespace
