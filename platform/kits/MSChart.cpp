@@ -10,6 +10,8 @@
 #include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
+#include <QtGui/QPen>
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QPointer>
@@ -38,6 +40,14 @@ double ReadNumber(const CString& text)
     if (!ok && !t.contains(u'.'))
         v = QString(t).replace(u',', u'.').toDouble(&ok);
     return ok ? v : 0.0;
+}
+
+QColor SeriesColor(int series)
+{
+    static const QRgb colors[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e, 0x2e8b57,
+                                  0xd4418e, 0x8c8c8c, 0x1f4e79, 0xe0c31c, 0x5bc0be, 0x8e3b46};
+    constexpr int count = static_cast<int>(sizeof(colors) / sizeof(colors[0]));
+    return QColor(colors[series % count]);
 }
 
 enum class Drawing { Bars, Lines, Areas, Steps, Combination, Pies };
@@ -356,8 +366,11 @@ private:
         }
         if (high <= low)
             high = low + 1;
-        values->setRange(low, high);
+        // Some room above the highest value, so that no bar or point touches the frame.
+        const double room = (high - low) * 0.05;
+        values->setRange(low < 0 ? low - room : low, high > 0 ? high + room : high);
         values->applyNiceNumbers();
+        values->setLabelFormat(QStringLiteral("%g"));
     }
 
     void BuildPies()
@@ -368,8 +381,12 @@ private:
             pie->setName(m_control.CategoryName(c).qt());
             for (int s = 0; s < m_control.SeriesCount(); ++s) {
                 const double v = m_control.Value(s, c);
-                if (v > 0)
-                    pie->append(m_control.SeriesName(s).qt(), v);
+                if (!(v > 0))
+                    continue;
+                // A series has one colour in every pie, the one its legend entry shows.
+                QPieSlice* slice = pie->append(m_control.SeriesName(s).qt(), v);
+                slice->setBrush(SeriesColor(s));
+                slice->setPen(QPen(Qt::white));
             }
             pie->setHorizontalPosition((c + 0.5) / pies);
             pie->setPieSize(std::min(0.8, 0.95 / pies));

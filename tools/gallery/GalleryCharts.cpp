@@ -66,7 +66,10 @@ TV_GALLERY_PAGE("chart-pies")
     return RenderChart(chart, pngPath, error);
 }
 
-TV_GALLERY_PAGE("chart-mschart")
+namespace {
+
+// The MS Chart dialog with six months of sales in three product groups, as `type` shows them.
+bool RenderMSChart(long type, const QString& pngPath, QString* error)
 {
     CTVMSChart dialog;
     dialog.InitCall(6, 3);
@@ -79,7 +82,7 @@ TV_GALLERY_PAGE("chart-mschart")
     dialog.AddColumnLabel(CString(u"Παραφάρμακα"));
     dialog.SetXAxisTitle(CString(u"Μήνας"));
     dialog.SetYAxisTitle(CString(u"Ευρώ"));
-    dialog.SetChartType(VtChChartType2dBar);
+    dialog.SetChartType(type);
     dialog.SetDefCaption(CString(u"Πωλήσεις εξαμήνου"));
     if (!dialog.Create(IDD_TVMSCHART, nullptr)) {
         *error = QStringLiteral("the MS Chart dialog cannot be created");
@@ -89,4 +92,21 @@ TV_GALLERY_PAGE("chart-mschart")
     const bool done = tv::gallery::Render(&dialog, pngPath);
     dialog.DestroyWindow();
     return done;
+}
+
+} // namespace
+
+TV_GALLERY_PAGE("chart-mschart")
+{
+    return RenderMSChart(VtChChartType2dBar, pngPath, error);
+}
+
+TV_GALLERY_PAGE("chart-mschart-pie")
+{
+    return RenderMSChart(VtChChartType2dPie, pngPath, error);
+}
+
+TV_GALLERY_PAGE("chart-mschart-step")
+{
+    return RenderMSChart(VtChChartType3dStep, pngPath, error);
 }
