@@ -41,7 +41,7 @@ TV_GALLERY_PAGE("chart-line")
     for (int m = 0; m < 6; ++m) {
         chart.Add(1, m + 1, drugs[m], CString(u"Φάρμακα"));
         chart.Add(2, m + 1, cosmetics[m], CString(u"Καλλυντικά"));
-        chart.Add(3, m + 1, balance[m], CString(u"Διαφορά από πέρυσι"));
+        chart.Add(3, m + 1, balance[m], CString(u"Διαφορά από τις πωλήσεις της ίδιας περιόδου πέρυσι"));
     }
     chart.SetDatasetPenColor(1, RGB(0, 0, 255));
     chart.SetDatasetMarker(1, CHART_MARKER_CIRCLE);
