@@ -25,6 +25,16 @@ CString DefaultSeriesLabel(int id)
 
 constexpr double kIntegralLimit = 9.0e18;
 
+// Reads one property of a series into `out`; FALSE (and `out` unchanged) without a series.
+template <class T, class Getter>
+BOOL ReadSeries(const CDataSeries* series, T& out, Getter getter)
+{
+    if (!series)
+        return FALSE;
+    out = (series->*getter)();
+    return TRUE;
+}
+
 int ClampToInt(long long value)
 {
     return static_cast<int>(std::clamp<long long>(value, INT_MIN, INT_MAX));
@@ -114,11 +124,7 @@ BOOL CDataChart::SetDatasetLabel(int id, CString label)
 
 BOOL CDataChart::GetDatasetLabel(int id, CString& label) const
 {
-    CDataSeries* series = LookUp(id);
-    if (!series)
-        return FALSE;
-    label = series->GetLabel();
-    return TRUE;
+    return ReadSeries(LookUp(id), label, &CDataSeries::GetLabel);
 }
 
 BOOL CDataChart::SetDatasetMarker(int id, int marker)
@@ -129,11 +135,7 @@ BOOL CDataChart::SetDatasetMarker(int id, int marker)
 
 BOOL CDataChart::GetDatasetMarker(int id, int& marker) const
 {
-    CDataSeries* series = LookUp(id);
-    if (!series)
-        return FALSE;
-    marker = series->GetMarker();
-    return TRUE;
+    return ReadSeries(LookUp(id), marker, &CDataSeries::GetMarker);
 }
 
 BOOL CDataChart::SetDatasetMarkerRatio(int id, int ratio)
@@ -144,11 +146,7 @@ BOOL CDataChart::SetDatasetMarkerRatio(int id, int ratio)
 
 BOOL CDataChart::GetDatasetMarkerRatio(int id, int& ratio) const
 {
-    CDataSeries* series = LookUp(id);
-    if (!series)
-        return FALSE;
-    ratio = series->GetMarkerRatio();
-    return TRUE;
+    return ReadSeries(LookUp(id), ratio, &CDataSeries::GetMarkerRatio);
 }
 
 BOOL CDataChart::SetDatasetPenSize(int id, int size)
@@ -159,11 +157,7 @@ BOOL CDataChart::SetDatasetPenSize(int id, int size)
 
 BOOL CDataChart::GetDatasetPenSize(int id, int& size) const
 {
-    CDataSeries* series = LookUp(id);
-    if (!series)
-        return FALSE;
-    size = series->GetSize();
-    return TRUE;
+    return ReadSeries(LookUp(id), size, &CDataSeries::GetSize);
 }
 
 BOOL CDataChart::SetDatasetPenColor(int id, COLORREF color)
@@ -174,11 +168,7 @@ BOOL CDataChart::SetDatasetPenColor(int id, COLORREF color)
 
 BOOL CDataChart::GetDatasetPenColor(int id, COLORREF& color) const
 {
-    CDataSeries* series = LookUp(id);
-    if (!series)
-        return FALSE;
-    color = series->GetColor();
-    return TRUE;
+    return ReadSeries(LookUp(id), color, &CDataSeries::GetColor);
 }
 
 // ---- appearance -----------------------------------------------------------------------------
