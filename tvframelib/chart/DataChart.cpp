@@ -292,8 +292,10 @@ void CDataChart::CalcRanges()
         double yMax = 0;
         if (!series->GetXMinMax(xMin, xMax) || !series->GetYMinMax(yMin, yMax))
             continue;
-        m_xMin = std::min(m_xMin, xMin);
-        m_xMax = std::max(m_xMax, xMax);
+        // The first data set the X range; from then on it only widens.
+        m_xMin = m_bXRangeSet ? std::min(m_xMin, xMin) : xMin;
+        m_xMax = m_bXRangeSet ? std::max(m_xMax, xMax) : xMax;
+        m_bXRangeSet = TRUE;
         m_yMin = std::min(m_yMin, yMin);
         m_yMax = std::max(m_yMax, yMax);
     }
@@ -311,7 +313,7 @@ BOOL CDataChart::CalcDatas(const CRect& client)
     m_rcPlot = CRect(m_rcYScale.right, m_rcArea.top, m_rcLegend.left - 5, m_rcArea.top + height * 90 / 100);
 
     CalcRanges();
-    m_bLayoutValid = m_xMax != 0;
+    m_bLayoutValid = m_bXRangeSet;
     if (!m_bLayoutValid)
         return FALSE;
     const long long step = m_xLabelStep;

@@ -9,8 +9,9 @@
 //  2. The X range only widens over the chart's life; the Y range is recomputed from the
 //     series and rounded at every layout.
 //  3. The line chart is laid out again (CalcDatas) before every paint; a layout that finds no
-//     X range (X maximum 0) draws the frame, the Y scale and the legend but no X scale,
-//     vertical grid lines or series.
+//     points draws the frame, the Y scale and the legend but no X scale, vertical grid lines
+//     or series. The X range starts from the first points (any values, also above 32768 or
+//     at and below 0) and then only widens.
 //  4. Drawing never divides by an empty range and never loops over more labels or grid lines
 //     than the plot has pixels: such labels are thinned out.
 #pragma once
@@ -114,7 +115,7 @@ public:
 
     // ---- layout and drawing ---------------------------------------------------------------
     // The line chart's rectangles and ranges for the window's client area (or `client`);
-    // FALSE when there is no X range.
+    // FALSE while no series has points.
     BOOL CalcDatas();
     BOOL CalcDatas(const CRect& client);
     // Draws the chart for its style into `dc` over `client` (the window's paint and the
@@ -193,4 +194,5 @@ private:
     CRect m_rcLegend;
     COLORREF m_bkColor = RGB(255, 255, 255);
     BOOL m_bLayoutValid = FALSE;
+    BOOL m_bXRangeSet = FALSE;   // the X range holds data (32768 and 0 before)
 };

@@ -138,6 +138,9 @@ TEST(DataChart, ScalesWidenToTheLabelStepAndTheRounding)
         {"rounding 25", {{0, 3}, {10, 60}}, 5, 25, 0, 10, 0, 75},
         {"rounding below one", {{1, 0.3}, {3, 1.26}}, 1, 0.5, 1, 3, 0, 1.5},
         {"one X value still spreads", {{5, 2}, {5, 3}}, 2, 10, 5, 7, 0, 10},
+        {"X values above 32768", {{40000, 1}, {40004, 2}}, 1, 10, 40000, 40004, 0, 10},
+        {"X values below zero", {{-3, 1}, {-1, 2}}, 1, 10, -3, -1, 0, 10},
+        {"X values ending at zero", {{-4, 1}, {0, 2}}, 2, 10, -4, 0, 0, 10},
     };
     for (const Case& c : cases) {
         CDataChart chart;
@@ -163,6 +166,9 @@ TEST(DataChart, RangesSpanAllSeriesAndOnlyWiden)
     EXPECT_EQ(10, chart.GetXMax());
     EXPECT_DOUBLE_EQ(-20, chart.GetYMin());
     EXPECT_DOUBLE_EQ(10, chart.GetYMax());
+    // A chart without points has no X range.
+    CDataChart empty;
+    EXPECT_FALSE(empty.CalcDatas(kClient));
     // A second layout (a repaint) keeps the scale where it was.
     ASSERT_TRUE(chart.CalcDatas(kClient));
     EXPECT_DOUBLE_EQ(-20, chart.GetYMin());
