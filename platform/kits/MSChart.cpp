@@ -15,6 +15,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QPointer>
+#include <QtWidgets/QGraphicsSimpleTextItem>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
 
@@ -388,14 +389,31 @@ private:
                 slice->setBrush(SeriesColor(s));
                 slice->setPen(QPen(Qt::white));
             }
-            pie->setHorizontalPosition((c + 0.5) / pies);
-            pie->setPieSize(std::min(0.8, 0.95 / pies));
+            const double position = (c + 0.5) / pies;
+            const double size = std::min(0.8, 0.95 / pies);
+            pie->setHorizontalPosition(position);
+            pie->setPieSize(size);
             m_chart->addSeries(pie);
+            NameBelowPie(m_control.CategoryName(c).qt(), position, size);
             // One legend entry per series: the first pie's slices stand for all.
             if (c > 0)
                 for (QLegendMarker* marker : m_chart->legend()->markers(pie))
                     marker->setVisible(false);
         }
+    }
+
+    // The pie's name centred below it, kept there when the plot area changes.
+    void NameBelowPie(const QString& name, double position, double size)
+    {
+        auto* text = new QGraphicsSimpleTextItem(name, m_chart);
+        auto place = [text, position, size](const QRectF& area) {
+            const double radius = std::min(area.width(), area.height()) * size / 2;
+            const QRectF bounds = text->boundingRect();
+            text->setPos(area.left() + area.width() * position - bounds.width() / 2,
+                         area.center().y() + radius + 6);
+        };
+        QObject::connect(m_chart, &QChart::plotAreaChanged, m_chart, place);
+        place(m_chart->plotArea());
     }
 
     const CMSChart& m_control;
