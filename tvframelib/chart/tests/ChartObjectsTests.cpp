@@ -214,3 +214,19 @@ TEST(ChartPalette, HoldsTheTwentyThreeColoursInOrder)
     EXPECT_EQ(RGB(255, 143, 107), ChartPaletteColor(22));
     EXPECT_EQ(ChartPaletteColor(0), ChartPaletteColor(23));
 }
+
+TEST(ChartObject, RootBehaviourAndDumps)
+{
+    const CDataSet point(3, 4.5);
+    std::unique_ptr<tzObject> copy(point.clone());   // the root's clone: a plain object
+    EXPECT_EQ(nullptr, dynamic_cast<CDataSet*>(copy.get()));
+    EXPECT_EQ(0, point.compare(copy.get()));
+    EXPECT_EQ(-1, point.key());
+
+    List list;
+    list.set(1, new CDataSet);   // a null entry first
+    list.add(new CDataSeries);
+    testing::internal::CaptureStdout();
+    list.dump();
+    EXPECT_EQ("Dump Object\nDump Object\n", testing::internal::GetCapturedStdout());
+}
