@@ -5,6 +5,8 @@
 #include "platform/win32/Path.h"
 #include "tvframelib/print/CmDlgAltE.h"
 #include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/EktReportMdi.h"
+#include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/print/PrintResource.h"
 
 #include <QtCore/QDir>
@@ -120,6 +122,32 @@ TV_GALLERY_PAGE("print-preview")
     preview.m_strFileName = "P:\\stock.txt";
     preview.m_strTitle = "Κατάσταση αποθεμάτων";
     return RenderDialog(preview, IDD_EKTREPORT, [&] { preview.m_List.SetFocusedItem(6); }, pngPath, error, QSize(760, 520));
+}
+
+TV_GALLERY_PAGE("print-preview-mdi")
+{
+    SampleDrive drive;
+    if (!drive.Written()) {
+        *error = QStringLiteral("the sample report cannot be written");
+        return false;
+    }
+    auto* view = new CEktReportMdi;
+    view->m_strFileName = "P:\\stock.txt";
+    view->m_strTitle = "Κατάσταση αποθεμάτων";
+    view->m_strReportId = "Αποθέματα";
+    if (!view->DoModeless()) {
+        *error = QStringLiteral("the MDI preview cannot be opened");
+        return false;
+    }
+    CFrameWnd* frame = view->GetParentFrame();
+    frame->ShowWindow(SW_RESTORE);
+    frame->MoveWindow(40, 40, 760, 520);
+    view->m_List.SetFocusedItem(6);
+    const CString status("Σελίδα 1 / 2\nΚατάσταση αποθεμάτων");
+    view->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&status));
+    const bool ok = tv::gallery::Render(frame, pngPath);
+    frame->DestroyWindow();
+    return ok;
 }
 
 TV_GALLERY_PAGE("print-find")
