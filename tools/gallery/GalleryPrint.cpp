@@ -6,6 +6,7 @@
 #include "tvframelib/print/CmDlgAltE.h"
 #include "tvframelib/print/EktReport.h"
 #include "tvframelib/print/EktReportMdi.h"
+#include "tvframelib/frame/TVMainFrame.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/print/PrintResource.h"
 
@@ -131,22 +132,29 @@ TV_GALLERY_PAGE("print-preview-mdi")
         *error = QStringLiteral("the sample report cannot be written");
         return false;
     }
+    // In a main window's MDI client, where it opens maximised.
+    CTVMainFrame main;
+    if (!main.LoadFrame(CString("Brevanto - Φαρμακείο Παπαδόπουλου"), CRect(0, 0, 820, 560))) {
+        *error = QStringLiteral("the main frame cannot be created");
+        return false;
+    }
+    main.ShowWindow(SW_SHOW);
     auto* view = new CEktReportMdi;
     view->m_strFileName = "P:\\stock.txt";
     view->m_strTitle = "Κατάσταση αποθεμάτων";
     view->m_strReportId = "Αποθέματα";
-    if (!view->DoModeless()) {
+    auto* child = new CTVMDIChildWnd;
+    child->m_pMainWnd = &main;
+    if (!view->DoModelessIn(child)) {
         *error = QStringLiteral("the MDI preview cannot be opened");
         return false;
     }
-    CFrameWnd* frame = view->GetParentFrame();
-    frame->ShowWindow(SW_RESTORE);
-    frame->MoveWindow(40, 40, 760, 520);
+    main.RecalcLayout();
     view->m_List.SetFocusedItem(6);
     const CString status("Σελίδα 1 / 2\nΚατάσταση αποθεμάτων");
     view->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&status));
-    const bool ok = tv::gallery::Render(frame, pngPath);
-    frame->DestroyWindow();
+    const bool ok = tv::gallery::Render(&main, pngPath);
+    view->GetParentFrame()->DestroyWindow();
     return ok;
 }
 

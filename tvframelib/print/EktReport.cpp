@@ -93,6 +93,9 @@ void CEktPreview<CTVFormView>::InitDialogBars()
     CreateToolBar(IDR_EKTREPORT_TOOLBAR);
     CreateAccelerators(IDR_TV_ACCEL_PRINT);
     SetIdleMessage(UINT(0));
+    // The frame places the bars it has just been given.
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RecalcLayout();
 }
 
 template <>
@@ -120,11 +123,11 @@ void CEktPreview<CMDIDialog>::Maximize()
     SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
 }
 
+// The form view's frame is fitted to the template after the set-up; CEktReportMdi maximises it
+// then (InitialUpdate).
 template <>
 void CEktPreview<CTVFormView>::Maximize()
 {
-    if (CWnd* frame = GetParentFrame())
-        frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
 }
 
 template <>

@@ -27,3 +27,9 @@ void CEktReportMdi::InitAnchors()
 {
     AddWndAnchor(IDC_EKT_LIST, TV_ANCHOR_TOP_LEFT, TV_ANCHOR_BOTTOM_RIGHT);
 }
+
+void CEktReportMdi::InitialUpdate()
+{
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+}

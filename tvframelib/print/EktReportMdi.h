@@ -35,6 +35,8 @@ public:
     CString m_strReportId;
 
     void InitAnchors() override;
+    // Maximises the frame once it has been fitted to the template.
+    void InitialUpdate() override;
 };
 
 // The find dialog of the MDI preview.
