@@ -7,7 +7,9 @@
 // Invariants:
 //  1. A report created with `new` and handed over (m_bOnHeap) is deleted on every way out of
 //     PrintOut while its m_bDeleteByPrintOut is set, except by a non-interactive preview, which
-//     leaves it and its print file to the caller. A report on the stack stays its caller's.
+//     leaves it and its print file to the caller, and by the interactive preview, which hands it
+//     to a modeless CEktReportMdi that deletes it when it closes. A report on the stack stays
+//     its caller's and goes to the modal CEktReport.
 //  2. A run that fails or prints nothing (m_bNothingPrinted) leaves no print file behind.
 //  3. What the dispatcher needs of the printers (Windows-printer pages, the default printer,
 //     the user's printers, the copies prompt) comes through the services below, the library's
@@ -36,8 +38,8 @@ struct TextPagePrinting {
     // Loads the print file (deleting it) and prints its pages `copies` times; FALSE when the
     // file cannot be read.
     std::function<BOOL(const CString& file, int copies)> printPages;
-    // Copies the print file to a port or printer path; the last copy deletes it. Unset: the
-    // file is copied through the path layer (a port maps to its device or file).
+    // Copies the print file to a port or printer path; the last copy deletes it. Unset:
+    // CopyToPort.
     std::function<BOOL(const CString& port, const CString& file, BOOL lastCopy)> printText;
 };
 void SetTextPagePrinting(TextPagePrinting printing);
@@ -51,8 +53,11 @@ void SetAvailablePrinterChoice(AvailablePrinterChoice choice);
 using CopiesPrompt = std::function<BOOL(_ConnectionPtr rootConnection, int& copies)>;
 void SetCopiesPrompt(CopiesPrompt prompt);
 
-// The default copy of a print file to a port or path: `copies` is not involved; FALSE when the
-// file cannot be read or the target written. The last copy deletes the file.
+// Copies a print file to a port or printer path, the one copy routine of every print-out. A
+// parallel port that is not ready ends the call at once with the file kept (FALSE); FALSE too
+// when the file cannot be read or the target written. A port (also one mapped to a file)
+// takes each copy after the one before; a plain path is overwritten. `lastCopy` deletes the
+// file after a successful copy.
 BOOL CopyToPort(const CString& port, const CString& file, BOOL lastCopy);
 
 } // namespace tv::print
@@ -117,7 +122,12 @@ private:
     // choice was cancelled.
     BOOL PrepareTarget(CPrint2Txt* report, Target& target, BOOL interactive, BOOL askCopies, BOOL useReportFile,
                        const CString& printerCode, const CString& port);
-    BOOL Deliver(CPrint2Txt* report, Target& target, BOOL interactive, CWnd* caller, BOOL& keepReport);
+    // What becomes of a heap report on the way out of PrintOut: deleted, kept by the caller,
+    // or handed over to the modeless preview (and then never touched again).
+    enum class ReportFate { Release, Keep, HandedOver };
+    BOOL Deliver(CPrint2Txt* report, Target& target, BOOL interactive, CWnd* caller, ReportFate& fate);
+    // Opens the modeless MDI preview that owns `report` from then on; its DoModeless result.
+    BOOL OpenMdiPreview(CPrint2Txt* report, const Target& target, CWnd* caller);
     BOOL ChoosePrinter(BOOL automatic, CString& port);
     int AskCopies();
     // What both document-form entry points give the report before its run.
