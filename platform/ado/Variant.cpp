@@ -2,6 +2,7 @@
 #include "platform/ado/Variant.h"
 
 #include "platform/ado/FieldTypes.h"
+#include "platform/com/Dispatch.h"
 
 #include <QtCore/QTimeZone>
 
@@ -316,8 +317,13 @@ void _variant_t::CopyFrom(const _variant_t& o)
         new (m_storage) QString(o.str());
     else if (o.vt == (VT_ARRAY | VT_UI1))
         new (m_storage) QByteArray(o.bytes());
-    else
+    else if (o.vt == (VT_ARRAY | VT_VARIANT))
+        m_pArray = new std::vector<_variant_t>(*o.m_pArray);
+    else {
         std::memcpy(m_storage, o.m_storage, sizeof(m_storage));
+        if (o.vt == VT_DISPATCH && pdispVal)
+            pdispVal->AddRef();
+    }
     vt = o.vt;
 }
 
@@ -336,6 +342,16 @@ void _variant_t::Clear()
         str().~QString();
     else if (vt == (VT_ARRAY | VT_UI1))
         bytes().~QByteArray();
+    else if (vt == (VT_ARRAY | VT_VARIANT))
+        delete m_pArray;
+    else if (vt == VT_DISPATCH && pdispVal) {
+        // Released after the variant is emptied: the object's destructor may reach this variant.
+        IDispatch* object = pdispVal;
+        vt = VT_EMPTY;
+        std::memset(m_storage, 0, sizeof(m_storage));
+        object->Release();
+        return;
+    }
     vt = VT_EMPTY;
     std::memset(m_storage, 0, sizeof(m_storage));
 }
@@ -392,6 +408,28 @@ _variant_t _variant_t::FromBytes(const QByteArray& b)
     return v;
 }
 
+_variant_t::_variant_t(IDispatch* object, bool addRef) : llVal(0)
+{
+    vt = VT_DISPATCH;
+    pdispVal = object;
+    if (object && addRef)
+        object->AddRef();
+}
+
+_variant_t _variant_t::FromArray(std::vector<_variant_t> items)
+{
+    _variant_t v;
+    v.m_pArray = new std::vector<_variant_t>(std::move(items));
+    v.vt = VT_ARRAY | VT_VARIANT;
+    return v;
+}
+
+const std::vector<_variant_t>& _variant_t::Array() const
+{
+    static const std::vector<_variant_t> empty;
+    return vt == (VT_ARRAY | VT_VARIANT) ? *m_pArray : empty;
+}
+
 _variant_t _variant_t::Null()
 {
     _variant_t v;
@@ -428,7 +466,7 @@ void _variant_t::ChangeType(VARTYPE type, const _variant_t* source)
         vt = VT_NULL;
         return;
     }
-    if (src.vt == VT_NULL || (src.vt & VT_ARRAY))
+    if (src.vt == VT_NULL || src.vt == VT_DISPATCH || (src.vt & VT_ARRAY))
         Mismatch();
     _variant_t r;
     switch (type) {
@@ -521,6 +559,7 @@ bool _variant_t::operator==(const _variant_t& o) const
     case VT_NULL: return true;
     case VT_BSTR: return str() == o.str();
     case VT_ARRAY | VT_UI1: return bytes() == o.bytes();
+    case VT_ARRAY | VT_VARIANT: return *m_pArray == *o.m_pArray;
     case VT_I2: return iVal == o.iVal;
     case VT_UI1: return bVal == o.bVal;
     case VT_BOOL: return boolVal == o.boolVal;

@@ -19,6 +19,7 @@
 #include <QtCore/QDateTime>
 
 #include <new>
+#include <vector>
 
 struct DECIMAL {
     WORD wReserved = 0;
@@ -34,6 +35,7 @@ struct CY {
 };
 
 class _variant_t;
+class IDispatch;
 
 namespace tv::ado {
 // A DECIMAL's exact value as text ("-123.45"); "0" for zero.
@@ -97,6 +99,8 @@ public:
         CY cyVal;
         DECIMAL decVal;
         HRESULT scode;
+        IDispatch* pdispVal;                  // VT_DISPATCH: one reference held
+        std::vector<_variant_t>* m_pArray;    // VT_ARRAY | VT_VARIANT: owned
         alignas(8) unsigned char m_storage[sizeof(QString) > sizeof(QByteArray) ? sizeof(QString) : sizeof(QByteArray)];
     };
 
@@ -126,8 +130,13 @@ public:
     _variant_t(QString&& text) noexcept;
     _variant_t(const CString& text) : _variant_t(text.qt()) {}
     _variant_t(const _bstr_t& text) : _variant_t(text.qt()) {}
+    // An automation object (VT_DISPATCH); the variant takes a reference of its own unless
+    // `addRef` is false (then it takes over the caller's). A null pointer is a null object.
+    _variant_t(IDispatch* object, bool addRef = true);
     // A byte array (VT_ARRAY | VT_UI1).
     static _variant_t FromBytes(const QByteArray& bytes);
+    // A one-dimensional array of variants (VT_ARRAY | VT_VARIANT).
+    static _variant_t FromArray(std::vector<_variant_t> items);
     static _variant_t Null();
 
     void Clear();
@@ -140,6 +149,10 @@ public:
     const QString& BstrText() const;
     // The bytes of a VT_ARRAY|VT_UI1 (empty for other types).
     const QByteArray& Bytes() const;
+    // The elements of a VT_ARRAY|VT_VARIANT (empty for other types).
+    const std::vector<_variant_t>& Array() const;
+    // The object of a VT_DISPATCH, without a reference (null for other types).
+    IDispatch* Dispatch() const { return vt == VT_DISPATCH ? pdispVal : nullptr; }
 
     // Conversions by the variant rules; raise _com_error when impossible.
     explicit operator short() const;
