@@ -124,23 +124,36 @@ QByteArray Styles(const WordFont& font)
     return bytes;
 }
 
-// One paragraph's runs: text pieces between tabs, blanks kept.
+void WriteTextPiece(QXmlStreamWriter& xml, QString& piece)
+{
+    if (piece.isEmpty())
+        return;
+    xml.writeStartElement(kWordNs, QStringLiteral("t"));
+    xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
+    xml.writeCharacters(piece);
+    xml.writeEndElement();
+    piece.clear();
+}
+
+// One paragraph's run: text pieces between tabs and page breaks, blanks kept; other control
+// characters have no place in a document and are left out.
 void WriteParagraph(QXmlStreamWriter& xml, const QString& text)
 {
     xml.writeStartElement(kWordNs, QStringLiteral("p"));
     if (!text.isEmpty()) {
         xml.writeStartElement(kWordNs, QStringLiteral("r"));
-        const QStringList pieces = text.split(u'\t');
-        for (qsizetype i = 0; i < pieces.size(); ++i) {
-            if (i > 0)
-                xml.writeEmptyElement(kWordNs, QStringLiteral("tab"));
-            if (pieces[i].isEmpty())
-                continue;
-            xml.writeStartElement(kWordNs, QStringLiteral("t"));
-            xml.writeAttribute(QStringLiteral("xml:space"), QStringLiteral("preserve"));
-            xml.writeCharacters(pieces[i]);
-            xml.writeEndElement();
+        QString piece;
+        for (const QChar c : text) {
+            if (c == u'\t' || c == u'\f') {
+                WriteTextPiece(xml, piece);
+                xml.writeEmptyElement(kWordNs, c == u'\t' ? QStringLiteral("tab") : QStringLiteral("br"));
+                if (c == u'\f')
+                    xml.writeAttribute(kWordNs, QStringLiteral("type"), QStringLiteral("page"));
+            } else if (c.unicode() >= 0x20 && !c.isNonCharacter() && c.unicode() != 0x7F) {
+                piece += c;
+            }
         }
+        WriteTextPiece(xml, piece);
         xml.writeEndElement(); // r
     }
     xml.writeEndElement(); // p
@@ -266,6 +279,8 @@ bool ReadDocument(const QByteArray& bytes, WordContent& content, QString& error)
                 inText = true;
             } else if (name == u"tab" && inParagraph) {
                 paragraph += u'\t';
+            } else if (name == u"br" && inParagraph && a.value(kWordNs, QStringLiteral("type")) == u"page") {
+                paragraph += u'\f';
             } else if (name == u"pgSz") {
                 const Paper* paper = PaperOfCode(a.value(kWordNs, QStringLiteral("code")).toInt());
                 const bool landscape = a.value(kWordNs, QStringLiteral("orient")) == u"landscape";

@@ -2,7 +2,9 @@
 // lays out and saves. A document is a list of paragraphs in one font with one page set-up.
 //
 //  1. Paragraphs are stored one per <w:p>; runs of blanks and tabs keep their width
-//     (xml:space="preserve", <w:tab/>), so a report's columns line up in a fixed-pitch font.
+//     (xml:space="preserve", <w:tab/>), so a report's columns line up in a fixed-pitch font. A
+//     form feed in a paragraph is a page break (<w:br w:type="page"/>); other control
+//     characters are left out.
 //  2. The page set-up is the section's <w:pgSz> and <w:pgMar>; the paper is given by Word's
 //     paper number (WdPaperSize: 7 A4, 6 A3, ...) and sized in twips, landscape swapping width
 //     and height. The font is the document default (<w:rPrDefault>): name, size in half points,

@@ -22,7 +22,7 @@ TEST(WordDocx, RoundTripKeepsTextPageAndFont)
     };
     for (const Case c : {Case{kWordPaperA4, kWordPortrait, 0.0}, Case{kWordPaperA3, kWordLandscape, -1.0}, Case{kWordPaperA4, kWordLandscape, 0.5}}) {
         WordContent content;
-        content.paragraphs = {QStringLiteral("ΚΑΤΑΣΤΑΣΗ ΠΕΛΑΤΩΝ  <&>"), QString(), QStringLiteral("  Κωδ.   Όνομα\tΥπόλοιπο  ")};
+        content.paragraphs = {QStringLiteral("ΚΑΤΑΣΤΑΣΗ ΠΕΛΑΤΩΝ  <&>"), QString(), QStringLiteral("  Κωδ.   Όνομα\tΥπόλοιπο  "), QStringLiteral("\fΣελίδα 2")};
         content.page = {56, 56, 56, 56, c.paper, c.orientation};
         content.font = {QStringLiteral("Courier New"), 10, c.spacing};
         QString error;
