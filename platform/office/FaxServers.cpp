@@ -31,6 +31,18 @@ QString ExistingFile(const QString& path)
     return !native.isEmpty() && QFileInfo(native).isFile() ? native : QString();
 }
 
+// A value as text: numbers in their usual form, an empty or unconvertible value empty.
+QString VariantText(const _variant_t& value)
+{
+    if (value.vt == VT_EMPTY || value.vt == VT_NULL)
+        return QString();
+    try {
+        return _bstr_t(value).qt();
+    } catch (const _com_error&) {
+        return QString();
+    }
+}
+
 // ---- WinFax ----
 
 class WinFaxObject : public DispatchObject {
@@ -253,7 +265,7 @@ private:
         std::shared_ptr<RecipientList> m_list;
     };
 
-    QString Text(const Values& values, const char* name) const { return values.value(QString::fromLatin1(name)).BstrText(); }
+    QString Text(const Values& values, const char* name) const { return VariantText(values.value(QString::fromLatin1(name))); }
 
     _variant_t Submit(const DispArgs& a)
     {
@@ -449,10 +461,10 @@ private:
         FaxJob job;
         job.service = kZetafaxService;
         job.owner = m_user;
-        job.fields = {{QStringLiteral("name"), m_values.value(QStringLiteral("Name")).BstrText()},
-                      {QStringLiteral("subject"), m_values.value(QStringLiteral("Subject")).BstrText()},
-                      {QStringLiteral("sender"), m_values.value(QStringLiteral("Sender")).BstrText()},
-                      {QStringLiteral("priority"), m_values.value(QStringLiteral("Priority")).BstrText()},
+        job.fields = {{QStringLiteral("name"), VariantText(m_values.value(QStringLiteral("Name")))},
+                      {QStringLiteral("subject"), VariantText(m_values.value(QStringLiteral("Subject")))},
+                      {QStringLiteral("sender"), VariantText(m_values.value(QStringLiteral("Sender")))},
+                      {QStringLiteral("priority"), VariantText(m_values.value(QStringLiteral("Priority")))},
                       {QStringLiteral("recipients"), QString::number(m_recipients.size())}};
         for (size_t i = 0; i < m_recipients.size(); ++i) {
             const long n = static_cast<long>(i + 1);
