@@ -14,6 +14,7 @@
 #include "tvframelib/core/TVMath.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/net/Mailer.h"
+#include "tvframelib/office/CmWordWr.h"
 #include "tvframelib/print/AvailEkt.h"
 #include "tvframelib/print/CmDkAriAntigr.h"
 #include "tvframelib/print/EktReport.h"
@@ -567,15 +568,19 @@ BOOL CTextPrnManager::SendMail(CString to, CString attachment, CString subject, 
     return TRUE;
 }
 
-BOOL CTextPrnManager::SaveToMsWord(CString /*textFile*/, int /*lineWidth*/, CString wordFile)
+BOOL CTextPrnManager::SaveToMsWord(CString textFile, int lineWidth, CString wordFile)
 {
     if (wordFile.IsEmpty()) {
         wordFile = AskPath(FALSE, "doc", CString(), CString("MS Word File|*.doc||"));
         if (wordFile.IsEmpty())
             return TRUE;
     }
-    // No Word writer is available to this build.
-    return FALSE;
+    CCmWordWr word;
+    if (!word.Create(FALSE))
+        return FALSE;
+    const BOOL converted = word.Open(textFile) && word.AutoFormatText(lineWidth) && word.SaveAs(wordFile);
+    // Word is closed whatever happened, so that no hidden Word is left running.
+    return word.Close() && converted;
 }
 
 CString CTextPrnManager::GetRptFileName(CPrint2Txt* report)

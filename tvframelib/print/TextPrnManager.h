@@ -93,7 +93,9 @@ public:
     CString GetXLSFileName(CPrint2Txt* report);
     // Shows the send-mail dialog with the five texts; TRUE.
     BOOL SendMail(CString to, CString attachment, CString subject, CString body, CString cc);
-    // Word output is not available to this build: FALSE after the file name is chosen.
+    // The text file as a Word document laid out for lines of `lineWidth` characters; an empty
+    // Word file name is asked for (cancelled: TRUE, nothing written). FALSE without Word or when
+    // Word fails a step (Word is closed in every case).
     BOOL SaveToMsWord(CString textFile, int lineWidth, CString wordFile);
     // The report's Crystal report file in the "Reports" folder; empty when none is known.
     CString GetRptFileName(CPrint2Txt* report);
