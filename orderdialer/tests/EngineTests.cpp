@@ -440,6 +440,29 @@ TEST_F(EngineTest, StopEndsAConnectedExchange)
     EXPECT_EQ(server.GetThreadCount(), 0);
 }
 
+TEST_F(EngineTest, StopWhileAProductFileStreamsEndsItWithWholeLinesKept)
+{
+    // The server's lines follow one another at once: a stop still reaches the connection thread
+    // within the stop's wait, and the file keeps whole lines only.
+    Configure(1, 2);
+    const gate::DataFile changes{QStringLiteral("pfchg.txt"), Numbered(QStringLiteral("Μεταβολή"), 50000)};
+    tvpeers::OrderGatePeer gate(gate::ProductChangesExchange(LoginOf(1, 2), changes));
+    ASSERT_TRUE(StartAgainst(gate));
+    ASSERT_EQ(tv::WaitWithMessageLoop([&] { return server.GetReceivedBytes() > 20000; }, 20000), 0u);
+    server.Stop();
+    EXPECT_FALSE(sink.Logged(QStringLiteral("] Problem while killing thread.")));
+    EXPECT_TRUE(sink.Logged(QStringLiteral("] Thread successfully stopped.")));
+    EXPECT_EQ(server.GetThreadCount(), 0);
+    gate.waitForFinished(10000, false);
+    // What reached the file is whole lines, in order, from the first.
+    const QList<QByteArray> kept = drives.Read(QStringLiteral("C:\\Data\\pfchg.txt")).split('\n');
+    ASSERT_GE(kept.size(), 2);
+    ASSERT_LT(kept.size(), 50000);
+    EXPECT_TRUE(kept.last().isEmpty());   // the file ends with a whole line
+    for (int i = 0; i + 1 < kept.size(); ++i)
+        ASSERT_EQ(kept[i], ToAnsi(CString(changes.lines[i])) + "\r") << "line " << i + 1;
+}
+
 TEST_F(EngineTest, StopGivesUpOnAThreadThatDoesNotReact)
 {
     Configure(1, 1);
