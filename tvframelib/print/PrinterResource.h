@@ -9,7 +9,7 @@
 #define IDD_EKTFORM             138
 #define IDD_CMDKARIANTIGR       210
 #define IDD_CMASKDATE           10959
-#define IDR_EKTIPOTES_MENU      178   // the menu of the printer-definition list
+#define IDR_EKTIPOTES_MENU      178   // the record lists' shared menu (defined with the administration lists)
 
 // the period prompt
 #define IDC_ASKDATE_APO         34789

@@ -340,7 +340,8 @@ TEST_P(PrinterList, ListsTheDefinitionsAndOpensTheEditorOnTheCurrentOne)
         auto* list = static_cast<CDlgEktipotes*>(d);
         EXPECT_EQ(list->m_List.GetItemCount(), 2);
         EXPECT_EQ(list->CurrentCode(), CString("EPSON"));
-        // Menu 178 holds the list's commands; the record toolbar's find box searches the list.
+        // Menu 178, the record lists' shared menu, holds the list's commands; the record toolbar's
+        // find box searches the list.
         std::vector<UINT> commands;
         CMenu* menu = list->GetMenu();
         ASSERT_NE(menu, nullptr);
@@ -354,7 +355,7 @@ TEST_P(PrinterList, ListsTheDefinitionsAndOpensTheEditorOnTheCurrentOne)
                 if (popup->GetMenuItemID(j) != 0)
                     commands.push_back(popup->GetMenuItemID(j));
         }
-        EXPECT_EQ(commands, (std::vector<UINT>{60672, 60673, 60674, 60679, 60675, 60691, 60684, IDCANCEL}));
+        EXPECT_EQ(commands, (std::vector<UINT>{60672, 60673, 60679, 60680, 60675, 60674, 60684, 57606, 9, 57664, IDCANCEL}));
         ASSERT_NE(list->GetToolBar(), nullptr);
         EXPECT_EQ(list->GetToolBar()->GetFindTarget(), &list->m_List);
         auto* probe = dynamic_cast<ListProbe*>(list);
