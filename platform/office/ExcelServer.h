@@ -5,9 +5,9 @@
 //
 //  1. Each CreateInstance starts a new, invisible application without workbooks
 //     (Visible FALSE, UserControl FALSE), as when Excel is started by automation.
-//  2. After Application.Quit every member of every object of that application fails with
-//     RPC_E_DISCONNECTED, as calls into an Excel that has gone; objects of a closed workbook
-//     fail with the object's own error.
+//  2. After Application.Quit every member of every object of that application fails (an
+//     error of code RPC_E_DISCONNECTED), as calls into an Excel that has gone; objects of a
+//     closed workbook fail with the object's own error.
 //  3. A new workbook has three sheets "Φύλλο1" to "Φύλλο3" and is named "Βιβλίο<n>". SaveAs
 //     writes .xlsx content whatever the file's extension, or comma-separated text of the active
 //     sheet for file format 6; file names are Windows or native paths (platform/win32/Path.h),
