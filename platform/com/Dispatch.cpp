@@ -5,6 +5,8 @@
 #include <QtCore/QHash>
 #include <QtCore/QMutex>
 
+#include <type_traits>
+
 ULONG IDispatch::AddRef()
 {
     return ++m_refs;
@@ -19,6 +21,18 @@ ULONG IDispatch::Release()
 }
 
 IDispatch::~IDispatch() = default;
+
+HRESULT IDispatch::GetIDsOfNames(const QString&, DISPID* id)
+{
+    if (id)
+        *id = DISPID_UNKNOWN;
+    return DISP_E_UNKNOWNNAME;
+}
+
+HRESULT IDispatch::InvokeId(DISPID, WORD, const std::vector<_variant_t>&, _variant_t*, EXCEPINFO*)
+{
+    return DISP_E_MEMBERNOTFOUND;
+}
 
 namespace tv::com {
 
@@ -151,6 +165,7 @@ IDispatch* DispArgs::Object(size_t i) const
 
 struct DispatchObject::Member {
     QString key;   // lower case
+    DISPID id = DISPID_UNKNOWN;
     Getter get;
     Setter put;
     Method call;
@@ -160,21 +175,45 @@ DispatchObject::DispatchObject(QString source) : m_source(std::move(source)) {}
 
 DispatchObject::~DispatchObject() = default;
 
-void DispatchObject::AddProperty(const QString& name, Getter get, Setter put)
+void DispatchObject::Add(std::unique_ptr<Member> m, DISPID id)
+{
+    // Members without an id of their own get one past those a type library would use.
+    m->id = id != DISPID_UNKNOWN ? id : static_cast<DISPID>(0x60020000 + m_members.size());
+    m_members.push_back(std::move(m));
+}
+
+void DispatchObject::AddProperty(const QString& name, Getter get, Setter put, DISPID id)
 {
     auto m = std::make_unique<Member>();
     m->key = name.toLower();
     m->get = std::move(get);
     m->put = std::move(put);
-    m_members.push_back(std::move(m));
+    Add(std::move(m), id);
 }
 
-void DispatchObject::AddMethod(const QString& name, Method call)
+void DispatchObject::AddMethod(const QString& name, Method call, DISPID id)
 {
     auto m = std::make_unique<Member>();
     m->key = name.toLower();
     m->call = std::move(call);
-    m_members.push_back(std::move(m));
+    Add(std::move(m), id);
+}
+
+HRESULT DispatchObject::GetIDsOfNames(const QString& member, DISPID* id)
+{
+    const Member* m = Find(member);
+    if (id)
+        *id = m ? m->id : DISPID_UNKNOWN;
+    return m ? S_OK : DISP_E_UNKNOWNNAME;
+}
+
+HRESULT DispatchObject::InvokeId(DISPID id, WORD flags, const std::vector<_variant_t>& args, _variant_t* result,
+                                 EXCEPINFO* info)
+{
+    for (const auto& m : m_members)
+        if (m->id == id)
+            return Call(m.get(), flags, args, result, info);
+    return DISP_E_MEMBERNOTFOUND;
 }
 
 const DispatchObject::Member* DispatchObject::Find(const QString& name) const
@@ -202,6 +241,12 @@ HRESULT DispatchObject::Invoke(const QString& member, WORD flags, const std::vec
     const Member* m = Find(member);
     if (!m)
         return DISP_E_MEMBERNOTFOUND;
+    return Call(m, flags, args, result, info);
+}
+
+HRESULT DispatchObject::Call(const Member* m, WORD flags, const std::vector<_variant_t>& args, _variant_t* result,
+                             EXCEPINFO* info)
+{
     // The object may be released by what the member does (a Quit, a Close): keep it alive.
     AddRef();
     struct Hold {
@@ -357,18 +402,67 @@ void COleDispatchDriver::ReleaseDispatch()
         object->Release();
 }
 
-_variant_t COleDispatchDriver::Invoke(const QString& member, WORD flags, const std::vector<_variant_t>& args) const
+namespace {
+
+template <typename Key>
+_variant_t Dispatched(LPDISPATCH object, const Key& key, WORD flags, const std::vector<_variant_t>& args)
 {
-    if (!m_lpDispatch)
+    if (!object)
         AfxThrowOleException(E_POINTER);
     _variant_t result;
     EXCEPINFO info;
-    const HRESULT hr = m_lpDispatch->Invoke(member, flags, args, &result, &info);
+    HRESULT hr;
+    if constexpr (std::is_same_v<Key, DISPID>)
+        hr = object->InvokeId(key, flags, args, &result, &info);
+    else
+        hr = object->Invoke(key, flags, args, &result, &info);
     if (hr == DISP_E_EXCEPTION)
         AfxThrowOleDispatchException(info);
     if (FAILED(hr))
         AfxThrowOleException(hr);
     return result;
+}
+
+LPDISPATCH ObjectOf(const _variant_t& r)
+{
+    if (r.vt != VT_DISPATCH || !r.pdispVal)
+        AfxThrowOleException(DISP_E_TYPEMISMATCH);
+    r.pdispVal->AddRef();
+    return r.pdispVal;
+}
+
+} // namespace
+
+_variant_t COleDispatchDriver::Invoke(const QString& member, WORD flags, const std::vector<_variant_t>& args) const
+{
+    return Dispatched(m_lpDispatch, member, flags, args);
+}
+
+_variant_t COleDispatchDriver::InvokeHelper(DISPID id, WORD flags, const std::vector<_variant_t>& args) const
+{
+    return Dispatched(m_lpDispatch, id, flags, args);
+}
+
+_variant_t COleDispatchDriver::InvokeHelper(DISPID id, WORD flags, std::initializer_list<_variant_t> args) const
+{
+    return InvokeHelper(id, flags, std::vector<_variant_t>(args));
+}
+
+_variant_t COleDispatchDriver::GetProperty(DISPID id, std::initializer_list<_variant_t> index) const
+{
+    return InvokeHelper(id, DISPATCH_PROPERTYGET, index);
+}
+
+void COleDispatchDriver::SetProperty(DISPID id, const _variant_t& value, std::initializer_list<_variant_t> index) const
+{
+    std::vector<_variant_t> args(index);
+    args.push_back(value);
+    InvokeHelper(id, DISPATCH_PROPERTYPUT, args);
+}
+
+LPDISPATCH COleDispatchDriver::GetObject(DISPID id, std::initializer_list<_variant_t> args) const
+{
+    return ObjectOf(InvokeHelper(id, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args));
 }
 
 _variant_t COleDispatchDriver::Invoke(const QString& member, WORD flags, std::initializer_list<_variant_t> args) const
@@ -395,9 +489,5 @@ _variant_t COleDispatchDriver::Call(const QString& method, std::initializer_list
 
 LPDISPATCH COleDispatchDriver::GetObject(const QString& name, std::initializer_list<_variant_t> args) const
 {
-    const _variant_t r = Invoke(name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args);
-    if (r.vt != VT_DISPATCH || !r.pdispVal)
-        AfxThrowOleException(DISP_E_TYPEMISMATCH);
-    r.pdispVal->AddRef();
-    return r.pdispVal;
+    return ObjectOf(Invoke(name, DISPATCH_METHOD | DISPATCH_PROPERTYGET, args));
 }

@@ -14,7 +14,10 @@
 //     framework's exceptions by pointer: COleDispatchException when the object reported an
 //     error of its own (DISP_E_EXCEPTION, with its code, source and description), COleException
 //     for any other failure (no such member, wrong arguments, the object has gone).
-//  5. An object and its driver belong to the thread that made them; only the registry of servers
+//  5. Members also have dispatch ids (DISPID), as type libraries give them: a server may declare
+//     the ids its callers use; members declared without one get ids of their own. Calls by id
+//     (InvokeId, the driver's InvokeHelper) reach the same members as calls by name.
+//  6. An object and its driver belong to the thread that made them; only the registry of servers
 //     is shared between threads.
 #pragma once
 
@@ -42,6 +45,11 @@
 #define DISP_E_BADPARAMCOUNT (static_cast<HRESULT>(0x8002000Eu))
 #define REGDB_E_CLASSNOTREG (static_cast<HRESULT>(0x80040154u))
 #define RPC_E_DISCONNECTED (static_cast<HRESULT>(0x80010108u))
+#define DISP_E_UNKNOWNNAME (static_cast<HRESULT>(0x80020006u))
+
+using DISPID = LONG;
+constexpr DISPID DISPID_UNKNOWN = -1;
+constexpr DISPID DISPID_VALUE = 0;
 
 constexpr WORD DISPATCH_METHOD = 0x1;
 constexpr WORD DISPATCH_PROPERTYGET = 0x2;
@@ -67,6 +75,10 @@ public:
     // null) is filled when the result is DISP_E_EXCEPTION.
     virtual HRESULT Invoke(const QString& member, WORD flags, const std::vector<_variant_t>& args,
                            _variant_t* result, EXCEPINFO* info) = 0;
+    // The dispatch id of a member (DISP_E_UNKNOWNNAME when there is none), and a call by id.
+    virtual HRESULT GetIDsOfNames(const QString& member, DISPID* id);
+    virtual HRESULT InvokeId(DISPID id, WORD flags, const std::vector<_variant_t>& args, _variant_t* result,
+                             EXCEPINFO* info);
 
 protected:
     virtual ~IDispatch();
@@ -126,6 +138,9 @@ public:
 
     HRESULT Invoke(const QString& member, WORD flags, const std::vector<_variant_t>& args,
                    _variant_t* result, EXCEPINFO* info) override;
+    HRESULT GetIDsOfNames(const QString& member, DISPID* id) override;
+    HRESULT InvokeId(DISPID id, WORD flags, const std::vector<_variant_t>& args, _variant_t* result,
+                     EXCEPINFO* info) override;
 
     // TRUE when the object has a member of the name.
     bool HasMember(const QString& name) const;
@@ -135,9 +150,9 @@ protected:
     ~DispatchObject() override;
 
     // A property; without a setter it is read-only (a write fails with DISP_E_MEMBERNOTFOUND).
-    void AddProperty(const QString& name, Getter get, Setter put = {});
+    void AddProperty(const QString& name, Getter get, Setter put = {}, DISPID id = DISPID_UNKNOWN);
     // A method that also answers a property read of its name, as automation does.
-    void AddMethod(const QString& name, Method call);
+    void AddMethod(const QString& name, Method call, DISPID id = DISPID_UNKNOWN);
 
     // Raises the object's own error: DISP_E_EXCEPTION with this description and `code`.
     [[noreturn]] void Fail(const QString& description, HRESULT code = E_FAIL) const;
@@ -145,6 +160,8 @@ protected:
 private:
     struct Member;
     const Member* Find(const QString& name) const;
+    HRESULT Call(const Member* m, WORD flags, const std::vector<_variant_t>& args, _variant_t* result, EXCEPINFO* info);
+    void Add(std::unique_ptr<Member> m, DISPID id);
     QString m_source;
     std::vector<std::unique_ptr<Member>> m_members;
 };
@@ -211,6 +228,12 @@ public:
     // A property or method that returns an object: the object, with a reference for the caller
     // (raises COleException(DISP_E_TYPEMISMATCH) when the result is not an object).
     LPDISPATCH GetObject(const QString& name, std::initializer_list<_variant_t> args = {}) const;
+    // The same by dispatch id.
+    _variant_t InvokeHelper(DISPID id, WORD flags, std::initializer_list<_variant_t> args = {}) const;
+    _variant_t InvokeHelper(DISPID id, WORD flags, const std::vector<_variant_t>& args) const;
+    _variant_t GetProperty(DISPID id, std::initializer_list<_variant_t> index = {}) const;
+    void SetProperty(DISPID id, const _variant_t& value, std::initializer_list<_variant_t> index = {}) const;
+    LPDISPATCH GetObject(DISPID id, std::initializer_list<_variant_t> args = {}) const;
 
     LPDISPATCH m_lpDispatch = nullptr;
     BOOL m_bAutoRelease = TRUE;

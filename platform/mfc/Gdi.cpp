@@ -1222,12 +1222,27 @@ BOOL CDC::TextOut(int x, int y, const CString& text)
         top -= fm.ascent();
     else if (m_textAlign & TA_BOTTOM)
         top -= fm.height();
+    LOGFONT lf{};
+    if (m_font)
+        m_font->GetLogFont(&lf);
+    const bool turned = lf.lfEscapement % 3600 != 0;
+    if (turned) {
+        // Lay the text out around the reference point, then turn it there.
+        const QPointF reference = ToDevice(x, y);
+        m_painter->save();
+        m_painter->translate(reference);
+        m_painter->rotate(-lf.lfEscapement / 10.0);
+        top -= reference.y();
+        p -= QPointF(reference.x(), 0);
+    }
     const QRectF box(p.x(), top, width, fm.height());
     if (m_bkMode == OPAQUE)
         m_painter->fillRect(box, ToQColor(m_bkColor));
     m_painter->setFont(f);
     m_painter->setPen(ToQColor(m_textColor));
     m_painter->drawText(QPointF(p.x(), top + fm.ascent()), text.qt());
+    if (turned)
+        m_painter->restore();
     return TRUE;
 }
 
@@ -1437,6 +1452,27 @@ BOOL CDC::Ellipse(int x1, int y1, int x2, int y2)
     ApplyPen();
     ApplyBrush();
     m_painter->drawEllipse(ToDevice(RECT{x1, y1, x2, y2}).adjusted(0, 0, -1, -1));
+    return TRUE;
+}
+
+BOOL CDC::Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4)
+{
+    if (!Ready())
+        return FALSE;
+    ApplyPen();
+    ApplyBrush();
+    const QRectF box = ToDevice(RECT{x1, y1, x2, y2}).normalized().adjusted(0, 0, -1, -1);
+    const QPointF centre = box.center();
+    // Angles of the radials, counter-clockwise from the right as the screen shows them.
+    auto angleOf = [&](int x, int y) {
+        const QPointF d = ToDevice(x, y) - centre;
+        return std::atan2(-d.y(), d.x()) * 180.0 / M_PI;
+    };
+    const double start = angleOf(x3, y3);
+    double span = angleOf(x4, y4) - start;
+    if (span <= 0)
+        span += 360.0;
+    m_painter->drawPie(box, static_cast<int>(std::lround(start * 16)), static_cast<int>(std::lround(span * 16)));
     return TRUE;
 }
 

@@ -81,6 +81,9 @@ constexpr BYTE ANSI_CHARSET = 0;
 constexpr BYTE GREEK_CHARSET = 161;
 constexpr BYTE OUT_DEFAULT_PRECIS = 0;
 constexpr BYTE OUT_DEVICE_PRECIS = 5;
+constexpr BYTE OUT_TT_PRECIS = 4;
+constexpr BYTE CLIP_TT_ALWAYS = 0x20;
+constexpr BYTE PROOF_QUALITY = 2;
 constexpr BYTE CLIP_DEFAULT_PRECIS = 0;
 constexpr BYTE DEFAULT_QUALITY = 0;
 constexpr BYTE DEFAULT_PITCH = 0;
@@ -413,7 +416,8 @@ public:
     void DPtoLP(SIZE* size) const;
     int GetDeviceCaps(int index) const;
 
-    // Drawing; FALSE when no device is attached.
+    // Drawing; FALSE when no device is attached. Text of a font with an escapement is drawn
+    // turned by it (tenths of a degree, counter-clockwise) around the reference point.
     BOOL TextOut(int x, int y, const CString& text);
     BOOL ExtTextOut(int x, int y, UINT options, LPCRECT rect, const CString& text, LPINT widths = nullptr);
     // The height of the text drawn (logical units); with DT_CALCRECT `rect` gets the text's
@@ -436,6 +440,13 @@ public:
     BOOL RoundRect(int x1, int y1, int x2, int y2, int w, int h);
     BOOL Ellipse(int x1, int y1, int x2, int y2);
     BOOL Ellipse(LPCRECT rect) { return Ellipse(rect->left, rect->top, rect->right, rect->bottom); }
+    // The slice of the ellipse in the box from the radial through (x3, y3) counter-clockwise to
+    // the radial through (x4, y4); the whole ellipse when both radials are the same.
+    BOOL Pie(int x1, int y1, int x2, int y2, int x3, int y3, int x4, int y4);
+    BOOL Pie(LPCRECT rect, POINT start, POINT end)
+    {
+        return Pie(rect->left, rect->top, rect->right, rect->bottom, start.x, start.y, end.x, end.y);
+    }
     CPoint MoveTo(int x, int y);
     CPoint MoveTo(POINT p) { return MoveTo(p.x, p.y); }
     BOOL LineTo(int x, int y);

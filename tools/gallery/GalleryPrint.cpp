@@ -5,6 +5,9 @@
 #include "platform/win32/Path.h"
 #include "tvframelib/print/CmDlgAltE.h"
 #include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/EktReportMdi.h"
+#include "tvframelib/frame/TVMainFrame.h"
+#include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/print/PrintResource.h"
 
 #include <QtCore/QDir>
@@ -120,6 +123,39 @@ TV_GALLERY_PAGE("print-preview")
     preview.m_strFileName = "P:\\stock.txt";
     preview.m_strTitle = "Κατάσταση αποθεμάτων";
     return RenderDialog(preview, IDD_EKTREPORT, [&] { preview.m_List.SetFocusedItem(6); }, pngPath, error, QSize(760, 520));
+}
+
+TV_GALLERY_PAGE("print-preview-mdi")
+{
+    SampleDrive drive;
+    if (!drive.Written()) {
+        *error = QStringLiteral("the sample report cannot be written");
+        return false;
+    }
+    // In a main window's MDI client, where it opens maximised.
+    CTVMainFrame main;
+    if (!main.LoadFrame(CString("Brevanto - Φαρμακείο Παπαδόπουλου"), CRect(0, 0, 820, 560))) {
+        *error = QStringLiteral("the main frame cannot be created");
+        return false;
+    }
+    main.ShowWindow(SW_SHOW);
+    auto* view = new CEktReportMdi;
+    view->m_strFileName = "P:\\stock.txt";
+    view->m_strTitle = "Κατάσταση αποθεμάτων";
+    view->m_strReportId = "Αποθέματα";
+    auto* child = new CTVMDIChildWnd;
+    child->m_pMainWnd = &main;
+    if (!view->DoModelessIn(child)) {
+        *error = QStringLiteral("the MDI preview cannot be opened");
+        return false;
+    }
+    main.RecalcLayout();
+    view->m_List.SetFocusedItem(6);
+    const CString status("Σελίδα 1 / 2\nΚατάσταση αποθεμάτων");
+    view->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&status));
+    const bool ok = tv::gallery::Render(&main, pngPath);
+    view->GetParentFrame()->DestroyWindow();
+    return ok;
 }
 
 TV_GALLERY_PAGE("print-find")

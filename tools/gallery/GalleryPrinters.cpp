@@ -1,9 +1,11 @@
 // Gallery pages of the printer definitions: the definition editor with a sample definition,
-// the choice of the user's printers and the copies prompt.
+// the list of definitions, the choice of the user's printers, the copies and period prompts.
 #include "tools/gallery/Gallery.h"
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Dialog.h"
+#include "tvframelib/frame/FrameResource.h"
+#include "tvframelib/frame/MDIDialog.h"
 #include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/print/PrinterTemplates.h"
 #include "tvframelib/print/PrtSetup.h"
@@ -12,10 +14,9 @@
 
 namespace {
 
-// Creates the template's dialog, lets `fill` set it up, and draws it.
-bool RenderFilled(UINT id, const std::function<void(CDialog&)>& fill, const QString& pngPath, QString* error)
+// Creates the template's dialog as `dialog`, lets `fill` set it up, and draws it.
+bool RenderFilled(CDialog& dialog, UINT id, const std::function<void(CDialog&)>& fill, const QString& pngPath, QString* error)
 {
-    CDialog dialog;
     if (!dialog.CreateIndirect(PrintersTemplate(id))) {
         *error = QStringLiteral("dialog %1 cannot be created").arg(id);
         return false;
@@ -25,6 +26,12 @@ bool RenderFilled(UINT id, const std::function<void(CDialog&)>& fill, const QStr
     const bool ok = tv::gallery::Render(&dialog, pngPath);
     dialog.DestroyWindow();
     return ok;
+}
+
+bool RenderFilled(UINT id, const std::function<void(CDialog&)>& fill, const QString& pngPath, QString* error)
+{
+    CDialog dialog;
+    return RenderFilled(dialog, id, fill, pngPath, error);
 }
 
 } // namespace
@@ -99,11 +106,30 @@ TV_GALLERY_PAGE("printers-presentation")
         pngPath, error);
 }
 
-TV_GALLERY_PAGE("printers-list")
+TV_GALLERY_PAGE("printers-period")
 {
     return RenderFilled(
-        IDD_DLGEKTIPOTES,
+        IDD_CMASKDATE,
         [](CDialog& d) {
+            d.SetDlgItemText(IDC_ASKDATE_APO_LBL, CString("Από"));
+            d.SetDlgItemText(IDC_ASKDATE_EOS_LBL, CString("Έως"));
+            d.SetDlgItemText(IDC_ASKDATE_APO, CString("01/01/2026"));
+            d.SetDlgItemText(IDC_ASKDATE_EOS, CString("15/12/2026"));
+        },
+        pngPath, error);
+}
+
+TV_GALLERY_PAGE("printers-list")
+{
+    // With the record toolbar and the status bar the list dialog adds to its menu.
+    CMDIDialog dialog;
+    return RenderFilled(
+        dialog, IDD_DLGEKTIPOTES,
+        [&dialog](CDialog& d) {
+            dialog.SetAutoMenu(FALSE);
+            dialog.CreateToolBar(IDR_TVDEFTOOLBAR_RC);
+            dialog.CreateStatusBar(2);
+            dialog.RepositionsCtrls();
             auto* list = static_cast<CListCtrl*>(d.GetDlgItem(IDC_EKTIPOTES_LIST));
             if (!list)
                 return;

@@ -1,12 +1,13 @@
 // CDikaiomataTreePrint: the printout of the menu-rights tree as the editor shows it, read from
 // the editor's work table (DESCR, LEVEL, IsCHECKED in the order of RN). Each line shows whether
 // the command is denied and its text indented by its depth. The rows are read before the
-// report is handed to the output dispatcher, so the run never goes back to the table.
+// report is handed to the output dispatcher, so the run never goes back to the table. It is a
+// grouped report by kind; its lines are its own, so it replaces the grouped print sequence.
 #pragma once
 
-#include "tvframelib/print/Print2Txt.h"
+#include "tvframelib/print/Print2TxtEx.h"
 
-class CDikaiomataTreePrint : public CPrint2Txt {
+class CDikaiomataTreePrint : public CPrint2TxtEx {
 public:
     CDikaiomataTreePrint() = default;
     ~CDikaiomataTreePrint() override = default;

@@ -1,7 +1,9 @@
 // CGenData: file and text utilities that need no database.
 #include "tvframelib/data/GenData.h"
 
+#include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
+#include "platform/win32/Handle.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/System.h"
 #include "tvframelib/data/TVSession.h"
@@ -50,14 +52,19 @@ BOOL CGenData::FCopy(CString destination, CString source, BOOL append)
         return FALSE;
     const QByteArray text = ReadTextMode(in);
     in.close();
-    QFile out(tv::NativePath(destination.qt()));
-    const QIODevice::OpenMode mode = append ? (QIODevice::WriteOnly | QIODevice::Append) : (QIODevice::WriteOnly | QIODevice::Truncate);
-    if (!out.open(mode))
+    // Through the layer's CreateFile: a port (LPT1:, a printer mapped to a file) takes each
+    // copy after the last one, as a device does, and is never truncated.
+    HANDLE out = CreateFile(destination, GENERIC_WRITE, 0, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (out == INVALID_HANDLE_VALUE)
         return FALSE;
+    if (append && SetFilePointer(out, 0, nullptr, FILE_END) == INVALID_SET_FILE_POINTER && GetLastError() != NO_ERROR) {
+        CloseHandle(out);
+        return FALSE;
+    }
     const QByteArray bytes = WriteTextMode(text);
-    const bool written = out.write(bytes) == bytes.size();
-    out.close();
-    return written ? TRUE : FALSE;
+    DWORD done = 0;
+    const BOOL written = WriteFile(out, bytes.constData(), static_cast<DWORD>(bytes.size()), &done) && done == static_cast<DWORD>(bytes.size());
+    return CloseHandle(out) && written ? TRUE : FALSE;
 }
 
 BOOL CGenData::FDelete(CString pattern)

@@ -10,8 +10,8 @@
 
 namespace {
 
-// The unpaged export mode of the report engine.
-constexpr int kExportMode = 60690;
+constexpr int kXlsLines = 65535;
+constexpr int kLineWidth = 8192;
 constexpr DWORD kCreatePrompt = 0x2000;
 const char* const kQueryError = "Σφάλμα κατά τη δημιουργία του ερωτήματος !";
 
@@ -28,6 +28,7 @@ BOOL IsType(const CString& type, const char* value) { return type == CString(val
 
 CCmExport::CCmExport()
 {
+    m_bLastLineCall = TRUE;
     m_mapLines.InitHashTable(17);
     m_arrOrder.SetCompareFunction(&CCmExport::CompareCmExportFnOrder);
     m_arrTables.resize(kMaxRelTables);
@@ -159,11 +160,9 @@ BOOL CCmExport::SaveLUTime(CString code)
     return tv::params::ExecBound(m_pConnection, CString("UPDATE dbo.TV_REP_HEAD SET LU_TIME = GETDATE() WHERE REP_CODE = ?"), {_variant_t(code)});
 }
 
-BOOL CCmExport::XLSOut()
-{
-    m_bXLSOutput = TRUE;
-    return Print();
-}
+// The rows go to the export's workbook writer (OpenSink); the engine's own Excel switch stays
+// off, so that its line writer is not asked for them.
+BOOL CCmExport::XLSOut() { return Print(); }
 
 // No HTML writer: the type is accepted and fails without a message.
 BOOL CCmExport::HTMLOut() { return FALSE; }
@@ -192,10 +191,6 @@ BOOL CCmExport::ExecSP(CGenData& data)
 
 BOOL CCmExport::OpenSink()
 {
-    if (!IsType(m_Head.FL_TYPE, "2")) {
-        m_pSink = tv::office::OpenTextSink(m_strFileName, m_bOEM);
-        return m_pSink ? TRUE : FALSE;
-    }
     std::vector<tv::office::XlsColumn> columns;
     int previousAlign = 0;
     ForEachLine([&](TV_REP_LINE& line) {
@@ -223,44 +218,67 @@ BOOL CCmExport::Print()
 {
     m_GenData.SetConnectionPtr(m_pConnection);
     m_GenData.m_bShowErrors = FALSE;
-    m_nOutputMode = kExportMode;
-    m_nLineWidth = 8192;
+    // An unpaged file: no headers, footers or form feeds.
+    m_bPrintPageHeader = m_bPrintPageFooter = m_bPrintRepHeader = m_bPrintRepFooter = FALSE;
+    m_nRepHeadLines = m_nPageHeadLines = m_nPageFooterLines = m_nRepFooterLines = 0;
+    m_nOutputMode = ID_PRINTOUT_EXPORT;
+    m_bFormFeed = FALSE;
+    m_nLineWidth = kLineWidth;
     m_bOEM = m_Head.bOEM;
-    if (IsType(m_Head.FL_TYPE, "1"))
+    const BOOL excel = IsType(m_Head.FL_TYPE, "2");
+    if (IsType(m_Head.FL_TYPE, "1")) {
         m_bLastLineCall = FALSE;
+        m_bOEM = FALSE;  // UTF-8 lines are written as their bytes
+    }
+    if (excel) {
+        m_bPrintRepHeader = TRUE;
+        m_bExcelPreview = FALSE;
+        m_bXnfFile = FALSE;
+        m_nLinesPerPage = kXlsLines;
+    }
     m_bNoData = FALSE;
     const BOOL opened = CStringEx::AllTrim(m_Head.SP_NAME).IsEmpty() && !CStringEx::AllTrim(m_Head.TABLE_NAME).IsEmpty()
                             ? ExecSQLCmd(m_GenData, m_strSQL)
                             : ExecSP(m_GenData);
     if (!opened) {
-        if (m_bWriteEmptyPage && OpenSink())
-            m_pSink->Close();
-        CloseSink();
+        m_GenData.ADOCloseRecordset();
+        if (m_bWriteEmptyPage)
+            WriteEmptyPage();
         return FALSE;
     }
-    if (!OpenSink()) {
+    if (excel && !OpenSink()) {
         m_GenData.ADOCloseRecordset();
         return FALSE;
     }
     AddXLSColumns();
-    BOOL result = PrintReportHeader();
-    while (result && !m_GenData.ADOIsEOF()) {
-        result = PrintLine(FALSE);
-        if (result)
-            m_GenData.ADOMoveNext();
+    // The workbook writer takes the Excel rows; the engine's own file is then the discard device.
+    const CString file = m_strFileName;
+    if (excel)
+        m_strFileName = CString("NUL");
+    BOOL result = FALSE;
+    try {
+        result = Execute(m_GenData.GetRecordsetPtr());
+    } catch (...) {
+        m_strFileName = file;
+        CloseSink();
+        throw;
     }
-    if (result && m_bLastLineCall)
-        result = PrintLine(TRUE);
+    m_strFileName = file;
     m_GenData.ADOCloseRecordset();
-    if (!m_pSink->Close())
+    if (m_pSink && !m_pSink->Close())
         result = FALSE;
     CloseSink();
     return result;
 }
 
-BOOL CCmExport::WriteExportLine(const CString& line) { return m_pSink && m_pSink->WriteLine(line); }
+BOOL CCmExport::WriteExportLine(const CString& line)
+{
+    if (m_pSink)
+        return m_pSink->WriteLine(line);
+    return WriteLine(line, CString(), TRUE, CString(), TRUE, TRUE);
+}
 
-BOOL CCmExport::PrintLine(BOOL lastCall)
+BOOL CCmExport::PrintLine(int lastCall)
 {
     if (lastCall)
         return TRUE;

@@ -1,13 +1,16 @@
-// CCmExport: the definition-driven data export. A definition of TV_REP_HEAD / TV_REP_LINES
-// (ExchangeDefinition.h) says which rows go into which file and how: fixed-width or delimited
-// text, XML or an Excel workbook, read through a SELECT that the class builds from the field
-// lines (CmExportQuery.cpp) or through the definition's stored procedure.
+// CCmExport: the definition-driven data export, a report of the report engine. A definition of
+// TV_REP_HEAD / TV_REP_LINES (ExchangeDefinition.h) says which rows go into which file and how:
+// fixed-width or delimited text, XML or an Excel workbook, read through a SELECT that the class
+// builds from the field lines (CmExportQuery.cpp) or through the definition's stored procedure.
+// The engine runs the record loop over the rows in its unpaged export mode and writes the text
+// and XML lines; the export overrides its Print, PrintLine and PrintReportHeader hooks.
 //
 //  1. Every Export loads the definition again; a file chosen by the caller replaces FILE_NAME.
 //  2. The file is written only after the rows were opened and at least one row came back: no
 //     rows, a failed query or a cancelled file dialog leave no file and LU_TIME as it was.
 //  3. Text lines are Windows-1253 bytes with CR LF, or code page 737 with the OEM flag; XML
-//     lines are UTF-8 with CR LF, without declaration or byte-order mark.
+//     lines are UTF-8 with CR LF, without declaration or byte-order mark, whatever the flag.
+//     Excel rows go to the export's workbook writer, cut into cells by the column widths.
 //  4. LU_TIME is stamped (GETDATE) only after the output ran without error.
 //  5. Names the statement builder writes into SQL (tables, columns, the procedure) must be plain
 //     identifiers; values (the code, the user code, variable values) are bound or quoted.
@@ -17,6 +20,7 @@
 #pragma once
 
 #include "tvframelib/office/ExchangeDefinition.h"
+#include "tvframelib/print/Print2Txt.h"
 
 #include "platform/kits/SortedArray.h"
 #include "platform/mfc/Collections.h"
@@ -37,7 +41,7 @@ public:
     virtual ~CSQLStmnt() = default;
 };
 
-class CCmExport {
+class CCmExport : public CPrint2Txt {
 public:
     // The loaded definition header, the user code and the column-titles flag.
     struct TV_REP_HEAD : tv::office::RepHeadCommon {
@@ -88,7 +92,7 @@ public:
     static constexpr int kMaxRelTables = 32;
 
     CCmExport();
-    virtual ~CCmExport();
+    ~CCmExport() override;
 
     // Stores the code; always TRUE.
     BOOL InitCall(CString code);
@@ -111,25 +115,14 @@ public:
 
     static int CompareCmExportFnOrder(const TV_REP_ORDER& a, const TV_REP_ORDER& b);
 
-    // The report hooks of the export.
-    virtual BOOL Print();
-    virtual BOOL PrintLine(BOOL lastCall);
-    virtual BOOL PrintReportHeader();
+    // The report hooks of the export: Print opens the rows and runs the engine's record loop,
+    // which calls PrintReportHeader once and PrintLine for every record.
+    BOOL Print() override;
+    BOOL PrintLine(int lastCall) override;
+    BOOL PrintReportHeader() override;
 
-    // ---- public settings and the report members the export works with ----
     // Text placed in parentheses after the procedure name; emptied when Export returns.
     CString m_strSPArgs;
-    _ConnectionPtr m_pConnection;
-    CString m_strFileName;
-    CString m_strSQL;
-    BOOL m_bOEM = FALSE;
-    BOOL m_bStop = FALSE;
-    BOOL m_bWriteEmptyPage = FALSE;
-    BOOL m_bXLSOutput = FALSE;
-    BOOL m_bLastLineCall = TRUE;
-    int m_nOutputMode = 0;
-    int m_nLineWidth = 0;
-    int m_nXLSLineType = 3;
     TV_REP_HEAD m_Head;
 
     // The XML column names, texts and ADO types of the last XML export.
@@ -176,7 +169,10 @@ private:
     void FormatXLSLine(TV_REP_LINE* line, BOOL& first, CString& text);
     void AddXLSColumns();
     void GetHdrRowData(int firstColumn, int columnCount);
+    // One text line (or Excel row) through the engine's line writer (the workbook writer for
+    // Excel); FALSE when it cannot be written.
     BOOL WriteExportLine(const CString& line);
+    // One XML line as UTF-8 bytes through the engine's line writer.
     BOOL WriteUtf8Line(const CString& line);
     BOOL OpenSink();
     void CloseSink();
@@ -202,6 +198,6 @@ private:
     CString m_strCallerFile;
     // The code of the definition loaded last (its variables fill the filters).
     CString m_strLoadedCode;
-    CGenData m_GenData;
+    // The Excel rows' workbook; null for text and XML, which the engine writes.
     std::unique_ptr<CExportSink> m_pSink;
 };

@@ -25,7 +25,11 @@ QByteArray CCmExport::EncodeANSItoUTF8(CString text)
     return unicode.toUtf8();
 }
 
-BOOL CCmExport::WriteUtf8Line(const CString& line) { return m_pSink && m_pSink->WriteBytes(EncodeANSItoUTF8(line)); }
+BOOL CCmExport::WriteUtf8Line(const CString& line)
+{
+    // The bytes travel as their 1253 characters, one each, and leave the engine unchanged.
+    return WriteLine(FromAnsi(EncodeANSItoUTF8(line)), CString(), TRUE, CString(), TRUE, TRUE);
+}
 
 CString CCmExport::SetXMLTagStart(CString tag) { return CString("<") + tag + CString(">"); }
 

@@ -1,7 +1,5 @@
 #include "tvframelib/office/ExportSink.h"
 
-#include "platform/mfc/Exception.h"
-#include "platform/mfc/StdioFile.h"
 #include "platform/win32/Path.h"
 
 #include <xlsxwriter.h>
@@ -23,50 +21,6 @@ double NumberOf(QString text, bool& ok)
     }
     return text.toDouble(&ok);
 }
-
-class TextSink : public CExportSink {
-public:
-    explicit TextSink(BOOL oem) : m_oem(oem) {}
-    BOOL Open(const CString& path)
-    {
-        return m_file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText | CFile::shareDenyWrite);
-    }
-    BOOL WriteLine(const CString& line) override
-    {
-        CString text(line);
-        if (m_oem)
-            text.AnsiToOem();
-        text += CString("\n");
-        return Guard([&] { m_file.WriteString(text); });
-    }
-    BOOL WriteBytes(const QByteArray& bytes) override
-    {
-        return Guard([&] {
-            m_file.Write(bytes.constData(), static_cast<UINT>(bytes.size()));
-            m_file.Write("\n", 1);
-        });
-    }
-    BOOL Close() override
-    {
-        return Guard([&] { m_file.Close(); });
-    }
-
-private:
-    template <class F>
-    BOOL Guard(F&& write)
-    {
-        try {
-            write();
-            return TRUE;
-        } catch (CException* e) {
-            e->Delete();
-            return FALSE;
-        }
-    }
-
-    CStdioFile m_file;
-    BOOL m_oem;
-};
 
 class ExcelSink : public CExportSink {
 public:
@@ -109,7 +63,6 @@ public:
         ++m_row;
         return TRUE;
     }
-    BOOL WriteBytes(const QByteArray&) override { return FALSE; }
     BOOL Close() override
     {
         lxw_workbook* book = m_book;
@@ -138,14 +91,6 @@ private:
 };
 
 } // namespace
-
-std::unique_ptr<CExportSink> OpenTextSink(const CString& path, BOOL oem)
-{
-    auto sink = std::make_unique<TextSink>(oem);
-    if (!sink->Open(path))
-        return nullptr;
-    return sink;
-}
 
 std::unique_ptr<CExportSink> OpenExcelSink(const CString& path, const std::vector<XlsColumn>& columns, BOOL titleRow)
 {

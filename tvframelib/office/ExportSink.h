@@ -1,5 +1,5 @@
-// Where the export's lines go: a text file in the Windows or the OEM code page, raw UTF-8 lines
-// (XML), or an Excel workbook whose rows are cut into cells by the registered column widths.
+// Where the export's Excel rows go: a workbook whose rows are cut into cells by the registered
+// column widths. (Text and XML lines go through the report engine's line writer.)
 #pragma once
 
 #include "platform/ado/AdoDefs.h"
@@ -12,20 +12,13 @@
 class CExportSink {
 public:
     virtual ~CExportSink() = default;
-    // One line of text (the export's text columns, or one Excel row); FALSE when it cannot be
-    // written.
+    // One Excel row; FALSE when it cannot be written.
     virtual BOOL WriteLine(const CString& line) = 0;
-    // One line of bytes written as they are, followed by CR LF.
-    virtual BOOL WriteBytes(const QByteArray& bytes) = 0;
     // Finishes the file; FALSE when it cannot be completed.
     virtual BOOL Close() = 0;
 };
 
 namespace tv::office {
-
-// A text file created (or emptied) at `path` through the path layer; null when it cannot be
-// created. With `oem` the text lines are written in code page 737.
-std::unique_ptr<CExportSink> OpenTextSink(const CString& path, BOOL oem);
 
 // One registered Excel column: width in characters, alignment (0 left, 1 centre, 2 right) and
 // ADO type (adVarChar text, adDouble number).

@@ -2,6 +2,7 @@
 #include "tvframelib/print/DlgEktipotes.h"
 
 #include "tvframelib/controls/XToolBar.h"
+#include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/params/Param.h"
 #include "tvframelib/print/DlgEktRythm.h"
 #include "tvframelib/print/PrinterResource.h"
@@ -15,6 +16,8 @@ BEGIN_MESSAGE_MAP(CDlgEktipotes, CADODialog)
     ON_COMMAND(ID_TARVO_VIEW, OnView)
     ON_COMMAND(ID_TARVO_DELETE, OnDelete)
     ON_COMMAND(ID_TARVO_REFRESH, OnRefresh)
+    ON_COMMAND(ID_TARVO_PRINT_RC, OnPrint)
+    ON_COMMAND(ID_TARVO_FIND_RC, OnFind)
 END_MESSAGE_MAP()
 
 namespace {
@@ -43,6 +46,8 @@ BOOL CDlgEktipotes::OnInitDialog()
     CDataExchange exchange(this, FALSE);
     DoDataExchange(&exchange);
     SetAutoMenu(FALSE);
+    CreateToolBar(IDR_TVDEFTOOLBAR_RC);
+    CreateAccelerators(IDR_TV_ACCEL_LIST);
     m_strSql = "SELECT * FROM dbo.PRTSETUP";
     CParam param;
     param.SetConnectionPtr(m_pConnection);
@@ -50,7 +55,11 @@ BOOL CDlgEktipotes::OnInitDialog()
     m_List.LoadItems();
     if (m_List.GetItemCount() > 0)
         m_List.SetFocusedItem(0, TRUE, TRUE);
+    if (CXToolBar* bar = GetToolBar())
+        bar->SetUpFind(&m_List, TRUE);
     CreateStatusBar(2);
+    RepositionsCtrls();
+    SetResizable(&m_List);
     SetWindowText(m_GenData.GetMessageStr(1, CString("Control codes Εκτυπωτών")).strPrompt);
     CenterWindow();
     return TRUE;
@@ -93,6 +102,17 @@ void CDlgEktipotes::OnDelete()
 {
     if (m_List.GetItemCount() > 0)
         ExecuteMode(2);
+}
+
+void CDlgEktipotes::OnPrint()
+{
+    m_List.Print();
+}
+
+void CDlgEktipotes::OnFind()
+{
+    if (CXToolBar* bar = GetToolBar())
+        bar->SelectFindEdit();
 }
 
 void CDlgEktipotes::OnOK()

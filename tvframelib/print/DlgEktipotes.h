@@ -1,6 +1,7 @@
-// CDlgEktipotes: the list of all printer definitions (PRTSETUP) with its record commands; each
-// opens the definition editor (CDlgEktRythm) on the current row's printer code, and the list is
-// reloaded after the editor closes.
+// CDlgEktipotes: the list of all printer definitions (PRTSETUP) with its record commands, given
+// by its menu (178), the record toolbar (5041, whose find box searches the list) and the list
+// accelerators (5007); new, open, view and delete open the definition editor (CDlgEktRythm) on
+// the current row's printer code, and the list is reloaded after the editor closes.
 #pragma once
 
 #include "tvframelib/frame/ADODialog.h"
@@ -26,6 +27,10 @@ public:
     void OnView() { ExecuteMode(8); }
     void OnDelete();
     void OnRefresh() { m_List.LoadItems(); }
+    // The list prints itself (60684).
+    void OnPrint();
+    // The toolbar's find box takes the focus (60691).
+    void OnFind();
 
     CADOListCtrl m_List;
     CString m_strSql;

@@ -1,5 +1,6 @@
 // The print preview and its find dialog.
 #include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/EktReportMdi.h"
 
 #include "platform/ado/Ado.h"
 #include "platform/mfc/Exception.h"
@@ -10,6 +11,7 @@
 #include "platform/win32/Clock.h"
 #include "platform/win32/Sync.h"
 #include "tvframelib/controls/CatalogueText.h"
+#include "tvframelib/controls/ControlMessages.h"
 #include "platform/win32/FileSystem.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
@@ -69,38 +71,159 @@ const tv::rc::DialogTemplate* PrintTemplate(UINT id)
     return tv::rc::FindDialog(tv::rc::Key(id));
 }
 
-CCriticalSection CEktReport::m_cs;
+// ---- where the twins differ ----
 
-CEktReport::CEktReport(CWnd* parent) : CMDIDialog(IDD_EKTREPORT, parent)
+template <>
+void CEktPreview<CMDIDialog>::InitDialogBars()
 {
-    InitModalIndirect(PrintTemplate(IDD_EKTREPORT), parent);
-    for (UINT id : kRecordCommands)
-        DisableCommand(id);
-    EnablePageCommands(FALSE);
-    DisableCommand(ID_EKT_LINEINFO);
+    SetAutoMenu(FALSE);
+    CreateStatusBar(2);
+    CreateToolBar(m_pReport && m_pReport->GetViewState() != 0 ? IDR_EKTREPORT_TOOLBAR2 : IDR_EKTREPORT_TOOLBAR);
+    CreateAccelerators(IDR_TV_ACCEL_PRINT);
+    SetIdleMessage(UINT(0));
+    RepositionsCtrls();
+    SetResizable(&m_List);
 }
 
-CEktReport::~CEktReport()
+template <>
+void CEktPreview<CTVFormView>::InitDialogBars()
 {
-    if (m_pThread) {
-        // The worker has ended before the preview goes (invariant 3).
-        WaitForSingleObject(m_pThread->m_hThread, INFINITE);
-        delete m_pThread;
+    SetAutoMenu(FALSE);
+    CreateStatusBar(2);
+    CreateToolBar(IDR_EKTREPORT_TOOLBAR);
+    CreateAccelerators(IDR_TV_ACCEL_PRINT);
+    SetIdleMessage(UINT(0));
+    // The frame places the bars it has just been given.
+    if (CFrameWnd* frame = GetParentFrame())
+        frame->RecalcLayout();
+}
+
+template <>
+void CEktPreview<CMDIDialog>::ShowTitle(const CString& title)
+{
+    SetWindowText(title);
+}
+
+template <>
+void CEktPreview<CTVFormView>::ShowTitle(const CString& title)
+{
+    const CString name = static_cast<CEktReportMdi*>(this)->m_strReportId;
+    if (name.IsEmpty()) {
+        SetWindowTextA(title);
+        return;
     }
+    CString text;
+    text.Format(CString("%s - %s"), title.GetString(), name.GetString());
+    SetWindowTextA(text);
 }
 
-void CEktReport::DoDataExchange(CDataExchange* dx)
+template <>
+void CEktPreview<CMDIDialog>::Maximize()
 {
-    CMDIDialog::DoDataExchange(dx);
+    SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+}
+
+// The form view's frame is fitted to the template after the set-up; CEktReportMdi maximises it
+// then (InitialUpdate).
+template <>
+void CEktPreview<CTVFormView>::Maximize()
+{
+}
+
+template <>
+CWnd* CEktPreview<CMDIDialog>::PrintAgainOwner()
+{
+    return this;
+}
+
+template <>
+CWnd* CEktPreview<CTVFormView>::PrintAgainOwner()
+{
+    return nullptr;
+}
+
+template <>
+BOOL CEktPreview<CMDIDialog>::IsPreviewCommandDisabled(UINT id)
+{
+    return IsCommandDisabled(id);
+}
+
+template <>
+BOOL CEktPreview<CTVFormView>::IsPreviewCommandDisabled(UINT id)
+{
+    return Commands().IsDisabled(id) ? TRUE : FALSE;
+}
+
+template <>
+void CEktPreview<CMDIDialog>::OnFind()
+{
+    if (m_bWaiting)
+        return;
+    CEktReportFind find(static_cast<CEktReport*>(this));
+    find.DoModal();
+}
+
+template <>
+void CEktPreview<CTVFormView>::OnFind()
+{
+    if (m_bWaiting)
+        return;
+    CEktReportFindMdi find(static_cast<CEktReportMdi*>(this));
+    find.DoModal();
+}
+
+template <class Base>
+CCriticalSection CEktPreview<Base>::m_cs;
+
+template <class Base>
+CEktPreview<Base>::~CEktPreview()
+{
+    EndWorker();
+}
+
+template <class Base>
+void CEktPreview<Base>::EndWorker()
+{
+    if (!m_pThread)
+        return;
+    DWORD code = 0;
+    if (GetExitCodeThread(m_pThread->m_hThread, &code) && code == STILL_ACTIVE) {
+        {
+            CSingleLock lock(&m_cs, TRUE);
+            if (m_pReport)
+                m_pReport->RequestStop();
+        }
+        // The MDI twin's worker sends its end message: it is served while we wait.
+        tv::WaitWithMessageLoop(m_pThread->m_hThread, INFINITE);
+    }
+    delete m_pThread;
+    m_pThread = nullptr;
+}
+
+template <class Base>
+void CEktPreview<Base>::DisableInitialCommands()
+{
+    for (UINT id : kRecordCommands)
+        SetCommand(id, FALSE);
+    EnablePageCommands(FALSE);
+    if (m_bLineInfo)
+        SetCommand(ID_EKT_LINEINFO, FALSE);
+}
+
+template <class Base>
+void CEktPreview<Base>::DoDataExchange(CDataExchange* dx)
+{
+    Base::DoDataExchange(dx);
     if (!m_List.GetSafeHwnd())
         m_List.SubclassDlgItem(IDC_EKT_LIST, this);
 }
 
 // ---- set-up ----
 
-BOOL CEktReport::OnInitDialog()
+template <class Base>
+BOOL CEktPreview<Base>::OnInitDialog()
 {
-    CMDIDialog::OnInitDialog();
+    Base::OnInitDialog();
     if (m_bInitialised)
         return TRUE;
     if (!m_List.GetSafeHwnd())
@@ -111,12 +234,12 @@ BOOL CEktReport::OnInitDialog()
     InitMessages();
     if (m_strFileName.IsEmpty()) {
         AfxMessageBox(CString("Internal error.\nFailed to open file."), MB_OK);
-        PostMessage(WM_CLOSE);
+        this->PostMessage(WM_CLOSE);
         return TRUE;
     }
     for (UINT id : kRecordCommands)
-        DisableCommand(id);
-    DisableCommand(ID_EKT_PRINT);
+        SetCommand(id, FALSE);
+    SetCommand(ID_EKT_PRINT, FALSE);
     // Without a report to run there is nothing to wait for.
     if (!HasRunningReport())
         m_bWaiting = FALSE;
@@ -131,38 +254,23 @@ BOOL CEktReport::OnInitDialog()
         ShowPage(m_nCurPage);
         EnablePageCommands(TRUE);
     }
-    SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    Maximize();
     if (HasRunningReport())
         StartWorker();
     return TRUE;
 }
 
-void CEktReport::InitDialogBars()
-{
-    SetAutoMenu(FALSE);
-    CreateStatusBar(2);
-    CreateToolBar(m_pReport && m_pReport->GetViewState() != 0 ? IDR_EKTREPORT_TOOLBAR2 : IDR_EKTREPORT_TOOLBAR);
-    CreateAccelerators(IDR_TV_ACCEL_PRINT);
-    SetIdleMessage(UINT(0));
-    RepositionsCtrls();
-    SetResizable(&m_List);
-}
 
-void CEktReport::InitGrid()
+template <class Base>
+void CEktPreview<Base>::InitGrid()
 {
     SetGridFontHeight(-13);
     m_List.InsertColumn(0, CString(), LVCFMT_LEFT, 10000);
 }
 
-void CEktReport::InitMessages()
-{
-    SetWindowText(Catalogue(160, "Προεπισκόπηση Εκτύπωσης"));
-    m_strPageLabel = Catalogue(161, "Σελίδα");
-    m_strWaitText1 = Catalogue(53, "Παρακαλώ περιμένετε . . . δημιουργία αρχείου.");
-    m_strWaitText2 = Catalogue(73, "Παρακαλώ περιμένετε . . . επεξεργασία στοιχείων.");
-}
 
-void CEktReport::SyncReader()
+template <class Base>
+void CEktPreview<Base>::SyncReader()
 {
     m_File.m_strFileName = m_strFileName;
     m_File.m_strXnfFileName = m_strXnfFileName;
@@ -170,16 +278,17 @@ void CEktReport::SyncReader()
     m_File.m_bOEM = m_bOEM;
 }
 
-void CEktReport::EnablePageCommands(BOOL enable)
+template <class Base>
+void CEktPreview<Base>::EnablePageCommands(BOOL enable)
 {
     for (UINT id : kPageCommands) {
         // Printing again needs a report to print.
         if (enable && id == ID_EKT_PRINT && !m_pReport)
             continue;
-        enable ? EnableCommand(id) : DisableCommand(id);
+        SetCommand(id, enable);
     }
-    if (m_pReport && m_pReport->GetViewState() != 0)
-        enable ? EnableCommand(ID_EKT_LINEINFO) : DisableCommand(ID_EKT_LINEINFO);
+    if (m_bLineInfo && m_pReport && m_pReport->GetViewState() != 0)
+        SetCommand(ID_EKT_LINEINFO, enable);
 }
 
 std::unique_ptr<CFont> CreateDeviceFont(CWnd* control, const char* face, int height)
@@ -196,7 +305,8 @@ std::unique_ptr<CFont> CreateDeviceFont(CWnd* control, const char* face, int hei
     return font;
 }
 
-void CEktReport::SetGridFontHeight(int height)
+template <class Base>
+void CEktPreview<Base>::SetGridFontHeight(int height)
 {
     auto font = CreateDeviceFont(&m_List, height == -13 ? "Courier" : "Courier New", height);
     m_nFontHeight = height;
@@ -209,13 +319,16 @@ void CEktReport::SetGridFontHeight(int height)
 
 // ---- pages ----
 
-void CEktReport::ShowStatus(const CString& text)
+template <class Base>
+void CEktPreview<Base>::ShowStatus(const CString& text)
 {
-    if (GetSafeHwnd())
-        SetStatusText(text);
+    // The modal twin shows it on its own bar, the MDI twin on its frame's.
+    if (this->GetSafeHwnd())
+        this->SendMessage(WM_SETSTATUSMSG, 0, reinterpret_cast<LPARAM>(&text));
 }
 
-void CEktReport::ShowPage(int n)
+template <class Base>
+void CEktPreview<Base>::ShowPage(int n)
 {
     const bool hadLines = m_List.GetItemCount() > 0;
     const int scrolled = m_List.GetScrollPos(SB_HORZ);
@@ -250,7 +363,8 @@ void CEktReport::ShowPage(int n)
     ShowStatus(status);
 }
 
-void CEktReport::OnNextPage()
+template <class Base>
+void CEktPreview<Base>::OnNextPage()
 {
     if (m_bWaiting)
         return;
@@ -261,26 +375,30 @@ void CEktReport::OnNextPage()
     ShowPage(m_nCurPage + 1);
 }
 
-void CEktReport::OnPrevPage()
+template <class Base>
+void CEktPreview<Base>::OnPrevPage()
 {
     if (m_bWaiting || GetPageCount() == 1 || m_nCurPage <= 1)
         return;
     ShowPage(m_nCurPage - 1);
 }
 
-void CEktReport::OnBegin()
+template <class Base>
+void CEktPreview<Base>::OnBegin()
 {
     if (!m_bWaiting)
         ShowPage(1);
 }
 
-void CEktReport::OnEnd()
+template <class Base>
+void CEktPreview<Base>::OnEnd()
 {
     if (!m_bWaiting)
         ShowPage(GetPageCount());
 }
 
-void CEktReport::OnZoomin()
+template <class Base>
+void CEktPreview<Base>::OnZoomin()
 {
     if (m_bWaiting)
         return;
@@ -288,11 +406,12 @@ void CEktReport::OnZoomin()
         SetGridFontHeight(m_nFontHeight - 2);
     ShowPage(m_nCurPage);
     if (m_nFontHeight <= -25)
-        DisableCommand(ID_EKT_ZOOMIN);
-    EnableCommand(ID_EKT_ZOOMOUT);
+        SetCommand(ID_EKT_ZOOMIN, FALSE);
+    SetCommand(ID_EKT_ZOOMOUT, TRUE);
 }
 
-void CEktReport::OnZoomout()
+template <class Base>
+void CEktPreview<Base>::OnZoomout()
 {
     if (m_bWaiting)
         return;
@@ -300,13 +419,14 @@ void CEktReport::OnZoomout()
         SetGridFontHeight(m_nFontHeight + 2);
     ShowPage(m_nCurPage);
     if (m_nFontHeight >= -9)
-        DisableCommand(ID_EKT_ZOOMOUT);
-    EnableCommand(ID_EKT_ZOOMIN);
+        SetCommand(ID_EKT_ZOOMOUT, FALSE);
+    SetCommand(ID_EKT_ZOOMIN, TRUE);
 }
 
 // ---- search ----
 
-BOOL CEktReport::Search(CString text)
+template <class Base>
+BOOL CEktPreview<Base>::Search(CString text)
 {
     text.MakeUpper();
     text.TrimRight();
@@ -336,48 +456,47 @@ BOOL CEktReport::Search(CString text)
     return FALSE;
 }
 
-void CEktReport::OnFind()
-{
-    if (m_bWaiting)
-        return;
-    CEktReportFind find(this);
-    find.DoModal();
-}
 
-void CEktReport::OnFindNext()
+template <class Base>
+void CEktPreview<Base>::OnFindNext()
 {
     Search(m_strSearch);
 }
 
 // ---- line messages ----
 
-void CEktReport::SendLineInfo(UINT message)
+template <class Base>
+void CEktPreview<Base>::SendLineInfo(UINT message)
 {
     const int line = m_List.GetFocusedItem();
     SyncReader();
     m_strXtraInfo = line < 0 ? CString() : m_File.GetXtraInfo(m_nCurPage, line);
     if (m_pOwner && !m_strXtraInfo.IsEmpty())
-        m_pOwner->SendMessage(message, reinterpret_cast<WPARAM>(GetSafeHwnd()), reinterpret_cast<LPARAM>(m_strXtraInfo.GetString()));
+        m_pOwner->SendMessage(message, reinterpret_cast<WPARAM>(this->GetSafeHwnd()), reinterpret_cast<LPARAM>(m_strXtraInfo.GetString()));
 }
 
-void CEktReport::OnRepEnter()
+template <class Base>
+void CEktPreview<Base>::OnRepEnter()
 {
     SendLineInfo(WM_TARVO_REPENTER);
 }
 
-void CEktReport::OnRepCtrlEnter()
+template <class Base>
+void CEktPreview<Base>::OnRepCtrlEnter()
 {
     SendLineInfo(WM_TARVO_REPCTRLENTER);
 }
 
-void CEktReport::OnOpenNewWindow()
+template <class Base>
+void CEktPreview<Base>::OnOpenNewWindow()
 {
     SendLineInfo(WM_TARVO_REPLINEINFO);
 }
 
 // ---- printing again ----
 
-UINT CEktReport::GetPrintOutMode()
+template <class Base>
+UINT CEktPreview<Base>::GetPrintOutMode()
 {
     CMenu menu;
     if (!menu.CreatePopupMenu())
@@ -394,7 +513,7 @@ UINT CEktReport::GetPrintOutMode()
     menu.SetDefaultItem(ID_EKT_MODE_DOTMATRIX);
     // Below the print button, the twelfth item of the toolbar.
     CPoint at(0, 0);
-    if (CXToolBar* bar = GetToolBar(); bar && bar->GetSafeHwnd()) {
+    if (CXToolBar* bar = this->GetToolBar(); bar && bar->GetSafeHwnd()) {
         CRect button;
         bar->GetItemRect(11, &button);
         bar->ClientToScreen(&button);
@@ -410,7 +529,8 @@ UINT CEktReport::GetPrintOutMode()
     return static_cast<UINT>(CTVSession::m_nPopupMenuID);
 }
 
-void CEktReport::OnPrint()
+template <class Base>
+void CEktPreview<Base>::OnPrint()
 {
     if (m_bWaiting || !m_pReport)
         return;
@@ -421,14 +541,15 @@ void CEktReport::OnPrint()
     if (mode == 0)
         return;
     if (IPrintOutDispatcher* dispatcher = tv::print::PrintOutDispatcher())
-        dispatcher->PrintOut(m_pReport, 5000, TRUE, this, FALSE, mode, FALSE, FALSE, CString(), CString());
+        dispatcher->PrintOut(m_pReport, 5000, TRUE, PrintAgainOwner(), FALSE, mode, FALSE, FALSE, CString(), CString());
 }
 
 // ---- the running report ----
 
-UINT CEktReport::RunReport(LPVOID param)
+template <class Base>
+UINT CEktPreview<Base>::RunReport(LPVOID param)
 {
-    auto* preview = static_cast<CEktReport*>(param);
+    auto* preview = static_cast<CEktPreview*>(param);
     IPreviewReport* report = preview->m_pReport;
     // An error the report does not handle ends its run, not the program; the preview still
     // gets its end message and shows what was written.
@@ -438,12 +559,16 @@ UINT CEktReport::RunReport(LPVOID param)
     } catch (CException* e) {
         e->Delete();
     }
-    if (CWnd* view = report->GetViewWnd())
+    CWnd* view = report->GetViewWnd();
+    if (view && preview->m_bSendEndMessage)
+        view->SendMessage(WM_TARVO_PRNVIEWENDPRINT);
+    else if (view)
         view->PostMessage(WM_TARVO_PRNVIEWENDPRINT);
     return 0;
 }
 
-void CEktReport::StartWorker()
+template <class Base>
+void CEktPreview<Base>::StartWorker()
 {
     m_pReport->SetViewWnd(this);
     m_pThread = AfxBeginThread(RunReport, this, THREAD_PRIORITY_NORMAL, 0, CREATE_SUSPENDED);
@@ -454,7 +579,8 @@ void CEktReport::StartWorker()
     m_pThread->ResumeThread();
 }
 
-LRESULT CEktReport::OnTarvoPrnViewOpen(WPARAM wParam, LPARAM lParam)
+template <class Base>
+LRESULT CEktPreview<Base>::OnTarvoPrnViewOpen(WPARAM wParam, LPARAM lParam)
 {
     {
         CSingleLock lock(&m_cs, TRUE);
@@ -478,7 +604,8 @@ LRESULT CEktReport::OnTarvoPrnViewOpen(WPARAM wParam, LPARAM lParam)
     return 1;
 }
 
-LRESULT CEktReport::OnTarvoPrnViewEndPrint(WPARAM, LPARAM)
+template <class Base>
+LRESULT CEktPreview<Base>::OnTarvoPrnViewEndPrint(WPARAM, LPARAM)
 {
     {
         CSingleLock lock(&m_cs, TRUE);
@@ -493,34 +620,36 @@ LRESULT CEktReport::OnTarvoPrnViewEndPrint(WPARAM, LPARAM)
         ShowPage(m_nCurPage);
     }
     if (m_bCloseWhenComplete)
-        PostMessage(WM_COMMAND, IDCANCEL);
+        this->PostMessage(WM_COMMAND, IDCANCEL);
     return 1;
 }
 
-LRESULT CEktReport::OnChangeSQL(WPARAM wParam, LPARAM lParam)
+template <class Base>
+LRESULT CEktPreview<Base>::OnChangeSQL(WPARAM wParam, LPARAM lParam)
 {
     if (lParam != 0)
         return 0;
     if (wParam == VK_PRIOR) {
-        SendMessage(WM_COMMAND, ID_EKT_PREVPAGE);
+        this->SendMessage(WM_COMMAND, ID_EKT_PREVPAGE);
         return 1;
     }
     if (wParam == VK_NEXT) {
-        SendMessage(WM_COMMAND, ID_EKT_NEXTPAGE);
+        this->SendMessage(WM_COMMAND, ID_EKT_NEXTPAGE);
         return 1;
     }
     return 0;
 }
 
-void CEktReport::OnCancel()
+template <class Base>
+void CEktPreview<Base>::OnCancel()
 {
     if (m_bFirstPage && m_bWaiting)
         return;
     if (!HasRunningReport()) {
-        CMDIDialog::OnCancel();
+        Base::OnCancel();
         return;
     }
-    Sleep(5);
+    Sleep(static_cast<DWORD>(m_nCancelWaitMs));
     DWORD code = 0;
     if (m_pThread && GetExitCodeThread(m_pThread->m_hThread, &code) && code == STILL_ACTIVE) {
         CSingleLock lock(&m_cs, TRUE);
@@ -532,15 +661,17 @@ void CEktReport::OnCancel()
     DeleteFile(m_strFileName);
     if (!m_strXnfFileName.IsEmpty())
         DeleteFile(m_strXnfFileName);
-    CMDIDialog::OnCancel();
+    Base::OnCancel();
 }
 
-BOOL CEktReport::OnCommand(WPARAM wParam, LPARAM lParam)
+template <class Base>
+BOOL CEktPreview<Base>::OnCommand(WPARAM wParam, LPARAM lParam)
 {
     const UINT id = LOWORD(wParam);
-    if (IsCommandDisabled(id))
+    if (IsPreviewCommandDisabled(id))
         return TRUE;
     switch (id) {
+    case IDCANCEL: OnCancel(); return TRUE;
     case ID_EKT_NEXTPAGE: OnNextPage(); return TRUE;
     case ID_EKT_PREVPAGE: OnPrevPage(); return TRUE;
     case ID_EKT_BEGIN: OnBegin(); return TRUE;
@@ -555,36 +686,65 @@ BOOL CEktReport::OnCommand(WPARAM wParam, LPARAM lParam)
     case ID_EKT_LINEINFO: OnOpenNewWindow(); return TRUE;
     default: break;
     }
-    return CMDIDialog::OnCommand(wParam, lParam);
+    return Base::OnCommand(wParam, lParam);
 }
 
-LRESULT CEktReport::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+template <class Base>
+LRESULT CEktPreview<Base>::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
     case WM_TARVO_PRNVIEWOPEN: return OnTarvoPrnViewOpen(wParam, lParam);
     case WM_TARVO_PRNVIEWENDPRINT: return OnTarvoPrnViewEndPrint(wParam, lParam);
     case WM_GLL_KEYFIRST: return OnChangeSQL(wParam, lParam);
-    default: return CMDIDialog::WindowProc(message, wParam, lParam);
+    default: return Base::WindowProc(message, wParam, lParam);
     }
 }
 
-// ---- find dialog ----
+template <class Base>
+void CEktPreview<Base>::InitMessages()
+{
+    ShowTitle(Catalogue(160, "Προεπισκόπηση Εκτύπωσης"));
+    m_strPageLabel = Catalogue(161, "Σελίδα");
+    m_strWaitText1 = Catalogue(53, "Παρακαλώ περιμένετε . . . δημιουργία αρχείου.");
+    m_strWaitText2 = Catalogue(73, "Παρακαλώ περιμένετε . . . επεξεργασία στοιχείων.");
+}
 
-CEktReportFind::CEktReportFind(CEktReport* preview) : CMDIDialog(IDD_EKTREPORT_FIND, preview), m_pPreview(preview)
+template <class Base>
+void CEktPreview<Base>::SetCommand(UINT id, BOOL enable)
+{
+    enable ? this->EnableCommand(id) : this->DisableCommand(id);
+}
+
+template class CEktPreview<CMDIDialog>;
+template class CEktPreview<CTVFormView>;
+
+CEktReport::CEktReport(CWnd* parent) : CEktPreview<CMDIDialog>(IDD_EKTREPORT, parent)
+{
+    InitModalIndirect(PrintTemplate(IDD_EKTREPORT), parent);
+    DisableInitialCommands();
+}
+
+CEktReport::~CEktReport() = default;
+
+
+// ---- find dialogs ----
+
+CEktFindDialog::CEktFindDialog(CWnd* preview, std::function<BOOL(const CString&)> search)
+    : CMDIDialog(IDD_EKTREPORT_FIND, preview), m_search(std::move(search))
 {
     InitModalIndirect(PrintTemplate(IDD_EKTREPORT_FIND), preview);
 }
 
-CEktReportFind::~CEktReportFind() = default;
+CEktFindDialog::~CEktFindDialog() = default;
 
-void CEktReportFind::DoDataExchange(CDataExchange* dx)
+void CEktFindDialog::DoDataExchange(CDataExchange* dx)
 {
     CMDIDialog::DoDataExchange(dx);
     if (!m_edText.GetSafeHwnd())
         m_edText.SubclassDlgItem(IDC_EKT_FIND_TEXT, this);
 }
 
-BOOL CEktReportFind::OnInitDialog()
+BOOL CEktFindDialog::OnInitDialog()
 {
     CMDIDialog::OnInitDialog();
     if (!m_edText.GetSafeHwnd())
@@ -597,10 +757,24 @@ BOOL CEktReportFind::OnInitDialog()
     return FALSE;
 }
 
-void CEktReportFind::OnOK()
+void CEktFindDialog::OnOK()
 {
     m_edText.GetWindowText(m_strSearch);
-    if (m_pPreview)
-        m_pPreview->Search(m_strSearch);
+    if (m_search)
+        m_search(m_strSearch);
     EndDialog(IDOK);
 }
+
+namespace {
+template <class Preview>
+std::function<BOOL(const CString&)> SearchOf(Preview* preview)
+{
+    if (!preview)
+        return {};
+    return [preview](const CString& text) { return preview->Search(text); };
+}
+} // namespace
+
+CEktReportFind::CEktReportFind(CEktReport* preview) : CEktFindDialog(preview, SearchOf(preview)), m_pPreview(preview) {}
+
+CEktReportFindMdi::CEktReportFindMdi(CEktReportMdi* preview) : CEktFindDialog(preview, SearchOf(preview)), m_pPreview(preview) {}

@@ -1,4 +1,4 @@
-// CEktReport: the print preview. It shows a paged text print file one page at a time in a
+// CEktReport and CEktReportMdi: the print preview, modal and as an MDI form view. It shows a paged text print file one page at a time in a
 // one-column list, while the report that writes it may still be running on a worker thread of
 // the preview, and lets the user page, zoom, search, print the report again in another output
 // mode and send a line's companion text to the window that asked for the print-out.
@@ -18,7 +18,7 @@
 //  1. At most one page is held in memory; pages are read on demand through the page index of
 //     CPrintFileReader, which never keeps the file open between two messages.
 //  2. The flags shared with the worker (waiting, first page, close-when-complete) and the
-//     report's stop request are written under CEktReport::m_cs, or before the worker starts.
+//     report's stop request are written under the twin's m_cs, or before the worker starts.
 //  3. The worker's thread object lives until the preview is destroyed, so its exit code can
 //     be read after it ended; the preview is not destroyed while the worker runs.
 #pragma once
@@ -32,6 +32,7 @@
 #include "tvframelib/print/PreviewLinks.h"
 #include "tvframelib/print/PrintFileReader.h"
 
+#include <functional>
 #include <memory>
 
 namespace tv::rc {
@@ -45,10 +46,16 @@ const tv::rc::DialogTemplate* PrintTemplate(UINT id);
 // `height` (logical units, negative: character height), device precision and proof quality.
 std::unique_ptr<CFont> CreateDeviceFont(CWnd* control, const char* face, int height);
 
-class CEktReport : public CMDIDialog {
+// What both previews share: the members, the page hand-off with the running report and every
+// command, on the window class of the twin (CMDIDialog for the modal CEktReport, CTVFormView for
+// the MDI CEktReportMdi). The twins differ only where the window classes do (set-up of bars and
+// title, maximising, the command lists) and in the few settings below, which their
+// constructors give. Defined in EktReport.cpp for the two window classes alone.
+template <class Base>
+class CEktPreview : public Base {
 public:
-    explicit CEktReport(CWnd* parent = nullptr);
-    ~CEktReport() override;
+    using Base::Base;
+    ~CEktPreview() override;
 
     CString m_strPrinterCode;
     CString m_strFileName;
@@ -58,7 +65,7 @@ public:
     int m_nFirstPage = 1;
     CString m_strTitle;
     CWnd* m_pOwner = nullptr;
-    IPreviewReport* m_pReport = nullptr;  // never deleted by the preview
+    IPreviewReport* m_pReport = nullptr;
     CWinThread* m_pThread = nullptr;
     CGLListCtrl m_List;
     CPrintFileReader m_File;
@@ -73,6 +80,8 @@ public:
     std::unique_ptr<CFont> m_pFont;
     BOOL m_bCloseWhenComplete = FALSE;
 
+    // One lock per twin, shared by all its instances (the page and end handlers, the stop
+    // request).
     static CCriticalSection m_cs;
 
     int GetPageCount() const { return m_File.GetPageCount(); }
@@ -84,6 +93,8 @@ public:
     void SetGridFontHeight(int height);
     // The output mode the user picks from the mode menu; 0 when none.
     UINT GetPrintOutMode();
+    // TRUE while `id` is disabled in the preview's command lists.
+    BOOL IsPreviewCommandDisabled(UINT id);
 
     void OnNextPage();
     void OnPrevPage();
@@ -108,13 +119,31 @@ public:
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
+protected:
+    // Disables the record commands and the page commands until a page is shown.
+    void DisableInitialCommands();
+    // Stops a running report and waits for the worker, serving the messages it sends meanwhile;
+    // the worker's thread object is deleted. Nothing without a worker.
+    void EndWorker();
+
+    // What the twins set apart.
+    int m_nCancelWaitMs = 5;         // wait before the worker's exit code is read on cancel
+    BOOL m_bSendEndMessage = FALSE;  // the worker sends (not posts) its end message
+    BOOL m_bLineInfo = TRUE;         // the line-information command 5223 exists
+
 private:
     BOOL HasRunningReport() const { return m_pReport && m_pReport->IsPreview(); }
     void InitDialogBars();
     void InitGrid();
     void InitMessages();
+    // The window title: catalogue 160, and the report's name for the MDI twin.
+    void ShowTitle(const CString& title);
+    void Maximize();
+    // The owner handed to the dispatcher when the report is printed again.
+    CWnd* PrintAgainOwner();
     void SyncReader();
     void EnablePageCommands(BOOL enable);
+    void SetCommand(UINT id, BOOL enable);
     // Sends `message` with the focused line's companion text to the owner.
     void SendLineInfo(UINT message);
     void StartWorker();
@@ -122,6 +151,23 @@ private:
     void ShowStatus(const CString& text);
 
     BOOL m_bInitialised = FALSE;
+};
+
+// What the twin on CMDIDialog does its own way (EktReport.cpp).
+template <> void CEktPreview<CMDIDialog>::InitDialogBars();
+template <> void CEktPreview<CMDIDialog>::ShowTitle(const CString& title);
+template <> void CEktPreview<CMDIDialog>::Maximize();
+template <> CWnd* CEktPreview<CMDIDialog>::PrintAgainOwner();
+template <> BOOL CEktPreview<CMDIDialog>::IsPreviewCommandDisabled(UINT id);
+template <> void CEktPreview<CMDIDialog>::OnFind();
+extern template class CEktPreview<CMDIDialog>;
+
+// The modal preview (dialog 161): the dispatcher's preview of a report its caller keeps, and
+// the file browser's view of an existing print file. It never deletes its report.
+class CEktReport : public CEktPreview<CMDIDialog> {
+public:
+    explicit CEktReport(CWnd* parent = nullptr);
+    ~CEktReport() override;
 };
 
 // The find dialog's edit: its whole text is selected when it takes the focus.
@@ -136,17 +182,27 @@ public:
     }
 };
 
-// The find dialog of the preview: one edit; OK searches with its text and closes.
-class CEktReportFind : public CMDIDialog {
+// The find dialog of a preview: one edit; OK searches the preview with its text and closes.
+class CEktFindDialog : public CMDIDialog {
 public:
-    explicit CEktReportFind(CEktReport* preview);
-    ~CEktReportFind() override;
+    // `search` is the preview's Search; the dialog is a child of `preview`.
+    CEktFindDialog(CWnd* preview, std::function<BOOL(const CString&)> search);
+    ~CEktFindDialog() override;
 
-    CEktReport* m_pPreview;
     CString m_strSearch;
     CEktFindEdit m_edText;
 
     BOOL OnInitDialog() override;
     void OnOK() override;
     void DoDataExchange(CDataExchange* dx) override;
+
+private:
+    std::function<BOOL(const CString&)> m_search;
+};
+
+// The find dialog of the modal preview.
+class CEktReportFind : public CEktFindDialog {
+public:
+    explicit CEktReportFind(CEktReport* preview);
+    CEktReport* m_pPreview;
 };

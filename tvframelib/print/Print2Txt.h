@@ -39,6 +39,7 @@
 #include "tvframelib/print/PrtSetup.h"
 
 #include <atomic>
+#include <functional>
 
 class CADOCommand;
 class CGLListCtrl;
@@ -207,6 +208,37 @@ public:
     void ResetXLSColumns() { m_XLS.ResetXLSColumns(); }
     void GetNextWorksheet();
     void SetWorksheetName(CString name);
+    // ---- fax sending (Print2TxtFax.cpp): the back-ends' probes and send operations ----
+    // One failed Zetafax message, as ZetaFaxGetFailed lists it.
+    struct tagZETAFAX_REC {
+        CString strMsgName;  // the message's name text, trimmed: the key it is found again by
+        CString strMsgText;  // its second text, trimmed
+        int nData = 0;
+        int bSelected = 0;   // set by the caller for a message to delete
+        int bDone = 0;       // set by ZetaFaxDeleteFailed for each message it deleted
+    };
+    using ZETAFAX_ARRAY = CArray<tagZETAFAX_REC, const tagZETAFAX_REC&>;
+    // TRUE when the back-end's automation server can be created.
+    static BOOL WinFaxAPI();
+    static BOOL FaxXPAPI();
+    static BOOL ZetaFaxAPI();
+    // Sends `file` as a fax; FALSE (after the back-end's message, see Print2TxtFax.cpp) when it
+    // cannot. Arguments not named are not used.
+    static BOOL SendWinFaxS(CString file, CString, CString subject, CString faxNumber, CString recipient, CString, CString,
+                            CString, CString, long, long);
+    static BOOL SendFaxS(CString file, CString documentName, CString subject, CString faxNumber, CString recipient,
+                         CString senderName, CString senderBillingCode, CString senderDepartment, CString senderFaxNumber,
+                         long retries, long retryDelay);
+    static BOOL SendZetaFaxS(CString user, CString msgName, CString file, CString, CString msgText, CString recipient2,
+                             CString recipient1, CString sender, CString, CString, CString, long, long);
+    // Zetafax's failed messages of the user: list, delete the selected ones, resend all.
+    // 0, or -1 on an error.
+    static long ZetaFaxGetFailed(CString user, ZETAFAX_ARRAY& records);
+    static long ZetaFaxDeleteFailed(CString user, ZETAFAX_ARRAY& records);
+    static long ZetaFaxResendFailed(CString user);
+    // Test seam: the pauses of the fax operations go to `hook` instead of sleeping (empty:
+    // sleep again).
+    static void SetFaxPauseHook(std::function<void(DWORD)> hook);
 
     // ---- headers and scripts ----
     BOOL PrintStandardPageHeader();

@@ -6,6 +6,7 @@
 // print preview
 #define IDD_EKTREPORT           161
 #define IDD_EKTREPORT_FIND      203
+#define IDD_EKTREPORT_MDI       11486 // the MDI twin's form
 #define IDR_EKTREPORT_TOOLBAR   187   // without the line-information button
 #define IDR_EKTREPORT_TOOLBAR2  5222  // with it
 #define IDC_EKT_LIST            3039

@@ -9,6 +9,13 @@
 #define IDD_EKTFORM             138
 #define IDD_CMDKARIANTIGR       210
 #define IDD_CMASKDATE           10959
+#define IDR_EKTIPOTES_MENU      178   // the menu of the printer-definition list
+
+// the period prompt
+#define IDC_ASKDATE_APO         34789
+#define IDC_ASKDATE_APO_LBL     35000
+#define IDC_ASKDATE_EOS         34806
+#define IDC_ASKDATE_EOS_LBL     34824
 
 #define IDC_EKTIPOTES_LIST      3052
 #define IDC_AVAILEKT_LIST       1654

@@ -1,6 +1,8 @@
 // Loading print files into pages and drawing them on Windows printers.
 #include "tvframelib/print/TextPagePrinter.h"
 
+#include "tvframelib/data/TVSession.h"
+
 #include "platform/mfc/File.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/CodePage.h"
@@ -64,7 +66,7 @@ CString AsLine(const QByteArray& bytes)
 
 } // namespace
 
-CTextPagePrinter::CTextPagePrinter() = default;
+CTextPagePrinter::CTextPagePrinter() : m_pDispatcher(&CTVSession::m_TextPrnManager) {}
 
 CTextPagePrinter::~CTextPagePrinter()
 {
@@ -113,25 +115,9 @@ BOOL CTextPagePrinter::Load(CString file, BOOL deleteFile)
 
 // ---- ports ----
 
-namespace {
-// The copy behind PrintText, with its result: FALSE when the port is not ready or the copy failed
-// (the file is then kept).
-BOOL CopyTextToPort(const CString& port, const CString& file, BOOL deleteFile)
-{
-    if (!tv::print::IsPortReady(port))
-        return FALSE;
-    CGenData data;
-    if (!data.FCopy(port, file, FALSE))
-        return FALSE;
-    if (deleteFile)
-        data.FDelete(file);
-    return TRUE;
-}
-} // namespace
-
 void CTextPagePrinter::PrintText(CString port, CString file, BOOL deleteFile)
 {
-    CopyTextToPort(port, file, deleteFile);
+    tv::print::CopyToPort(port, file, deleteFile);
 }
 
 // ---- fonts and measuring ----
@@ -394,6 +380,7 @@ void CTextPagePrinter::DrawPageLine(CDC* dc, const CString& text, int y)
     int runX = 0;
     int runWidth = 0;
     int lastWidth = 0;
+    const bool byDispatcher = m_pDispatcher && m_pDispatcher->GetModePrintout() != 0;
     QByteArray run;
     for (const char c : line) {
         const auto byte = static_cast<unsigned char>(c);
@@ -432,7 +419,7 @@ void CTextPagePrinter::DrawPageLine(CDC* dc, const CString& text, int y)
         if (m_bOCR)
             m_nPitch = 10;
         int width = CharWidth(byte);
-        if (m_bRunByDispatcher && !m_bCompressed)
+        if (byDispatcher && !m_bCompressed)
             --width;
         lastWidth = width;
         if (m_bBarcode || m_bOCR) {
@@ -594,8 +581,6 @@ tv::print::TextPagePrinting tv::print::TextPagePrinterServices(PageRecorder reco
             printer->Print();
         return TRUE;
     };
-    printing.printText = [](const CString& port, const CString& file, BOOL lastCopy) {
-        return CopyTextToPort(port, file, lastCopy);
-    };
+    printing.printText = tv::print::CopyToPort;
     return printing;
 }

@@ -67,9 +67,9 @@ public:
     BOOL Load(CString file, BOOL deleteFile);
     // Prints the loaded lines on the application's printer; nothing without one.
     void Print();
-    // Copies `file` to a port or printer path (1024-byte blocks, overwriting). A parallel port
-    // that is not ready ends the call at once with the file kept. With `deleteFile` the file is
-    // removed after the copy.
+    // Copies `file` to a port or printer path through tv::print::CopyToPort (a port takes each
+    // copy after the last, a plain path is overwritten); a parallel port that is not ready ends
+    // the call at once with the file kept. With `deleteFile` the file is removed after the copy.
     void PrintText(CString port, CString file, BOOL deleteFile);
     // Creates the fonts and width tables for `dc` and returns the lines per page.
     int GetLinesPerPage(CDC* dc);
@@ -107,9 +107,9 @@ public:
     int m_nCopies = 1;
     int m_nLines = 0;
     CStringArray m_saLines;
-    // Set by the dispatcher while it runs a print-out: characters outside compressed print
-    // advance one unit less.
-    BOOL m_bRunByDispatcher = FALSE;
+    // The dispatcher whose run-by-dispatcher flag (GetModePrintout) the drawing reads: while it
+    // is set, characters outside compressed print advance one unit less. Null: never set.
+    CTextPrnManager* m_pDispatcher;
     // Sees every text and barcode drawn (a test seam; empty: nothing is recorded).
     tv::print::PageRecorder m_recorder;
     // The printer context of the last DoPreparePrinting.

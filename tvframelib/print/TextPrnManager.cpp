@@ -14,9 +14,12 @@
 #include "tvframelib/core/TVMath.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/net/Mailer.h"
+#include "tvframelib/office/CmWordWr.h"
 #include "tvframelib/print/AvailEkt.h"
 #include "tvframelib/print/CmDkAriAntigr.h"
 #include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/EktReportMdi.h"
+#include "tvframelib/print/LPTStatus.h"
 #include "tvframelib/print/TextPagePrinter.h"
 
 #include <QtCore/QFile>
@@ -46,17 +49,13 @@ void SetCopiesPrompt(CopiesPrompt prompt) { g_copiesPrompt = std::move(prompt); 
 
 BOOL CopyToPort(const CString& port, const CString& file, BOOL lastCopy)
 {
-    QFile source(tv::NativePath(file.qt()));
-    if (!source.open(QIODevice::ReadOnly))
+    if (!IsPortReady(port))
         return FALSE;
-    const QByteArray bytes = source.readAll();
-    source.close();
-    QFile target(tv::NativePath(port.qt()));
-    if (!target.open(QIODevice::WriteOnly | QIODevice::Append) || target.write(bytes) != bytes.size())
+    CGenData data;
+    if (!data.FCopy(port, file, FALSE))
         return FALSE;
-    target.close();
     if (lastCopy)
-        DeleteFile(file);
+        data.FDelete(file);
     return TRUE;
 }
 
@@ -157,13 +156,17 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
     if (!report)
         return FALSE;
     // Invariant 1: a heap report is deleted on every way out unless something keeps it.
-    BOOL keepReport = FALSE;
+    ReportFate fate = ReportFate::Release;
     const BOOL wasPreview = report->m_bPreview;
     auto release = [&](int result) {
+        // A report handed to the modeless preview is that view's alone from then on (it may
+        // already be gone).
+        if (fate == ReportFate::HandedOver)
+            return result;
         // A report printed again from its preview stays that preview's running report.
         if (wasPreview)
             report->m_bPreview = TRUE;
-        if (!keepReport && report->m_bOnHeap && report->m_bDeleteByPrintOut)
+        if (fate == ReportFate::Release && report->m_bOnHeap && report->m_bDeleteByPrintOut)
             delete report;
         return result;
     };
@@ -228,7 +231,7 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
         files.FDelete(target.fileName);
         return release(FALSE);
     }
-    result = Deliver(report, target, interactive, caller, keepReport);
+    result = Deliver(report, target, interactive, caller, fate);
     EndWaitCursor();
     return release(result);
 }
@@ -333,16 +336,21 @@ BOOL CTextPrnManager::PrepareTarget(CPrint2Txt* report, Target& target, BOOL int
     }
 }
 
-BOOL CTextPrnManager::Deliver(CPrint2Txt* report, Target& target, BOOL interactive, CWnd* caller, BOOL& keepReport)
+BOOL CTextPrnManager::Deliver(CPrint2Txt* report, Target& target, BOOL interactive, CWnd* caller, ReportFate& fate)
 {
     const tv::print::TextPagePrinting& printing = tv::print::GetTextPagePrinting();
     switch (target.mode) {
     case ID_PRINTOUT_PREVIEW: {
         if (!interactive) {
-            keepReport = TRUE;  // the file and the report stay the caller's
+            fate = ReportFate::Keep;  // the file and the report stay the caller's
             return TRUE;
         }
         report->m_bPreview = TRUE;
+        if (report->m_bOnHeap) {
+            report->m_bDeleteByPrintOut = FALSE;
+            fate = ReportFate::HandedOver;
+            return OpenMdiPreview(report, target, caller);
+        }
         CEktReport preview(caller);
         preview.m_pReport = report;
         preview.m_strPrinterCode = m_strPrinterCode;
@@ -393,6 +401,26 @@ BOOL CTextPrnManager::Deliver(CPrint2Txt* report, Target& target, BOOL interacti
         return SaveToMsWord(target.fileName, report->m_nLineWidth, report->m_strWordFile);
     default: return TRUE;
     }
+}
+
+BOOL CTextPrnManager::OpenMdiPreview(CPrint2Txt* report, const Target& target, CWnd* caller)
+{
+    auto* view = new CEktReportMdi;
+    view->m_pReport = report;
+    view->m_strPrinterCode = m_strPrinterCode;
+    view->m_strFileName = target.fileName;
+    view->m_strXnfFileName = target.xnfName;
+    view->m_bOEM = target.oem;
+    view->m_pOwner = caller;
+    view->m_strTitle = report->m_strViewTitle;
+    view->m_strReportId = report->m_strReportId;
+    if (auto* callingView = dynamic_cast<CTVFormView*>(caller))
+        view->SetParentView(callingView);
+    CString uid;
+    uid.Format(CString("CEktReportMdi_%s_%s"), CString(report->GetRuntimeClass()->m_lpszClassName).GetString(), report->m_strReportId.GetString());
+    view->SetFVUID(uid);
+    // A refused view deletes itself, and the report with it.
+    return view->DoModeless();
 }
 
 BOOL CTextPrnManager::ChoosePrinter(BOOL automatic, CString& port)
@@ -545,15 +573,19 @@ BOOL CTextPrnManager::SendMail(CString to, CString attachment, CString subject, 
     return TRUE;
 }
 
-BOOL CTextPrnManager::SaveToMsWord(CString /*textFile*/, int /*lineWidth*/, CString wordFile)
+BOOL CTextPrnManager::SaveToMsWord(CString textFile, int lineWidth, CString wordFile)
 {
     if (wordFile.IsEmpty()) {
         wordFile = AskPath(FALSE, "doc", CString(), CString("MS Word File|*.doc||"));
         if (wordFile.IsEmpty())
             return TRUE;
     }
-    // No Word writer is available to this build.
-    return FALSE;
+    CCmWordWr word;
+    if (!word.Create(FALSE))
+        return FALSE;
+    const BOOL converted = word.Open(textFile) && word.AutoFormatText(lineWidth) && word.SaveAs(wordFile);
+    // Word is closed whatever happened, so that no hidden Word is left running.
+    return word.Close() && converted;
 }
 
 CString CTextPrnManager::GetRptFileName(CPrint2Txt* report)

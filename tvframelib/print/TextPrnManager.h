@@ -7,7 +7,9 @@
 // Invariants:
 //  1. A report created with `new` and handed over (m_bOnHeap) is deleted on every way out of
 //     PrintOut while its m_bDeleteByPrintOut is set, except by a non-interactive preview, which
-//     leaves it and its print file to the caller. A report on the stack stays its caller's.
+//     leaves it and its print file to the caller, and by the interactive preview, which hands it
+//     to a modeless CEktReportMdi that deletes it when it closes. A report on the stack stays
+//     its caller's and goes to the modal CEktReport.
 //  2. A run that fails or prints nothing (m_bNothingPrinted) leaves no print file behind.
 //  3. What the dispatcher needs of the printers (Windows-printer pages, the default printer,
 //     the user's printers, the copies prompt) comes through the services below, the library's
@@ -22,6 +24,8 @@
 
 #include <functional>
 
+class CDBEPrint2Txt;
+
 namespace tv::print {
 
 // Text-page printing on Windows printers and what the dispatcher asks of the default printer.
@@ -34,8 +38,8 @@ struct TextPagePrinting {
     // Loads the print file (deleting it) and prints its pages `copies` times; FALSE when the
     // file cannot be read.
     std::function<BOOL(const CString& file, int copies)> printPages;
-    // Copies the print file to a port or printer path; the last copy deletes it. Unset: the
-    // file is copied through the path layer (a port maps to its device or file).
+    // Copies the print file to a port or printer path; the last copy deletes it. Unset:
+    // CopyToPort.
     std::function<BOOL(const CString& port, const CString& file, BOOL lastCopy)> printText;
 };
 void SetTextPagePrinting(TextPagePrinting printing);
@@ -49,8 +53,11 @@ void SetAvailablePrinterChoice(AvailablePrinterChoice choice);
 using CopiesPrompt = std::function<BOOL(_ConnectionPtr rootConnection, int& copies)>;
 void SetCopiesPrompt(CopiesPrompt prompt);
 
-// The default copy of a print file to a port or path: `copies` is not involved; FALSE when the
-// file cannot be read or the target written. The last copy deletes the file.
+// Copies a print file to a port or printer path, the one copy routine of every print-out. A
+// parallel port that is not ready ends the call at once with the file kept (FALSE); FALSE too
+// when the file cannot be read or the target written. A port (also one mapped to a file)
+// takes each copy after the one before; a plain path is overwritten. `lastCopy` deletes the
+// file after a successful copy.
 BOOL CopyToPort(const CString& port, const CString& file, BOOL lastCopy);
 
 } // namespace tv::print
@@ -68,6 +75,13 @@ public:
     BOOL PrintOut(IPreviewReport* report, UINT reportId, BOOL interactive, CWnd* callingWnd, BOOL askMode, UINT outputMode,
                   BOOL askCopies, BOOL reportFile, const CString& printerCode, const CString& outputPath) override;
 
+    // Document forms (DBEPrint2TxtDispatch.cpp): prepare the form report, run it and send the
+    // file to its printer port, Windows printer, mail or Crystal Reports. The result is the
+    // run's: FALSE for no file name, a cancelled copies prompt or a failed run, which leaves
+    // no print or copies file behind.
+    BOOL PrintDBELabel(CDBEPrint2Txt* report, CString sql, int copies, UINT mode);
+    BOOL PrintDBEScript(CDBEPrint2Txt* report, CString formText, CString sql, long value, int number, UINT mode);
+
     // The destination menu's choice; 0 when it was closed without one.
     UINT GetPrintOutMode();
     // The old destination box: screen, graphic, text and file answer the framework's preview,
@@ -79,7 +93,9 @@ public:
     CString GetXLSFileName(CPrint2Txt* report);
     // Shows the send-mail dialog with the five texts; TRUE.
     BOOL SendMail(CString to, CString attachment, CString subject, CString body, CString cc);
-    // Word output is not available to this build: FALSE after the file name is chosen.
+    // The text file as a Word document laid out for lines of `lineWidth` characters; an empty
+    // Word file name is asked for (cancelled: TRUE, nothing written). FALSE without Word or when
+    // Word fails a step (Word is closed in every case).
     BOOL SaveToMsWord(CString textFile, int lineWidth, CString wordFile);
     // The report's Crystal report file in the "Reports" folder; empty when none is known.
     CString GetRptFileName(CPrint2Txt* report);
@@ -110,9 +126,18 @@ private:
     // choice was cancelled.
     BOOL PrepareTarget(CPrint2Txt* report, Target& target, BOOL interactive, BOOL askCopies, BOOL useReportFile,
                        const CString& printerCode, const CString& port);
-    BOOL Deliver(CPrint2Txt* report, Target& target, BOOL interactive, CWnd* caller, BOOL& keepReport);
+    // What becomes of a heap report on the way out of PrintOut: deleted, kept by the caller,
+    // or handed over to the modeless preview (and then never touched again).
+    enum class ReportFate { Release, Keep, HandedOver };
+    BOOL Deliver(CPrint2Txt* report, Target& target, BOOL interactive, CWnd* caller, ReportFate& fate);
+    // Opens the modeless MDI preview that owns `report` from then on; its DoModeless result.
+    BOOL OpenMdiPreview(CPrint2Txt* report, const Target& target, CWnd* caller);
     BOOL ChoosePrinter(BOOL automatic, CString& port);
     int AskCopies();
+    // What both document-form entry points give the report before its run.
+    void PrepareDBEReport(CDBEPrint2Txt* report, UINT mode);
+    // The report's DoPreparePrint under a wait cursor; a database error is a failed run.
+    BOOL RunDBEReport(CDBEPrint2Txt* report);
 
     int m_nModePrintout = 0;
 };

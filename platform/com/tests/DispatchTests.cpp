@@ -28,6 +28,7 @@ public:
             child->m_value = a.Long(0);
             return tv::com::Give(child);
         });
+        AddMethod(QStringLiteral("Twice"), [this](const tv::com::DispArgs&) { return _variant_t(2 * m_value); }, 188);
         AddMethod(QStringLiteral("Break"), [this](const tv::com::DispArgs&) -> _variant_t { Fail(QStringLiteral("Η λειτουργία απέτυχε")); });
         AddMethod(QStringLiteral("Names"), [](const tv::com::DispArgs& a) {
             QStringList out;
@@ -86,6 +87,14 @@ TEST_F(DispatchTest, CallsByNameIgnoringCaseWithArgumentsLeftOut)
     const _variant_t names = _variant_t::FromArray({_variant_t(QStringLiteral("α")), _variant_t(QStringLiteral("β"))});
     EXPECT_EQ(d.Call(QStringLiteral("Names"), {names}).BstrText(), QStringLiteral("α|β"));
     EXPECT_EQ(_variant_t(names), names);
+
+    // By dispatch id: the id the server declared, and the one a member without an id was given.
+    EXPECT_EQ(static_cast<long>(d.InvokeHelper(188, DISPATCH_METHOD)), 22);
+    DISPID id = DISPID_UNKNOWN;
+    ASSERT_EQ(d.m_lpDispatch->GetIDsOfNames(QStringLiteral("value"), &id), S_OK);
+    d.SetProperty(id, _variant_t(1L));
+    EXPECT_EQ(static_cast<long>(d.GetProperty(id)), 1);
+    EXPECT_EQ(d.m_lpDispatch->GetIDsOfNames(QStringLiteral("Nothing"), &id), DISP_E_UNKNOWNNAME);
 }
 
 TEST_F(DispatchTest, FailuresRaiseTheFrameworkExceptions)

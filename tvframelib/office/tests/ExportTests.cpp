@@ -176,6 +176,14 @@ TEST_P(ExportDb, XmlFromAProcedureWithControlColumns)
     ASSERT_EQ(2, exporter.m_saXMLColNames.GetSize());
     EXPECT_EQ(CString("NAME"), exporter.m_saXMLColNames[1]);
     EXPECT_EQ(CString("Όνομα"), exporter.m_saXMLColTexts[1]);
+
+    // The MS-DOS flag of the definition leaves the UTF-8 lines as they are.
+    AddHead({.code = "XML2", .perigr = "Πελάτες", .file = "C:\\Out\\d.xml", .sp = "TV_TestXmlRows", .dos = "1", .table = "", .type = "1"});
+    AddLine("XML2", {.rn = 2, .seq = 1, .field = "CODE", .width = 5});
+    CCmExport dos;
+    dos.m_strSPArgs = CString("'x'");
+    ASSERT_TRUE(Run("XML2", dos));
+    EXPECT_EQ(expected, m_drives.Read("C:\\Out\\d.xml"));
 }
 
 TEST_P(ExportDb, ExcelWorkbookWithAndWithoutTitles)

@@ -5,6 +5,7 @@
 
 #include "tvframelib/net/Mailer.h"
 #include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/EktReportMdi.h"
 #include "tvframelib/print/PrintResource.h"
 #include "tvframelib/print/TextPagePrinter.h"
 #include "tvframelib/print/tests/PrintTestSupport.h"
@@ -247,12 +248,18 @@ TEST_P(PrintOut, AHandedOverReportIsDeletedOnEveryWayOutButANonInteractivePrevie
     delete kept;
     EXPECT_EQ(7, destroyed);
 
-    // The interactive preview deletes the report once it is closed.
-    tv::SetModalHook([](CDialog* shown) {
-        tv::WaitWithMessageLoop([&] { return !static_cast<CEktReport*>(shown)->m_bWaiting; }, 10000);
-        shown->SendMessage(WM_COMMAND, IDCANCEL);
-    });
-    EXPECT_TRUE(run(heapReport(), TRUE, FALSE, ID_PRINTOUT_PREVIEW, FALSE));
+    // The interactive preview is the modeless MDI view, which deletes the report once it is
+    // closed.
+    tv::SetModalHook([](CDialog*) { ADD_FAILURE() << "a heap report goes to the modeless preview"; });
+    StockReport* previewed = heapReport();
+    EXPECT_TRUE(run(previewed, TRUE, FALSE, ID_PRINTOUT_PREVIEW, FALSE));
+    EXPECT_EQ(7, destroyed);
+    auto* view = dynamic_cast<CEktReportMdi*>(previewed->GetViewWnd());
+    ASSERT_NE(nullptr, view);
+    tv::WaitWithMessageLoop([&] { return !view->m_bWaiting; }, 10000);
+    const HWND window = view->GetSafeHwnd();
+    view->SendMessage(WM_COMMAND, IDCANCEL);
+    tv::WaitWithMessageLoop([&] { return !::IsWindow(window); }, 5000);
     EXPECT_EQ(8, destroyed);
 
     // A report on the stack stays its caller's, whatever happens.

@@ -377,6 +377,7 @@ TEST_F(PrintPreview, PrintingAgainHandsTheReportToTheDispatcherInTheChosenMode)
     RecordingDispatcher dispatcher;
     dispatcher.expectedReport = &report;
     dispatcher.expectedOwner = &m_preview;
+    IPrintOutDispatcher* const session = tv::print::PrintOutDispatcher();
     tv::print::SetPrintOutDispatcher(&dispatcher);
     QStringList items;
     UINT choice = 0;
@@ -392,7 +393,7 @@ TEST_F(PrintPreview, PrintingAgainHandsTheReportToTheDispatcherInTheChosenMode)
     choice = ID_EKT_MODE_GRAPHICS;
     Command(ID_EKT_PRINT);
     tv::SetPopupMenuResponder({});
-    tv::print::SetPrintOutDispatcher(nullptr);
+    tv::print::SetPrintOutDispatcher(session);
     EXPECT_EQ((QStringList{QStringLiteral("&1 Εκτύπωση σε DOT-MATRIX"), QStringLiteral("&2 Γραφική εκτύπωση/Αποστολή Fax"),
                            QStringLiteral("&3 Εκτύπωση με Crystal Report")}),
               items.mid(0, 3));

@@ -1,9 +1,12 @@
 // The printer-definition editor driven as a user does: codes typed as decimal numbers and
 // stored as bytes, the new code's checks, view mode and deleting a printer in use.
 #include "tvframelib/print/AvailEkt.h"
+#include "tvframelib/print/CmAskDate.h"
 #include "tvframelib/print/CmDkAriAntigr.h"
 #include "tvframelib/print/DlgEktRythm.h"
 #include "tvframelib/print/DlgEktipotes.h"
+#include "tvframelib/controls/XToolBar.h"
+#include "platform/mfc/Menu.h"
 #include "tvframelib/print/EktForm.h"
 #include "tvframelib/print/PrinterResource.h"
 #include "tvframelib/print/PrtSetup.h"
@@ -12,6 +15,9 @@
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/core/GRDate.h"
+#include "platform/mfc/MsgBox.h"
+#include "platform/win32/Clock.h"
 
 #include <gtest/gtest.h>
 
@@ -314,6 +320,12 @@ namespace {
 
 class PrinterList : public PrinterEditor {};
 
+// The list with its accelerator table in view.
+class ListProbe : public CDlgEktipotes {
+public:
+    HACCEL Accelerators() const { return m_hAccel; }
+};
+
 TEST_P(PrinterList, ListsTheDefinitionsAndOpensTheEditorOnTheCurrentOne)
 {
     std::vector<std::pair<int, CString>> opened; // editor mode and caption
@@ -328,12 +340,32 @@ TEST_P(PrinterList, ListsTheDefinitionsAndOpensTheEditorOnTheCurrentOne)
         auto* list = static_cast<CDlgEktipotes*>(d);
         EXPECT_EQ(list->m_List.GetItemCount(), 2);
         EXPECT_EQ(list->CurrentCode(), CString("EPSON"));
+        // Menu 178 holds the list's commands; the record toolbar's find box searches the list.
+        std::vector<UINT> commands;
+        CMenu* menu = list->GetMenu();
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CMenu* popup = menu->GetSubMenu(i);
+            if (!popup) {
+                commands.push_back(menu->GetMenuItemID(i));
+                continue;
+            }
+            for (int j = 0; j < popup->GetMenuItemCount(); ++j)
+                if (popup->GetMenuItemID(j) != 0)
+                    commands.push_back(popup->GetMenuItemID(j));
+        }
+        EXPECT_EQ(commands, (std::vector<UINT>{60672, 60673, 60674, 60679, 60675, 60691, 60684, IDCANCEL}));
+        ASSERT_NE(list->GetToolBar(), nullptr);
+        EXPECT_EQ(list->GetToolBar()->GetFindTarget(), &list->m_List);
+        auto* probe = dynamic_cast<ListProbe*>(list);
+        ASSERT_NE(probe, nullptr);
+        EXPECT_NE(probe->Accelerators(), nullptr);
         list->OnOpen();
         list->OnOK();
         list->OnNew();
         list->EndDialog(IDCANCEL);
     });
-    CDlgEktipotes list;
+    ListProbe list;
     list.m_pConnection = m_root;
     list.DoModal();
     ASSERT_EQ(opened.size(), 3u);
@@ -344,5 +376,121 @@ TEST_P(PrinterList, ListsTheDefinitionsAndOpensTheEditorOnTheCurrentOne)
 }
 
 TV_INSTANTIATE_BACKENDS(PrinterList);
+
+} // namespace
+
+namespace {
+
+// The period prompt on a fixed day, 15 March 2026; message boxes are answered and kept.
+class PeriodPrompt : public tv::test::FrameworkDbTest {
+protected:
+    void SetUp() override
+    {
+        FrameworkDbTest::SetUp();
+        tv::SetClockSource([] { return QDateTime(QDate(2026, 3, 15), QTime(9, 30)); });
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& request) {
+            boxes << QString(request.text);
+            return IDOK;
+        });
+    }
+    void TearDown() override
+    {
+        tv::SetMessageBoxResponder({});
+        tv::SetClockSource({});
+        FrameworkDbTest::TearDown();
+    }
+    static SYSTEMTIME Day(WORD year, WORD month, WORD day)
+    {
+        SYSTEMTIME date = CGRDate::InitSystemTime();
+        date.wYear = year;
+        date.wMonth = month;
+        date.wDay = day;
+        return date;
+    }
+    static QString Shown(CXEdit& edit)
+    {
+        SYSTEMTIME date{};
+        edit.GetDateTime(date);
+        return QStringLiteral("%1-%2-%3").arg(date.wYear).arg(date.wMonth).arg(date.wDay);
+    }
+    QStringList boxes;
+};
+
+TEST_P(PeriodPrompt, TheFlagsGiveTheYearSoFarOrFromTheStartOfLastYear)
+{
+    const struct {
+        BOOL yearStart, previousYear;
+        const char* from;
+        const char* apo;
+    } cases[] = {{TRUE, FALSE, "2026-1-1", "20260101"}, {FALSE, TRUE, "2025-1-1", "20250101"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.from);
+        CCmAskDate prompt;
+        prompt.m_pConnection = RootConnection();
+        prompt.m_bYearStart = c.yearStart;
+        prompt.m_bPreviousYear = c.previousYear;
+        tv::test::ModalScript modal([&](CDialog* d) {
+            auto* p = static_cast<CCmAskDate*>(d);
+            CString title;
+            p->GetWindowText(title);
+            EXPECT_EQ(title, CString("Χρονική περίοδος"));
+            EXPECT_EQ(Shown(p->m_edApo), QString(c.from));
+            EXPECT_EQ(Shown(p->m_edEos), QStringLiteral("2026-3-15"));
+            EXPECT_TRUE(p->m_edApo.IsWindowEnabled());
+            // Tabbing out of the last date with valid dates confirms the dialog.
+            EXPECT_TRUE(p->CtrlLostFocus(&p->m_edEos, TRUE));
+            tv::test::PumpFor(50);
+        });
+        EXPECT_EQ(prompt.DoModal(), IDOK);
+        EXPECT_EQ(prompt.m_strApo, CString(c.apo));
+        EXPECT_EQ(prompt.m_strEos, CString("20260315"));
+        EXPECT_EQ(prompt.m_dtEos.wDay, 15);
+    }
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'|').toStdString();
+}
+
+TEST_P(PeriodPrompt, AFromDateAfterTheToDateKeepsTheDialogOpen)
+{
+    CCmAskDate prompt;
+    prompt.m_pConnection = RootConnection();
+    prompt.m_dtApo = Day(2026, 4, 1);
+    prompt.m_dtEos = Day(2026, 3, 1);
+    tv::test::ModalScript modal([&](CDialog* d) {
+        auto* p = static_cast<CCmAskDate*>(d);
+        EXPECT_EQ(Shown(p->m_edApo), QStringLiteral("2026-4-1"));
+        EXPECT_TRUE(p->CtrlLostFocus(&p->m_edApo, TRUE));
+        EXPECT_FALSE(p->CtrlLostFocus(&p->m_edEos, TRUE));
+        EXPECT_TRUE(p->CtrlLostFocus(&p->m_edEos, FALSE)) << "going back is never refused";
+        p->OnOK();
+        EXPECT_TRUE(p->IsWindowVisible()) << "still open";
+        p->m_edEos.SetDateTime(Day(2026, 4, 30));
+        p->OnOK();
+    });
+    EXPECT_EQ(prompt.DoModal(), IDOK);
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(prompt.m_strApo, CString("20260401"));
+    EXPECT_EQ(prompt.m_strEos, CString("20260430"));
+}
+
+TEST_P(PeriodPrompt, TheSingleDateGroupAsksForTheToDateAlone)
+{
+    CCmAskDate prompt;
+    prompt.m_pConnection = RootConnection();
+    prompt.m_strMsgGroup = CCmAskDate::kSingleDateGroup;
+    prompt.m_dtEos = Day(2026, 2, 28);
+    tv::test::ModalScript modal([&](CDialog* d) {
+        auto* p = static_cast<CCmAskDate*>(d);
+        EXPECT_FALSE(p->m_edApo.IsWindowEnabled());
+        p->m_edEos.SetWindowText(CString("31/02/2026"));
+        EXPECT_FALSE(p->CtrlLostFocus(&p->m_edEos, TRUE));
+        p->m_edEos.SetDateTime(Day(2026, 2, 28));
+        p->OnOK();
+    });
+    EXPECT_EQ(prompt.DoModal(), IDOK);
+    EXPECT_EQ(prompt.m_strEos, CString("20260228"));
+    EXPECT_EQ(boxes.size(), 1) << "only the invalid to date was reported";
+}
+
+TV_INSTANTIATE_BACKENDS(PeriodPrompt);
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "tvframelib/print/TextPagePrinter.h"
 
 #include "platform/win32/Path.h"
+#include "tvframelib/data/TVSession.h"
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QFile>
@@ -162,6 +163,24 @@ TEST_F(TextPages, ModeCodesSwitchFontsAndPitches)
     EXPECT_EQ(t[7].text, QString("G"));
     EXPECT_EQ(t[7].height, 18) << "back to pitch 10 after the run";
 
+    // While the dispatcher runs a print-out, characters advance one unit less, except in
+    // compressed print.
+    for (CTextPrnManager* dispatcher : {&CTVSession::m_TextPrnManager, static_cast<CTextPrnManager*>(nullptr)}) {
+        m_printer.m_pDispatcher = dispatcher;
+        const int previous = CTVSession::m_TextPrnManager.SetModePrintout(1);
+        m_drawn.clear();
+        ASSERT_TRUE(Load(m_printer.m_nLinesPerPage));
+        m_printer.Print();
+        CTVSession::m_TextPrnManager.SetModePrintout(previous);
+        const auto run = Texts();
+        ASSERT_EQ(run.size(), 8u);
+        const int less = dispatcher ? 1 : 0;
+        EXPECT_EQ(run[1].x, m_printer.Width(Probe::kCourier18, 'A') - less);
+        EXPECT_EQ(run[2].x - run[1].x, m_printer.Width(Probe::kCourier12, 'B') + 1);
+        EXPECT_EQ(run[4].x - run[3].x, m_printer.Width(Probe::kCourier18, 'D') - less);
+    }
+    m_printer.m_pDispatcher = &CTVSession::m_TextPrnManager;
+
     // The toggles carry over to the next line: a line that opens bold and never closes it.
     m_drawn.clear();
     Write("\x1f" "a\r\nb\r\n");
@@ -248,6 +267,38 @@ TEST_F(TextPages, CopiesToPortsUnlessAParallelPortIsNotReady)
     EXPECT_EQ(m_drives.Read(QStringLiteral("C:\\net.prn")), QByteArray("text\r\n"));
     EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt"))));
     EXPECT_EQ(asked.size(), 1u) << "a path is no parallel port";
+}
+
+TEST_F(TextPages, EveryCopyToAPortMappedToAFileIsKept)
+{
+    // A port written as a file takes each copy after the one before, as the device would; a
+    // plain path holds the last copy only. The dispatcher's services copy the same way.
+    const QString portFile = m_drives.Root() + QStringLiteral("/lpt3.out");
+    tv::SetPortTarget(QStringLiteral("LPT3"), portFile);
+    const tv::print::TextPagePrinting services = tv::print::TextPagePrinterServices();
+    const struct {
+        const char* target;
+        int kept;
+    } cases[] = {{"LPT3:", 3}, {"lpt3", 3}, {"C:\\Print\\copy.prn", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const bool port = c.kept == 3;
+        QFile::remove(portFile);
+        for (int copy = 1; copy <= 3; ++copy) {
+            Write("copy\r\n\f");
+            const BOOL last = copy == 3;
+            if (copy == 2)
+                EXPECT_TRUE(services.printText(CString(c.target), CString("C:\\Print\\page.txt"), last));
+            else
+                m_printer.PrintText(CString(c.target), CString("C:\\Print\\page.txt"), last);
+            EXPECT_EQ(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt"))), !last);
+        }
+        QFile out(portFile);
+        const QByteArray written = port ? (out.open(QIODevice::ReadOnly) ? out.readAll() : QByteArray("<missing>"))
+                                        : m_drives.Read(QString::fromUtf8(c.target));
+        EXPECT_EQ(written, QByteArray("copy\r\n\f").repeated(c.kept));
+    }
+    tv::SetPortTarget(QStringLiteral("LPT3"), QString());
 }
 
 TEST(ParallelPorts, NamesAndStatusBytes)
