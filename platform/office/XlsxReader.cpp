@@ -333,4 +333,21 @@ bool ReadSheetCells(const QString& nativePath, int sheet, std::vector<QStringLis
     return true;
 }
 
+bool ReadSheetNames(const QString& nativePath, QStringList& names, QString& error)
+{
+    names.clear();
+    Opened book;
+    if (!OpenWorkbook(nativePath, book, error))
+        return false;
+    for (const SheetRef& sheet : book.sheets)
+        names << sheet.name;
+    return true;
+}
+
+bool ReadPackagePart(const QString& nativePath, const QString& part, QByteArray& bytes, QString& error)
+{
+    Package package;
+    return package.Open(nativePath, error) && package.Read(part, bytes, error);
+}
+
 } // namespace tv::office

@@ -30,5 +30,10 @@ bool ReadNamedRange(const QString& nativePath, const QString& name, WorkbookRang
 // Reads every used cell of the workbook's sheet number `sheet` (0 = first) as rows, from A1 to
 // the last used row and column. False with `error` set on any failure.
 bool ReadSheetCells(const QString& nativePath, int sheet, std::vector<QStringList>& rows, QString& error);
+// The names of the workbook's sheets in their order. False with `error` set on any failure.
+bool ReadSheetNames(const QString& nativePath, QStringList& names, QString& error);
+// The raw bytes of one part of the workbook's package ("xl/styles.xml"), for a caller that
+// looks at what the cell reader leaves out. False with `error` set when it is missing or damaged.
+bool ReadPackagePart(const QString& nativePath, const QString& part, QByteArray& bytes, QString& error);
 
 } // namespace tv::office

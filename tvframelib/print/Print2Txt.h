@@ -33,6 +33,7 @@
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/ParamRecords.h"
+#include "tvframelib/office/XExcel.h"
 #include "tvframelib/print/DBEScript.h"
 #include "tvframelib/print/PreviewLinks.h"
 #include "tvframelib/print/PrtSetup.h"
@@ -195,6 +196,18 @@ public:
     // Classifies the variant and clears it; a failed conversion raises the COM error.
     static VarResult VarValue(_variant_t value);
 
+    // ---- Excel rows (Print2TxtExcel.cpp); each does nothing without Excel output ----
+    void AddXLSColumn(int width, UINT align, short type, CString format);
+    void AddXLSColHeaderMerge(int first, int last, int row, CString text);
+    void XLS_SetFreezePanes(int on) { m_XLS.SetFreezePanes(on); }
+    void XLS_ShowColumnHeaders(int on) { m_XLS.ShowColumnHeaders(on); }
+    void XLS_SetFileExport(int on) { m_XLS.SetFileExport(on); }
+    void XLS_SetMergeLineParams(int n, UINT align, CString text) { m_XLS.SetMergeLine(n, align, text); }
+    void SaveXLSColumns(int id) { m_XLS.SaveXLSColumns(id); }
+    void RestoreXLSColumns(int id) { m_XLS.RestoreXLSColumns(id); }
+    void ResetXLSColumns() { m_XLS.ResetXLSColumns(); }
+    void GetNextWorksheet();
+    void SetWorksheetName(CString name);
     // ---- fax sending (Print2TxtFax.cpp): the back-ends' probes and send operations ----
     // One failed Zetafax message, as ZetaFaxGetFailed lists it.
     struct tagZETAFAX_REC {
@@ -321,6 +334,8 @@ public:
     // The document-form scripts: the main form, the copy form and the buffered form. The line
     // writer passes every line through the main script's box-character conversion.
     CDBEScript m_Script, m_Script2, m_Script3;
+    // The Excel row writer of this report.
+    CXExcel m_XLS;
 
 protected:
     BOOL PrnLoop(int mode);
@@ -333,6 +348,11 @@ protected:
     BOOL PrnPgFoot(int mode);
     BOOL PrnRepFoot(int mode);
     BOOL CheckFileEmptyPage(BOOL bLine);
+    // The line to the Excel row writer of the current m_nXLSLineType; FALSE (after the message
+    // "Σφάλμα κατα την εκτύπωση σε Excel της γραμμής :\n%s" when the writer raised) ends the report.
+    BOOL WriteToXLSFile(CString line);
+    // The line writer of Excel output: page range, page header and page breaks as for text.
+    BOOL WriteXLSLine(CString line);
 
     int m_nLoopMode = 0;
     int m_nPage = 0;
@@ -361,4 +381,8 @@ private:
     void HandOver(int pages);
     CString ListHeaderText(int column) const;
     BOOL PrintGrdTitles(const CString& format);
+    // OpenFile and CloseFile with Excel output: start the workbook (reusing the process's Excel
+    // when it is still in use) and finish it.
+    BOOL OpenXLSFile();
+    BOOL CloseXLSFile();
 };

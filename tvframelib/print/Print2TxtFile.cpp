@@ -66,7 +66,7 @@ BOOL CPrint2Txt::InPageRange() const
 BOOL CPrint2Txt::WriteLine(CString strLine, CString strXnf, BOOL bExport, CString strExtra, BOOL bToMainBuffer, BOOL bToExtra)
 {
     if (m_bXLSOutput)
-        return FALSE;  // the Excel row writer is not part of this build
+        return WriteXLSLine(strLine);
     if (m_bStop)
         return FALSE;
     if (m_nOutputMode == ID_PRINTOUT_EXPORT && !bExport)
@@ -190,7 +190,7 @@ void CPrint2Txt::HandOver(int pages)
 BOOL CPrint2Txt::OpenFile()
 {
     if (m_bXLSOutput)
-        return FALSE;  // the Excel workbook writer is not part of this build
+        return OpenXLSFile();
     if (m_nOutputMode != ID_PRINTOUT_PREVIEW)
         m_bXnfFile = FALSE;
     CloseFile();
@@ -221,6 +221,8 @@ BOOL CPrint2Txt::OpenFile()
 
 BOOL CPrint2Txt::CloseFile()
 {
+    if (m_bXLSOutput)
+        return CloseXLSFile();
     BOOL result = TRUE;
     for (CStdioFile* file : {&m_XnfFile, &m_File, &m_ExtraFile}) {
         if (file->m_hFile == CFile::hFileNull)

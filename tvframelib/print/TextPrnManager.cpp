@@ -134,7 +134,12 @@ IMPLEMENT_DYNCREATE(CTextPrnManager, CWnd)
 
 CTextPrnManager::CTextPrnManager() = default;
 
-CTextPrnManager::~CTextPrnManager() = default;
+CTextPrnManager::~CTextPrnManager()
+{
+    if (m_pExcelApp)
+        CXExcel().RemoveDispatch(m_pExcelApp);
+    m_pExcelApp = nullptr;
+}
 
 BOOL CTextPrnManager::PrintOut(IPreviewReport* report, UINT reportId, BOOL interactive, CWnd* callingWnd, BOOL askMode, UINT outputMode,
                                BOOL askCopies, BOOL reportFile, const CString& printerCode, const CString& outputPath)

@@ -117,6 +117,8 @@ public:
     CString m_strFile = CString("Αρχείο");
     CString m_strCancel = CString("Άκυρο");
     CCmRootConnection m_RootConn;
+    // A kept Excel application; released through the Excel writer when the dispatcher goes.
+    LPDISPATCH m_pExcelApp = nullptr;
 
 private:
     struct Target;

@@ -1,0 +1,427 @@
+#include "platform/office/ExcelWorkbook.h"
+
+#include "platform/office/XlsxReader.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QHash>
+#include <QtCore/QSaveFile>
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace tv::office {
+
+namespace {
+
+constexpr int kMaxColumns = 16384;
+constexpr int kMaxRows = 1048576;
+
+// Number formats are taken as a Greek Excel shows them (',' for decimals, '.' for thousands);
+// the file holds them in the invariant form, so the two separators change places outside
+// quoted and escaped parts.
+QString InvariantNumberFormat(const QString& local)
+{
+    QString out;
+    bool quoted = false;
+    for (int i = 0; i < local.size(); ++i) {
+        const QChar c = local[i];
+        if (c == u'"')
+            quoted = !quoted;
+        if (!quoted && c == u'\\' && i + 1 < local.size()) {
+            out += c;
+            out += local[++i];
+            continue;
+        }
+        if (!quoted && c == u'.')
+            out += u',';
+        else if (!quoted && c == u',')
+            out += u'.';
+        else
+            out += c;
+    }
+    return out;
+}
+
+lxw_color_t FileColour(long colorRef)
+{
+    const auto c = static_cast<unsigned long>(colorRef);
+    return static_cast<lxw_color_t>(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+}
+
+uint8_t FileBorder(const ExcelBorder& border)
+{
+    switch (border.lineStyle) {
+    case xl::kNone: return LXW_BORDER_NONE;
+    case -4115: return LXW_BORDER_DASHED;
+    case -4118: return LXW_BORDER_DOTTED;
+    case -4119: return LXW_BORDER_DOUBLE;
+    case 4: return LXW_BORDER_DASH_DOT;
+    case 5: return LXW_BORDER_DASH_DOT_DOT;
+    default: break;
+    }
+    switch (border.weight) {
+    case 1: return LXW_BORDER_HAIR;
+    case -4138: return LXW_BORDER_MEDIUM;
+    case 4: return LXW_BORDER_THICK;
+    default: return LXW_BORDER_THIN;
+    }
+}
+
+uint8_t FileHorizontal(int value)
+{
+    switch (value) {
+    case xl::kLeft: return LXW_ALIGN_LEFT;
+    case xl::kCenter: return LXW_ALIGN_CENTER;
+    case xl::kRight: return LXW_ALIGN_RIGHT;
+    case xl::kFill: return LXW_ALIGN_FILL;
+    case xl::kJustify: return LXW_ALIGN_JUSTIFY;
+    case xl::kCenterAcrossSelection: return LXW_ALIGN_CENTER_ACROSS;
+    case xl::kDistributed: return LXW_ALIGN_DISTRIBUTED;
+    default: return LXW_ALIGN_NONE;
+    }
+}
+
+uint8_t FileVertical(int value)
+{
+    switch (value) {
+    case xl::kTop: return LXW_ALIGN_VERTICAL_TOP;
+    case xl::kCenter: return LXW_ALIGN_VERTICAL_CENTER;
+    case xl::kJustify: return LXW_ALIGN_VERTICAL_JUSTIFY;
+    case xl::kDistributed: return LXW_ALIGN_VERTICAL_DISTRIBUTED;
+    default: return LXW_ALIGN_VERTICAL_BOTTOM;
+    }
+}
+
+// One file format per distinct cell look, made once per save.
+class FormatCache {
+public:
+    explicit FormatCache(lxw_workbook* book) : m_book(book) {}
+
+    lxw_format* For(const ExcelCell& cell)
+    {
+        QString numberFormat = cell.numberFormat;
+        if (numberFormat.isEmpty() && cell.value.vt == VT_DATE)
+            numberFormat = QStringLiteral("dd/mm/yyyy");
+        const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
+                                .arg(numberFormat)
+                                .arg(cell.bold)
+                                .arg(cell.italic)
+                                .arg(cell.fontSize)
+                                .arg(cell.color)
+                                .arg(cell.horizontal)
+                                .arg(cell.vertical)
+                                .arg(cell.wrap)
+                                .arg(cell.orientation) +
+                            QStringLiteral("|%1,%2|%3,%4|%5,%6|%7,%8")
+                                .arg(cell.left.lineStyle).arg(cell.left.weight)
+                                .arg(cell.top.lineStyle).arg(cell.top.weight)
+                                .arg(cell.bottom.lineStyle).arg(cell.bottom.weight)
+                                .arg(cell.right.lineStyle).arg(cell.right.weight);
+        if (lxw_format* known = m_formats.value(key))
+            return known;
+        lxw_format* format = workbook_add_format(m_book);
+        if (!numberFormat.isEmpty()) {
+            const QByteArray code = InvariantNumberFormat(numberFormat).toUtf8();
+            format_set_num_format(format, code.constData());
+        }
+        if (cell.bold)
+            format_set_bold(format);
+        if (cell.italic)
+            format_set_italic(format);
+        if (cell.fontSize != kDefaultFontSize)
+            format_set_font_size(format, cell.fontSize);
+        if (cell.color != kNoColor) {
+            format_set_pattern(format, LXW_PATTERN_SOLID);
+            format_set_bg_color(format, FileColour(cell.color));
+        }
+        if (const uint8_t h = FileHorizontal(cell.horizontal); h != LXW_ALIGN_NONE)
+            format_set_align(format, h);
+        if (cell.vertical != xl::kBottom)
+            format_set_align(format, FileVertical(cell.vertical));
+        if (cell.wrap)
+            format_set_text_wrap(format);
+        if (cell.orientation != 0)
+            format_set_rotation(format, static_cast<int16_t>(std::clamp(cell.orientation, -90, 90)));
+        format_set_left(format, FileBorder(cell.left));
+        format_set_top(format, FileBorder(cell.top));
+        format_set_bottom(format, FileBorder(cell.bottom));
+        format_set_right(format, FileBorder(cell.right));
+        m_formats.insert(key, format);
+        return format;
+    }
+
+private:
+    lxw_workbook* m_book;
+    QHash<QString, lxw_format*> m_formats;
+};
+
+bool WriteCell(lxw_worksheet* sheet, int row, int column, const ExcelCell& cell, lxw_format* format)
+{
+    const auto r = static_cast<lxw_row_t>(row - 1);
+    const auto c = static_cast<lxw_col_t>(column - 1);
+    lxw_error result = LXW_NO_ERROR;
+    if (!cell.formula.isEmpty()) {
+        const QByteArray formula = cell.formula.toUtf8();
+        result = worksheet_write_formula(sheet, r, c, formula.constData(), format);
+    } else if (cell.value.vt == VT_BSTR) {
+        const QByteArray text = cell.value.BstrText().toUtf8();
+        result = text.isEmpty() ? worksheet_write_blank(sheet, r, c, format)
+                                : worksheet_write_string(sheet, r, c, text.constData(), format);
+    } else if (cell.value.vt == VT_R8 || cell.value.vt == VT_DATE) {
+        result = worksheet_write_number(sheet, r, c, cell.value.dblVal, format);
+    } else {
+        result = worksheet_write_blank(sheet, r, c, format);
+    }
+    return result == LXW_NO_ERROR;
+}
+
+void WriteSheetLayout(lxw_worksheet* sheet, const ExcelSheet& model)
+{
+    for (const auto& [column, width] : model.ColumnWidths())
+        worksheet_set_column(sheet, static_cast<lxw_col_t>(column - 1), static_cast<lxw_col_t>(column - 1), width, nullptr);
+    for (const auto& [row, height] : model.RowHeights())
+        worksheet_set_row(sheet, static_cast<lxw_row_t>(row - 1), height, nullptr);
+    if (model.FrozenRows() > 0 || model.FrozenColumns() > 0)
+        worksheet_freeze_panes(sheet, static_cast<lxw_row_t>(model.FrozenRows()), static_cast<lxw_col_t>(model.FrozenColumns()));
+    const ExcelPageSetup& page = model.PageSetup();
+    if (page.orientation == xl::kLandscape)
+        worksheet_set_landscape(sheet);
+    worksheet_set_margins(sheet, page.leftMargin / 72.0, page.rightMargin / 72.0, page.topMargin / 72.0,
+                          page.bottomMargin / 72.0);
+    ExcelArea area;
+    if (!page.printArea.isEmpty() && ParseArea(page.printArea, area))
+        worksheet_print_area(sheet, static_cast<lxw_row_t>(area.firstRow - 1), static_cast<lxw_col_t>(area.firstColumn - 1),
+                             static_cast<lxw_row_t>(area.lastRow - 1), static_cast<lxw_col_t>(area.lastColumn - 1));
+    QString header;
+    if (!page.leftHeader.isEmpty())
+        header += QStringLiteral("&L") + QString(page.leftHeader).replace(QStringLiteral("&"), QStringLiteral("&&"));
+    if (!page.rightHeader.isEmpty())
+        header += QStringLiteral("&R") + QString(page.rightHeader).replace(QStringLiteral("&"), QStringLiteral("&&"));
+    if (!header.isEmpty()) {
+        lxw_header_footer_options options{};
+        options.margin = page.headerMargin / 72.0;
+        const QByteArray text = header.toUtf8();
+        worksheet_set_header_opt(sheet, text.constData(), &options);
+    }
+}
+
+QString CsvField(const QString& text)
+{
+    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
+        return text;
+    return u'"' + QString(text).replace(QStringLiteral("\""), QStringLiteral("\"\"")) + u'"';
+}
+
+} // namespace
+
+QString ExcelCell::Text() const
+{
+    switch (value.vt) {
+    case VT_BSTR: return value.BstrText();
+    case VT_R8:
+    case VT_DATE: return QString::number(value.dblVal, 'g', 15);
+    default: return QString();
+    }
+}
+
+const ExcelCell* ExcelSheet::Find(int row, int column) const
+{
+    const auto found = m_cells.find({row, column});
+    return found == m_cells.end() ? nullptr : &found->second;
+}
+
+int ExcelSheet::LastRow() const
+{
+    return m_cells.empty() ? 0 : m_cells.rbegin()->first.first;
+}
+
+int ExcelSheet::LastColumn() const
+{
+    int last = 0;
+    for (const auto& entry : m_cells)
+        last = std::max(last, entry.first.second);
+    return last;
+}
+
+double ExcelSheet::RowHeight(int row) const
+{
+    const auto found = m_rowHeights.find(row);
+    return found == m_rowHeights.end() ? kDefaultRowHeight : found->second;
+}
+
+double ExcelSheet::ColumnWidth(int column) const
+{
+    const auto found = m_columnWidths.find(column);
+    return found == m_columnWidths.end() ? kDefaultColumnWidth : found->second;
+}
+
+void ExcelSheet::Merge(const ExcelArea& area)
+{
+    const auto overlaps = [&](const ExcelArea& other) {
+        return !(other.lastRow < area.firstRow || other.firstRow > area.lastRow || other.lastColumn < area.firstColumn ||
+                 other.firstColumn > area.lastColumn);
+    };
+    m_merges.erase(std::remove_if(m_merges.begin(), m_merges.end(), overlaps), m_merges.end());
+    if (area.firstRow != area.lastRow || area.firstColumn != area.lastColumn)
+        m_merges.push_back(area);
+}
+
+bool ExcelWorkbook::SaveXlsx(const QString& nativePath, QString& error) const
+{
+    const QFileInfo target(nativePath);
+    if (!QDir().mkpath(target.absolutePath())) {
+        error = QStringLiteral("the folder of %1 cannot be made").arg(nativePath);
+        return false;
+    }
+    // Written beside the target and moved over it only when complete (invariant 5).
+    const QString partial = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral(".part");
+    const QByteArray partialName = QFile::encodeName(partial);
+    lxw_workbook* book = workbook_new(partialName.constData());
+    if (!book) {
+        error = QStringLiteral("the workbook %1 cannot be written").arg(nativePath);
+        return false;
+    }
+    FormatCache formats(book);
+    bool cellsOk = true;
+    for (const auto& model : sheets) {
+        const QByteArray name = model->Name().toUtf8();
+        lxw_worksheet* sheet = workbook_add_worksheet(book, name.constData());
+        if (!sheet)
+            sheet = workbook_add_worksheet(book, nullptr);  // a name Excel would refuse
+        if (!sheet) {
+            cellsOk = false;
+            break;
+        }
+        for (const auto& [position, cell] : model->Cells())
+            cellsOk = WriteCell(sheet, position.first, position.second, cell, formats.For(cell)) && cellsOk;
+        for (const ExcelArea& area : model->Merges()) {
+            const ExcelCell* first = model->Find(area.firstRow, area.firstColumn);
+            const ExcelCell look = first ? *first : ExcelCell();
+            lxw_format* format = formats.For(look);
+            worksheet_merge_range(sheet, static_cast<lxw_row_t>(area.firstRow - 1), static_cast<lxw_col_t>(area.firstColumn - 1),
+                                  static_cast<lxw_row_t>(area.lastRow - 1), static_cast<lxw_col_t>(area.lastColumn - 1), "", format);
+            // The merge writes its first cell as text: the cell's own value goes back over it.
+            WriteCell(sheet, area.firstRow, area.firstColumn, look, format);
+        }
+        WriteSheetLayout(sheet, *model);
+    }
+    const lxw_error closed = workbook_close(book);
+    if (!cellsOk || closed != LXW_NO_ERROR) {
+        QFile::remove(partial);
+        error = QStringLiteral("the workbook %1 cannot be written (%2)").arg(nativePath, QString::fromUtf8(lxw_strerror(closed)));
+        return false;
+    }
+    QFile::remove(nativePath);
+    if (!QFile::rename(partial, nativePath)) {
+        QFile::remove(partial);
+        error = QStringLiteral("the workbook %1 cannot be replaced").arg(nativePath);
+        return false;
+    }
+    return true;
+}
+
+bool ExcelWorkbook::SaveCsv(const QString& nativePath, const ExcelSheet& sheet, QString& error) const
+{
+    QSaveFile file(nativePath);
+    if (!file.open(QIODevice::WriteOnly)) {
+        error = QStringLiteral("the file %1 cannot be written").arg(nativePath);
+        return false;
+    }
+    const int lastRow = sheet.LastRow();
+    const int lastColumn = sheet.LastColumn();
+    for (int r = 1; r <= lastRow; ++r) {
+        QStringList fields;
+        for (int c = 1; c <= lastColumn; ++c) {
+            const ExcelCell* cell = sheet.Find(r, c);
+            fields << CsvField(cell ? cell->Text() : QString());
+        }
+        file.write(fields.join(u',').toUtf8() + "\r\n");
+    }
+    if (!file.commit()) {
+        error = QStringLiteral("the file %1 cannot be written").arg(nativePath);
+        return false;
+    }
+    return true;
+}
+
+bool ExcelWorkbook::LoadXlsx(const QString& nativePath, ExcelWorkbook& book, QString& error)
+{
+    QStringList names;
+    if (!ReadSheetNames(nativePath, names, error))
+        return false;
+    ExcelWorkbook loaded;
+    for (int i = 0; i < names.size(); ++i) {
+        std::vector<QStringList> rows;
+        if (!ReadSheetCells(nativePath, i, rows, error))
+            return false;
+        auto sheet = std::make_shared<ExcelSheet>(names[i]);
+        for (size_t r = 0; r < rows.size(); ++r)
+            for (int c = 0; c < rows[r].size(); ++c) {
+                const QString& text = rows[r][c];
+                if (text.isEmpty())
+                    continue;
+                bool number = false;
+                const double value = text.toDouble(&number);
+                sheet->Cell(static_cast<int>(r) + 1, c + 1).value = number ? _variant_t(value) : _variant_t(text);
+            }
+        loaded.sheets.push_back(sheet);
+    }
+    book = std::move(loaded);
+    return true;
+}
+
+QString ColumnLetters(int column)
+{
+    QString letters;
+    for (int n = column; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+bool ParseCellName(const QString& name, int& row, int& column)
+{
+    int i = 0;
+    const QString text = name.trimmed().toUpper();
+    if (i < text.size() && text[i] == u'$')
+        ++i;
+    column = 0;
+    while (i < text.size() && text[i] >= u'A' && text[i] <= u'Z') {
+        column = column * 26 + (text[i].unicode() - u'A' + 1);
+        if (column > kMaxColumns)
+            return false;
+        ++i;
+    }
+    if (column == 0)
+        return false;
+    if (i < text.size() && text[i] == u'$')
+        ++i;
+    bool ok = false;
+    const QString digits = text.mid(i);
+    row = digits.toInt(&ok);
+    return ok && !digits.startsWith(u'+') && !digits.startsWith(u'-') && row >= 1 && row <= kMaxRows;
+}
+
+bool ParseArea(const QString& text, ExcelArea& area)
+{
+    const QStringList parts = text.trimmed().split(u':');
+    if (parts.isEmpty() || parts.size() > 2)
+        return false;
+    const QString last = parts.size() == 2 ? parts[1] : parts[0];
+    int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+    if (ParseCellName(parts[0], r1, c1) && ParseCellName(last, r2, c2)) {
+        area = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+        return true;
+    }
+    // Whole columns: "A:C".
+    if (parts.size() == 2 && ParseCellName(parts[0] + QStringLiteral("1"), r1, c1) && ParseCellName(parts[1] + QStringLiteral("1"), r2, c2)) {
+        area = {1, std::min(c1, c2), kMaxRows, std::max(c1, c2)};
+        return true;
+    }
+    return false;
+}
+
+} // namespace tv::office
