@@ -60,7 +60,7 @@ TEST(CrystalDefinition, RefusesABrokenFileWithTheLineAtFault)
         const char* text;
         const char* error;
     } cases[] = {
-        {"", "line 0: the file does not start"},
+        {"", "line 1: the file does not start"},
         {"CRYSTAL-REPORT 2\n", "line 1: the file does not start"},
         {"TITLE x\n", "line 1: the file does not start"},
         {"CRYSTAL-REPORT 1\nCOLOUR red\n", "line 2: unknown keyword \"COLOUR\""},
@@ -71,7 +71,7 @@ TEST(CrystalDefinition, RefusesABrokenFileWithTheLineAtFault)
         {"CRYSTAL-REPORT 1\nSECTION BODY\n", "line 2: section kind \"BODY\""},
         {"CRYSTAL-REPORT 1\nSECTION DETAIL\nFIELD TWO WORDS\n", "line 3: FIELD needs one name"},
         {"CRYSTAL-REPORT 1\nSUBREPORT A\nSUBREPORT B\nEND\nEND\n", "line 3: a sub-report inside a sub-report"},
-        {"CRYSTAL-REPORT 1\nSUBREPORT A\nSECTION DETAIL\n", "sub-report \"A\" has no END"},
+        {"CRYSTAL-REPORT 1\nSUBREPORT A\nSECTION DETAIL\n", "line 4: sub-report \"A\" has no END"},
         {"CRYSTAL-REPORT 1\nSUBREPORT A\nEND\nSUBREPORT a\nEND\n", "line 4: sub-report \"a\" declared twice"},
         {"CRYSTAL-REPORT 1\nEND\n", "line 2: END without SUBREPORT"},
         {"CRYSTAL-REPORT 1\nORIENTATION UPSIDE\n", "line 2: orientation"},

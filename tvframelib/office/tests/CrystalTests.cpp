@@ -42,6 +42,8 @@ protected:
         OfficeDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
+        // Registered once for the process before a test removes it, so that it stays removed.
+        tv::crystal::EnsureCrystalRuntime();
         tv::crystal::RegisterCrystalRuntime();
         WriteReport(kReportPath, kCustomers);
         tv::print::TestPrinter laser;
