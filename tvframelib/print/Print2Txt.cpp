@@ -33,12 +33,6 @@ BOOL CPrint2Txt::DoPreparePrint()
     return Print();
 }
 
-BOOL CPrint2Txt::RunReport(UINT /*nCallerId*/)
-{
-    // Crystal Reports is not available to this build: the road reports failure.
-    return FALSE;
-}
-
 void CPrint2Txt::InitPrtSetup()
 {
     if (m_bBuffers)

@@ -101,7 +101,9 @@ public:
     // ---- hooks (TRUE lets the report go on) ----
     virtual BOOL WriteEmptyPage();
     virtual void InitSqlCommands() {}
-    virtual void InitRptSqlCommands() {}
+    // Per report class and print id (TV_CRYSTAL_RPT): the stored procedure the Crystal data
+    // comes from. Nothing without a row.
+    virtual void InitRptSqlCommands();
     virtual BOOL PrintCrystal() { return TRUE; }
     virtual BOOL Print() { return TRUE; }
     virtual BOOL PrintReportFooter() { return TRUE; }
@@ -118,8 +120,17 @@ public:
     virtual BOOL PrintMoveNext() { return TRUE; }
     // InitPrtSetup, then the report's Print.
     BOOL DoPreparePrint() override;
-    // The Crystal Reports road: not available in this build; FALSE.
+    // The Crystal Reports road (output modes 60716 and 60726): prints the report through the
+    // Crystal Reports dialog, or shows it there. FALSE when the dialog refused (it said why)
+    // and always in preview mode, where the dialog stays open on its own.
     virtual BOOL RunReport(UINT nCallerId);
+    // Appends the index-th name of the report's SUB_RPT_NAMES (TV_CRYSTAL_RPT) as a sub-report;
+    // nothing for an index outside the list.
+    void AddCrystalSubReport(int index, CString sql, CADOCommand* cmd);
+    // Appends a sub-report of that name; nothing for an empty name.
+    void AddCrystalSubReport(CString name, CString sql, CADOCommand* cmd);
+    // Mails the attachment (optional) to `to` through the mail library; the result of the send.
+    static BOOL SendMailS(CString to, CString attachment, CString subject, CString body, CString cc);
     virtual void SetProperty(CString /*name*/, CString /*value*/) {}
     virtual CString GetProperty(CString /*name*/) { return CString(); }
     virtual CString ExecFunction(CString /*name*/, CString /*args*/) { return CString(); }

@@ -13,6 +13,7 @@
 #include "tvframelib/controls/XMsgBox.h"
 #include "tvframelib/core/TVMath.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/MDIDialog.h"
 #include "tvframelib/net/Mailer.h"
 #include "tvframelib/office/CmWordWr.h"
 #include "tvframelib/print/AvailEkt.h"
@@ -394,7 +395,9 @@ BOOL CTextPrnManager::Deliver(CPrint2Txt* report, Target& target, BOOL interacti
             AfxMessageBox(text, MB_OK);
             return FALSE;
         }
-        report->RunReport(0);
+        // A record dialog that asked for the print-out keeps the preview modal to itself.
+        const auto* dialog = dynamic_cast<const CMDIDialog*>(caller);
+        report->RunReport(dialog ? dialog->GetUID() : 0);
         return TRUE;
     }
     case ID_PRINTOUT_MSWORD:
