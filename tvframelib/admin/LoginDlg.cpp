@@ -380,6 +380,8 @@ public:
         dialog.m_nClientPID = input.clientPID;
         dialog.m_nAppLogo = input.logo;
         dialog.m_strAppPath = input.appFolder;
+        dialog.m_strPresetUser = input.presetUser;
+        dialog.m_strPresetPassword = input.presetPassword;
         const INT_PTR answer = dialog.DoModal();
         if (answer != IDOK)
             return answer;

@@ -3,6 +3,7 @@
 #include "tvframelib/admin/AdminUsersResource.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/frame/FrameResource.h"
+#include "tvframelib/lists/XListCellEditor.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 #include "tvframelib/params/Param.h"
 #include "tvframelib/params/ParamsQuery.h"
@@ -99,12 +100,13 @@ BOOL CUsersPrt::OnInitDialog()
 void CUsersPrt::OnGridCommand()
 {
     const UINT command = LOWORD(GetCurrentMessage() ? GetCurrentMessage()->wParam : 0);
-    if (command == ID_TARVO_NEW_RC)
-        m_grid.ItemInsert();
-    else if (command == ID_TARVO_OPEN_RC)
-        m_grid.ItemEdit();
-    else
-        m_grid.CADOListCtrl::ItemDelete(TRUE);
+    if (command == ID_TARVO_NEW_RC || command == ID_TARVO_OPEN_RC) {
+        // the grid's own command: it starts the row at its first editable column, going forward
+        // past the hidden user column (a bare ItemInsert would turn back to it without end)
+        m_grid.SendMessage(WM_COMMAND, command, 0);
+        return;
+    }
+    m_grid.CADOListCtrl::ItemDelete(TRUE);
 }
 
 LRESULT CUsersPrt::OnGrdInitCtrl(WPARAM wParam, LPARAM lParam)
@@ -114,7 +116,12 @@ LRESULT CUsersPrt::OnGrdInitCtrl(WPARAM wParam, LPARAM lParam)
     const int row = m_grid.GetFocusedItem();
     if (row >= 0)
         m_grid.SetItemText(row, 0, m_strUserName);
-    auto* lookup = dynamic_cast<CGetPrmCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(wParam)));
+    // wParam is the editor's window (a dialog editor holds the lookup as its code control) or,
+    // for an editor that is the lookup itself, that control
+    CWnd* window = CWnd::FromHandle(reinterpret_cast<HWND>(wParam));
+    auto* lookup = dynamic_cast<CGetPrmCtrl*>(window);
+    if (auto* editor = dynamic_cast<CXListCellEditor*>(window); !lookup && editor)
+        lookup = dynamic_cast<CGetPrmCtrl*>(editor->GetCodeCtrl());
     if (!lookup)
         return 0;
     CParam param;

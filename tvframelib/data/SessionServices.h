@@ -35,6 +35,10 @@ struct LoginInput {
     int clientPID = 0;
     int logo = 1;              // 1 to 3
     CString appFolder;         // where the logo pictures are
+    // A user name and password given in advance: the dialog then checks them once, unattended.
+    // CTVSession::Login gives none; the password is never traced nor shown (the edit masks it).
+    CString presetUser;
+    CString presetPassword;
 };
 
 // What the login dialog answers after OK.

@@ -142,6 +142,8 @@ public:
     }
     // FALSE for id 0 or a missing table.
     BOOL CreateAccelerators(UINT id);
+    // The table loaded by CreateAccelerators; null before, or when it could not be loaded.
+    HACCEL GetAccelerators() const { return m_hAccel; }
     // The previous id.
     UINT SetIdleMessage(UINT id);
     UINT SetIdleMessage(CString text);

@@ -259,3 +259,85 @@ TEST_F(Dialogs, AModalDialogOverAControlTakesTheKeysWhileTheControlIsDisabled)
 }
 
 } // namespace
+
+namespace {
+
+// Disabling a window leaves the popups it owns enabled, as Windows does: only the window and
+// its child controls stop taking input. A popup is owned by the top-level window of the parent
+// it was created with, and one created while that window is disabled starts enabled too.
+TEST_F(Dialogs, PopupsStayEnabledWhenTheirOwnerIsDisabled)
+{
+    struct Case {
+        const char* name;
+        bool overControl;       // created with a control of the window as its parent
+        bool createdDisabled;   // the window was disabled before the popup was created
+    } cases[] = {
+        {"owned by the window", false, false},
+        {"parent is a control of the window", true, false},
+        {"created under a disabled window", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd main;
+        ASSERT_TRUE(main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+        CEdit control;
+        ASSERT_TRUE(control.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 110, 30), &main, 1001));
+        if (c.createdDisabled)
+            main.EnableWindow(FALSE);
+        CDialog popup(IDD_SAMPLE);
+        ASSERT_TRUE(popup.Create(IDD_SAMPLE, c.overControl ? static_cast<CWnd*>(&control) : &main));
+        popup.ShowWindow(SW_SHOW);
+        main.EnableWindow(FALSE);
+
+        EXPECT_FALSE(main.GetWidget()->isEnabled());
+        EXPECT_FALSE(control.GetWidget()->isEnabled());
+        EXPECT_TRUE(popup.IsWindowEnabled());
+        EXPECT_TRUE(popup.GetWidget()->isEnabled());
+        EXPECT_TRUE(popup.GetDlgItem(1000)->GetWidget()->isEnabled());
+        popup.GetDlgItem(1000)->SetFocus();
+        tv::SendText(QString::fromUtf8("πελάτης"));
+        CString typed;
+        popup.GetDlgItemText(1000, typed);
+        EXPECT_EQ(typed, CString("ΠΕΛΆΤΗΣ"));
+
+        // The popup's own state is its own: disabled by code, it stays so when the owner
+        // comes back, and the owner's children follow the owner.
+        popup.EnableWindow(FALSE);
+        main.EnableWindow(TRUE);
+        EXPECT_TRUE(control.GetWidget()->isEnabled());
+        EXPECT_FALSE(popup.GetWidget()->isEnabled());
+        popup.EnableWindow(TRUE);
+        EXPECT_TRUE(popup.GetWidget()->isEnabled());
+        popup.DestroyWindow();
+        main.DestroyWindow();
+    }
+}
+
+// A modal dialog disables its owner for the loop and gives it back enabled; the dialog itself
+// takes the keys meanwhile.
+TEST_F(Dialogs, AModalDialogOverAWindowDisablesOnlyTheWindow)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    bool ownerDisabled = false;
+    bool dialogEnabled = false;
+    CString typed;
+    tv::test::ModalScript script([&](CDialog* d) {
+        ownerDisabled = !main.IsWindowEnabled() && !main.GetWidget()->isEnabled();
+        dialogEnabled = d->GetWidget()->isEnabled() && d->GetDlgItem(1000)->GetWidget()->isEnabled();
+        d->GetDlgItem(1000)->SetFocus();
+        tv::SendText(QString::fromUtf8("ναι"));
+        d->GetDlgItemText(1000, typed);
+        tv::SendKey(VK_RETURN);
+    });
+    CDialog dlg(IDD_SAMPLE, &main);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_EQ(typed, CString("ΝΑΙ"));
+    EXPECT_TRUE(main.IsWindowEnabled());
+    EXPECT_TRUE(main.GetWidget()->isEnabled());
+    main.DestroyWindow();
+}
+
+} // namespace

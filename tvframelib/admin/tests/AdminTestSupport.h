@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
+
 namespace tv::test {
 
 // Drive C for the printouts: the folders C:\\Temp (the temporary folder while it lives) and
@@ -25,6 +27,22 @@ private:
     TempDrives m_drives;
     QByteArray m_oldTmp;
 };
+
+// Answers the cell editors of an editable grid (the modal pop-ups it runs over a cell) as a
+// user types: each editor takes the next text of `typed`, typed key by key into its edit or
+// picked by its text in its list ("" leaves the value it shows), and is left with Tab; an
+// editor that finds nothing left is closed with Esc. Answer is false for any other dialog.
+class CellTyping {
+public:
+    bool Answer(CDialog* dialog);
+
+    std::deque<QString> typed;
+    int editors = 0;   // editors answered, the closed ones included
+};
+
+// The commands that Ctrl with each of `keys` gives in a loaded accelerator table, joined by ",";
+// 0 for a key the table does not hold.
+QString CtrlKeyCommands(HACCEL table, const char* keys);
 
 class AdminDbTest : public FrameworkDbTest {
 protected:

@@ -75,6 +75,7 @@ TEST_P(AppTypeCatalogue, SubsystemsOfTheTypeAndTheMenuEntriesOfTheFocusedOne)
     ExecRoot(QStringLiteral("UPDATE dbo.PP_YPOSYS SET FL_STD = '0' WHERE KPP_YPOSYS = 1"));
     Run([](CAppTypeDlg* d) {
         EXPECT_EQ(std::string("0"), d->m_strKey.toStdString());
+        EXPECT_EQ(QStringLiteral("60710,33537"), tv::test::CtrlKeyCommands(d->GetAccelerators(), "OM"));
         EXPECT_EQ("Αποθήκη|Πωλήσεις", Column(d->m_lstSubsystems, "PER_YPOSYS"));
         EXPECT_EQ("N|N", Column(d->m_lstSubsystems, "FL_ACTIVE"));
         EXPECT_EQ("O|O", Column(d->m_lstSubsystems, "FL_STD")) << "no value is no";

@@ -2,7 +2,7 @@
 // into a new company over the backup engine on both back-ends.
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
-#include "tests/support/TempDrives.h"
+#include "tvframelib/backup/tests/BkpTestSupport.h"
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/admin/EtaireiaCopy.h"
 #include "tvframelib/data/TVSession.h"
@@ -10,7 +10,6 @@
 #include "platform/ado/ConnectionString.h"
 #include "platform/win32/Path.h"
 
-#include <QtCore/QDir>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -47,9 +46,8 @@ protected:
         tv::test::FrameworkDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_drives.MapDrive(u'C');
-        QDir().mkpath(tv::NativePath(QStringLiteral("C:\\TV\\Bkp")));
-        ExecRoot(QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL, PERIGR) VALUES ('9INST_BREVANTO', 'C:\\TV\\Bkp', 'Φάκελος αντιγράφων')"));
+        ExecRoot(QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL, PERIGR) VALUES ('9INST_BREVANTO', '%1', 'Φάκελος αντιγράφων')")
+                     .arg(QString::fromLatin1(tv::test::BackupDrive::kBackupFolder)));
         ExecRoot(QStringLiteral("UPDATE dbo.ETEREIES SET ConnStr = '%1', FAR_ARI_MHTR = 'Μ-17' WHERE Kodikos = 'ΦΑΡΜ01'")
                      .arg(QString(CompanyConnectionString() + QStringLiteral(";Persist Security Info=False")).replace(u'\'', QLatin1String("''"))));
         m_root = RootConnection();
@@ -89,7 +87,7 @@ protected:
         return text.qt();
     }
 
-    tv::test::TempDrives m_drives;
+    tv::test::BackupDrive m_drives;
     _ConnectionPtr m_root;
     QStringList m_created;
 };

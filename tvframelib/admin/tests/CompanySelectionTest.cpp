@@ -90,6 +90,7 @@ TEST_P(CompanySelection, ListsTheCompaniesTheUserMayOpen)
         QStringList shown;
         QString address;
         Run(dialog, c.user, [&](CEtaireies* d) {
+            EXPECT_EQ(QStringLiteral("60710,33537"), tv::test::CtrlKeyCommands(d->GetAccelerators(), "OM"));
             shown = Codes(d);
             for (int i = 0; i < d->m_List.GetItemCount(); ++i)
                 if (d->m_List.GetItemText(i, 0).qt().trimmed() == QStringLiteral("ΦΑΡΜ02"))
@@ -167,15 +168,44 @@ TEST_P(CompanySelection, RecordsTheCompanyLoginAndTheLogout)
     EXPECT_EQ(QStringLiteral("0"), QueryRoot(QStringLiteral("SELECT STATUS FROM dbo.USERS_LOGIN")));
 }
 
+// Stands in for the handlers of three administration commands while it lives; `ran` lists the
+// commands that reached them, in order.
+class CommandRecorder {
+public:
+    static constexpr UINT kCommands[] = {ID_PRM_USERS, ID_PRM_BASIKA_ARXEIA, ID_ETE_COPY};
+    CommandRecorder()
+    {
+        for (UINT command : kCommands) {
+            if (const tv::admin::CompanyCommand* handler = tv::admin::FindCompanyCommand(command))
+                m_saved[command] = *handler;
+            tv::admin::SetCompanyCommand(command, {[this, command](CEtaireies&) { ran.push_back(command); }, false});
+        }
+    }
+    ~CommandRecorder()
+    {
+        for (UINT command : kCommands)
+            tv::admin::SetCompanyCommand(command, m_saved[command]);
+    }
+    CommandRecorder(const CommandRecorder&) = delete;
+    CommandRecorder& operator=(const CommandRecorder&) = delete;
+    // Sends the three commands to the selection with its first row focused.
+    static void SendAll(CEtaireies* d)
+    {
+        if (d->m_List.GetItemCount() > 0)
+            d->m_List.SetFocusedItem(0, TRUE, TRUE);
+        for (UINT command : kCommands)
+            d->SendMessage(WM_COMMAND, command, 0);
+    }
+
+    std::vector<UINT> ran;
+
+private:
+    std::map<UINT, tv::admin::CompanyCommand> m_saved;
+};
+
 TEST_P(CompanySelection, AdministrationCommandsRunTheirHandlers)
 {
-    std::vector<UINT> ran;
-    std::map<UINT, tv::admin::CompanyCommand> saved;
-    for (UINT command : {UINT(ID_PRM_USERS), UINT(ID_PRM_BASIKA_ARXEIA), UINT(ID_ETE_COPY)}) {
-        if (const tv::admin::CompanyCommand* handler = tv::admin::FindCompanyCommand(command))
-            saved[command] = *handler;
-        tv::admin::SetCompanyCommand(command, {[&ran, command](CEtaireies&) { ran.push_back(command); }, false});
-    }
+    CommandRecorder recorder;
     struct Case {
         const char* user;
         bool emptyList;
@@ -188,22 +218,17 @@ TEST_P(CompanySelection, AdministrationCommandsRunTheirHandlers)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.user);
-        ran.clear();
+        recorder.ran.clear();
         if (c.emptyList)
             ExecRoot(QStringLiteral("DELETE FROM dbo.ETEREIES"));
         CEtaireies dialog;
         dialog.m_bAlwaysShow = 1;
         Run(dialog, c.user, [&](CEtaireies* d) {
-            if (d->m_List.GetItemCount() > 0)
-                d->m_List.SetFocusedItem(0, TRUE, TRUE);
-            for (UINT command : {UINT(ID_PRM_USERS), UINT(ID_PRM_BASIKA_ARXEIA), UINT(ID_ETE_COPY)})
-                d->SendMessage(WM_COMMAND, command, 0);
+            CommandRecorder::SendAll(d);
             d->EndDialog(IDABORT);
         });
-        EXPECT_EQ(c.expected, ran);
+        EXPECT_EQ(c.expected, recorder.ran);
     }
-    for (UINT command : {UINT(ID_PRM_USERS), UINT(ID_PRM_BASIKA_ARXEIA), UINT(ID_ETE_COPY)})
-        tv::admin::SetCompanyCommand(command, saved[command]);
 }
 
 TEST_P(CompanySelection, UserAndPrinterCommandsOpenTheirWindows)

@@ -240,6 +240,49 @@ TEST_P(LoginDialog, PresetCredentialsAreCheckedOnceAtStart)
     EXPECT_EQ(IDOK, Run(right, {}));
 }
 
+// The session's login service hands the dialog the credentials given in advance: a right pair
+// logs in unattended, a wrong one leaves the dialog up with the password masked and nowhere in
+// what the dialog answers.
+TEST_P(LoginDialog, TheSessionsDialogTakesPresetCredentials)
+{
+    struct Case {
+        const char* password;
+        INT_PTR answer;
+    };
+    for (const Case& c : {Case{"ΑΒΓ", IDOK}, Case{"ΛΑΘΟΣ", IDCANCEL}}) {
+        SCOPED_TRACE(c.password);
+        tv::test::MessageBoxAnswers boxes;
+        tv::session::LoginInput input;
+        input.templateId = IDD_LOGIN_DLG;
+        input.connection = m_root;
+        input.presetUser = CString("ΕΛΕΝΗ");
+        input.presetPassword = CString(c.password);
+        bool masked = false;
+        int shown = 0;
+        tv::test::ModalScript modal([&](CDialog* d) {
+            ++shown;
+            CString typed;
+            d->GetDlgItemText(IDC_LOGIN_PWD, typed);
+            masked = typed.IsEmpty() && (d->GetDlgItem(IDC_LOGIN_PWD)->GetStyle() & ES_PASSWORD);
+            d->EndDialog(IDCANCEL);
+        });
+        tv::session::LoginResult result;
+        const auto dialog = tv::session::Services().loginDialog();
+        ASSERT_NE(nullptr, dialog);
+        EXPECT_EQ(c.answer, dialog->DoModal(input, result));
+        if (c.answer == IDOK) {
+            EXPECT_EQ(0, shown) << "no window is shown for a right pair";
+            EXPECT_EQ(CString("ΕΛΕΝΗ"), result.userName);
+            EXPECT_EQ(CString("XX"), result.userGroup);
+        } else {
+            EXPECT_EQ(1, shown);
+            EXPECT_TRUE(masked) << "the failed password is emptied from its masked edit";
+            EXPECT_EQ(std::vector<QString>{QString::fromUtf8(kWrong)}, Texts(boxes));
+            EXPECT_TRUE(result.userName.IsEmpty());
+        }
+    }
+}
+
 TV_INSTANTIATE_BACKENDS(LoginDialog);
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "tvframelib/admin/tests/AdminTestSupport.h"
 
 #include "tvframelib/admin/AdminUsersResource.h"
+#include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/admin/UsersPrt.h"
 
 #include <functional>
@@ -29,6 +30,8 @@ protected:
         CUsers users;
         users.m_pConnection = m_root;
         ModalScript modal([&](CDialog* d) {
+            if (m_typing.Answer(d))
+                return;
             if (auto* printers = dynamic_cast<CUsersPrt*>(d)) {
                 onPrinters(printers);
                 printers->EndDialog(IDCANCEL);
@@ -45,6 +48,8 @@ protected:
         users.DoModal();
     }
     QString Printers() { return RootRows(QStringLiteral("SELECT UserName, KPP_PRN, USER_PATH FROM dbo.PRTUSERS ORDER BY UserName, KPP_PRN")); }
+
+    tv::test::CellTyping m_typing;
 };
 
 TEST_P(PrintersPerUser, EnterOnAUserShowsHisPrintersAndDoesNotCloseThem)
@@ -58,10 +63,28 @@ TEST_P(PrintersPerUser, EnterOnAUserShowsHisPrintersAndDoesNotCloseThem)
         EXPECT_EQ(std::string("Χρήστης.μαρία"), caption.toStdString());
         EXPECT_EQ(2, printers->m_grid.GetItemCount());
         EXPECT_EQ(0, printers->m_grid.m_Columns.GetColWidth(0)) << "the user column is hidden";
+        EXPECT_EQ(QStringLiteral("60710,33537"), tv::test::CtrlKeyCommands(printers->GetAccelerators(), "OM"));
         printers->SendMessage(WM_COMMAND, IDOK, 0);
         EXPECT_TRUE(printers->IsWindowVisible());
     });
     EXPECT_EQ(1, shown);
+}
+
+// A printer is added to the user in the grid as it is typed: the printer's code through its
+// lookup, the path and the order; the row is stored under the user whose printers are shown.
+TEST_P(PrintersPerUser, ANewPrinterIsTypedIntoTheUsersGrid)
+{
+    ExecRoot(QStringLiteral("INSERT INTO dbo.PRTSETUP (KPP_PRN, A_A, ONO_EKT) VALUES ('INK', '3', 'Ψεκασμού')"));
+    MessageBoxAnswers boxes;
+    m_typing.typed = {QStringLiteral("INK"), QStringLiteral("\\\\srv\\Εκτ'3"), QStringLiteral("3")};
+    RunSelection("μαρία", [&](CUsersPrt* printers) {
+        printers->SendMessage(WM_COMMAND, ID_TARVO_NEW_RC, 0);
+        tv::test::PumpFor(50);
+        EXPECT_EQ(3, printers->m_grid.GetItemCount());
+    });
+    EXPECT_TRUE(m_typing.typed.empty()) << "every text reached an editor";
+    EXPECT_EQ(std::string(), Texts(boxes).toStdString());
+    EXPECT_EQ(std::string("admin,LASER,LPT2:|μαρία,DOT,C:\\Data\\Εκτ'1.txt|μαρία,INK,\\\\srv\\Εκτ'3|μαρία,LASER,LPT1:"), Printers().toStdString());
 }
 
 TEST_P(PrintersPerUser, ASavedRowBelongsToTheUserWhateverItsCellHolds)

@@ -277,6 +277,8 @@ protected:
         groups.m_strEntityCaption = CString("Πελάτες");
         groups.m_bShowRights = showRights;
         ModalScript modal([&](CDialog* d) {
+            if (m_typing.Answer(d))
+                return;
             if (auto* editor = dynamic_cast<CDikaiomataTree*>(d)) {
                 onEditor(editor);
                 editor->EndDialog(IDCANCEL);
@@ -297,6 +299,8 @@ protected:
         }
         ADD_FAILURE() << code << " is not listed";
     }
+
+    tv::test::CellTyping m_typing;
 };
 
 TEST_P(UserGroups, AGroupWithUsersIsNeverDeletedAnEmptyOneGoesWithItsRights)
@@ -359,6 +363,35 @@ TEST_P(UserGroups, OkOpensTheRightsOfTheFocusedGroupOnTheRightDatabase)
             EXPECT_EQ(!c.root, editor->m_pConnection.GetInterfacePtr() == m_company.GetInterfacePtr());
         });
         EXPECT_EQ(c.editors, editors);
+    }
+}
+
+// New groups are typed into the grid: code, description and the remote flag picked by its word;
+// a flag left as the new row shows it is stored as "0".
+TEST_P(UserGroups, NewGroupsAreTypedIntoTheGrid)
+{
+    struct Case {
+        std::deque<QString> typed;
+        const char* code;
+        const char* stored;
+    };
+    const Case cases[] = {
+        {{QStringLiteral("ΤΑΜ"), QStringLiteral("Ταμίες [πρωί]"), QStringLiteral("Ναι")}, "ΤΑΜ", "ΤΑΜ,Ταμίες [πρωί],1"},
+        {{QStringLiteral("Λ'Γ"), QStringLiteral("Λογιστήριο"), QString()}, "Λ''Γ", "Λ'Γ,Λογιστήριο,0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        MessageBoxAnswers boxes;
+        m_typing = tv::test::CellTyping();
+        m_typing.typed = c.typed;
+        RunGroups(31, FALSE, [](CUsersGroup* groups) {
+            groups->SendMessage(WM_COMMAND, ID_TARVO_NEW_RC, 0);
+            tv::test::PumpFor(50);
+        }, [](CDikaiomataTree*) { ADD_FAILURE() << "no rights editor"; });
+        EXPECT_TRUE(m_typing.typed.empty()) << "every text reached an editor";
+        EXPECT_EQ(QString(), Texts(boxes));
+        EXPECT_EQ(QString::fromUtf8(c.stored),
+                  RootRows(QStringLiteral("SELECT UsrGrpCode, Descr, FL_REMOTE FROM dbo.USER_GROUPS WHERE UsrGrpCode = '%1'").arg(QString::fromUtf8(c.code))));
     }
 }
 

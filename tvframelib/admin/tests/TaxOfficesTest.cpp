@@ -2,6 +2,7 @@
 #include "tvframelib/admin/tests/AdminTestSupport.h"
 
 #include "tvframelib/admin/AdminUsersResource.h"
+#include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/admin/EtairDoy.h"
 
 #include <functional>
@@ -45,6 +46,27 @@ TEST_P(TaxOffices, TheListShowsCodeDescriptionAndTaxisCodeWithTheirLimits)
         EXPECT_EQ(std::string("Α001,ΔΟΥ Α' Αθηνών,1101|Β'[2,ΔΟΥ \"Β\" [Πειραιά],1120"), rows.join(QLatin1Char('|')).toStdString());
         EXPECT_EQ(33, d->m_nEntityCode);
     });
+}
+
+// A tax office is typed into the list cell by cell and stored when its row is left; each cell
+// takes no more than its limit.
+TEST_P(TaxOffices, ANewTaxOfficeIsTypedWithinTheLimitsOfItsCells)
+{
+    MessageBoxAnswers boxes;
+    Run([](CEtairDoy* d) {
+        d->SendMessage(WM_COMMAND, ID_TARVO_NEW_RC, 0);
+        for (const char* typed : {"Γ0031", "ΔΟΥ Γ' Αθηνών", "11035"}) {
+            tv::SendText(QString::fromUtf8(typed));
+            tv::SendKey(VK_TAB);
+            tv::test::PumpFor(10);
+        }
+        tv::SendKey(VK_ESCAPE, 0, u'\x1b');   // the list's next new row is not wanted
+        tv::test::PumpFor(10);
+    });
+    EXPECT_EQ(QString(), Texts(boxes));
+    // a fifth character takes the place of the fourth, as the edits do at their limit
+    EXPECT_EQ(std::string("Α001,ΔΟΥ Α' Αθηνών,1101|Γ001,ΔΟΥ Γ' Αθηνών,1105"),
+              RootRows(QStringLiteral("SELECT KPP_DOY, PER_DOY, KOD_DOY_TAX FROM dbo.PP_DOY ORDER BY KPP_DOY")).toStdString());
 }
 
 TEST_P(TaxOffices, DeleteAsksAndRemovesTheRowByItsCode)

@@ -49,14 +49,10 @@ protected:
         tv::test::FrameworkDbTest::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        m_drives.MapDrive(u'C');
         m_drives.MapDrive(u'D');
-        CTVSession::m_strAppPath = "C:\\TV";
-        CTVSession::m_strBkpBkpPath = "C:\\TV\\Bkp";
         CTVSession::m_strBkpDataPath = "C:\\Data";
         CTVSession::m_strRootConnection = CString(RootConnectionString());
         CTVSession::m_strUserName = "admin";  // a user of the fixture, whose group the rights name
-        QDir().mkpath(tv::NativePath("C:\\TV\\Bkp"));
         ExecCompany("UPDATE STO_ETA SET VAL = '1' WHERE NAME = '9BKP_SLICE_SZ'");
         const char* rows[][2] = {
             {"9BKP_COMPL_DRV", "C:"}, {"9BKP_COMPL_DIR", "\\Work"}, {"9BKP_SLICE_DRV", "C:"},   {"9BKP_SLICE_DIR", "\\Mail"},
@@ -83,7 +79,7 @@ protected:
         dialog.m_strConnection = CString(CompanyConnectionString());
     }
 
-    tv::test::TempDrives m_drives;
+    tv::test::BackupDrive m_drives;
     QStringList m_created;
 };
 

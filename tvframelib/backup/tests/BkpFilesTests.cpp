@@ -22,12 +22,6 @@ using tv::test::ScriptedBoxes;
 
 class BkpFiles : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_drives.MapDrive(u'C');
-        CTVSession::m_strAppPath = "C:\\TV";
-        QDir().mkpath(tv::NativePath("C:\\TV\\Bkp"));
-    }
     // An engine prepared for a run on drive C: in the work folder \Work.
     static void Prepare(CBkpCommon& engine)
     {
@@ -37,7 +31,7 @@ protected:
     }
     static QString Native(const CString& path) { return tv::NativePath(path); }
 
-    tv::test::TempDrives m_drives;
+    tv::test::BackupDrive m_drives;
 };
 
 TEST_F(BkpFiles, WorkFolderFollowsTheDriveAndThePath)

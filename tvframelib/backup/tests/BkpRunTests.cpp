@@ -22,16 +22,6 @@ using tv::test::ScriptedBoxes;
 
 class BkpRun : public tv::test::FrameworkDbTest {
 protected:
-    void SetUp() override
-    {
-        tv::test::FrameworkDbTest::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        m_drives.MapDrive(u'C');
-        CTVSession::m_strAppPath = "C:\\TV";
-        CTVSession::m_strBkpBkpPath = "C:\\TV\\Bkp";
-        QDir().mkpath(tv::NativePath("C:\\TV\\Bkp"));
-    }
     void TearDown() override
     {
         if (!m_created.isEmpty())
@@ -92,7 +82,7 @@ protected:
     _ConnectionPtr OpenDatabase(const QString& name) { return tv::test::OpenCatalog(CompanyConnectionString(), name); }
     QString SlicePath(const CString& stamp) const { return QStringLiteral("C:\\Work\\Sliced\\") + QString(stamp) + QStringLiteral(".001"); }
 
-    tv::test::TempDrives m_drives;
+    tv::test::BackupDrive m_drives;
     FakeRunWindow m_window;  // the restore dialog of the last Restore
     QStringList m_created;
 };

@@ -1,4 +1,5 @@
-// Helpers of the backup tests: a window that records what a run shows, message boxes answered
+// Helpers of the backup tests (and of the company copy, which runs the backup engine): the
+// drive of the backup folder, a window that records what a run shows, message boxes answered
 // from a script, and files of given sizes.
 #pragma once
 
@@ -6,9 +7,13 @@
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/win32/Path.h"
+#include "tests/support/TempDrives.h"
 #include "tvframelib/backup/BkpCommon.h"
+#include "tvframelib/data/TVSession.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRandomGenerator>
 #include <QtCore/QRegularExpression>
@@ -17,6 +22,31 @@
 #include <functional>
 
 namespace tv::test {
+
+// Temporary drives with drive C holding the application folder C:\TV and its backup folder
+// C:\TV\Bkp, which the session knows as the application path and as the server's backup
+// folder (one folder, seen from both sides) while the object lives.
+class BackupDrive : public TempDrives {
+public:
+    static constexpr const char* kBackupFolder = "C:\\TV\\Bkp";
+
+    BackupDrive() : m_appPath(CTVSession::m_strAppPath), m_backupPath(CTVSession::m_strBkpBkpPath)
+    {
+        MapDrive(u'C');
+        CTVSession::m_strAppPath = "C:\\TV";
+        CTVSession::m_strBkpBkpPath = kBackupFolder;
+        QDir().mkpath(tv::NativePath(QString::fromLatin1(kBackupFolder)));
+    }
+    ~BackupDrive()
+    {
+        CTVSession::m_strAppPath = m_appPath;
+        CTVSession::m_strBkpBkpPath = m_backupPath;
+    }
+
+private:
+    CString m_appPath;
+    CString m_backupPath;
+};
 
 class FakeRunWindow : public CBkpRunWindow {
 public:

@@ -233,6 +233,7 @@ TEST_P(SessionStartup, LoginFillsTheIdentityFromTheDialog)
     EXPECT_EQ(input.clientPID, 4711);
     EXPECT_EQ(input.version, "2.9.20");
     EXPECT_EQ(input.appFolder, "C:\\TARVO");
+    EXPECT_TRUE(input.presetUser.IsEmpty() && input.presetPassword.IsEmpty()) << "the start-up gives no credentials in advance";
     EXPECT_EQ(input.connection->GetConnectionTimeout(), 30);
     EXPECT_EQ(input.connection->GetCommandTimeout(), 600);
     EXPECT_EQ(input.connection->GetState(), adStateClosed); // the test connection lives only during Login
