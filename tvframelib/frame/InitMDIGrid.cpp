@@ -3,6 +3,7 @@
 #include "tvframelib/frame/InitMDI.h"
 
 #include "tvframelib/frame/AnchorLayout.h"
+#include "tvframelib/frame/DialogItemCmdUI.h"
 #include "tvframelib/params/Param.h"
 
 namespace {
@@ -85,6 +86,8 @@ void CInitMDI::InitGridControl()
     }
     if (!owner || !owner->GetSafeHwnd())
         return;
+    // the owner's buttons take the state its handlers give now that the grid has its rows
+    tv::UpdateChildControls(owner, owner);
     const int rows = m_wndGrid.GetSafeHwnd() ? m_wndGrid.GetItemCount() : 0;
     if (m_bCloseWhenEmpty) {
         if (rows == 0)

@@ -6,6 +6,7 @@
 
 #include "platform/mfc/Gdi.h"
 #include "platform/rc/Resources.h"
+#include "tvframelib/frame/DialogItemCmdUI.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/SessionIds.h"
 #include "tvframelib/data/TVSession.h"
@@ -30,17 +31,6 @@ bool KeyDown(int vk)
 {
     return (GetKeyState(vk) & 0x8000) != 0;
 }
-
-// Applies the update-UI state of one dialog control to its window.
-class CDialogItemCmdUI : public CCmdUI {
-public:
-    void Enable(BOOL on = TRUE) override
-    {
-        CCmdUI::Enable(on);
-        if (m_pOther)
-            m_pOther->EnableWindow(on);
-    }
-};
 
 } // namespace
 
@@ -515,7 +505,7 @@ void CMDIDialog::UpdateDialogControls()
         const UINT id = static_cast<UINT>(child->GetDlgCtrlID());
         if (id == 0 || id == IDOK || id == IDCANCEL || child->GetClassName().CompareNoCase(CString("Button")) != 0)
             continue;
-        CDialogItemCmdUI state;
+        tv::CDialogItemCmdUI state;
         state.m_nID = id;
         state.m_pOther = child;
         state.DoUpdate(this, FALSE);

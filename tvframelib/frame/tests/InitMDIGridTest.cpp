@@ -17,6 +17,24 @@ public:
     void InitialColumns() override { ++columnsAsked; }
 };
 
+// An owner whose update handler enables its button only while the grid shows rows; its other
+// button has no handler.
+class GridOwner : public tv::test::RecordingParent {
+public:
+    static constexpr UINT kPickButton = 1001;
+    static constexpr UINT kPlainButton = 1002;
+    const CListCtrl* grid = nullptr;
+
+    BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override
+    {
+        if (code == CN_UPDATE_COMMAND_UI && id == kPickButton && grid && !handlerInfo) {
+            static_cast<CCmdUI*>(extra)->Enable(grid->GetItemCount() > 0);
+            return TRUE;
+        }
+        return tv::test::RecordingParent::OnCmdMsg(id, code, extra, handlerInfo);
+    }
+};
+
 class MixinGrid : public tv::test::AdoBackendTest {
 protected:
     void SetUp() override
@@ -60,7 +78,7 @@ protected:
         return ids;
     }
 
-    tv::test::RecordingParent owner;
+    GridOwner owner;
     GridHost host;
 };
 
@@ -110,6 +128,31 @@ TEST_P(MixinGrid, PickAndCloseFlagsAnswerByTheNumberOfRows)
         EXPECT_EQ(Commands(), c.expected) << c.what;
         EXPECT_FALSE(host.m_bReInitGrid) << c.what;
     }
+}
+
+TEST_P(MixinGrid, SetUpUpdatesTheOwnersButtonsAgainstTheLoadedRows)
+{
+    CButton pick;
+    CButton plain;
+    ASSERT_TRUE(pick.Create(u"Επιλογή", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, CRect(0, 370, 80, 390), &owner,
+                            GridOwner::kPickButton));
+    ASSERT_TRUE(plain.Create(u"Κλείσιμο", WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON | WS_DISABLED, CRect(90, 370, 170, 390),
+                             &owner, GridOwner::kPlainButton));
+    owner.grid = &host.m_wndGrid;
+    host.m_bKeepAllRows = TRUE;
+    struct Case {
+        const char* where;
+        bool pickEnabled;
+    };
+    const Case cases[] = {{"KOD = 'X'", false}, {"KOD > ''", true}, {"KOD = 'Y'", false}};
+    for (const Case& c : cases) {
+        host.m_wndGrid.SetDefSQL(CString("SELECT KOD, EPONYMIA FROM PELATES WHERE ") + CString(c.where));
+        host.ReInitGrid();
+        host.InitGridControl();
+        EXPECT_EQ(pick.IsWindowEnabled() != FALSE, c.pickEnabled) << c.where;
+        EXPECT_FALSE(plain.IsWindowEnabled()) << c.where << ": a control without a handler keeps its state";
+    }
+    owner.grid = nullptr;
 }
 
 TEST_P(MixinGrid, SecondGridOnlyBesideAPagedGridWithoutCheckBoxes)
