@@ -11,6 +11,7 @@
 #include "platform/rc/Resources.h"
 
 #include <QtCore/QEventLoop>
+#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -367,10 +368,19 @@ INT_PTR CDialog::DoModalHere()
     }
     CWnd* owner = GetParent();
     const BOOL ownerWasEnabled = owner ? owner->IsWindowEnabled() : FALSE;
-    // The owner (a window, or a control such as a grid under its cell editor) is disabled for
-    // the loop; the dialog, a popup it owns, stays enabled with the focus its set-up gave.
-    if (owner)
+    if (owner) {
+        // A dialog over a control (a grid's cell editor over its list) is not a part of that
+        // control: disabling the control leaves the dialog enabled, with the focus that its
+        // initialisation gave (the widget under the control would follow the control's state).
+        const bool overControl = (owner->GetStyle() & WS_CHILD) != 0;
+        QPointer<QWidget> focused = GetWidget() ? GetWidget()->focusWidget() : nullptr;
         owner->EnableWindow(FALSE);
+        if (QWidget* w = GetWidget(); overControl && w && !(GetStyle() & WS_DISABLED)) {
+            w->setEnabled(true);
+            if (focused && focused->window() == w)
+                focused->setFocus(Qt::OtherFocusReason);
+        }
+    }
     if (QWidget* w = GetWidget()) {
         w->setWindowModality(Qt::ApplicationModal);
         if (!m_endModal) {
