@@ -364,6 +364,9 @@ protected:
     BOOL WriteToXLSFile(CString line);
     // The line writer of Excel output: page range, page header and page breaks as for text.
     BOOL WriteXLSLine(CString line);
+    // Counts a line written to the page: the page footer and the page end when the page is
+    // full, the next page's header when the report starts pages anew. FALSE when a hook ends it.
+    BOOL EndOfLineWritten();
 
     int m_nLoopMode = 0;
     int m_nPage = 0;

@@ -113,21 +113,5 @@ BOOL CPrint2Txt::WriteXLSLine(CString line)
         m_bStop = TRUE;
         return FALSE;
     }
-    ++m_nPageLine;
-    if (m_nPageLine == m_nLinesPerPage - m_nPageFooterLines + 1 && !m_bInPageFooter) {
-        if (m_bPrintPageFooter) {
-            m_bInPageFooter = TRUE;
-            const BOOL footer = PrnPgFoot(m_nLoopMode);
-            m_bInPageFooter = FALSE;
-            if (!footer)
-                return FALSE;
-        }
-        WritePage();
-    }
-    if (m_bResetAtEnd && m_nPageLine == 0 && m_bPrintPageHeader) {
-        m_nPageLine = 1;
-        if (!PrnPgHd(m_nLoopMode))
-            return FALSE;
-    }
-    return TRUE;
+    return EndOfLineWritten();
 }

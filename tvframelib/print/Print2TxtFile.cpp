@@ -107,23 +107,7 @@ BOOL CPrint2Txt::WriteLine(CString strLine, CString strXnf, BOOL bExport, CStrin
         if (!WriteBytes(m_XnfFile, info))
             return FALSE;
     }
-    ++m_nPageLine;
-    if (m_nPageLine == m_nLinesPerPage - m_nPageFooterLines + 1 && !m_bInPageFooter) {
-        if (m_bPrintPageFooter) {
-            m_bInPageFooter = TRUE;
-            const BOOL footer = PrnPgFoot(m_nLoopMode);
-            m_bInPageFooter = FALSE;
-            if (!footer)
-                return FALSE;
-        }
-        WritePage();
-    }
-    if (m_bResetAtEnd && m_nPageLine == 0 && m_bPrintPageHeader) {
-        m_nPageLine = 1;
-        if (!PrnPgHd(m_nLoopMode))
-            return FALSE;
-    }
-    return TRUE;
+    return EndOfLineWritten();
 }
 
 BOOL CPrint2Txt::WriteSpecialChar(CString text, CString extra)
@@ -320,6 +304,27 @@ BOOL CPrint2Txt::AddToBuffers(CString text, CString xtra, BOOL bNewLine)
     if (bNewLine) {
         m_strBuffer += CString("\n");
         m_strXtraBuffer += CString("\n");
+    }
+    return TRUE;
+}
+
+BOOL CPrint2Txt::EndOfLineWritten()
+{
+    ++m_nPageLine;
+    if (m_nPageLine == m_nLinesPerPage - m_nPageFooterLines + 1 && !m_bInPageFooter) {
+        if (m_bPrintPageFooter) {
+            m_bInPageFooter = TRUE;
+            const BOOL footer = PrnPgFoot(m_nLoopMode);
+            m_bInPageFooter = FALSE;
+            if (!footer)
+                return FALSE;
+        }
+        WritePage();
+    }
+    if (m_bResetAtEnd && m_nPageLine == 0 && m_bPrintPageHeader) {
+        m_nPageLine = 1;
+        if (!PrnPgHd(m_nLoopMode))
+            return FALSE;
     }
     return TRUE;
 }
