@@ -424,6 +424,11 @@ BOOL CXExcel::WriteLine(CString line)
                 return FALSE;
         }
     }
+    return FinishRow(first, last);
+}
+
+BOOL CXExcel::FinishRow(const CString& first, const CString& last)
+{
     if (!Colour(first, last, AlternateColour()))
         return FALSE;
     if (m_bColorPattern)
@@ -456,14 +461,7 @@ BOOL CXExcel::WriteTextLine(CString line)
                 return FALSE;
         }
     }
-    if (!Colour(first, last, AlternateColour()))
-        return FALSE;
-    if (m_bColorPattern)
-        m_bLine1Turn = !m_bLine1Turn;
-    if (!m_bFileExport && !m_pExcel->SelectCells(Sheet(), first, first))
-        return FALSE;
-    ++m_nCurRow;
-    return TRUE;
+    return FinishRow(first, last);
 }
 
 BOOL CXExcel::WriteSumLine(CString line)

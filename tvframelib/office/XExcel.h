@@ -162,6 +162,9 @@ private:
     CString CutCell(const CString& line, int column) const;
     CString CutTextCell(const CString& line, int column) const;
     COLORREF AlternateColour() const { return m_bLine1Turn ? m_clrLine1 : m_clrLine2; }
+    // Ends a written row from cell `first` to `last`: its alternating colour, the selection
+    // that follows the rows (not in a file export) and the next row.
+    BOOL FinishRow(const CString& first, const CString& last);
     // Sets the interior colour when colours are on and it is not white (invariant 4).
     BOOL Colour(const CString& first, const CString& last, COLORREF colour);
     BOOL Align(const CString& first, const CString& last, UINT code);
