@@ -2,6 +2,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/MdiMessages.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
@@ -26,6 +27,53 @@ QWidget* widgetOf(HWND hwnd)
 {
     auto data = FindWindowData(hwnd);
     return data ? data->widget.data() : nullptr;
+}
+
+// A window whose parent is an MDI client area.
+bool IsMdiChild(const WindowData& data)
+{
+    if (!data.IsChild() || !data.parent)
+        return false;
+    auto parent = FindWindowData(data.parent);
+    return parent && parent->className.compare(QLatin1String("MDICLIENT"), Qt::CaseInsensitive) == 0;
+}
+
+// The rectangle a maximised or minimised child window goes back to when it is restored.
+constexpr const char* kNormalRectProperty = "tvNormalRect";
+
+// Maximises, minimises or restores a child window as Windows does. Qt keeps no such state for a
+// widget that is not a window (a change of its geometry drops it), so the state of a child is
+// its WS_MAXIMIZE / WS_MINIMIZE style. A maximised child fills its parent's client area; the
+// rectangle it had is kept and given back on restore (SW_RESTORE, SW_SHOWNORMAL). The change is
+// reported by WM_SIZE, also when the size stays the same. FALSE for the commands that only show
+// or hide.
+bool ShowChildWindow(WindowData& data, QWidget* w, int command)
+{
+    const bool maximise = command == SW_SHOWMAXIMIZED;
+    const bool minimise = command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE;
+    const bool restore = command == SW_RESTORE || command == SW_SHOWNORMAL;
+    if (!maximise && !minimise && !restore)
+        return false;
+    const DWORD oldState = data.style & (WS_MAXIMIZE | WS_MINIMIZE);
+    const DWORD newState = maximise ? WS_MAXIMIZE : minimise ? WS_MINIMIZE : 0;
+    const QSize size = w->size();
+    if (!oldState && newState)
+        w->setProperty(kNormalRectProperty, w->geometry());
+    data.style = (data.style & ~(WS_MAXIMIZE | WS_MINIMIZE)) | newState;
+    if (maximise) {
+        if (QWidget* parent = w->parentWidget())
+            w->setGeometry(parent->rect());
+    } else if (restore && oldState) {
+        const QRect normal = w->property(kNormalRectProperty).toRect();
+        if (normal.isValid())
+            w->setGeometry(normal);
+    }
+    w->show();
+    if (w->size() == size && oldState != newState) {
+        const UINT type = maximise ? SIZE_MAXIMIZED : minimise ? SIZE_MINIMIZED : SIZE_RESTORED;
+        CallWindowProc(data.handle, WM_SIZE, type, MAKELONG(size.width(), size.height()));
+    }
+    return true;
 }
 
 } // namespace
@@ -758,8 +806,17 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: return ::SendMessage(m_hWnd, WM_CLOSE, 0, 0);
         case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(SW_RESTORE); return 0;
+        case SC_MAXIMIZE:
+            // an MDI child is maximised by its client, which restores the one maximised before
+            if (IsMdiChild(*data))
+                return ::SendMessage(data->parent, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+            ShowWindow(SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            if (IsMdiChild(*data))
+                return ::SendMessage(data->parent, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+            ShowWindow(SW_RESTORE);
+            return 0;
         default: return 0;
         }
     case WM_INITMENUPOPUP:
@@ -1173,12 +1230,16 @@ BOOL CWnd::IsWindowVisible() const
 BOOL CWnd::IsIconic() const
 {
     QWidget* w = GetWidget();
+    if (w && !w->isWindow())
+        return (GetStyle() & WS_MINIMIZE) != 0;   // a child's state is its style (ShowChildWindow)
     return w && w->isMinimized();
 }
 
 BOOL CWnd::IsZoomed() const
 {
     QWidget* w = GetWidget();
+    if (w && !w->isWindow())
+        return (GetStyle() & WS_MAXIMIZE) != 0;
     return w && w->isMaximized();
 }
 
@@ -1568,6 +1629,8 @@ BOOL ShowWindow(HWND hwnd, int command)
     else
         data->style |= WS_VISIBLE;
     if (!w)
+        return wasVisible;
+    if (!w->isWindow() && ShowChildWindow(*data, w, command))
         return wasVisible;
     switch (command) {
     case SW_HIDE: w->hide(); break;
