@@ -11,6 +11,7 @@
 #include "platform/mfc/WndProc.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -27,6 +28,44 @@ QWidget* widgetOf(HWND hwnd)
 {
     auto data = FindWindowData(hwnd);
     return data ? data->widget.data() : nullptr;
+}
+
+// A popup below a widget in Qt's tree (a window that Windows would call owned), with the
+// enabled state of its own and the control that had its focus.
+struct OwnedPopup {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+    bool enabled = true;
+};
+
+std::vector<OwnedPopup> OwnedPopups(const QWidget* owner)
+{
+    std::vector<OwnedPopup> popups;
+    for (QWidget* child : owner->findChildren<QWidget*>()) {
+        if (!child->isWindow())
+            continue;
+        bool enabled = child->isEnabled();
+        const QVariant v = child->property(kHandleProperty);
+        if (auto data = v.isValid() ? FindWindowData(reinterpret_cast<HWND>(v.value<quintptr>())) : nullptr)
+            enabled = !(data->style & WS_DISABLED);
+        popups.push_back({child, child->focusWidget(), enabled});
+    }
+    return popups;
+}
+
+// Sets a window's widget enabled or disabled as Windows does: the window and its controls
+// follow, the popups it owns keep their own state (Qt would disable every widget below).
+void SetWidgetEnabled(QWidget* w, bool enable)
+{
+    const std::vector<OwnedPopup> popups = enable ? std::vector<OwnedPopup>{} : OwnedPopups(w);
+    w->setEnabled(enable);
+    for (const OwnedPopup& popup : popups) {
+        if (!popup.window || !popup.enabled)
+            continue;
+        popup.window->setEnabled(true);
+        if (popup.focus && popup.focus->window() == popup.window && popup.window->focusWidget() != popup.focus)
+            popup.focus->setFocus(Qt::OtherFocusReason);
+    }
 }
 
 // A window whose parent is an MDI client area.
@@ -289,6 +328,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
             w->resize(cs.cx, cs.cy);
         if (style & WS_DISABLED)
             w->setEnabled(false);
+        else if (w->isWindow() && !w->isEnabled())
+            w->setEnabled(true);   // a popup created under a disabled owner starts enabled
         data->widget = w;
         data->hook = new WndHook(data->handle);
         data->hook->setParent(w);
@@ -1107,7 +1148,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
     const DWORD old = d->style;
     d->style = (d->style & ~remove) | add;
     if ((old ^ d->style) & WS_DISABLED && d->widget)
-        d->widget->setEnabled(!(d->style & WS_DISABLED));
+        SetWidgetEnabled(d->widget.data(), !(d->style & WS_DISABLED));
     return old != d->style;
 }
 
@@ -1592,7 +1633,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         data->style |= WS_DISABLED;
     if (QWidget* w = data->widget.data()) {
         if (data->queue == CurrentQueue())
-            w->setEnabled(enable != 0);
+            SetWidgetEnabled(w, enable != 0);
     }
     if (static_cast<bool>(wasDisabled) == static_cast<bool>(enable))
         ::SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
