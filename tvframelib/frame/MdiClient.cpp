@@ -48,12 +48,41 @@ void CMdiClient::Activate(CWnd* child)
         LayoutTabs();
         return;
     }
+    // Invariant 5: the maximised state passes to the child activated now.
+    CWnd* previous = Active();
     m_hActive = child->GetSafeHwnd();
+    if (previous && previous != child && previous->IsZoomed()) {
+        child->ShowWindow(SW_SHOWMAXIMIZED);
+        previous->ShowWindow(SW_RESTORE);
+    }
     if (!child->IsWindowVisible())
         child->ShowWindow(SW_SHOW);
     child->BringWindowToTop();
     if (QWidget* widget = child->GetWidget())
         widget->raise();
+}
+
+void CMdiClient::Maximize(CWnd* child)
+{
+    for (CWnd* other : Children())
+        if (other != child && other->IsZoomed())
+            other->ShowWindow(SW_RESTORE);
+    child->ShowWindow(SW_SHOWMAXIMIZED);
+    Activate(child);
+}
+
+void CMdiClient::RestoreMaximized()
+{
+    for (CWnd* child : Children())
+        if (child->IsZoomed())
+            child->ShowWindow(SW_RESTORE);
+}
+
+void CMdiClient::FitMaximized(int width, int height)
+{
+    for (CWnd* child : Children())
+        if (child->IsZoomed())
+            child->MoveWindow(0, 0, width, height);
 }
 
 void CMdiClient::PlaceIconic()
@@ -72,6 +101,7 @@ void CMdiClient::PlaceIconic()
 void CMdiClient::Cascade()
 {
     const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    RestoreMaximized();
     CRect client;
     GetClientRect(&client);
     auto children = Children();
@@ -88,6 +118,7 @@ void CMdiClient::Cascade()
 
 void CMdiClient::Tile(BOOL horizontal)
 {
+    RestoreMaximized();
     std::vector<CWnd*> shown;
     for (CWnd* child : Children())
         if ((child->GetStyle() & WS_VISIBLE) && !child->IsIconic())
@@ -167,7 +198,7 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_bTabbed)
             return 0;
         if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)
-            child->ShowWindow(SW_SHOWMAXIMIZED);
+            Maximize(child);
         return 0;
     case WM_MDIGETACTIVE: {
         CWnd* active = Active();
@@ -187,6 +218,8 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_SIZE:
         LayoutTabs();
+        if (!m_bTabbed)
+            FitMaximized(LOWORD(lParam), HIWORD(lParam));
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

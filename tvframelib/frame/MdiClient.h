@@ -1,6 +1,6 @@
 // CMdiClient: the MDI client area of a main frame, the window that holds the MDI child frames
 // and answers the MDI messages (activate, restore, get active, cascade, tile) as the system's
-// MDI client does.
+// MDI client does, and maximises and restores its children.
 //
 // Invariants:
 //  1. The MDI children are the client's direct child windows, in z-order (the first is on top).
@@ -11,8 +11,12 @@
 //  4. With tabbed groups on, every child belongs to exactly one group; a group is never empty;
 //     each group shows one child (its current tab) filling the group's area below its row of
 //     tabs, and hides the others. Cascade, tile, minimise and maximise do nothing then.
+//  5. At most one child is maximised, and it fills the client area, also after the client is
+//     resized. While the active child is maximised, the child activated next (a new one too)
+//     is maximised in its place and the other one restored. Cascade and tile restore it first.
 #pragma once
 
+#include "platform/mfc/MdiMessages.h"
 #include "platform/mfc/Wnd.h"
 
 #include <memory>
@@ -33,17 +37,6 @@ struct CMDITabInfo {
     // A tab dragged onto another group moves its window there.
     BOOL m_bEnableTabSwap = TRUE;
 };
-
-constexpr UINT WM_MDIACTIVATE = 0x0222;
-constexpr UINT WM_MDIRESTORE = 0x0223;
-constexpr UINT WM_MDIMAXIMIZE = 0x0225;
-constexpr UINT WM_MDITILE = 0x0226;
-constexpr UINT WM_MDICASCADE = 0x0227;
-constexpr UINT WM_MDIGETACTIVE = 0x0229;
-constexpr UINT WM_MDISETMENU = 0x0230;
-constexpr UINT WM_MDIREFRESHMENU = 0x0234;
-constexpr WPARAM MDITILE_VERTICAL = 0x0000;
-constexpr WPARAM MDITILE_HORIZONTAL = 0x0001;
 
 class CMdiClient : public CWnd {
 public:
@@ -112,6 +105,11 @@ private:
 
     CWnd* Active() const;
     void Activate(CWnd* child);
+    // Restores any other maximised child, maximises `child` and activates it.
+    void Maximize(CWnd* child);
+    void RestoreMaximized();
+    // Makes the maximised children fill a client area of `width` by `height`.
+    void FitMaximized(int width, int height);
     void Cascade();
     void Tile(BOOL horizontal);
     void PlaceIconic();

@@ -1,0 +1,113 @@
+// Maximised MDI children: one at a time, filling the client area through its resizes; the
+// maximised state passes to the child activated next (a new one too); restore, cascade and the
+// child's own system commands.
+#include "tests/support/GuiHelpers.h"
+#include "tvframelib/frame/MdiClient.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+class MdiMaximise : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_frame.CreateEx(0, u"", u"Κύριο παράθυρο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 800, 600, nullptr, nullptr));
+        ASSERT_TRUE(m_client.CreateClient(&m_frame, 0xE900));
+    }
+    CWnd* AddChild(const char* title, CRect place)
+    {
+        auto child = std::make_unique<CWnd>();
+        EXPECT_TRUE(child->CreateEx(0, u"", CString(title).GetString(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, place,
+                                    &m_client, 0));
+        m_client.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetSafeHwnd()));
+        m_children.push_back(std::move(child));
+        return m_children.back().get();
+    }
+    // The active child and whether it is maximised, as the client answers WM_MDIGETACTIVE.
+    std::pair<HWND, BOOL> Active()
+    {
+        BOOL maximised = FALSE;
+        const auto active = reinterpret_cast<HWND>(m_client.SendMessage(WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&maximised)));
+        return {active, maximised};
+    }
+    CRect PlaceOf(CWnd* child)
+    {
+        CRect place;
+        child->GetWindowRect(&place);
+        m_client.ScreenToClient(&place);
+        return place;
+    }
+    CRect ClientArea()
+    {
+        CRect client;
+        m_client.GetClientRect(&client);
+        return client;
+    }
+
+    CWnd m_frame;
+    CMdiClient m_client;
+    std::vector<std::unique_ptr<CWnd>> m_children;
+};
+
+TEST_F(MdiMaximise, OneChildAtATimeFillsTheClientAndTheStatePassesOn)
+{
+    const CRect customersPlace(10, 10, 310, 210);
+    const CRect itemsPlace(40, 40, 340, 240);
+    CWnd* customers = AddChild("Πελάτες", customersPlace);
+    CWnd* items = AddChild("Είδη", itemsPlace);
+    EXPECT_EQ(Active(), std::make_pair(items->GetSafeHwnd(), FALSE));
+
+    m_client.SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(customers->GetSafeHwnd()));
+    EXPECT_EQ(Active(), std::make_pair(customers->GetSafeHwnd(), TRUE));
+    EXPECT_EQ(PlaceOf(customers), ClientArea());
+    EXPECT_FALSE(items->IsZoomed());
+
+    // activating another child moves the maximised state to it
+    m_client.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(items->GetSafeHwnd()));
+    EXPECT_EQ(Active(), std::make_pair(items->GetSafeHwnd(), TRUE));
+    EXPECT_EQ(PlaceOf(items), ClientArea());
+    EXPECT_FALSE(customers->IsZoomed());
+    EXPECT_EQ(PlaceOf(customers), customersPlace);
+
+    // a new child opens maximised
+    CWnd* stock = AddChild("Αποθήκη", CRect(70, 70, 370, 270));
+    EXPECT_EQ(Active(), std::make_pair(stock->GetSafeHwnd(), TRUE));
+    EXPECT_EQ(PlaceOf(stock), ClientArea());
+    EXPECT_FALSE(items->IsZoomed());
+    EXPECT_EQ(PlaceOf(items), itemsPlace);
+
+    // the maximised child follows the client's size
+    m_client.MoveWindow(0, 0, 640, 420);
+    EXPECT_EQ(PlaceOf(stock), CRect(0, 0, 640, 420));
+
+    m_client.SendMessage(WM_MDIRESTORE, reinterpret_cast<WPARAM>(stock->GetSafeHwnd()));
+    EXPECT_EQ(Active(), std::make_pair(stock->GetSafeHwnd(), FALSE));
+    EXPECT_EQ(PlaceOf(stock), CRect(70, 70, 370, 270));
+    // restored, the next activation leaves the windows as they are
+    m_client.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(customers->GetSafeHwnd()));
+    EXPECT_EQ(Active(), std::make_pair(customers->GetSafeHwnd(), FALSE));
+    EXPECT_EQ(PlaceOf(customers), customersPlace);
+}
+
+TEST_F(MdiMaximise, TheChildsSystemCommandsAndCascadeGoThroughTheClient)
+{
+    CWnd* customers = AddChild("Πελάτες", CRect(10, 10, 310, 210));
+    CWnd* items = AddChild("Είδη", CRect(40, 40, 340, 240));
+    m_client.SendMessage(WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(items->GetSafeHwnd()));
+    // the other child maximised by its own command: the first is restored
+    customers->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(Active(), std::make_pair(customers->GetSafeHwnd(), TRUE));
+    EXPECT_FALSE(items->IsZoomed());
+    customers->SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+    EXPECT_EQ(Active(), std::make_pair(customers->GetSafeHwnd(), FALSE));
+
+    customers->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_TRUE(m_client.SendMessage(WM_MDICASCADE));
+    EXPECT_FALSE(customers->IsZoomed());
+    EXPECT_LT(PlaceOf(customers).Width(), ClientArea().Width());
+}
+
+} // namespace
