@@ -5,6 +5,10 @@
 
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/win32/Path.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -244,13 +248,22 @@ BOOL CCmExport::Print()
             WriteEmptyPage();
         return FALSE;
     }
+    // The Excel writer does not report a workbook it could not save: the old file goes first, so
+    // that the workbook is known to be written only when its file is there afterwards.
+    const QString workbook = excel ? tv::NativePath(m_strFileName) : QString();
+    if (excel && QFileInfo::exists(workbook) && !QFile::remove(workbook)) {
+        m_GenData.ADOCloseRecordset();
+        return FALSE;
+    }
     if (excel) {
         // Each run registers its own columns (one object may export more than once).
         ResetXLSColumns();
         AddXLSColumns();
     }
-    const BOOL result = Execute(m_GenData.GetRecordsetPtr());
+    BOOL result = Execute(m_GenData.GetRecordsetPtr());
     m_GenData.ADOCloseRecordset();
+    if (excel && result && !QFileInfo::exists(workbook))
+        result = FALSE;
     return result;
 }
 

@@ -11,7 +11,8 @@
 //  3. Text lines are Windows-1253 bytes with CR LF, or code page 737 with the OEM flag; XML
 //     lines are UTF-8 with CR LF, without declaration or byte-order mark, whatever the flag.
 //     Excel rows take the engine's Excel road in its file-export mode: the report Excel writer
-//     cuts each line into cells by the columns that AddXLSColumns registers.
+//     cuts each line into cells by the columns that AddXLSColumns registers; an export whose
+//     workbook file is not there afterwards has failed.
 //  4. LU_TIME is stamped (GETDATE) only after the output ran without error.
 //  5. Names the statement builder writes into SQL (tables, columns, the procedure) must be plain
 //     identifiers; values (the code, the user code, variable values) are bound or quoted.

@@ -121,6 +121,11 @@ TEST_P(ExportDb, FailuresLeaveNoFileAndNoStamp)
     AddCustomers({.code = "HTML", .file = "C:\\Out\\html.txt", .type = "3"});
     AddCustomers({.code = "SEVEN", .file = "C:\\Out\\seven.txt", .type = "7"});
     AddHead({.code = "NOLINES"});
+    // A workbook under a plain file cannot be saved.
+    AddCustomers({.code = "NOSAVE", .file = "C:\\Out\\plain\\c.xlsx", .type = "2"});
+    QFile plain(tv::NativePath(QStringLiteral("C:\\Out\\plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
 
     tv::SetFileDialogResponder([](const CFileDialog& d) {
         EXPECT_FALSE(d.IsOpenDialog());
@@ -136,6 +141,7 @@ TEST_P(ExportDb, FailuresLeaveNoFileAndNoStamp)
                  {"HTML", FALSE, false, "C:\\Out\\html.txt"},
                  {"SEVEN", TRUE, true, "C:\\Out\\seven.txt"},
                  {"NOLINES", FALSE, false, "C:\\Out\\exp.txt"},
+                 {"NOSAVE", FALSE, false, ""},
                  {"MISSING", FALSE, false, ""}};
     for (const auto& c : cases) {
         CCmExport exporter;
