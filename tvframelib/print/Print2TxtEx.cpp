@@ -457,6 +457,13 @@ CString CPrint2TxtEx::XLSNumberFormat(const CString& picture)
     return CString("@");
 }
 
+short CPrint2TxtEx::XLSValueType(int fieldType)
+{
+    // The Excel writer fills cells of numbers (5) and texts (7, 200) only; every other type is
+    // printed as text here, so its cells are texts too.
+    return static_cast<short>(fieldType == FLD_DOUBLE || fieldType == FLD_DATE ? fieldType : FLD_TEXT);
+}
+
 BOOL CPrint2TxtEx::InitHeaders()
 {
     if (m_lstFldParams.IsEmpty())
@@ -483,7 +490,7 @@ BOOL CPrint2TxtEx::InitHeaders()
         // AddXLSColumn does nothing unless the output goes to Excel, which InitPrtSetup has
         // already decided by now (DoPreparePrint runs it before Print).
         if (!title.IsEmpty())
-            AddXLSColumn(length, static_cast<UINT>(fld.nAlign), static_cast<short>(fld.nFldType), XLSNumberFormat(fld.strPrintPicture));
+            AddXLSColumn(length, static_cast<UINT>(fld.nAlign), XLSValueType(fld.nFldType), XLSNumberFormat(fld.strPrintPicture));
     }
     m_nLineWidth = m_strRule.GetLength();
     if (!m_lstFilters.IsEmpty()) {

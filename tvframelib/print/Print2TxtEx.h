@@ -146,6 +146,9 @@ public:
     BOOL GetPicLenDec();
     // The Excel number format of a column with print picture `picture`.
     static CString XLSNumberFormat(const CString& picture);
+    // The Excel value type of a column of type `fieldType`: numbers and dates keep theirs, every
+    // other type (boolean, long text, ...) is text, as the report prints it.
+    static short XLSValueType(int fieldType);
 
 protected:
     BOOL FormatPrint(CString table, CString fields, CString groupFields);

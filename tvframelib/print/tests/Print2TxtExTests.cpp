@@ -348,7 +348,15 @@ TEST_P(GroupedReport, ExcelOutputGivesCellsWithNumberFormatsGroupAndGrandTotals)
     // The company writes totals rows and wants the workbook saved, not shown.
     ExecCompany(QStringLiteral("DELETE FROM dbo.STO_ETA WHERE NAME IN ('2XLS_EMF_SYNOL', '2XLS_DO_PREVIEW')"));
     ExecCompany(QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL) VALUES ('2XLS_EMF_SYNOL', '1'), ('2XLS_DO_PREVIEW', '0')"));
-    StockByCategory report(CompanyConnection());
+    // The code read as a long text still fills its cells.
+    struct LongTextCode : StockByCategory {
+        using StockByCategory::StockByCategory;
+        void SetFieldParameters() override
+        {
+            StockByCategory::SetFieldParameters();
+            SetType(CString("KODIKOS"), FLD_LONGTEXT);
+        }
+    } report(CompanyConnection());
     // KEIMENO is a column of no width: it has no cell, and the cells after it keep their text.
     report.InitCall(CString("FARMAKA"), CString("KATHG, KODIKOS, PERIGR, KEIMENO, POSOTHTA, AXIA, HMER"), CString("KATHG"));
     report.m_lstFilters.AddTail(CString("Κατηγορίες: όλες"));
