@@ -37,8 +37,31 @@ void CPrint2Txt::SetWorksheetName(CString name)
         m_XLS.SetWorksheetName(name);
 }
 
+namespace {
+
+// A writer that finished its workbook starts the next one as a new writer would: first
+// worksheet, first row, no rows to finish. What the report registered for it (columns, saved
+// column sets, group titles, switches) stays.
+void StartAnew(CXExcel& writer)
+{
+    if (!writer.m_bFinished)
+        return;
+    writer.m_bFinished = FALSE;
+    writer.m_bCreated = FALSE;
+    writer.m_nCurWorksheet = 1;
+    writer.m_nCurRow = 1;
+    writer.m_nColCount = 0;
+    writer.m_bLine1Turn = FALSE;
+    writer.m_arrHeadRows.RemoveAll();
+    writer.m_arrColHeadRows.RemoveAll();
+    writer.m_arrCommentRows.RemoveAll();
+}
+
+} // namespace
+
 BOOL CPrint2Txt::OpenXLSFile()
 {
+    StartAnew(m_XLS);
     m_XLS.m_pConnection = m_pConnection;
     m_XLS.m_bExcelPreview = m_bExcelPreview;
     m_XLS.m_strFileName = m_strFileName;

@@ -5,6 +5,9 @@
 #include "tvframelib/print/tests/PrintTestSupport.h"
 
 #include "platform/mfc/MsgBox.h"
+#include "platform/office/ExcelServer.h"
+#include "platform/office/XlsxReader.h"
+#include "platform/win32/Path.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tests/support/TempDrives.h"
@@ -337,6 +340,66 @@ TEST_P(GroupedReport, WideReportsUseCompressedPrint)
         EXPECT_EQ(c.compressed, report.m_strReset == report.m_PrtSetup.GetCompressed(0)) << c.mode << " " << report.m_nLineWidth;
     }
     CTVSession::m_saPrtSetup.RemoveAll();
+}
+
+TEST_P(GroupedReport, ExcelOutputGivesCellsWithNumberFormatsGroupAndGrandTotals)
+{
+    tv::office::RegisterExcelServer();
+    // The company writes totals rows and wants the workbook saved, not shown.
+    ExecCompany(QStringLiteral("DELETE FROM dbo.STO_ETA WHERE NAME IN ('2XLS_EMF_SYNOL', '2XLS_DO_PREVIEW')"));
+    ExecCompany(QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL) VALUES ('2XLS_EMF_SYNOL', '1'), ('2XLS_DO_PREVIEW', '0')"));
+    // The code read as a long text still fills its cells.
+    struct LongTextCode : StockByCategory {
+        using StockByCategory::StockByCategory;
+        void SetFieldParameters() override
+        {
+            StockByCategory::SetFieldParameters();
+            SetType(CString("KODIKOS"), FLD_LONGTEXT);
+        }
+    } report(CompanyConnection());
+    // KEIMENO is a column of no width: it has no cell, and the cells after it keep their text.
+    report.InitCall(CString("FARMAKA"), CString("KATHG, KODIKOS, PERIGR, KEIMENO, POSOTHTA, AXIA, HMER"), CString("KATHG"));
+    report.m_lstFilters.AddTail(CString("Κατηγορίες: όλες"));
+    report.m_bExcel = TRUE;
+    report.m_nOutputMode = ID_PRINTOUT_EXPORT;
+    report.m_nLinesPerPage = 65535;
+    report.m_strFileName = "C:\\stock.XLS";
+    ASSERT_TRUE(report.DoPreparePrint());
+
+    const QString path = tv::NativePath(QStringLiteral("C:\\stock.XLS"));
+    std::vector<QStringList> rows;
+    QString error;
+    ASSERT_TRUE(tv::office::ReadSheetCells(path, 0, rows, error)) << error.toStdString();
+    const std::vector<QStringList> expected{{"Απογραφή φαρμάκων", "", "", "", "", ""},
+                                            {"Κατηγορίες: όλες", "", "", "", "", ""},
+                                            {"Κατηγ.", "Κωδ.", "Ονομασία", "Ποσότ.", "Αξία", "Ημ/νία"},
+                                            {"", "", "", "", "ευρώ", ""},
+                                            {"ΑΝΑΛΓ", "Α01", "Ασπιρίνη 500mg", "10", "25.5", "01/12/26"},
+                                            {"ΑΝΑΛΓ", "Α02", "Depon 500mg", "", "0", "02/12/26"},
+                                            {"Σύνολο ΑΝΑΛΓ", "", "", "10", "25.5", ""},
+                                            {"ΑΝΤΙΒ", "Β01", "Amoxil 1g", "3", "1234.5", "03/12/26"},
+                                            {"ΑΝΤΙΒ", "Β02", "Zinadol 500mg", "2", "30.25", "/  /"},
+                                            {"Σύνολο ΑΝΤΙΒ", "", "", "5", "1264.75", ""},
+                                            {"", "", "", "15", "1290.25", ""}};
+    const auto joined = [](const std::vector<QStringList>& table) {
+        QStringList lines;
+        for (const QStringList& row : table)
+            lines << row.join(u'|');
+        return lines.join(u'\n').toStdString();
+    };
+    EXPECT_EQ(joined(expected), joined(rows));
+
+    QByteArray styles;
+    ASSERT_TRUE(tv::office::ReadPackagePart(path, QStringLiteral("xl/styles.xml"), styles, error)) << error.toStdString();
+    EXPECT_TRUE(styles.contains("formatCode=\"####0\"")) << styles.constData();      // quantity, picture 99999
+    EXPECT_TRUE(styles.contains("formatCode=\"####0.00\"")) << styles.constData();   // amount, picture 99999.99
+
+    // The same object prints again to the same cells.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(report.DoPreparePrint());
+    rows.clear();
+    ASSERT_TRUE(tv::office::ReadSheetCells(path, 0, rows, error)) << error.toStdString();
+    EXPECT_EQ(joined(expected), joined(rows));
 }
 
 TV_INSTANTIATE_BACKENDS(GroupedReport);
