@@ -375,7 +375,7 @@ TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTh
             CrystalInvoice form(Connection());
             form.m_bExtraFile = c.extraFile;
             form.m_copies = c.copies;
-            form.m_nDetailLines = 0;
+            form.m_nDetailLines = 4;
             ASSERT_TRUE(CTVSession::m_TextPrnManager.PrintDBEScript(&form, CString(), CString("SELECT CODE, DESCR, QTY FROM ITEMS ORDER BY CODE"), 0, 0,
                                                                      ID_PRINTOUT_GRAPHIC));
             ASSERT_EQ(m_jobs.size(), c.jobCopies.size()) << m_boxes.join(u'|').toStdString();
@@ -385,7 +385,7 @@ TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTh
             }
             mainTable = form.m_Script.m_strTempTable;
             copyTable = form.m_Script2.m_strTempTable;
-            EXPECT_EQ(TableRows(mainTable), 3) << "the empty detail line and one row per record";
+            EXPECT_EQ(TableRows(mainTable), 3) << "the empty detail line evaluated first, then one row per record";
             EXPECT_EQ(TableRows(copyTable), c.extraFile ? 3 : -1);
             EXPECT_EQ(form.PrintDBE2Crystal(), c.printed);
             EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'|').toStdString();
