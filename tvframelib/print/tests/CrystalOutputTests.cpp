@@ -229,8 +229,10 @@ protected:
 
 TEST_P(CrystalForm, LinesBecomeRowsAndHeaderValuesParameters)
 {
+    // The table is temporary: it lives on the one connection that made it.
+    const _ConnectionPtr connection = Connection();
     CDBECrystalForm form(kFormTable);
-    ASSERT_TRUE(form.Load(CString("C:\\App\\Reports\\form.rpt"), Connection(), m_script));
+    ASSERT_TRUE(form.Load(CString("C:\\App\\Reports\\form.rpt"), connection, m_script));
     ASSERT_TRUE(form.IsTableCreated());
     const auto& vars = form.GetVars();
     ASSERT_EQ(vars.size(), 4u) << "a field listed twice is one record";
@@ -252,8 +254,7 @@ TEST_P(CrystalForm, LinesBecomeRowsAndHeaderValuesParameters)
     EXPECT_EQ(dialog.m_arrParams[1].strName, CString("TITLE"));
     EXPECT_EQ(dialog.m_arrParams[1].strValue, CString("Τιμολόγιο"));
 
-    GTEST_SKIP() << "reading the form's temporary table for the report fails on both back-ends: Invalid object name (open issue)";
-    ASSERT_TRUE(PrintDBEForm2Crystal(form, Connection(), 2)) << m_boxes.join(u'|').toStdString();
+    ASSERT_TRUE(PrintDBEForm2Crystal(form, connection, 2)) << m_boxes.join(u'|').toStdString();
     ASSERT_EQ(m_jobs.size(), 1u);
     EXPECT_EQ(m_jobs[0].copies, 3);
     EXPECT_EQ(PrintedLines(), (QStringList{"TITLE: Τιμολόγιο  Customer: Φαρμακείο Νίκου", "CODE  DESCR  CODE", "Κ001  Ασπιρίνη o'Neil  Κ001", "Κ002    Κ002"}));
@@ -328,18 +329,21 @@ protected:
         if (IsSkipped())
             return;
         m_savedConnection = CTVSession::m_ptrConnection;
-        CTVSession::m_ptrConnection = Connection();
+        m_connection = Connection();
+        CTVSession::m_ptrConnection = m_connection;
     }
     void TearDown() override
     {
         CTVSession::m_ptrConnection = m_savedConnection;
+        m_connection = nullptr;
         CrystalForm::TearDown();
     }
-    // Rows of a table on the test's connection; -1 when there is no such table.
+    // Rows of a table on the forms' connection (their tables are temporary); -1 when there is
+    // no such table.
     long TableRows(const CString& table)
     {
         try {
-            _RecordsetPtr rows = OpenQuery(Connection(), QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString(table)), adOpenStatic, adLockReadOnly);
+            _RecordsetPtr rows = OpenQuery(m_connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString(table)), adOpenStatic, adLockReadOnly);
             return long(rows->GetFields()->GetItem(_variant_t(0L))->GetValue());
         } catch (const _com_error&) {
             return -1;
@@ -347,11 +351,12 @@ protected:
     }
 
     _ConnectionPtr m_savedConnection;
+    _ConnectionPtr m_connection;
 };
 
 TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTheForm)
 {
-    GTEST_SKIP() << "needs the session tables (STO_ETA) in the fixture and the temporary table readable by the report (open issue)";
+    GTEST_SKIP() << "the dispatcher's Crystal road still shows data errors (3127) while it fills the forms' tables (open)";
     const QStringList page{"TITLE: Τιμολόγιο  Customer: Φαρμακείο Νίκου", "CODE  DESCR  CODE", "    ", "Κ001  Ασπιρίνη  Κ001", "Κ002  Βιταμίνη C  Κ002"};
     const struct {
         const char* what;
@@ -374,7 +379,7 @@ TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTh
             tv::print::InstallPrinters({}, QString());
         CString mainTable, copyTable;
         {
-            CrystalInvoice form(Connection());
+            CrystalInvoice form(m_connection);
             form.m_bExtraFile = c.extraFile;
             form.m_copies = c.copies;
             form.m_nDetailLines = 4;
@@ -401,7 +406,7 @@ TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTh
 
 TEST_P(CrystalFormDispatch, AFormWhoseReportCannotBePreparedPrintsAsText)
 {
-    GTEST_SKIP() << "needs the session tables (STO_ETA) in the fixture (open issue)";
+    GTEST_SKIP() << "the dispatcher's Crystal road still shows data errors (3127) while it fills the forms' tables (open)";
     Write(QStringLiteral("C:\\App\\Reports\\form.rpt"), "CRYSTAL-REPORT 1\nSECTION DETAIL\nFIELD UNKNOWN\n");
     std::vector<QByteArray> pages;
     tv::print::TextPagePrinting printing;
@@ -411,7 +416,7 @@ TEST_P(CrystalFormDispatch, AFormWhoseReportCannotBePreparedPrintsAsText)
         return TRUE;
     };
     tv::print::SetTextPagePrinting(printing);
-    CrystalInvoice form(Connection());
+    CrystalInvoice form(m_connection);
     form.m_nDetailLines = 0;
     EXPECT_TRUE(CTVSession::m_TextPrnManager.PrintDBEScript(&form, CString(), CString("SELECT CODE, DESCR, QTY FROM ITEMS ORDER BY CODE"), 0, 0,
                                                             ID_PRINTOUT_GRAPHIC));
