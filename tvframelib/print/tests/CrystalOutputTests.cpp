@@ -328,6 +328,9 @@ protected:
         CrystalForm::SetUp();
         if (IsSkipped())
             return;
+        // The company tables the dispatcher reads its settings and currency from, empty.
+        Exec(QStringLiteral("CREATE TABLE STO_ETA (NAME varchar(30) NOT NULL, VAL varchar(255) NULL, PERIGR varchar(100) NULL)"));
+        Exec(QStringLiteral("CREATE TABLE PP_XEN_NOM (KPP_XEN_NOM varchar(10) NOT NULL, DEKAD_AXIA int NULL, DEKAD_TIM_MON int NULL)"));
         m_savedConnection = CTVSession::m_ptrConnection;
         m_connection = Connection();
         CTVSession::m_ptrConnection = m_connection;
@@ -356,7 +359,6 @@ protected:
 
 TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTheForm)
 {
-    GTEST_SKIP() << "the dispatcher's Crystal road still shows data errors (3127) while it fills the forms' tables (open)";
     const QStringList page{"TITLE: Τιμολόγιο  Customer: Φαρμακείο Νίκου", "CODE  DESCR  CODE", "    ", "Κ001  Ασπιρίνη  Κ001", "Κ002  Βιταμίνη C  Κ002"};
     const struct {
         const char* what;
@@ -406,7 +408,6 @@ TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTh
 
 TEST_P(CrystalFormDispatch, AFormWhoseReportCannotBePreparedPrintsAsText)
 {
-    GTEST_SKIP() << "the dispatcher's Crystal road still shows data errors (3127) while it fills the forms' tables (open)";
     Write(QStringLiteral("C:\\App\\Reports\\form.rpt"), "CRYSTAL-REPORT 1\nSECTION DETAIL\nFIELD UNKNOWN\n");
     std::vector<QByteArray> pages;
     tv::print::TextPagePrinting printing;
@@ -424,8 +425,8 @@ TEST_P(CrystalFormDispatch, AFormWhoseReportCannotBePreparedPrintsAsText)
     EXPECT_TRUE(form.m_Script.m_strCrystalReport.IsEmpty());
     EXPECT_TRUE(m_jobs.empty());
     ASSERT_EQ(pages.size(), 1u);
-    EXPECT_TRUE(pages[0].contains(tv::Encode(tv::CodePage::Ansi, QStringLiteral("Ασπιρίνη")))) << pages[0].toStdString();
-    EXPECT_EQ(m_boxes.size(), 1) << "the refused table is reported once: " << m_boxes.join(u'|').toStdString();
+    EXPECT_TRUE(pages[0].contains(tv::Encode(tv::CodePage::Oem, QStringLiteral("Ασπιρίνη")))) << pages[0].toStdString();
+    EXPECT_EQ(m_boxes.size(), 1) << "the refused table is reported once : " << m_boxes.join(u'|').toStdString();
 }
 
 TEST(CrystalMail, SendMailHandsTheMessageToTheMailLayer)
