@@ -391,6 +391,9 @@ private:
     QByteArray Encode(const CString& framed);
     BOOL WriteBytes(CStdioFile& file, const QByteArray& bytes);
     BOOL InPageRange() const;
+    // TRUE when the current page lies outside the range: the line is counted through (pages
+    // outside the range still come in turn) and must not be written.
+    BOOL CountedOutsidePageRange();
     // Posts WM_APP+0x31 with `pages` to the preview and waits at most 1000 ms for m_evPage.
     void HandOver(int pages);
     CString ListHeaderText(int column) const;

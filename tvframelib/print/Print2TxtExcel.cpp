@@ -115,14 +115,8 @@ BOOL CPrint2Txt::WriteXLSLine(CString line)
 {
     if (m_bStop)
         return FALSE;
-    if (!InPageRange()) {
-        if (++m_nPageLine > m_nLinesPerPage) {
-            ++m_nPage;
-            m_nPageLine = 0;
-            m_nPageRecords = 0;
-        }
+    if (CountedOutsidePageRange())
         return TRUE;
-    }
     if (m_nPageLine == 0 && m_bPrintPageHeader) {
         m_nPageLine = 1;
         // A header may write rows of other kinds; the line keeps the kind it came with.
