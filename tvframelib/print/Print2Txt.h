@@ -367,6 +367,12 @@ protected:
     // Counts a line written to the page: the page footer and the page end when the page is
     // full, the next page's header when the report starts pages anew. FALSE when a hook ends it.
     BOOL EndOfLineWritten();
+    // One workbook for several record loops of one run (a report of more than one recordset):
+    // while held, CloseFile leaves the workbook open and the next OpenFile goes on writing into
+    // it. ReleaseXLSFile ends the hold and finishes the workbook once; FALSE when it could not be
+    // saved. Without Excel output both do nothing (ReleaseXLSFile gives TRUE).
+    void HoldXLSFile() { m_bHoldXLS = TRUE; }
+    BOOL ReleaseXLSFile();
 
     int m_nLoopMode = 0;
     int m_nPage = 0;
@@ -402,4 +408,6 @@ private:
     // when it is still in use) and finish it.
     BOOL OpenXLSFile();
     BOOL CloseXLSFile();
+
+    BOOL m_bHoldXLS = FALSE;
 };
