@@ -137,7 +137,8 @@ public:
 
     // ---- record loop ----
     // FALSE for a null recordset or list, when m_bContinue is clear (no argument), when the
-    // print file cannot be opened, or when a hook ends the loop. An ADO error while testing for
+    // print file cannot be opened, when a hook ends the loop, or when the output cannot be
+    // closed (an Excel workbook that cannot be saved). An ADO error while testing for
     // the end or moving on is raised to the caller, after the files are closed.
     BOOL Execute(_RecordsetPtr recordset);
     BOOL Execute(CGLListCtrl* list);
@@ -171,6 +172,7 @@ public:
     void Eject();
     BOOL WritePage();
     BOOL OpenFile();
+    // FALSE when a file cannot be closed or the Excel workbook cannot be saved.
     BOOL CloseFile();
     BOOL DoWriteEmptyPage() { return CheckFileEmptyPage(FALSE); }
     BOOL WriteEmptyLines(int n);
