@@ -162,6 +162,25 @@ BOOL CPrint2TxtEx::CheckGroupFields()
 
 BOOL CPrint2TxtEx::PrintRecordsets()
 {
+    // Every recordset goes on in the one workbook, which is finished once after the last.
+    HoldXLSFile();
+    BOOL result = FALSE;
+    try {
+        result = PrintEachRecordset();
+    } catch (...) {
+        ReleaseXLSFile();
+        throw;
+    }
+    if (!ReleaseXLSFile())
+        result = FALSE;
+    m_GenData.ADOCloseRecordset();
+    m_nRecordset = 1;
+    m_bFirstOpen = TRUE;
+    return result;
+}
+
+BOOL CPrint2TxtEx::PrintEachRecordset()
+{
     BOOL result = FALSE;
     _RecordsetPtr recordset = m_GenData.GetRecordsetPtr();
     for (;;) {
@@ -187,9 +206,6 @@ BOOL CPrint2TxtEx::PrintRecordsets()
             break;
         m_GenData.SetRecordsetPtr(recordset, FALSE);
     }
-    m_GenData.ADOCloseRecordset();
-    m_nRecordset = 1;
-    m_bFirstOpen = TRUE;
     return result;
 }
 

@@ -234,8 +234,10 @@ private:
     void UseCompressedPrint(BOOL elite);
     // The printed text of column `fld` (field `field`) in the current record.
     CString ColumnText(const CString& field, const FLDPARAM& fld, int position);
-    // Runs the engine's record loop over each recordset of the result in turn.
+    // Runs the engine's record loop over each recordset of the result in turn, into one
+    // workbook with Excel output; FALSE also when that workbook cannot be saved.
     BOOL PrintRecordsets();
+    BOOL PrintEachRecordset();
     // FALSE, after a box that names it, when a group field is not a field of the data.
     BOOL CheckGroupFields();
     // Appends the piece of a column `width` wide: as it is to an empty line, else through

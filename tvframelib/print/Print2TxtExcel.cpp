@@ -61,6 +61,8 @@ void StartAnew(CXExcel& writer)
 
 BOOL CPrint2Txt::OpenXLSFile()
 {
+    if (m_bHoldXLS && m_XLS.m_bCreated && !m_XLS.m_bFinished)
+        return TRUE;
     StartAnew(m_XLS);
     m_XLS.m_pConnection = m_pConnection;
     m_XLS.m_bExcelPreview = m_bExcelPreview;
@@ -79,9 +81,15 @@ BOOL CPrint2Txt::OpenXLSFile()
 
 BOOL CPrint2Txt::CloseXLSFile()
 {
-    if (m_XLS.m_bCreated && !m_XLS.m_bFinished)
-        m_XLS.Finish();
-    return TRUE;
+    if (m_bHoldXLS || !m_XLS.m_bCreated || m_XLS.m_bFinished)
+        return TRUE;
+    return m_XLS.Finish();
+}
+
+BOOL CPrint2Txt::ReleaseXLSFile()
+{
+    m_bHoldXLS = FALSE;
+    return m_bXLSOutput ? CloseXLSFile() : TRUE;
 }
 
 BOOL CPrint2Txt::WriteToXLSFile(CString line)

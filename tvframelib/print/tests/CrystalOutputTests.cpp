@@ -353,6 +353,8 @@ protected:
         }
     }
 
+    static QStringList TempFiles() { return QDir(tv::NativePath(QStringLiteral("C:\\Temp"))).entryList(QDir::Files); }
+
     _ConnectionPtr m_savedConnection;
     _ConnectionPtr m_connection;
 };
@@ -385,8 +387,11 @@ TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTh
             form.m_bExtraFile = c.extraFile;
             form.m_copies = c.copies;
             form.m_nDetailLines = 4;
+            ASSERT_TRUE(TempFiles().isEmpty());
             ASSERT_TRUE(CTVSession::m_TextPrnManager.PrintDBEScript(&form, CString(), CString("SELECT CODE, DESCR, QTY FROM ITEMS ORDER BY CODE"), 0, 0,
                                                                      ID_PRINTOUT_GRAPHIC));
+            // The report printed from the tables: neither the print file nor the copies file stays.
+            EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
             ASSERT_EQ(m_jobs.size(), c.jobCopies.size()) << m_boxes.join(u'|').toStdString();
             for (size_t i = 0; i < m_jobs.size(); ++i) {
                 EXPECT_EQ(m_jobs[i].copies, c.jobCopies[i]);
