@@ -326,6 +326,26 @@ TEST_F(FormFrames, AMaximisedFormHasNoCaptionOfItsOwnAndTitlesTheMainWindow)
     EXPECT_EQ(mainTitle(), CString("Brevanto"));
 }
 
+// Without a main window the child frame is a window of its own: the window system draws its
+// caption, so a click in the top right corner of its client area is no click on a close box.
+TEST_F(FormFrames, AChildFrameWithoutAMainWindowLeavesItsCaptionToTheWindowSystem)
+{
+    TestView view("alone");
+    auto* frame = new CTVMDIChildWnd;
+    frame->m_bAutoDelete = FALSE;
+    frame->m_pMainWnd = nullptr;
+    frame->m_pView = &view;
+    ASSERT_TRUE(frame->ShowMdiFrame());
+    frames.push_back(frame);
+    ASSERT_EQ(frame->GetStyle() & WS_CHILD, 0u);
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->SendMessage(WM_LBUTTONDOWN, 0, MAKELONG(client.right - 4, 4));
+    EXPECT_EQ(view.cancels, 0);
+    EXPECT_TRUE(frame->GetSafeHwnd());
+    frame->SendMessage(WM_CLOSE);
+}
+
 TEST_F(FormFrames, ASingleDocumentFrameIsATopLevelWindowBelowTheBarsWhenMaximised)
 {
     TestView view("sdi");
