@@ -77,6 +77,18 @@ bool IsMdiChild(const WindowData& data)
     return parent && parent->className.compare(QLatin1String("MDICLIENT"), Qt::CaseInsensitive) == 0;
 }
 
+// Tells the MDI client of an MDI child what happened to the child (WM_MDICHILDNOTIFY); nothing
+// for any other window, or while the client itself is being destroyed.
+void NotifyMdiClient(const WindowData& data, UINT event)
+{
+    if (!IsMdiChild(data))
+        return;
+    auto parent = FindWindowData(data.parent);
+    if (!parent || !parent->alive || parent->destroying)
+        return;
+    ::SendMessage(data.parent, WM_MDICHILDNOTIFY, event, reinterpret_cast<LPARAM>(data.handle));
+}
+
 // The rectangle a maximised or minimised child window goes back to when it is restored.
 constexpr const char* kNormalRectProperty = "tvNormalRect";
 
@@ -370,6 +382,8 @@ BOOL DestroyWindow(HWND hwnd)
     if (data->destroying)
         return TRUE;
     data->destroying = true;
+    // the client of an MDI child passes activation on while the child is still there
+    NotifyMdiClient(*data, WM_DESTROY);
     if (QWidget* w = data->widget.data())
         w->hide();
     CallWindowProc(hwnd, WM_DESTROY, 0, 0);
@@ -786,8 +800,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         data->text = text;
         if (w)
             w->setWindowTitle(text);
+        NotifyMdiClient(*data, WM_SETTEXT);
         return TRUE;
     }
+    case WM_SIZE:
+        NotifyMdiClient(*data, WM_SIZE);
+        return 0;
     case WM_GETTEXTLENGTH:
         return w && w->isWindow() ? w->windowTitle().size() : data->text.size();
     case WM_GETTEXT: {

@@ -31,8 +31,10 @@ CWnd* CMdiClient::Active() const
     // in tabs the windows behind the current ones are hidden: the first group's current
     if (m_bTabbed && !m_groups.empty() && ::IsWindow(m_groups.front().current))
         return CWnd::FromHandle(m_groups.front().current);
-    const auto children = Children();
-    return children.empty() ? nullptr : children.front();
+    for (CWnd* child : Children())
+        if (child->GetSafeHwnd() != m_hClosing)
+            return child;
+    return nullptr;
 }
 
 void CMdiClient::Activate(CWnd* child)
@@ -55,11 +57,65 @@ void CMdiClient::Activate(CWnd* child)
         child->ShowWindow(SW_SHOWMAXIMIZED);
         previous->ShowWindow(SW_RESTORE);
     }
+    BringForward(child);
+    UpdateFrameTitle();
+}
+
+void CMdiClient::BringForward(CWnd* child)
+{
     if (!child->IsWindowVisible())
         child->ShowWindow(SW_SHOW);
     child->BringWindowToTop();
     if (QWidget* widget = child->GetWidget())
         widget->raise();
+}
+
+void CMdiClient::ChildClosing(HWND window)
+{
+    CWnd* closing = CWnd::FromHandle(window);
+    const bool wasActive = closing && closing == Active();
+    m_hClosing = window;
+    if (!wasActive || m_bTabbed)
+        return;
+    CWnd* next = nullptr;
+    for (CWnd* child : Children()) {
+        if (child != closing && (child->GetStyle() & WS_VISIBLE) && child->IsWindowEnabled()) {
+            next = child;
+            break;
+        }
+    }
+    m_hActive = next ? next->GetSafeHwnd() : nullptr;
+    if (next) {
+        if (closing->IsZoomed())
+            next->ShowWindow(SW_SHOWMAXIMIZED);
+        BringForward(next);
+    }
+    UpdateFrameTitle();
+}
+
+void CMdiClient::UpdateFrameTitle()
+{
+    CWnd* frame = GetParent();
+    if (!frame || m_bComposingTitle)
+        return;
+    CString shown;
+    frame->GetWindowText(shown);
+    if (shown != m_strComposedTitle)
+        m_strFrameTitle = shown;
+    CString title = m_strFrameTitle;
+    if (CWnd* active = Active(); active && !m_bTabbed && active->IsZoomed()) {
+        CString child;
+        active->GetWindowText(child);
+        title += u" - [";
+        title += child;
+        title += u"]";
+    }
+    m_strComposedTitle = title;
+    if (title == shown)
+        return;
+    m_bComposingTitle = TRUE;
+    frame->SetWindowText(title);
+    m_bComposingTitle = FALSE;
 }
 
 void CMdiClient::Maximize(CWnd* child)
@@ -199,6 +255,12 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)
             Maximize(child);
+        return 0;
+    case WM_MDICHILDNOTIFY:
+        if (wParam == WM_DESTROY)
+            ChildClosing(reinterpret_cast<HWND>(lParam));
+        else
+            UpdateFrameTitle();
         return 0;
     case WM_MDIGETACTIVE: {
         CWnd* active = Active();

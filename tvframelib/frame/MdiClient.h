@@ -14,6 +14,12 @@
 //  5. At most one child is maximised, and it fills the client area, also after the client is
 //     resized. While the active child is maximised, the child activated next (a new one too)
 //     is maximised in its place and the other one restored. Cascade and tile restore it first.
+//  6. While the active child is maximised the frame (the client's parent) is captioned
+//     "<frame title> - [<child title>]", following the child's title and the active child;
+//     otherwise it shows its own title. Only UpdateFrameTitle composes the caption.
+//  7. When the active child is destroyed, the next child in z-order that is shown and enabled
+//     becomes active, maximised when the destroyed one was; with none left the frame shows its
+//     own title.
 #pragma once
 
 #include "platform/mfc/MdiMessages.h"
@@ -55,6 +61,12 @@ public:
     static constexpr int kListedChildren = 9;
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Captions the frame as invariant 6 says. A caption that is not the one composed here last
+    // was set by the program since, and becomes the frame's own title. The frame calls it after
+    // its text was set; the client whenever its active child, that child's state or its title
+    // changes. Nothing without a parent window.
+    void UpdateFrameTitle();
 
     // ---- tabbed groups ----
     // What the tab menu may offer for the active window.
@@ -105,6 +117,10 @@ private:
 
     CWnd* Active() const;
     void Activate(CWnd* child);
+    // Shows `child` (when hidden) on top of the others.
+    void BringForward(CWnd* child);
+    // `window` is about to be destroyed: invariant 7.
+    void ChildClosing(HWND window);
     // Restores any other maximised child, maximises `child` and activates it.
     void Maximize(CWnd* child);
     void RestoreMaximized();
@@ -115,7 +131,13 @@ private:
     void PlaceIconic();
 
     HWND m_hActive = nullptr;
+    // The child being destroyed: no longer a candidate for the active one.
+    HWND m_hClosing = nullptr;
     HMENU m_hListMenu = nullptr;
+    // The frame's own title, and the caption UpdateFrameTitle gave the frame last.
+    CString m_strFrameTitle;
+    CString m_strComposedTitle;
+    BOOL m_bComposingTitle = FALSE;
 
     struct TabGroup {
         std::vector<HWND> windows;

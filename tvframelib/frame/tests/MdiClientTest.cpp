@@ -1,11 +1,13 @@
 // Maximised MDI children: one at a time, filling the client area through its resizes; the
 // maximised state passes to the child activated next (a new one too); restore, cascade and the
-// child's own system commands.
+// child's own system commands; the maximised child's title in the frame's caption; which child
+// becomes active when the active one is destroyed.
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/frame/MdiClient.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -45,6 +47,13 @@ protected:
         CRect client;
         m_client.GetClientRect(&client);
         return client;
+    }
+    void Send(UINT message, CWnd* child) { m_client.SendMessage(message, reinterpret_cast<WPARAM>(child->GetSafeHwnd())); }
+    CString FrameCaption()
+    {
+        CString caption;
+        m_frame.GetWindowText(caption);
+        return caption;
     }
 
     CWnd m_frame;
@@ -108,6 +117,83 @@ TEST_F(MdiMaximise, TheChildsSystemCommandsAndCascadeGoThroughTheClient)
     EXPECT_TRUE(m_client.SendMessage(WM_MDICASCADE));
     EXPECT_FALSE(customers->IsZoomed());
     EXPECT_LT(PlaceOf(customers).Width(), ClientArea().Width());
+}
+
+// Each step acts, then the frame shows the caption of its row.
+TEST_F(MdiMaximise, TheFrameCaptionCarriesTheMaximisedChildsTitle)
+{
+    CWnd* customers = AddChild("Πελάτες", CRect(10, 10, 310, 210));
+    CWnd* items = AddChild("Είδη", CRect(40, 40, 340, 240));
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        const char* caption;
+    };
+    const Step steps[] = {
+        {"nothing maximised", [] {}, "Κύριο παράθυρο"},
+        {"maximise", [&] { Send(WM_MDIMAXIMIZE, customers); }, "Κύριο παράθυρο - [Πελάτες]"},
+        {"switch the active child", [&] { Send(WM_MDIACTIVATE, items); }, "Κύριο παράθυρο - [Είδη]"},
+        {"rename the maximised child", [&] { items->SetWindowText(CString("Είδη αποθήκης")); },
+         "Κύριο παράθυρο - [Είδη αποθήκης]"},
+        {"rename another child", [&] { customers->SetWindowText(CString("Πελάτες λιανικής")); },
+         "Κύριο παράθυρο - [Είδη αποθήκης]"},
+        {"restore", [&] { Send(WM_MDIRESTORE, items); }, "Κύριο παράθυρο"},
+        {"the program retitles the frame", [&] { m_frame.SetWindowText(CString("Brevanto")); }, "Brevanto"},
+        {"maximise by the child's command", [&] { customers->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE); },
+         "Brevanto - [Πελάτες λιανικής]"},
+        {"minimise by the child's command", [&] { customers->SendMessage(WM_SYSCOMMAND, SC_MINIMIZE); }, "Brevanto"},
+        {"maximise another", [&] { Send(WM_MDIMAXIMIZE, items); }, "Brevanto - [Είδη αποθήκης]"},
+        {"cascade", [&] { m_client.SendMessage(WM_MDICASCADE); }, "Brevanto"},
+        {"close the maximised child", [&] { Send(WM_MDIMAXIMIZE, items); items->DestroyWindow(); },
+         "Brevanto - [Πελάτες λιανικής]"},
+        {"close the last child", [&] { customers->DestroyWindow(); }, "Brevanto"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(FrameCaption(), CString(step.caption));
+    }
+}
+
+// Each step closes a child; the row gives the active child afterwards, whether it is maximised
+// and the frame's caption.
+TEST_F(MdiMaximise, ClosingTheActiveChildActivatesTheNextWithItsMaximisedState)
+{
+    CWnd* customers = AddChild("Πελάτες", CRect(10, 10, 310, 210));
+    CWnd* orders = AddChild("Παραγγελίες", CRect(25, 25, 325, 225));
+    CWnd* items = AddChild("Είδη", CRect(40, 40, 340, 240));
+    CWnd* stock = AddChild("Αποθήκη", CRect(70, 70, 370, 270));
+    // z-order from the top: stock, items, orders, customers; orders waits behind a modal form
+    orders->EnableWindow(FALSE);
+    Send(WM_MDIMAXIMIZE, stock);
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        CWnd* active;
+        BOOL maximised;
+        const char* caption;
+    };
+    const Step steps[] = {
+        {"a child that is not the active one", [&] { items->DestroyWindow(); }, stock, TRUE, "Κύριο παράθυρο - [Αποθήκη]"},
+        {"the maximised child: a disabled child is passed over", [&] { stock->DestroyWindow(); }, customers, TRUE,
+         "Κύριο παράθυρο - [Πελάτες]"},
+        {"a restored active child", [&] {
+             orders->EnableWindow(TRUE);
+             Send(WM_MDIRESTORE, customers);
+             customers->DestroyWindow();
+         },
+         orders, FALSE, "Κύριο παράθυρο"},
+        {"the last child", [&] { orders->DestroyWindow(); }, nullptr, FALSE, "Κύριο παράθυρο"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        EXPECT_EQ(Active(), std::make_pair(step.active ? step.active->GetSafeHwnd() : HWND(nullptr), step.maximised));
+        if (step.active) {
+            EXPECT_EQ(PlaceOf(step.active) == ClientArea(), static_cast<bool>(step.maximised));
+        }
+        EXPECT_EQ(FrameCaption(), CString(step.caption));
+    }
 }
 
 } // namespace
