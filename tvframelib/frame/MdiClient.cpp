@@ -75,8 +75,10 @@ void CMdiClient::ChildClosing(HWND window)
     CWnd* closing = CWnd::FromHandle(window);
     const bool wasActive = closing && closing == Active();
     m_hClosing = window;
-    if (!wasActive || m_bTabbed)
+    if (!wasActive || m_bTabbed) {
+        SendMessage(WM_MDIREFRESHMENU);
         return;
+    }
     CWnd* next = nullptr;
     for (CWnd* child : Children()) {
         if (child != closing && (child->GetStyle() & WS_VISIBLE) && child->IsWindowEnabled()) {
@@ -91,6 +93,7 @@ void CMdiClient::ChildClosing(HWND window)
         BringForward(next);
     }
     UpdateFrameTitle();
+    SendMessage(WM_MDIREFRESHMENU);
 }
 
 void CMdiClient::UpdateFrameTitle()
@@ -210,7 +213,9 @@ void CMdiClient::RefreshWindowList()
             --position;
         }
     }
-    const auto children = Children();
+    auto children = Children();
+    // a child being destroyed is no longer listed
+    std::erase_if(children, [this](CWnd* child) { return child->GetSafeHwnd() == m_hClosing; });
     if (children.empty())
         return;
     menu->AppendMenu(MF_SEPARATOR);
@@ -257,10 +262,14 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             Maximize(child);
         return 0;
     case WM_MDICHILDNOTIFY:
-        if (wParam == WM_DESTROY)
+        if (wParam == WM_DESTROY) {
             ChildClosing(reinterpret_cast<HWND>(lParam));
-        else
+        } else {
             UpdateFrameTitle();
+            // the window list shows the children's titles
+            if (wParam == WM_SETTEXT)
+                SendMessage(WM_MDIREFRESHMENU);
+        }
         return 0;
     case WM_MDIGETACTIVE: {
         CWnd* active = Active();

@@ -19,7 +19,7 @@
 //     otherwise it shows its own title. Only UpdateFrameTitle composes the caption.
 //  7. When the active child is destroyed, the next child in z-order that is shown and enabled
 //     becomes active, maximised when the destroyed one was; with none left the frame shows its
-//     own title.
+//     own title. The window list follows a destroyed child and a child's new title.
 #pragma once
 
 #include "platform/mfc/MdiMessages.h"

@@ -3,6 +3,7 @@
 // child's own system commands; the maximised child's title in the frame's caption; which child
 // becomes active when the active one is destroyed.
 #include "tests/support/GuiHelpers.h"
+#include "platform/mfc/Menu.h"
 #include "tvframelib/frame/MdiClient.h"
 
 #include <gtest/gtest.h>
@@ -49,6 +50,19 @@ protected:
         return client;
     }
     void Send(UINT message, CWnd* child) { m_client.SendMessage(message, reinterpret_cast<WPARAM>(child->GetSafeHwnd())); }
+    // The window list of the window menu the client was given, as "title|title|...".
+    CString WindowList()
+    {
+        CString list;
+        for (int position = 0; position < m_windowMenu.GetMenuItemCount(); ++position) {
+            if (m_windowMenu.GetMenuItemID(position) < CMdiClient::kFirstChildId)
+                continue;
+            CString label;
+            m_windowMenu.GetMenuString(static_cast<UINT>(position), label, MF_BYPOSITION);
+            list += (list.IsEmpty() ? CString() : CString("|")) + label.Mid(3);   // past "&n "
+        }
+        return list;
+    }
     CString FrameCaption()
     {
         CString caption;
@@ -58,6 +72,7 @@ protected:
 
     CWnd m_frame;
     CMdiClient m_client;
+    CMenu m_windowMenu;
     std::vector<std::unique_ptr<CWnd>> m_children;
 };
 
@@ -166,24 +181,31 @@ TEST_F(MdiMaximise, ClosingTheActiveChildActivatesTheNextWithItsMaximisedState)
     // z-order from the top: stock, items, orders, customers; orders waits behind a modal form
     orders->EnableWindow(FALSE);
     Send(WM_MDIMAXIMIZE, stock);
+    ASSERT_TRUE(m_windowMenu.CreatePopupMenu());
+    m_client.SendMessage(WM_MDISETMENU, 0, reinterpret_cast<LPARAM>(m_windowMenu.GetSafeHmenu()));
+    m_client.SendMessage(WM_MDIREFRESHMENU);
     struct Step {
         const char* what;
         std::function<void()> act;
         CWnd* active;
         BOOL maximised;
         const char* caption;
+        const char* windowList;
     };
     const Step steps[] = {
-        {"a child that is not the active one", [&] { items->DestroyWindow(); }, stock, TRUE, "Κύριο παράθυρο - [Αποθήκη]"},
+        {"a child that is not the active one", [&] { items->DestroyWindow(); }, stock, TRUE, "Κύριο παράθυρο - [Αποθήκη]",
+         "Πελάτες|Παραγγελίες|Αποθήκη"},
+        {"a child renamed", [&] { customers->SetWindowText(CString("Πελάτες Αθήνας")); }, stock, TRUE,
+         "Κύριο παράθυρο - [Αποθήκη]", "Πελάτες Αθήνας|Παραγγελίες|Αποθήκη"},
         {"the maximised child: a disabled child is passed over", [&] { stock->DestroyWindow(); }, customers, TRUE,
-         "Κύριο παράθυρο - [Πελάτες]"},
+         "Κύριο παράθυρο - [Πελάτες Αθήνας]", "Πελάτες Αθήνας|Παραγγελίες"},
         {"a restored active child", [&] {
              orders->EnableWindow(TRUE);
              Send(WM_MDIRESTORE, customers);
              customers->DestroyWindow();
          },
-         orders, FALSE, "Κύριο παράθυρο"},
-        {"the last child", [&] { orders->DestroyWindow(); }, nullptr, FALSE, "Κύριο παράθυρο"},
+         orders, FALSE, "Κύριο παράθυρο", "Παραγγελίες"},
+        {"the last child", [&] { orders->DestroyWindow(); }, nullptr, FALSE, "Κύριο παράθυρο", ""},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(step.what);
@@ -193,6 +215,7 @@ TEST_F(MdiMaximise, ClosingTheActiveChildActivatesTheNextWithItsMaximisedState)
             EXPECT_EQ(PlaceOf(step.active) == ClientArea(), static_cast<bool>(step.maximised));
         }
         EXPECT_EQ(FrameCaption(), CString(step.caption));
+        EXPECT_EQ(WindowList(), CString(step.windowList));
     }
 }
 
