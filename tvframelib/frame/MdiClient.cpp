@@ -75,24 +75,22 @@ void CMdiClient::ChildClosing(HWND window)
     CWnd* closing = CWnd::FromHandle(window);
     const bool wasActive = closing && closing == Active();
     m_hClosing = window;
-    if (!wasActive || m_bTabbed) {
-        SendMessage(WM_MDIREFRESHMENU);
-        return;
-    }
-    CWnd* next = nullptr;
-    for (CWnd* child : Children()) {
-        if (child != closing && (child->GetStyle() & WS_VISIBLE) && child->IsWindowEnabled()) {
-            next = child;
-            break;
+    if (wasActive && !m_bTabbed) {
+        CWnd* next = nullptr;
+        for (CWnd* child : Children()) {
+            if (child != closing && (child->GetStyle() & WS_VISIBLE) && child->IsWindowEnabled()) {
+                next = child;
+                break;
+            }
         }
+        m_hActive = next ? next->GetSafeHwnd() : nullptr;
+        if (next) {
+            if (closing->IsZoomed())
+                next->ShowWindow(SW_SHOWMAXIMIZED);
+            BringForward(next);
+        }
+        UpdateFrameTitle();
     }
-    m_hActive = next ? next->GetSafeHwnd() : nullptr;
-    if (next) {
-        if (closing->IsZoomed())
-            next->ShowWindow(SW_SHOWMAXIMIZED);
-        BringForward(next);
-    }
-    UpdateFrameTitle();
     SendMessage(WM_MDIREFRESHMENU);
 }
 
