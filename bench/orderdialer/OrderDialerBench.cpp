@@ -5,15 +5,17 @@
 // that stays open and then the "801" reply). "801" tells the server that the line is in the
 // client's file, so both sides put every line into the file (one write, no buffering in the
 // process) before they answer; only the engine opens and closes the file for each line. Both
-// answer the same script; the server side costs the same for both. Each pair runs twice: with
-// the threads free to use every CPU, then with the whole process pinned to one CPU (the server,
-// the engine's threads and the GUI thread then share it). A run ends when the server has played
+// answer the same script; the server side costs the same for both. Each pair runs twice in a
+// round: with the threads free to use every CPU, then with the whole process pinned to one CPU
+// (the server, the engine's threads and the GUI thread then share it). A run ends when the server has played
 // its script to the end, so the bench watches nothing of the engine's own output, and the main
 // thread sleeps in its event loop meanwhile (a check every 50 ms). Prints lines
 // per second of each and the ratio engine / bare, unpinned and pinned, with the process's
-// context switches and CPU time per line (the server's share is the same in both).
+// context switches and CPU time per line (the server's share is the same in both). The rounds
+// (default 3) run one after the other; the ratio reported is the median of the rounds' ratios,
+// each round's printed beside it.
 //
-// Usage: orderdialer_bench [--lines=N] [benchmark options]
+// Usage: orderdialer_bench [--lines=N] [--rounds=N] [benchmark options]
 #include "orderdialer/SocketServer.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinThread.h"
@@ -40,8 +42,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
+#include <string>
+#include <vector>
 
 using namespace tvpeers;
 
@@ -49,9 +54,11 @@ namespace {
 
 int g_lines = 200000;
 QStringList g_productLines;
-std::map<std::string, double> g_linesPerSecond;
-std::map<std::string, double> g_switchesPerLine;
-std::map<std::string, double> g_cpuPerLine; // µs of the whole process (server included)
+int g_rounds = 3;
+// Per run name, one value per round.
+std::map<std::string, std::vector<double>> g_linesPerSecond;
+std::map<std::string, std::vector<double>> g_switchesPerLine;
+std::map<std::string, std::vector<double>> g_cpuPerLine; // µs of the whole process (server included)
 const QString kFileName = QStringLiteral("pf.txt");
 
 gate::Login BenchLogin() { return gate::Login{1, QStringLiteral("FARM01"), QStringLiteral("secret"), 2}; }
@@ -252,16 +259,28 @@ void Measure(benchmark::State& state, const char* name, bool (*run)(), bool pinn
             state.SkipWithError(name);
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
         state.SetIterationTime(seconds);
-        g_linesPerSecond[name] = g_lines / seconds;
         const ProcessUsage after = Usage();
-        g_switchesPerLine[name] = double(after.switches - before.switches) / g_lines;
-        g_cpuPerLine[name] = (after.cpuMicroseconds - before.cpuMicroseconds) / g_lines;
-        state.counters["lines_per_s"] = g_linesPerSecond[name];
-        state.counters["switches_per_line"] = g_switchesPerLine[name];
-        state.counters["cpu_us_per_line"] = g_cpuPerLine[name];
+        const double linesPerSecond = g_lines / seconds;
+        const double switchesPerLine = double(after.switches - before.switches) / g_lines;
+        const double cpuPerLine = (after.cpuMicroseconds - before.cpuMicroseconds) / g_lines;
+        g_linesPerSecond[name].push_back(linesPerSecond);
+        g_switchesPerLine[name].push_back(switchesPerLine);
+        g_cpuPerLine[name].push_back(cpuPerLine);
+        state.counters["lines_per_s"] = linesPerSecond;
+        state.counters["switches_per_line"] = switchesPerLine;
+        state.counters["cpu_us_per_line"] = cpuPerLine;
         state.counters["preemptions_per_line"] = double(after.forcedSwitches - before.forcedSwitches) / g_lines;
     }
     PinToOneCpu(false);
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1.0;
+    std::sort(values.begin(), values.end());
+    const size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 void BM_Engine(benchmark::State& state) { Measure(state, "engine", RunEngine, false); }
@@ -285,6 +304,8 @@ int main(int argc, char** argv)
         const QByteArray arg(argv[i]);
         if (arg.startsWith("--lines="))
             g_lines = arg.mid(8).toInt();
+        else if (arg.startsWith("--rounds="))
+            g_rounds = std::max(1, arg.mid(9).toInt());
         else
             rest.push_back(argv[i]);
     }
@@ -296,24 +317,44 @@ int main(int argc, char** argv)
         g_productLines << QStringLiteral("%1;ΠΑΡΑΦΑΡΜΑΚΟ %2 ΚΡΕΜΑ 50ML;%3,40;24;2026-12-14").arg(2800000 + i).arg(i).arg(i % 97);
 
     ProductFileScript();
-    benchmark::RegisterBenchmark("CSocketServer exchange", BM_Engine)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("bare lock-step loop", BM_Bare)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("CSocketServer exchange, one CPU", BM_EnginePinned)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark("bare lock-step loop, one CPU", BM_BarePinned)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+    // The pairs run interleaved, round after round, so that a change in the machine's load
+    // during the run falls on both sides of a ratio alike.
+    for (int round = 1; round <= g_rounds; ++round) {
+        const std::string suffix = g_rounds > 1 ? " #" + std::to_string(round) : std::string();
+        for (const auto& [label, function] : std::initializer_list<std::pair<const char*, void (*)(benchmark::State&)>>{
+                 {"CSocketServer exchange", BM_Engine},
+                 {"bare lock-step loop", BM_Bare},
+                 {"CSocketServer exchange, one CPU", BM_EnginePinned},
+                 {"bare lock-step loop, one CPU", BM_BarePinned}}) {
+            benchmark::RegisterBenchmark((label + suffix).c_str(), function)
+                ->Iterations(1)
+                ->UseManualTime()
+                ->Unit(benchmark::kMillisecond);
+        }
+    }
     int restCount = static_cast<int>(rest.size());
     benchmark::Initialize(&restCount, rest.data());
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
 
     for (const char* suffix : {"", " pinned"}) {
-        const double engine = g_linesPerSecond[std::string("engine") + suffix];
-        const double bare = g_linesPerSecond[std::string("bare") + suffix];
+        const std::string engineName = std::string("engine") + suffix;
+        const std::string bareName = std::string("bare") + suffix;
+        const std::vector<double>& engine = g_linesPerSecond[engineName];
+        const std::vector<double>& bare = g_linesPerSecond[bareName];
+        std::vector<double> ratios;
+        for (size_t i = 0; i < std::min(engine.size(), bare.size()); ++i)
+            ratios.push_back(bare[i] > 0 ? engine[i] / bare[i] : -1.0);
+        QStringList each;
+        for (double ratio : ratios)
+            each << QString::number(ratio, 'f', 2);
         const char* where = *suffix ? "one CPU" : "all CPUs";
-        std::printf("%s: lines per second: engine %.0f, bare loop %.0f; ratio (engine / bare loop): %.2f (goal >= 0.8);"
-                    " per line: context switches engine %.2f, bare loop %.2f; process CPU µs engine %.1f, bare loop %.1f\n",
-                    where, engine, bare, bare > 0 ? engine / bare : -1.0,
-                    g_switchesPerLine[std::string("engine") + suffix], g_switchesPerLine[std::string("bare") + suffix],
-                    g_cpuPerLine[std::string("engine") + suffix], g_cpuPerLine[std::string("bare") + suffix]);
+        std::printf("%s: lines per second (median): engine %.0f, bare loop %.0f; ratio (engine / bare loop), median of %d"
+                    " rounds: %.2f (goal >= 0.8) [%s]; per line: context switches engine %.2f, bare loop %.2f;"
+                    " process CPU µs engine %.1f, bare loop %.1f\n",
+                    where, Median(engine), Median(bare), int(ratios.size()), Median(ratios), qPrintable(each.join(u' ')),
+                    Median(g_switchesPerLine[engineName]), Median(g_switchesPerLine[bareName]),
+                    Median(g_cpuPerLine[engineName]), Median(g_cpuPerLine[bareName]));
     }
     return 0;
 }

@@ -1,6 +1,8 @@
 // The chart control (see MSChart.h), drawn with Qt Charts.
 #include "platform/kits/MSChart.h"
 
+#include "platform/kits/MSChart3D.h"
+
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
@@ -15,6 +17,7 @@
 #include <QtCharts/QStackedBarSeries>
 #include <QtCharts/QValueAxis>
 #include <QtCore/QPointer>
+#include <QtGui/QPainter>
 #include <QtWidgets/QGraphicsSimpleTextItem>
 #include <QtWidgets/QVBoxLayout>
 #include <QtWidgets/QWidget>
@@ -41,38 +44,6 @@ double ReadNumber(const CString& text)
     if (!ok && !t.contains(u'.'))
         v = QString(t).replace(u',', u'.').toDouble(&ok);
     return ok ? v : 0.0;
-}
-
-QColor SeriesColor(int series)
-{
-    static const QRgb colors[] = {0x209fdf, 0x99ca53, 0xf6a625, 0x6d5fd5, 0xbf593e, 0x2e8b57,
-                                  0xd4418e, 0x8c8c8c, 0x1f4e79, 0xe0c31c, 0x5bc0be, 0x8e3b46};
-    constexpr int count = static_cast<int>(sizeof(colors) / sizeof(colors[0]));
-    return QColor(colors[series % count]);
-}
-
-enum class Drawing { Bars, Lines, Areas, Steps, Combination, Pies };
-
-Drawing DrawingOf(long type)
-{
-    switch (type) {
-    case VtChChartType3dLine:
-    case VtChChartType2dLine:
-        return Drawing::Lines;
-    case VtChChartType3dArea:
-    case VtChChartType2dArea:
-        return Drawing::Areas;
-    case VtChChartType3dStep:
-    case VtChChartType2dStep:
-        return Drawing::Steps;
-    case VtChChartType3dCombination:
-    case VtChChartType2dCombination:
-        return Drawing::Combination;
-    case VtChChartType2dPie:
-        return Drawing::Pies;
-    default:
-        return Drawing::Bars;
-    }
 }
 
 } // namespace
@@ -127,8 +98,51 @@ void CVcPlot::SetSeriesInRows(BOOL inRows)
 
 // ---- CMSChart ---------------------------------------------------------------------------------------------
 
+namespace {
+
+using tv::mschart::ChartScene;
+using tv::mschart::Drawing;
+using tv::mschart::DrawingOf;
+using tv::mschart::SeriesColor;
+
+// The 3D types' picture: laid out again on every change of the control and of the size.
+class DepthView : public QWidget {
+public:
+    DepthView(const CMSChart& chart, QWidget* parent) : QWidget(parent), m_chart(chart) {}
+
+    void Rebuild()
+    {
+        m_scene = tv::mschart::BuildChartScene(m_chart, QRectF(rect()), font());
+        update();
+    }
+
+    const ChartScene& Scene() const { return m_scene; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QWidget::resizeEvent(event);
+        Rebuild();
+    }
+
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        tv::mschart::PaintChartScene(painter, m_scene);
+    }
+
+private:
+    const CMSChart& m_chart;
+    ChartScene m_scene;
+};
+
+} // namespace
+
+// Both pictures live in the control's widget; the chart type shows one of them.
 struct CMSChart::View {
-    QPointer<QChartView> view;   // owned by the control's widget
+    QPointer<QChartView> view;    // the 2D types, drawn by Qt Charts
+    QPointer<DepthView> depth;    // the 3D types
 };
 
 CMSChart::CMSChart() = default;
@@ -422,6 +436,13 @@ private:
 
 } // namespace
 
+const tv::mschart::ChartScene* CMSChart::DepthPicture() const
+{
+    if (!m_view || !m_view->depth || m_view->depth->isHidden())
+        return nullptr;
+    return &m_view->depth->Scene();
+}
+
 void CMSChart::Rebuild()
 {
     QWidget* widget = GetWidget();
@@ -435,7 +456,19 @@ void CMSChart::Rebuild()
         layout->setContentsMargins(0, 0, 0, 0);
         layout->addWidget(m_view->view);
         m_view->view->setRenderHint(QPainter::Antialiasing);
+        m_view->depth = new DepthView(*this, widget);
+        m_view->depth->hide();
+        layout->addWidget(m_view->depth);
     }
+    ++m_rebuilds;
+    if (tv::mschart::IsDepthType(m_chartType)) {
+        m_view->view->hide();
+        m_view->depth->show();
+        m_view->depth->Rebuild();
+        return;
+    }
+    m_view->depth->hide();
+    m_view->view->show();
     auto* chart = new QChart;
     chart->setTitle(m_title.qt());
     chart->legend()->setVisible(m_showLegend != FALSE);
@@ -444,5 +477,4 @@ void CMSChart::Rebuild()
     QChart* old = m_view->view->chart();
     m_view->view->setChart(chart);
     delete old;
-    ++m_rebuilds;
 }

@@ -1,17 +1,19 @@
 // CMSChart: the chart control that takes the place of the Microsoft Chart control (MSChart 2.0)
 // in a dialog. It holds a table of values (texts, read as numbers when drawn), column labels,
-// a title, axis titles and a chart type, and draws the table with Qt Charts.
+// a title, axis titles and a chart type, and draws the table with Qt Charts (the 2D types) or
+// in an oblique 3D projection of its own (the 3D types, MSChart3D.h).
 //
 //  1. The table is given whole (SetChartData); rows and columns count from 1. A cell that
 //     does not read as a number draws as 0.
 //  2. Series in columns (the default): each column is a series named by its column label
 //     ("C<n>" without one) and each row a category ("R<n>"); series in rows swaps the two.
-//  3. Chart types keep the control's numbers (VtChChartType*); the 3D types are drawn as
-//     their 2D forms, and a number the control does not know draws as 2D bars.
+//  3. Chart types keep the control's numbers (VtChChartType*); the 3D types are drawn in depth,
+//     each series in a row of its own, and a number the control does not know draws as 2D bars.
 //  4. Changes reach the picture on Refresh (and on SetChartData and SetChartType); the
 //     state is kept without a window, so the calls work before the control is created.
-//  5. Axis titles belong to the axes X 0, Y 1, Y2 2 and Z 3; the Z axis has no place in the
-//     2D picture, its title is kept and given back.
+//  5. Axis titles belong to the axes X 0, Y 1, Y2 2 and Z 3; the Z axis (the depth of the
+//     series) is drawn with its title in the 3D picture; the 2D picture has no place for it,
+//     there its title is kept and given back.
 #pragma once
 
 #include "platform/mfc/Wnd.h"
@@ -57,6 +59,10 @@ private:
 };
 
 class CMSChart;
+
+namespace tv::mschart {
+struct ChartScene;
+}
 
 // An axis title of the control.
 class CVcAxisTitle {
@@ -141,6 +147,9 @@ public:
     double Value(int series, int category) const;
     // How many times the picture was built.
     int Rebuilds() const { return m_rebuilds; }
+    // The 3D picture as laid out for the control's current size; nullptr while the control has
+    // no window or shows a 2D type.
+    const tv::mschart::ChartScene* DepthPicture() const;
 
 private:
     CString ColumnName(int column) const;

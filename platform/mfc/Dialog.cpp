@@ -11,7 +11,6 @@
 #include "platform/rc/Resources.h"
 
 #include <QtCore/QEventLoop>
-#include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QFontMetrics>
 #include <QtGui/QGuiApplication>
@@ -256,17 +255,18 @@ BOOL CDialog::CreateFromTemplate(const rc::DialogTemplate* t, CWnd* parent, bool
         else
             delete menu;
     }
-    // WM_INITDIALOG: a TRUE answer gives the focus to the first tab stop.
-    // The control is kept by its handle: OnInitDialog may subclass it, which replaces (and
-    // deletes) the plain object that stood for it.
+    // WM_INITDIALOG gets the first tab stop; a TRUE answer gives the focus to the first tab
+    // stop as the initialisation left the controls (one it disabled or hid is passed over, as
+    // the dialog manager does). Taken again by handle: OnInitDialog may subclass a control,
+    // which replaces (and deletes) the plain object that stood for it.
     const CWnd* first = GetNextDlgTabItem(nullptr);
-    const HWND firstHwnd = first ? first->m_hWnd : nullptr;
-    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(firstHwnd), 0);
+    const LRESULT setFocus = SendMessage(WM_INITDIALOG, reinterpret_cast<WPARAM>(first ? first->m_hWnd : nullptr), 0);
     if (!m_hWnd)
         return FALSE;
-    if (setFocus && firstHwnd) {
-        CWnd* now = CWnd::FromHandle(firstHwnd);
-        if (QWidget* fw = now ? now->GetWidget() : nullptr)
+    const CWnd* focus = setFocus ? GetNextDlgTabItem(nullptr) : nullptr;
+    const HWND focusHwnd = focus ? focus->m_hWnd : nullptr;
+    if (CWnd* now = focusHwnd ? CWnd::FromHandle(focusHwnd) : nullptr) {
+        if (QWidget* fw = now->GetWidget())
             fw->setFocus(Qt::OtherFocusReason);
     }
     return TRUE;
@@ -368,19 +368,10 @@ INT_PTR CDialog::DoModalHere()
     }
     CWnd* owner = GetParent();
     const BOOL ownerWasEnabled = owner ? owner->IsWindowEnabled() : FALSE;
-    if (owner) {
-        // A dialog over a control (a grid's cell editor over its list) is not a part of that
-        // control: disabling the control leaves the dialog enabled, with the focus that its
-        // initialisation gave (the widget under the control would follow the control's state).
-        const bool overControl = (owner->GetStyle() & WS_CHILD) != 0;
-        QPointer<QWidget> focused = GetWidget() ? GetWidget()->focusWidget() : nullptr;
+    // The owner (a window, or a control such as a grid under its cell editor) is disabled for
+    // the loop; the dialog, a popup it owns, stays enabled with the focus its set-up gave.
+    if (owner)
         owner->EnableWindow(FALSE);
-        if (QWidget* w = GetWidget(); overControl && w && !(GetStyle() & WS_DISABLED)) {
-            w->setEnabled(true);
-            if (focused && focused->window() == w)
-                focused->setFocus(Qt::OtherFocusReason);
-        }
-    }
     if (QWidget* w = GetWidget()) {
         w->setWindowModality(Qt::ApplicationModal);
         if (!m_endModal) {

@@ -1,5 +1,6 @@
 #include "platform/mfc/DocView.h"
 
+#include "platform/mfc/MdiMessages.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/rc/Resources.h"
@@ -303,7 +304,7 @@ void CFrameWnd::ActivateFrame(int showCommand)
     ShowWindow(showCommand == -1 ? SW_SHOW : showCommand);
     BringWindowToTop();
     if (CWnd* parent = GetParent())
-        parent->SendMessage(0x0222 /* WM_MDIACTIVATE */, reinterpret_cast<WPARAM>(m_hWnd), 0);
+        parent->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(m_hWnd), 0);
 }
 
 void CFrameWnd::InitialUpdateFrame(CDocument* doc, BOOL visible)

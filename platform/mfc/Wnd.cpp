@@ -2,6 +2,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/MdiMessages.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
@@ -10,6 +11,7 @@
 #include "platform/mfc/WndProc.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QApplication>
@@ -26,6 +28,103 @@ QWidget* widgetOf(HWND hwnd)
 {
     auto data = FindWindowData(hwnd);
     return data ? data->widget.data() : nullptr;
+}
+
+// A popup below a widget in Qt's tree (a window that Windows would call owned), with the
+// enabled state of its own and the control that had its focus.
+struct OwnedPopup {
+    QPointer<QWidget> window;
+    QPointer<QWidget> focus;
+    bool enabled = true;
+};
+
+std::vector<OwnedPopup> OwnedPopups(const QWidget* owner)
+{
+    std::vector<OwnedPopup> popups;
+    for (QWidget* child : owner->findChildren<QWidget*>()) {
+        if (!child->isWindow())
+            continue;
+        bool enabled = child->isEnabled();
+        const QVariant v = child->property(kHandleProperty);
+        if (auto data = v.isValid() ? FindWindowData(reinterpret_cast<HWND>(v.value<quintptr>())) : nullptr)
+            enabled = !(data->style & WS_DISABLED);
+        popups.push_back({child, child->focusWidget(), enabled});
+    }
+    return popups;
+}
+
+// Sets a window's widget enabled or disabled as Windows does: the window and its controls
+// follow, the popups it owns keep their own state (Qt would disable every widget below).
+void SetWidgetEnabled(QWidget* w, bool enable)
+{
+    const std::vector<OwnedPopup> popups = enable ? std::vector<OwnedPopup>{} : OwnedPopups(w);
+    w->setEnabled(enable);
+    for (const OwnedPopup& popup : popups) {
+        if (!popup.window || !popup.enabled)
+            continue;
+        popup.window->setEnabled(true);
+        if (popup.focus && popup.focus->window() == popup.window && popup.window->focusWidget() != popup.focus)
+            popup.focus->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+// A window whose parent is an MDI client area.
+bool IsMdiChild(const WindowData& data)
+{
+    if (!data.IsChild() || !data.parent)
+        return false;
+    auto parent = FindWindowData(data.parent);
+    return parent && parent->className.compare(QLatin1String("MDICLIENT"), Qt::CaseInsensitive) == 0;
+}
+
+// Tells the MDI client of an MDI child what happened to the child (WM_MDICHILDNOTIFY); nothing
+// for any other window, or while the client itself is being destroyed.
+void NotifyMdiClient(const WindowData& data, UINT event)
+{
+    if (!IsMdiChild(data))
+        return;
+    auto parent = FindWindowData(data.parent);
+    if (!parent || !parent->alive || parent->destroying)
+        return;
+    ::SendMessage(data.parent, WM_MDICHILDNOTIFY, event, reinterpret_cast<LPARAM>(data.handle));
+}
+
+// The rectangle a maximised or minimised child window goes back to when it is restored.
+constexpr const char* kNormalRectProperty = "tvNormalRect";
+
+// Maximises, minimises or restores a child window as Windows does. Qt keeps no such state for a
+// widget that is not a window (a change of its geometry drops it), so the state of a child is
+// its WS_MAXIMIZE / WS_MINIMIZE style. A maximised child fills its parent's client area; the
+// rectangle it had is kept and given back on restore (SW_RESTORE, SW_SHOWNORMAL). The change is
+// reported by WM_SIZE, also when the size stays the same. FALSE for the commands that only show
+// or hide.
+bool ShowChildWindow(WindowData& data, QWidget* w, int command)
+{
+    const bool maximise = command == SW_SHOWMAXIMIZED;
+    const bool minimise = command == SW_SHOWMINIMIZED || command == SW_MINIMIZE || command == SW_SHOWMINNOACTIVE;
+    const bool restore = command == SW_RESTORE || command == SW_SHOWNORMAL;
+    if (!maximise && !minimise && !restore)
+        return false;
+    const DWORD oldState = data.style & (WS_MAXIMIZE | WS_MINIMIZE);
+    const DWORD newState = maximise ? WS_MAXIMIZE : minimise ? WS_MINIMIZE : 0;
+    const QSize size = w->size();
+    if (!oldState && newState)
+        w->setProperty(kNormalRectProperty, w->geometry());
+    data.style = (data.style & ~(WS_MAXIMIZE | WS_MINIMIZE)) | newState;
+    if (maximise) {
+        if (QWidget* parent = w->parentWidget())
+            w->setGeometry(parent->rect());
+    } else if (restore && oldState) {
+        const QRect normal = w->property(kNormalRectProperty).toRect();
+        if (normal.isValid())
+            w->setGeometry(normal);
+    }
+    w->show();
+    if (w->size() == size && oldState != newState) {
+        const UINT type = maximise ? SIZE_MAXIMIZED : minimise ? SIZE_MINIMIZED : SIZE_RESTORED;
+        CallWindowProc(data.handle, WM_SIZE, type, MAKELONG(size.width(), size.height()));
+    }
+    return true;
 }
 
 } // namespace
@@ -241,6 +340,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
             w->resize(cs.cx, cs.cy);
         if (style & WS_DISABLED)
             w->setEnabled(false);
+        else if (w->isWindow() && !w->isEnabled())
+            w->setEnabled(true);   // a popup created under a disabled owner starts enabled
         data->widget = w;
         data->hook = new WndHook(data->handle);
         data->hook->setParent(w);
@@ -281,6 +382,8 @@ BOOL DestroyWindow(HWND hwnd)
     if (data->destroying)
         return TRUE;
     data->destroying = true;
+    // the client of an MDI child passes activation on while the child is still there
+    NotifyMdiClient(*data, WM_DESTROY);
     if (QWidget* w = data->widget.data())
         w->hide();
     CallWindowProc(hwnd, WM_DESTROY, 0, 0);
@@ -697,8 +800,12 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         data->text = text;
         if (w)
             w->setWindowTitle(text);
+        NotifyMdiClient(*data, WM_SETTEXT);
         return TRUE;
     }
+    case WM_SIZE:
+        NotifyMdiClient(*data, WM_SIZE);
+        return 0;
     case WM_GETTEXTLENGTH:
         return w && w->isWindow() ? w->windowTitle().size() : data->text.size();
     case WM_GETTEXT: {
@@ -758,8 +865,17 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         switch (wParam & 0xFFF0) {
         case SC_CLOSE: return ::SendMessage(m_hWnd, WM_CLOSE, 0, 0);
         case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(SW_RESTORE); return 0;
+        case SC_MAXIMIZE:
+            // an MDI child is maximised by its client, which restores the one maximised before
+            if (IsMdiChild(*data))
+                return ::SendMessage(data->parent, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+            ShowWindow(SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            if (IsMdiChild(*data))
+                return ::SendMessage(data->parent, WM_MDIRESTORE, reinterpret_cast<WPARAM>(m_hWnd), 0);
+            ShowWindow(SW_RESTORE);
+            return 0;
         default: return 0;
         }
     case WM_INITMENUPOPUP:
@@ -1050,7 +1166,7 @@ BOOL CWnd::ModifyStyle(DWORD remove, DWORD add, UINT)
     const DWORD old = d->style;
     d->style = (d->style & ~remove) | add;
     if ((old ^ d->style) & WS_DISABLED && d->widget)
-        d->widget->setEnabled(!(d->style & WS_DISABLED));
+        SetWidgetEnabled(d->widget.data(), !(d->style & WS_DISABLED));
     return old != d->style;
 }
 
@@ -1173,12 +1289,16 @@ BOOL CWnd::IsWindowVisible() const
 BOOL CWnd::IsIconic() const
 {
     QWidget* w = GetWidget();
+    if (w && !w->isWindow())
+        return (GetStyle() & WS_MINIMIZE) != 0;   // a child's state is its style (ShowChildWindow)
     return w && w->isMinimized();
 }
 
 BOOL CWnd::IsZoomed() const
 {
     QWidget* w = GetWidget();
+    if (w && !w->isWindow())
+        return (GetStyle() & WS_MAXIMIZE) != 0;
     return w && w->isMaximized();
 }
 
@@ -1531,7 +1651,7 @@ BOOL EnableWindow(HWND hwnd, BOOL enable)
         data->style |= WS_DISABLED;
     if (QWidget* w = data->widget.data()) {
         if (data->queue == CurrentQueue())
-            w->setEnabled(enable != 0);
+            SetWidgetEnabled(w, enable != 0);
     }
     if (static_cast<bool>(wasDisabled) == static_cast<bool>(enable))
         ::SendMessage(hwnd, WM_ENABLE, enable ? 1 : 0, 0);
@@ -1568,6 +1688,8 @@ BOOL ShowWindow(HWND hwnd, int command)
     else
         data->style |= WS_VISIBLE;
     if (!w)
+        return wasVisible;
+    if (!w->isWindow() && ShowChildWindow(*data, w, command))
         return wasVisible;
     switch (command) {
     case SW_HIDE: w->hide(); break;

@@ -324,7 +324,11 @@ bool WndHook::eventFilter(QObject* watched, QEvent* event)
         CallWindowProc(m_hwnd, WM_CLOSE, 0, 0);
         return true;
     case QEvent::Resize: {
-        const UINT type = widget->isMinimized() ? SIZE_MINIMIZED : widget->isMaximized() ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        // a child window's state is the layer's own (Qt keeps none for widgets that are not windows)
+        const bool child = !widget->isWindow();
+        const bool minimised = child ? (data->style & WS_MINIMIZE) != 0 : widget->isMinimized();
+        const bool maximised = child ? (data->style & WS_MAXIMIZE) != 0 : widget->isMaximized();
+        const UINT type = minimised ? SIZE_MINIMIZED : maximised ? SIZE_MAXIMIZED : SIZE_RESTORED;
         CallWindowProc(m_hwnd, WM_SIZE, type, MAKELONG(widget->width(), widget->height()));
         return false;
     }

@@ -1,5 +1,5 @@
 // The charts: the line chart with its legend and scales, the array of pie charts, and the MS
-// Chart dialog with a pharmacy's monthly sales.
+// Chart dialog with a pharmacy's monthly sales, flat and in depth.
 #include "tools/gallery/Gallery.h"
 
 #include "tvframelib/chart/ChartResource.h"
@@ -82,6 +82,7 @@ bool RenderMSChart(long type, const QString& pngPath, QString* error)
     dialog.AddColumnLabel(CString(u"Παραφάρμακα"));
     dialog.SetXAxisTitle(CString(u"Μήνας"));
     dialog.SetYAxisTitle(CString(u"Ευρώ"));
+    dialog.SetZAxisTitle(CString(u"Κατηγορία"));
     dialog.SetChartType(type);
     dialog.SetDefCaption(CString(u"Πωλήσεις εξαμήνου"));
     if (!dialog.Create(IDD_TVMSCHART, nullptr)) {
@@ -109,4 +110,14 @@ TV_GALLERY_PAGE("chart-mschart-pie")
 TV_GALLERY_PAGE("chart-mschart-step")
 {
     return RenderMSChart(VtChChartType3dStep, pngPath, error);
+}
+
+TV_GALLERY_PAGE("chart-mschart-3dbar")
+{
+    return RenderMSChart(VtChChartType3dBar, pngPath, error);
+}
+
+TV_GALLERY_PAGE("chart-mschart-3dline")
+{
+    return RenderMSChart(VtChChartType3dLine, pngPath, error);
 }

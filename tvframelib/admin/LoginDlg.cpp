@@ -6,6 +6,7 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/data/SessionServices.h"
 #include "tvframelib/data/UserPasswords.h"
+#include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/net/TVSocket.h"
 #include "tvframelib/params/ParamsQuery.h"
 
@@ -265,6 +266,8 @@ BOOL CLoginDlg::IsValidData()
         GetLocalTime(&today);
         if (m_strPassword.CompareNoCase(tv::admin::ServicePassword(today)) != 0)
             return FALSE;
+        // The built-in account has no USERS row; it belongs to the administrators' group.
+        m_strUserGroup = tv::frame::CMenuRights::BuiltInGroup();
         return UpdateUsersLogin();
     }
     switch (ReadUserRow(m_strPassword)) {

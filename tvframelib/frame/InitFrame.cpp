@@ -22,6 +22,13 @@ constexpr int kTipLength = 80;
 constexpr int kBorder = 3;
 constexpr int kGlyph = 16;
 
+// A child frame with a caption draws the caption and its border inside its window; maximised,
+// it shows neither (the frame's caption carries its title) and its view fills it.
+bool DrawsOwnCaption(DWORD style)
+{
+    return (style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION && !(style & WS_MAXIMIZE);
+}
+
 // The band at the top of a frame that holds its menu bar.
 class CFrameReBar : public CControlBar {
 public:
@@ -450,7 +457,7 @@ void CInitFrame::RecalcLayout()
     m_pFrameWnd->GetClientRect(&area);
     const DWORD style = m_pFrameWnd->GetStyle();
     // a child frame draws its own caption and border inside its window
-    if ((style & WS_CHILD) && (style & WS_CAPTION) == WS_CAPTION) {
+    if (DrawsOwnCaption(style)) {
         area.DeflateRect(kBorder, kBorder);
         area.top += GetSystemMetrics(SM_CYCAPTION);
     }
@@ -598,7 +605,7 @@ LRESULT CTVMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         Invalidate();
         break;
     case WM_PAINT:
-        if ((GetStyle() & WS_CAPTION) == WS_CAPTION) {
+        if (DrawsOwnCaption(GetStyle())) {
             CPaintDC dc(this);
             CRect rect;
             GetClientRect(&rect);
@@ -642,7 +649,7 @@ LRESULT CTVMDIChildWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONDOWN:
         if (CWnd* client = GetParent())
             client->SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(GetSafeHwnd()));
-        if ((GetStyle() & WS_CAPTION) == WS_CAPTION) {
+        if (DrawsOwnCaption(GetStyle())) {
             CRect rect;
             GetClientRect(&rect);
             const CPoint at(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)));

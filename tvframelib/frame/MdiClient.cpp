@@ -31,8 +31,10 @@ CWnd* CMdiClient::Active() const
     // in tabs the windows behind the current ones are hidden: the first group's current
     if (m_bTabbed && !m_groups.empty() && ::IsWindow(m_groups.front().current))
         return CWnd::FromHandle(m_groups.front().current);
-    const auto children = Children();
-    return children.empty() ? nullptr : children.front();
+    for (CWnd* child : Children())
+        if (child->GetSafeHwnd() != m_hClosing)
+            return child;
+    return nullptr;
 }
 
 void CMdiClient::Activate(CWnd* child)
@@ -48,12 +50,96 @@ void CMdiClient::Activate(CWnd* child)
         LayoutTabs();
         return;
     }
+    // Invariant 5: the maximised state passes to the child activated now.
+    CWnd* previous = Active();
     m_hActive = child->GetSafeHwnd();
+    if (previous && previous != child && previous->IsZoomed()) {
+        child->ShowWindow(SW_SHOWMAXIMIZED);
+        previous->ShowWindow(SW_RESTORE);
+    }
+    BringForward(child);
+    UpdateFrameTitle();
+}
+
+void CMdiClient::BringForward(CWnd* child)
+{
     if (!child->IsWindowVisible())
         child->ShowWindow(SW_SHOW);
     child->BringWindowToTop();
     if (QWidget* widget = child->GetWidget())
         widget->raise();
+}
+
+void CMdiClient::ChildClosing(HWND window)
+{
+    CWnd* closing = CWnd::FromHandle(window);
+    const bool wasActive = closing && closing == Active();
+    m_hClosing = window;
+    if (wasActive && !m_bTabbed) {
+        CWnd* next = nullptr;
+        for (CWnd* child : Children()) {
+            if (child != closing && (child->GetStyle() & WS_VISIBLE) && child->IsWindowEnabled()) {
+                next = child;
+                break;
+            }
+        }
+        m_hActive = next ? next->GetSafeHwnd() : nullptr;
+        if (next) {
+            if (closing->IsZoomed())
+                next->ShowWindow(SW_SHOWMAXIMIZED);
+            BringForward(next);
+        }
+        UpdateFrameTitle();
+    }
+    SendMessage(WM_MDIREFRESHMENU);
+}
+
+void CMdiClient::UpdateFrameTitle()
+{
+    CWnd* frame = GetParent();
+    if (!frame || m_bComposingTitle)
+        return;
+    CString shown;
+    frame->GetWindowText(shown);
+    if (shown != m_strComposedTitle)
+        m_strFrameTitle = shown;
+    CString title = m_strFrameTitle;
+    if (CWnd* active = Active(); active && !m_bTabbed && active->IsZoomed()) {
+        CString child;
+        active->GetWindowText(child);
+        title += u" - [";
+        title += child;
+        title += u"]";
+    }
+    m_strComposedTitle = title;
+    if (title == shown)
+        return;
+    m_bComposingTitle = TRUE;
+    frame->SetWindowText(title);
+    m_bComposingTitle = FALSE;
+}
+
+void CMdiClient::Maximize(CWnd* child)
+{
+    for (CWnd* other : Children())
+        if (other != child && other->IsZoomed())
+            other->ShowWindow(SW_RESTORE);
+    child->ShowWindow(SW_SHOWMAXIMIZED);
+    Activate(child);
+}
+
+void CMdiClient::RestoreMaximized()
+{
+    for (CWnd* child : Children())
+        if (child->IsZoomed())
+            child->ShowWindow(SW_RESTORE);
+}
+
+void CMdiClient::FitMaximized(int width, int height)
+{
+    for (CWnd* child : Children())
+        if (child->IsZoomed())
+            child->MoveWindow(0, 0, width, height);
 }
 
 void CMdiClient::PlaceIconic()
@@ -72,6 +158,7 @@ void CMdiClient::PlaceIconic()
 void CMdiClient::Cascade()
 {
     const int step = GetSystemMetrics(SM_CYCAPTION) + GetSystemMetrics(SM_CYFRAME);
+    RestoreMaximized();
     CRect client;
     GetClientRect(&client);
     auto children = Children();
@@ -88,6 +175,7 @@ void CMdiClient::Cascade()
 
 void CMdiClient::Tile(BOOL horizontal)
 {
+    RestoreMaximized();
     std::vector<CWnd*> shown;
     for (CWnd* child : Children())
         if ((child->GetStyle() & WS_VISIBLE) && !child->IsIconic())
@@ -123,7 +211,9 @@ void CMdiClient::RefreshWindowList()
             --position;
         }
     }
-    const auto children = Children();
+    auto children = Children();
+    // a child being destroyed is no longer listed
+    std::erase_if(children, [this](CWnd* child) { return child->GetSafeHwnd() == m_hClosing; });
     if (children.empty())
         return;
     menu->AppendMenu(MF_SEPARATOR);
@@ -167,7 +257,17 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (m_bTabbed)
             return 0;
         if (CWnd* child = CWnd::FromHandle(reinterpret_cast<HWND>(wParam)); child && child->GetParent() == this)
-            child->ShowWindow(SW_SHOWMAXIMIZED);
+            Maximize(child);
+        return 0;
+    case WM_MDICHILDNOTIFY:
+        if (wParam == WM_DESTROY) {
+            ChildClosing(reinterpret_cast<HWND>(lParam));
+        } else {
+            UpdateFrameTitle();
+            // the window list shows the children's titles
+            if (wParam == WM_SETTEXT)
+                SendMessage(WM_MDIREFRESHMENU);
+        }
         return 0;
     case WM_MDIGETACTIVE: {
         CWnd* active = Active();
@@ -187,6 +287,8 @@ LRESULT CMdiClient::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_SIZE:
         LayoutTabs();
+        if (!m_bTabbed)
+            FitMaximized(LOWORD(lParam), HIWORD(lParam));
         return CWnd::DefWindowProc(message, wParam, lParam);
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -1,6 +1,6 @@
 // CMdiClient: the MDI client area of a main frame, the window that holds the MDI child frames
 // and answers the MDI messages (activate, restore, get active, cascade, tile) as the system's
-// MDI client does.
+// MDI client does, and maximises and restores its children.
 //
 // Invariants:
 //  1. The MDI children are the client's direct child windows, in z-order (the first is on top).
@@ -11,8 +11,18 @@
 //  4. With tabbed groups on, every child belongs to exactly one group; a group is never empty;
 //     each group shows one child (its current tab) filling the group's area below its row of
 //     tabs, and hides the others. Cascade, tile, minimise and maximise do nothing then.
+//  5. At most one child is maximised, and it fills the client area, also after the client is
+//     resized. While the active child is maximised, the child activated next (a new one too)
+//     is maximised in its place and the other one restored. Cascade and tile restore it first.
+//  6. While the active child is maximised the frame (the client's parent) is captioned
+//     "<frame title> - [<child title>]", following the child's title and the active child;
+//     otherwise it shows its own title. Only UpdateFrameTitle composes the caption.
+//  7. When the active child is destroyed, the next child in z-order that is shown and enabled
+//     becomes active, maximised when the destroyed one was; with none left the frame shows its
+//     own title. The window list follows a destroyed child and a child's new title.
 #pragma once
 
+#include "platform/mfc/MdiMessages.h"
 #include "platform/mfc/Wnd.h"
 
 #include <memory>
@@ -34,17 +44,6 @@ struct CMDITabInfo {
     BOOL m_bEnableTabSwap = TRUE;
 };
 
-constexpr UINT WM_MDIACTIVATE = 0x0222;
-constexpr UINT WM_MDIRESTORE = 0x0223;
-constexpr UINT WM_MDIMAXIMIZE = 0x0225;
-constexpr UINT WM_MDITILE = 0x0226;
-constexpr UINT WM_MDICASCADE = 0x0227;
-constexpr UINT WM_MDIGETACTIVE = 0x0229;
-constexpr UINT WM_MDISETMENU = 0x0230;
-constexpr UINT WM_MDIREFRESHMENU = 0x0234;
-constexpr WPARAM MDITILE_VERTICAL = 0x0000;
-constexpr WPARAM MDITILE_HORIZONTAL = 0x0001;
-
 class CMdiClient : public CWnd {
 public:
     // Creates the client window filling `parent`'s client area.
@@ -62,6 +61,12 @@ public:
     static constexpr int kListedChildren = 9;
 
     LRESULT DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Captions the frame as invariant 6 says. A caption that is not the one composed here last
+    // was set by the program since, and becomes the frame's own title. The frame calls it after
+    // its text was set; the client whenever its active child, that child's state or its title
+    // changes. Nothing without a parent window.
+    void UpdateFrameTitle();
 
     // ---- tabbed groups ----
     // What the tab menu may offer for the active window.
@@ -112,12 +117,27 @@ private:
 
     CWnd* Active() const;
     void Activate(CWnd* child);
+    // Shows `child` (when hidden) on top of the others.
+    void BringForward(CWnd* child);
+    // `window` is about to be destroyed: invariant 7.
+    void ChildClosing(HWND window);
+    // Restores any other maximised child, maximises `child` and activates it.
+    void Maximize(CWnd* child);
+    void RestoreMaximized();
+    // Makes the maximised children fill a client area of `width` by `height`.
+    void FitMaximized(int width, int height);
     void Cascade();
     void Tile(BOOL horizontal);
     void PlaceIconic();
 
     HWND m_hActive = nullptr;
+    // The child being destroyed: no longer a candidate for the active one.
+    HWND m_hClosing = nullptr;
     HMENU m_hListMenu = nullptr;
+    // The frame's own title, and the caption UpdateFrameTitle gave the frame last.
+    CString m_strFrameTitle;
+    CString m_strComposedTitle;
+    BOOL m_bComposingTitle = FALSE;
 
     struct TabGroup {
         std::vector<HWND> windows;

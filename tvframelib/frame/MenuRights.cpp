@@ -122,6 +122,16 @@ BOOL CMenuRights::IsExemptGroup(const CString& group)
     return code.CompareNoCase(CString("ADMIN")) == 0 || code.CompareNoCase(CString("SUPER")) == 0;
 }
 
+CString CMenuRights::BuiltInGroup()
+{
+    return CString("ADMIN");
+}
+
+BOOL CMenuRights::IsBuiltInAccount(const CString& userName)
+{
+    return userName == CString("ADMIN");
+}
+
 BOOL CMenuRights::CommandNeedsNoRight(UINT commandID)
 {
     return std::find(kFreeCommands.begin(), kFreeCommands.end(), commandID) != kFreeCommands.end();
@@ -229,6 +239,11 @@ MenuRightsResult CMenuRights::Read(const _ConnectionPtr& connection, const CStri
     MenuRightsResult result;
     if (!connection || connection->GetState() == adStateClosed) {
         result.error = CString("rights database not open");
+        return result;
+    }
+    // The login takes "ADMIN" only with the service password, never from USERS.
+    if (IsBuiltInAccount(userName)) {
+        result.kind = MenuRightsResult::Exempt;
         return result;
     }
     CString group;

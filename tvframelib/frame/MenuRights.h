@@ -7,7 +7,9 @@
 // Invariants:
 //  1. Every value that reaches the query (group, entity code, menu id) is a bound parameter.
 //  2. Rights rest on the user's group: the groups "ADMIN" and "SUPER" (any case) are exempt;
-//     a user name never decides anything here.
+//     a user name never decides anything here, except that the built-in account "ADMIN" (the
+//     login takes that exact name only with the service password, never from USERS) is a member
+//     of the group "ADMIN" whatever USERS holds.
 //  3. Rights fail closed: when the rows cannot be read (no connection, no group, a query or a
 //     row that fails), the reader denies every command of the window that needs a right, so
 //     only the commands of CommandNeedsNoRight stay usable.
@@ -56,6 +58,9 @@ public:
     // TRUE for the exempt groups "ADMIN" and "SUPER", compared without regard to case and
     // trailing blanks (the column is blank-padded).
     static BOOL IsExemptGroup(const CString& group);
+    // The group the built-in account "ADMIN" (exact case, as the login compares it) belongs to.
+    static CString BuiltInGroup();
+    static BOOL IsBuiltInAccount(const CString& userName);
     // TRUE for the commands that every user keeps: exit, help, about and the window commands.
     static BOOL CommandNeedsNoRight(UINT commandID);
 

@@ -825,6 +825,13 @@ LRESULT CTVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return OnOutbarMessage(wParam, lParam);
     case WM_SETMESSAGESTRING:
         return OnSetMessageString(wParam, lParam);
+    case WM_SETTEXT: {
+        // the new text is the frame's own title: a maximised child's joins it again
+        const LRESULT result = CWnd::WindowProc(message, wParam, lParam);
+        if (m_wndMDIClient.GetSafeHwnd())
+            m_wndMDIClient.UpdateFrameTitle();
+        return result;
+    }
     case WM_MENUSELECT: {
         // a closed menu brings the idle text back
         const bool closed = HIWORD(wParam) == 0xFFFF && lParam == 0;

@@ -6,7 +6,9 @@
 // menu and adds the window menu, localises the system menu, refuses the commands on the
 // session's list of disabled commands, brings an open form forward instead of opening it again,
 // reopens the menu path of a command on WM_REOPENMENU (never running it), and publishes itself
-// in CTVSession::m_pTVMainWnd from creation to destruction.
+// in CTVSession::m_pTVMainWnd from creation to destruction. Its caption is its own title (no
+// document title is added); while an MDI child is maximised the MDI client adds the child's
+// (CMdiClient::UpdateFrameTitle, the one place that composes it), also after SetWindowText.
 //
 // Invariants:
 //  1. A command on CTVSession's list of disabled commands has no handler in the frame: its

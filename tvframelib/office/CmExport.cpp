@@ -1,12 +1,14 @@
 #include "tvframelib/office/CmExport.h"
 
-#include "tvframelib/office/ExportSink.h"
-
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/params/ParamsQuery.h"
 
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/win32/Path.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 namespace {
 
@@ -160,9 +162,15 @@ BOOL CCmExport::SaveLUTime(CString code)
     return tv::params::ExecBound(m_pConnection, CString("UPDATE dbo.TV_REP_HEAD SET LU_TIME = GETDATE() WHERE REP_CODE = ?"), {_variant_t(code)});
 }
 
-// The rows go to the export's workbook writer (OpenSink); the engine's own Excel switch stays
-// off, so that its line writer is not asked for them.
-BOOL CCmExport::XLSOut() { return Print(); }
+// The rows take the engine's Excel road. The switch is set back afterwards, so that a later text
+// or XML export of the same object writes its file again.
+BOOL CCmExport::XLSOut()
+{
+    m_bXLSOutput = TRUE;
+    const BOOL result = Print();
+    m_bXLSOutput = FALSE;
+    return result;
+}
 
 // No HTML writer: the type is accepted and fails without a message.
 BOOL CCmExport::HTMLOut() { return FALSE; }
@@ -189,30 +197,22 @@ BOOL CCmExport::ExecSP(CGenData& data)
     return !m_bNoData;
 }
 
-BOOL CCmExport::OpenSink()
+void CCmExport::AddXLSColumns()
 {
-    std::vector<tv::office::XlsColumn> columns;
-    int previousAlign = 0;
+    UINT previousAlign = 0;
     ForEachLine([&](TV_REP_LINE& line) {
         if (!line.bInclude)
             return true;
-        tv::office::XlsColumn column;
-        column.width = XLSWidth(line);
         const CString justify = line.strJustify.Left(1);
-        column.align = justify == CString("L") ? 0 : justify == CString("C") ? 1 : justify == CString("R") ? 2 : previousAlign;
-        previousAlign = column.align;
-        column.type = line.bNumeric ? adDouble : adVarChar;
-        columns.push_back(column);
+        const UINT align = justify == CString("L") ? 0 : justify == CString("C") ? 1 : justify == CString("R") ? 2 : previousAlign;
+        previousAlign = align;
+        // A number column carries its mask: the Excel writer reads the value back through it,
+        // thousands separators included ("1,234.75"), which a column without one would write as 0.
+        AddXLSColumn(XLSWidth(line), align, static_cast<short>(line.bNumeric ? adDouble : adVarChar),
+                     line.bNumeric ? line.strMask : CString());
         return true;
     });
-    m_pSink = tv::office::OpenExcelSink(m_strFileName, columns, m_Head.bColTitles);
-    return m_pSink ? TRUE : FALSE;
 }
-
-void CCmExport::CloseSink() { m_pSink.reset(); }
-
-// The Excel columns are registered when the workbook is opened (OpenSink).
-void CCmExport::AddXLSColumns() {}
 
 BOOL CCmExport::Print()
 {
@@ -232,6 +232,8 @@ BOOL CCmExport::Print()
     }
     if (excel) {
         m_bPrintRepHeader = TRUE;
+        XLS_SetFileExport(TRUE);
+        XLS_ShowColumnHeaders(m_Head.bColTitles);
         m_bExcelPreview = FALSE;
         m_bXnfFile = FALSE;
         m_nLinesPerPage = kXlsLines;
@@ -246,37 +248,26 @@ BOOL CCmExport::Print()
             WriteEmptyPage();
         return FALSE;
     }
-    if (excel && !OpenSink()) {
+    // The Excel writer does not report a workbook it could not save: the old file goes first, so
+    // that the workbook is known to be written only when its file is there afterwards.
+    const QString workbook = excel ? tv::NativePath(m_strFileName) : QString();
+    if (excel && QFileInfo::exists(workbook) && !QFile::remove(workbook)) {
         m_GenData.ADOCloseRecordset();
         return FALSE;
     }
-    AddXLSColumns();
-    // The workbook writer takes the Excel rows; the engine's own file is then the discard device.
-    const CString file = m_strFileName;
-    if (excel)
-        m_strFileName = CString("NUL");
-    BOOL result = FALSE;
-    try {
-        result = Execute(m_GenData.GetRecordsetPtr());
-    } catch (...) {
-        m_strFileName = file;
-        CloseSink();
-        throw;
+    if (excel) {
+        // Each run registers its own columns (one object may export more than once).
+        ResetXLSColumns();
+        AddXLSColumns();
     }
-    m_strFileName = file;
+    BOOL result = Execute(m_GenData.GetRecordsetPtr());
     m_GenData.ADOCloseRecordset();
-    if (m_pSink && !m_pSink->Close())
+    if (excel && result && !QFileInfo::exists(workbook))
         result = FALSE;
-    CloseSink();
     return result;
 }
 
-BOOL CCmExport::WriteExportLine(const CString& line)
-{
-    if (m_pSink)
-        return m_pSink->WriteLine(line);
-    return WriteLine(line, CString(), TRUE, CString(), TRUE, TRUE);
-}
+BOOL CCmExport::WriteExportLine(const CString& line) { return WriteLine(line, CString(), TRUE, CString(), TRUE, TRUE); }
 
 BOOL CCmExport::PrintLine(int lastCall)
 {
@@ -316,7 +307,7 @@ BOOL CCmExport::PrintReportHeader()
             if (!line.bInclude)
                 return true;
             const CString title = CStringEx::PadL(line.strFieldName, XLSWidth(line));
-            text += first ? title : CString(" ") + title;
+            text += first ? title : AddColumn(title, 1, CString(" "));
             first = FALSE;
             return true;
         });
@@ -369,6 +360,6 @@ int CCmExport::XLSWidth(const TV_REP_LINE& line) const
 void CCmExport::FormatXLSLine(TV_REP_LINE* line, BOOL& first, CString& text)
 {
     const CString column = CStringEx::PadL(ColumnValue(*line, FALSE), XLSWidth(*line));
-    text += first ? column : CString(" ") + column;
+    text += first ? column : AddColumn(column, 1, CString(" "));
     first = FALSE;
 }

@@ -10,7 +10,9 @@
 //     rows, a failed query or a cancelled file dialog leave no file and LU_TIME as it was.
 //  3. Text lines are Windows-1253 bytes with CR LF, or code page 737 with the OEM flag; XML
 //     lines are UTF-8 with CR LF, without declaration or byte-order mark, whatever the flag.
-//     Excel rows go to the export's workbook writer, cut into cells by the column widths.
+//     Excel rows take the engine's Excel road in its file-export mode: the report Excel writer
+//     cuts each line into cells by the columns that AddXLSColumns registers; an export whose
+//     workbook file is not there afterwards has failed.
 //  4. LU_TIME is stamped (GETDATE) only after the output ran without error.
 //  5. Names the statement builder writes into SQL (tables, columns, the procedure) must be plain
 //     identifiers; values (the code, the user code, variable values) are bound or quoted.
@@ -27,10 +29,7 @@
 #include "platform/mfc/StdioFile.h"
 
 #include <functional>
-#include <memory>
 #include <vector>
-
-class CExportSink;
 
 // A statement object with nothing in it; the export keeps one.
 class CSQLStmnt {
@@ -169,13 +168,11 @@ private:
     void FormatXLSLine(TV_REP_LINE* line, BOOL& first, CString& text);
     void AddXLSColumns();
     void GetHdrRowData(int firstColumn, int columnCount);
-    // One text line (or Excel row) through the engine's line writer (the workbook writer for
-    // Excel); FALSE when it cannot be written.
+    // One text line or Excel row through the engine's line writer; FALSE when it cannot be
+    // written.
     BOOL WriteExportLine(const CString& line);
     // One XML line as UTF-8 bytes through the engine's line writer.
     BOOL WriteUtf8Line(const CString& line);
-    BOOL OpenSink();
-    void CloseSink();
 
     CString SetXMLTagStart(CString tag);
     CString SetXMLTagEnd(CString tag);
@@ -198,6 +195,4 @@ private:
     CString m_strCallerFile;
     // The code of the definition loaded last (its variables fill the filters).
     CString m_strLoadedCode;
-    // The Excel rows' workbook; null for text and XML, which the engine writes.
-    std::unique_ptr<CExportSink> m_pSink;
 };

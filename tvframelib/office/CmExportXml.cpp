@@ -2,8 +2,6 @@
 // record and one per data column, UTF-8 without declaration.
 #include "tvframelib/office/CmExport.h"
 
-#include "tvframelib/office/ExportSink.h"
-
 #include "tvframelib/core/StringEx.h"
 
 namespace {

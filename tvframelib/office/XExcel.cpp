@@ -652,18 +652,18 @@ BOOL CXExcel::InitNextWorksheet()
     return TRUE;
 }
 
-void CXExcel::Finish()
+BOOL CXExcel::Finish()
 {
     if (!m_pExcel)
-        return;
+        return FALSE;
     EndWorksheet();
-    if (!InPreview())
-        m_pExcel->Save();
+    const BOOL saved = InPreview() || m_pExcel->Save();
     m_bFinished = TRUE;
     if (InPreview())
         m_pExcel->SetUserControl(TRUE);
     else
         m_pExcel->Close();
+    return saved;
 }
 
 void CXExcel::Save()

@@ -97,7 +97,9 @@ public:
     void SetWorksheetName(const CString& name);
     BOOL InitNextWorksheet();
     void EndWorksheet();
-    void Finish();
+    // Ends the report: the last worksheet finished, the workbook saved (not in preview), Excel
+    // closed or left to the user. FALSE when the workbook could not be saved.
+    BOOL Finish();
     void Save();
     void SaveAs(const CString& fileName, short fileFormat);
     void Quit();

@@ -6,11 +6,7 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/office/CmCrystal.h"
 
-#include <atomic>
-
 namespace {
-
-std::atomic<int> g_tableCounter{0};
 
 CString WithoutAt(CString name)
 {
@@ -56,9 +52,8 @@ BOOL RunStatement(_ConnectionPtr connection, const CString& sql, const std::vect
 
 } // namespace
 
-CDBECrystalForm::CDBECrystalForm()
+CDBECrystalForm::CDBECrystalForm(const CString& tableName) : m_strTempTable(tableName)
 {
-    m_strTempTable.Format(CString("#tmpDbe2Cr%d"), ++g_tableCounter);
 }
 
 CDBECrystalForm::~CDBECrystalForm()
@@ -72,6 +67,21 @@ BOOL CDBECrystalForm::Load(const CString& reportFile, _ConnectionPtr connection,
     m_strCrystalReport = reportFile;
     m_pConnection = connection;
     m_arrCrystalVars.clear();
+    if (PrepareFields(script))
+        return TRUE;
+    m_strCrystalReport.Empty();
+    return FALSE;
+}
+
+void CDBECrystalForm::Reset()
+{
+    m_strCrystalReport.Empty();
+    m_arrCrystalVars.clear();
+    m_nCrystalValueType = 0;
+}
+
+BOOL CDBECrystalForm::PrepareFields(const CDBEScript& script)
+{
     CCmCrystal dialog;
     dialog.m_pConnection = m_pConnection;
     if (!dialog.InitCall(m_strCrystalReport, CString(), nullptr) || !dialog.OpenReport())

@@ -4,19 +4,21 @@
 // other section to rows of a temporary table, one row per evaluated line, which the report
 // reads as its database fields.
 //
-// One object serves one script (the main form's, the copy form's). The script calls:
-//   Initialize               Load (lists the report's fields, creates the table); FALSE: the
-//                            form prints as a text form (the script empties its report name)
+// One object serves one script (the main form's, the copy form's) and is owned by it. The
+// script calls:
+//   Initialize               Reset; with a report, Load (lists the report's fields, creates the
+//                            table); FALSE: the form prints as a text form (the script empties
+//                            its report name)
 //   each evaluated line      BeginLine(section), SetValue(name, value) for every "@" token with
 //                            its fitted value, EndLine(the line was not empty and the section
-//                            has lines)
+//                            has lines); a line given as text: ResetValues, SetValue
 //   the next Initialize, the script's destructor   Drop
 // and the printing calls PrintDBEForm2Crystal after the text composition.
 //
 // Invariants:
 //  1. m_arrCrystalVars holds one record per report field: type 0 a parameter field, type 1 a
 //     database field; a name and a type identify a record (a name listed twice is one record).
-//  2. The table "#tmpDbe2Cr<n>" has one varchar column per database-field record, named after
+//  2. The table (the script's "#tmpDbe2Cr<n>") has one varchar column per database-field record, named after
 //     the field without its "@" characters, as wide as the script variable of that name. It is
 //     a local temporary table: it lives on m_pConnection alone, so the report that reads it must
 //     use that same connection.
@@ -34,7 +36,9 @@ class CCmCrystal;
 
 class CDBECrystalForm {
 public:
-    CDBECrystalForm();
+    // `tableName`: the temporary table's name ("#tmpDbe2Cr<n>" of the owning script).
+    explicit CDBECrystalForm(const CString& tableName);
+    // Drops the table, if it still exists.
     ~CDBECrystalForm();
     CDBECrystalForm(const CDBECrystalForm&) = delete;
     CDBECrystalForm& operator=(const CDBECrystalForm&) = delete;
@@ -43,7 +47,12 @@ public:
     // is dropped first). FALSE when the report cannot be opened or listed (the dialog said
     // why) or the table cannot be created (the data layer said why). `script` gives the
     // widths of the database fields.
+    // The report name is emptied on failure.
     BOOL Load(const CString& reportFile, _ConnectionPtr connection, const CDBEScript& script);
+    // Forgets the report and its fields; the table stays until the next Load or Drop.
+    void Reset();
+    // Empties the values of the database fields; parameter values stay.
+    void ResetValues() { ResetCrystalReportValues(); }
     // Before a line of `section` (a CDBEScript::SectionTypeEnum value).
     void BeginLine(int section);
     // The value of report field `name` of the current kind; FALSE when the report has none.
@@ -65,6 +74,8 @@ public:
     _ConnectionPtr m_pConnection;
 
 protected:
+    // Lists the report's fields into m_arrCrystalVars and creates the table.
+    BOOL PrepareFields(const CDBEScript& script);
     int FindCrystalVar(const CDBEScript::VARIABLE_REC& record) const;
     static int GetCrystalFieldLen(const CDBEScript& script, const CString& name);
     BOOL CreateCrystalDBTable();

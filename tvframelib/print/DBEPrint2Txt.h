@@ -108,8 +108,11 @@ public:
     BOOL PrintDBEXeedFooter();
 
     // ---- Crystal forms: the main script names a Crystal report (m_Script.m_strCrystalReport).
-    // The dispatcher hands such a form over here instead of printing its text; without a
-    // Crystal Reports road both give FALSE and print nothing.
+    // The dispatcher hands such a form over here instead of printing its text: the report of
+    // m_Script (one copy) or of m_Script2 (m_nCopies copies, the count taken as a 16-bit
+    // number) is printed from its script's table on m_pConnection, on the default Windows
+    // printer. TRUE and nothing printed when the report file is refused (the dialog says why);
+    // FALSE when a later step fails.
     virtual BOOL PrintDBE2Crystal();
     virtual BOOL PrintDBECopies2Crystal();
 

@@ -1,8 +1,16 @@
-// Document forms whose main script names a Crystal report go to Crystal Reports instead of a
-// text printer. This build carries no Crystal Reports road for forms: both hand-overs report
-// failure and print nothing, and the form's text output is left untouched.
+// Document forms laid out by a Crystal report: after the text composition has filled the
+// script's temporary table and parameter values, the report is printed from that table on the
+// report's connection (which must be the script's, the table being local to it).
 #include "tvframelib/print/DBEPrint2Txt.h"
 
-BOOL CDBEPrint2Txt::PrintDBE2Crystal() { return FALSE; }
+#include "tvframelib/print/DBECrystal.h"
 
-BOOL CDBEPrint2Txt::PrintDBECopies2Crystal() { return FALSE; }
+BOOL CDBEPrint2Txt::PrintDBE2Crystal()
+{
+    return PrintDBEForm2Crystal(m_Script.GetCrystalForm(), m_pConnection, 0);
+}
+
+BOOL CDBEPrint2Txt::PrintDBECopies2Crystal()
+{
+    return PrintDBEForm2Crystal(m_Script2.GetCrystalForm(), m_pConnection, static_cast<short>(m_nCopies - 1));
+}

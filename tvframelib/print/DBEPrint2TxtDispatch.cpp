@@ -168,6 +168,11 @@ BOOL CTextPrnManager::PrintDBEScript(CDBEPrint2Txt* report, CString formText, CS
             if (WantsCopies(report))
                 report->PrintDBECopies2Crystal();
         }
+        // The Windows printer took the pages from the files or from the form's tables; what is
+        // left of the temporary files (all of them on the Crystal road, a copies file that was
+        // not asked for, a file the printer could not read) goes too.
+        files.FDelete(fileName);
+        files.FDelete(copiesFile);
         return result;
     }
     if (!report->m_strPort.IsEmpty())

@@ -5,6 +5,7 @@
 #include "platform/mfc/StdioFile.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenData.h"
+#include "tvframelib/print/DBECrystal.h"
 #include "tvframelib/print/Print2Txt.h"
 
 #include <algorithm>
@@ -60,16 +61,13 @@ CDBEScript::CDBEScript()
 {
     ++s_nTempTableCounter;
     m_strTempTable.Format("#tmpDbe2Cr%d", s_nTempTableCounter);
+    m_pCrystalForm = std::make_unique<CDBECrystalForm>(m_strTempTable);
 }
 
+// The form drops its table, if there is one, on the connection that created it.
 CDBEScript::~CDBEScript()
 {
-    if (m_bTempTableCreated && m_pConnection) {
-        CGenData data;
-        data.SetConnectionPtr(m_pConnection);
-        data.m_bShowErrors = FALSE;
-        data.ADOExecuteSQL(CString("DROP TABLE ") + m_strTempTable);
-    }
+    m_pCrystalForm.reset();
     m_pConnection = nullptr;
 }
 
@@ -107,7 +105,7 @@ int CDBEScript::FindVariable(const CString& name, int* insertAt) const
 BOOL CDBEScript::Initialize(CString scriptFile, CString printerCode, UINT outputMode, int usePrinter)
 {
     Clear();
-    m_arrCrystalVars.clear();
+    m_pCrystalForm->Reset();
     m_strPrinterCode = printerCode.TrimRight();
     m_strScriptFile = scriptFile;
     if (outputMode == ID_PRINTOUT_GRAPHIC && usePrinter) {
@@ -120,7 +118,13 @@ BOOL CDBEScript::Initialize(CString scriptFile, CString printerCode, UINT output
         if (outputMode == ID_PRINTOUT_GRAPHIC)
             m_bGraphics = TRUE;
     }
-    return LoadScript();
+    const BOOL loaded = LoadScript();
+    if (!loaded || m_strCrystalReport.IsEmpty())
+        return loaded;
+    if (m_pCrystalForm->Load(m_strCrystalReport, m_pConnection, *this))
+        return TRUE;
+    m_strCrystalReport.Empty();
+    return FALSE;
 }
 
 BOOL CDBEScript::LoadScript()
@@ -247,14 +251,20 @@ CString CDBEScript::Evaluate(int index, SectionTypeEnum type, int keepText, int 
 {
     if (index < 0)
         return CString();
+    const BOOL crystal = !m_strCrystalReport.IsEmpty();
+    if (crystal)
+        m_pCrystalForm->BeginLine(type);
     const CString line = GetLine(index, type);
-    if (line.IsEmpty())
-        return CString();
-    return ProcessLine(line, keepText, prototype);
+    const CString text = line.IsEmpty() ? CString() : ProcessLine(line, keepText, prototype);
+    if (crystal)
+        m_pCrystalForm->EndLine(!line.IsEmpty() && GetSize(type) > 0);
+    return text;
 }
 
 CString CDBEScript::Evaluate(const CString& line, int keepText, int prototype)
 {
+    if (!m_strCrystalReport.IsEmpty())
+        m_pCrystalForm->ResetValues();
     if (line.IsEmpty())
         return CString();
     return ProcessLine(line, keepText, prototype);
@@ -289,9 +299,12 @@ CString CDBEScript::GetValueOfVariable(const CString& name, int width, int keepT
         return CStringEx::Space(width);
     if (name.GetAt(0) == TCHAR('#'))
         return GetEscSequence(name, keepText, prototype, width);
-    if (name.GetAt(0) == TCHAR('@'))
-        return GetValue(name, width);
-    return name;
+    if (name.GetAt(0) != TCHAR('@'))
+        return name;
+    const CString value = GetValue(name, width);
+    if (!m_strCrystalReport.IsEmpty())
+        m_pCrystalForm->SetValue(name, value);
+    return value;
 }
 
 CString CDBEScript::GetValue(CString name, int width)

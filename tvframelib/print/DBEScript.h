@@ -15,6 +15,11 @@
 //     byte is in 1253 so that writing the line as ANSI writes the OEM byte. In graphics mode
 //     (a Windows printer) box keywords give blanks and the conversion changes nothing.
 //  4. A variable's value enters a "#SQL" lookup only as a quoted, escaped SQL literal.
+//  5. With a Crystal report (m_strCrystalReport), Initialize prepares the report's fields and
+//     temporary table (CDBECrystalForm) and every evaluated line feeds it: the fitted value of
+//     each "@" token goes to the report field of that name, and a line of a database section
+//     becomes a row. The table lives until the next Initialize of a Crystal form or the
+//     destructor.
 #pragma once
 
 #include "platform/ado/Ado.h"
@@ -22,7 +27,10 @@
 #include "platform/mfc/String.h"
 #include "tvframelib/print/PrtSetup.h"
 
+#include <memory>
 #include <vector>
+
+class CDBECrystalForm;
 
 class CDBEScript {
 public:
@@ -53,7 +61,9 @@ public:
 
     // Empties the script, selects the printer definition of printerCode (or the graphics
     // definition for a Windows printer, output mode 60688, with usePrinter) and loads
-    // scriptFile. FALSE when the file cannot be read (reported to the user).
+    // scriptFile. FALSE when the file cannot be read (reported to the user). With a Crystal
+    // report it then prepares the report (invariant 5); when that fails the report name is
+    // emptied (the form prints as text) and the result is FALSE.
     virtual BOOL Initialize(CString scriptFile, CString printerCode, UINT outputMode, int usePrinter);
     // Reads m_strScriptFile into the sections. FALSE without a message for an empty name;
     // FALSE with the standard file-error box when the file cannot be opened (sections empty).
@@ -69,7 +79,9 @@ public:
     CString GetLine(int index, SectionTypeEnum type) const;
     const CStringArray& GetOtherLines() const { return m_saOtherLines; }
 
-    // The printable text of a section line, or of a line given as text.
+    // The printable text of a section line, or of a line given as text. With a Crystal report
+    // a non-empty section line also becomes a row of a database section (invariant 5); a line
+    // given as text only feeds its values.
     CString Evaluate(int index, SectionTypeEnum type, int keepText, int prototype);
     CString Evaluate(const CString& line, int keepText, int prototype);
 
@@ -93,6 +105,9 @@ public:
     // The marker text ("@HL" ...) of a section; empty out of range.
     static CString SectionMarker(int type);
 
+    // The Crystal report's fields and temporary table of this script (invariant 5).
+    const CDBECrystalForm& GetCrystalForm() const { return *m_pCrystalForm; }
+
     _ConnectionPtr m_pConnection;
     CString m_strCrystalReport;
     CString m_strTempTable;
@@ -113,12 +128,10 @@ private:
 
     VARIABLE_REC m_recWork;
     std::vector<VARIABLE_REC> m_arrVariables;
-    std::vector<VARIABLE_REC> m_arrCrystalVars;
+    std::unique_ptr<CDBECrystalForm> m_pCrystalForm;
     CStringArray m_saOtherLines;
     CStringArray m_saSections[SectionCount];
     CString m_strScriptFile;
-    BOOL m_bTempTableCreated = FALSE;
-    int m_nCrystalValueType = 0;
     BOOL m_bGraphics = FALSE;
 
     static int s_nTempTableCounter;

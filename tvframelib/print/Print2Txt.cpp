@@ -129,8 +129,9 @@ BOOL CPrint2Txt::RunLoop(int mode)
         CloseFile();
         throw;
     }
-    CloseFile();
-    return result;
+    // Output that cannot be closed (a workbook that cannot be saved) is not a printed report.
+    const BOOL closed = CloseFile();
+    return result && closed;
 }
 
 BOOL CPrint2Txt::PrnLoop(int mode)

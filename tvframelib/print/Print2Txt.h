@@ -137,7 +137,8 @@ public:
 
     // ---- record loop ----
     // FALSE for a null recordset or list, when m_bContinue is clear (no argument), when the
-    // print file cannot be opened, or when a hook ends the loop. An ADO error while testing for
+    // print file cannot be opened, when a hook ends the loop, or when the output cannot be
+    // closed (an Excel workbook that cannot be saved). An ADO error while testing for
     // the end or moving on is raised to the caller, after the files are closed.
     BOOL Execute(_RecordsetPtr recordset);
     BOOL Execute(CGLListCtrl* list);
@@ -171,6 +172,7 @@ public:
     void Eject();
     BOOL WritePage();
     BOOL OpenFile();
+    // FALSE when a file cannot be closed or the Excel workbook cannot be saved.
     BOOL CloseFile();
     BOOL DoWriteEmptyPage() { return CheckFileEmptyPage(FALSE); }
     BOOL WriteEmptyLines(int n);
@@ -367,6 +369,12 @@ protected:
     // Counts a line written to the page: the page footer and the page end when the page is
     // full, the next page's header when the report starts pages anew. FALSE when a hook ends it.
     BOOL EndOfLineWritten();
+    // One workbook for several record loops of one run (a report of more than one recordset):
+    // while held, CloseFile leaves the workbook open and the next OpenFile goes on writing into
+    // it. ReleaseXLSFile ends the hold and finishes the workbook once; FALSE when it could not be
+    // saved. Without Excel output both do nothing (ReleaseXLSFile gives TRUE).
+    void HoldXLSFile() { m_bHoldXLS = TRUE; }
+    BOOL ReleaseXLSFile();
 
     int m_nLoopMode = 0;
     int m_nPage = 0;
@@ -391,6 +399,9 @@ private:
     QByteArray Encode(const CString& framed);
     BOOL WriteBytes(CStdioFile& file, const QByteArray& bytes);
     BOOL InPageRange() const;
+    // TRUE when the current page lies outside the range: the line is counted through (pages
+    // outside the range still come in turn) and must not be written.
+    BOOL CountedOutsidePageRange();
     // Posts WM_APP+0x31 with `pages` to the preview and waits at most 1000 ms for m_evPage.
     void HandOver(int pages);
     CString ListHeaderText(int column) const;
@@ -399,4 +410,6 @@ private:
     // when it is still in use) and finish it.
     BOOL OpenXLSFile();
     BOOL CloseXLSFile();
+
+    BOOL m_bHoldXLS = FALSE;
 };

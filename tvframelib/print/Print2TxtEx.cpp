@@ -77,6 +77,7 @@ void CPrint2TxtEx::ResetLayout()
     m_strRule.Empty();
     m_keyCurrent = GROUP_KEY();
     m_keyPrevious = GROUP_KEY();
+    ResetXLSColumns();   // InitHeaders registers the Excel columns anew
 }
 
 void CPrint2TxtEx::BuildPictures()
@@ -161,6 +162,25 @@ BOOL CPrint2TxtEx::CheckGroupFields()
 
 BOOL CPrint2TxtEx::PrintRecordsets()
 {
+    // Every recordset goes on in the one workbook, which is finished once after the last.
+    HoldXLSFile();
+    BOOL result = FALSE;
+    try {
+        result = PrintEachRecordset();
+    } catch (...) {
+        ReleaseXLSFile();
+        throw;
+    }
+    if (!ReleaseXLSFile())
+        result = FALSE;
+    m_GenData.ADOCloseRecordset();
+    m_nRecordset = 1;
+    m_bFirstOpen = TRUE;
+    return result;
+}
+
+BOOL CPrint2TxtEx::PrintEachRecordset()
+{
     BOOL result = FALSE;
     _RecordsetPtr recordset = m_GenData.GetRecordsetPtr();
     for (;;) {
@@ -186,9 +206,6 @@ BOOL CPrint2TxtEx::PrintRecordsets()
             break;
         m_GenData.SetRecordsetPtr(recordset, FALSE);
     }
-    m_GenData.ADOCloseRecordset();
-    m_nRecordset = 1;
-    m_bFirstOpen = TRUE;
     return result;
 }
 
@@ -430,8 +447,12 @@ BOOL CPrint2TxtEx::GetPicLenDec()
 
 // ---- layout ----
 
-void CPrint2TxtEx::JoinColumn(CString& line, const CString& piece)
+void CPrint2TxtEx::JoinColumn(CString& line, const CString& piece, int width)
 {
+    // Excel cuts a line into cells by the registered columns, and a column of no width has
+    // none: its separator would move every later cell one character to the left.
+    if (m_bXLSOutput && width <= 0)
+        return;
     if (line.IsEmpty())
         line = piece;
     else
@@ -452,6 +473,13 @@ CString CPrint2TxtEx::XLSNumberFormat(const CString& picture)
     return CString("@");
 }
 
+short CPrint2TxtEx::XLSValueType(int fieldType)
+{
+    // The Excel writer fills cells of numbers (5) and texts (7, 200) only; every other type is
+    // printed as text here, so its cells are texts too.
+    return static_cast<short>(fieldType == FLD_DOUBLE || fieldType == FLD_DATE ? fieldType : FLD_TEXT);
+}
+
 BOOL CPrint2TxtEx::InitHeaders()
 {
     if (m_lstFldParams.IsEmpty())
@@ -469,10 +497,16 @@ BOOL CPrint2TxtEx::InitHeaders()
         const FLDPARAM& fld = m_lstFldParams.GetNext(pos);
         const int length = fld.nLength;
         const int lineBreak = fld.strTitle.Find(u'\n');
-        JoinColumn(m_strRule, CStringEx::Replicate(CString("-"), length));
-        JoinColumn(m_strTitles1, CStringEx::PadC(twoLines && lineBreak >= 0 ? fld.strTitle.Left(lineBreak) : fld.strTitle, length));
+        const CString title = CStringEx::PadC(twoLines && lineBreak >= 0 ? fld.strTitle.Left(lineBreak) : fld.strTitle, length);
+        JoinColumn(m_strRule, CStringEx::Replicate(CString("-"), length), length);
+        JoinColumn(m_strTitles1, title, length);
         if (twoLines)
-            JoinColumn(m_strTitles2, lineBreak >= 0 ? CStringEx::PadC(fld.strTitle.Mid(lineBreak + 1), length) : CStringEx::Space(length));
+            JoinColumn(m_strTitles2, lineBreak >= 0 ? CStringEx::PadC(fld.strTitle.Mid(lineBreak + 1), length) : CStringEx::Space(length),
+                       length);
+        // AddXLSColumn does nothing unless the output goes to Excel, which InitPrtSetup has
+        // already decided by now (DoPreparePrint runs it before Print).
+        if (!title.IsEmpty())
+            AddXLSColumn(length, static_cast<UINT>(fld.nAlign), XLSValueType(fld.nFldType), XLSNumberFormat(fld.strPrintPicture));
     }
     m_nLineWidth = m_strRule.GetLength();
     if (!m_lstFilters.IsEmpty()) {

@@ -146,6 +146,9 @@ public:
     BOOL GetPicLenDec();
     // The Excel number format of a column with print picture `picture`.
     static CString XLSNumberFormat(const CString& picture);
+    // The Excel value type of a column of type `fieldType`: numbers and dates keep theirs, every
+    // other type (boolean, long text, ...) is text, as the report prints it.
+    static short XLSValueType(int fieldType);
 
 protected:
     BOOL FormatPrint(CString table, CString fields, CString groupFields);
@@ -231,12 +234,16 @@ private:
     void UseCompressedPrint(BOOL elite);
     // The printed text of column `fld` (field `field`) in the current record.
     CString ColumnText(const CString& field, const FLDPARAM& fld, int position);
-    // Runs the engine's record loop over each recordset of the result in turn.
+    // Runs the engine's record loop over each recordset of the result in turn, into one
+    // workbook with Excel output; FALSE also when that workbook cannot be saved.
     BOOL PrintRecordsets();
+    BOOL PrintEachRecordset();
     // FALSE, after a box that names it, when a group field is not a field of the data.
     BOOL CheckGroupFields();
-    // Appends a column's piece: as it is to an empty line, else through AddColumn with " ".
-    void JoinColumn(CString& line, const CString& piece);
+    // Appends the piece of a column `width` wide: as it is to an empty line, else through
+    // AddColumn with " ". In Excel output a column of no width adds nothing, not even the
+    // separator, so that the line's cells match the registered Excel columns.
+    void JoinColumn(CString& line, const CString& piece, int width);
     // Finds the definition named `name` (exactly, or without regard to case).
     FLDPARAM* FindParam(const CString& name, bool exact);
     // Applies `apply` to the definition named `name`; FALSE when there is none.

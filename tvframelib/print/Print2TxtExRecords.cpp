@@ -82,7 +82,7 @@ BOOL CPrint2TxtEx::PrintLine(int bLast)
     POSITION field = m_lstFields.GetHeadPosition();
     for (POSITION pos = m_lstFldParams.GetHeadPosition(); pos && field; ++position) {
         m_fldCurrent = m_lstFldParams.GetNext(pos);
-        JoinColumn(line, ColumnText(m_lstFields.GetNext(field), m_fldCurrent, position));
+        JoinColumn(line, ColumnText(m_lstFields.GetNext(field), m_fldCurrent, position), m_fldCurrent.nLength);
     }
     if (!EndRecord(level, line))
         return TRUE;
@@ -148,26 +148,27 @@ void CPrint2TxtEx::AddTotalValues(const COUNTERS_POS_AXI& add, COUNTERS_POS_AXI&
 BOOL CPrint2TxtEx::PrintPosAxiSums(const COUNTERS_POS_AXI& counters, CString label, char fill)
 {
     CString rule, sums;
-    int labelWidth = 0;
-    bool leading = true;
+    // The label takes the leading columns up to the first one in totals: as wide as the line
+    // of their blank pieces with the separators between them.
+    int labelWidth = -1;
     int position = 0;
     for (POSITION pos = m_lstFldParams.GetHeadPosition(); pos; ++position) {
         const FLDPARAM& fld = m_lstFldParams.GetNext(pos);
         const int length = fld.nLength;
         const bool totalled = fld.bInTotals && position < kMaxTotals;
-        if (totalled)
-            leading = false;
-        if (leading)
-            labelWidth += (position > 0 ? 1 : 0) + length;
         if (!totalled) {
-            JoinColumn(rule, CStringEx::Space(length));
-            JoinColumn(sums, CStringEx::Space(length));
+            JoinColumn(rule, CStringEx::Space(length), length);
+            JoinColumn(sums, CStringEx::Space(length), length);
             continue;
         }
-        JoinColumn(rule, CStringEx::Replicate(CString(QString(QChar::fromLatin1(fill))), length));
+        if (labelWidth < 0)
+            labelWidth = sums.GetLength();
+        JoinColumn(rule, CStringEx::Replicate(CString(QString(QChar::fromLatin1(fill))), length), length);
         const CString value = CStringEx::Transform(counters.dValues[position], fld.strPrintPicture, TRUE, TRUE);
-        JoinColumn(sums, CStringEx::PadR(CStringEx::AllTrim(value), length));
+        JoinColumn(sums, CStringEx::PadR(CStringEx::AllTrim(value), length), length);
     }
+    if (labelWidth < 0)
+        labelWidth = sums.GetLength();
     if (counters.nCount < 2)
         return TRUE;
     if (fill != ' ') {

@@ -37,8 +37,33 @@ void CPrint2Txt::SetWorksheetName(CString name)
         m_XLS.SetWorksheetName(name);
 }
 
+namespace {
+
+// A writer that finished its workbook starts the next one as a new writer would: first
+// worksheet, first row, no rows to finish. What the report registered for it (columns, saved
+// column sets, group titles, switches) stays.
+void StartAnew(CXExcel& writer)
+{
+    if (!writer.m_bFinished)
+        return;
+    writer.m_bFinished = FALSE;
+    writer.m_bCreated = FALSE;
+    writer.m_nCurWorksheet = 1;
+    writer.m_nCurRow = 1;
+    writer.m_nColCount = 0;
+    writer.m_bLine1Turn = FALSE;
+    writer.m_arrHeadRows.RemoveAll();
+    writer.m_arrColHeadRows.RemoveAll();
+    writer.m_arrCommentRows.RemoveAll();
+}
+
+} // namespace
+
 BOOL CPrint2Txt::OpenXLSFile()
 {
+    if (m_bHoldXLS && m_XLS.m_bCreated && !m_XLS.m_bFinished)
+        return TRUE;
+    StartAnew(m_XLS);
     m_XLS.m_pConnection = m_pConnection;
     m_XLS.m_bExcelPreview = m_bExcelPreview;
     m_XLS.m_strFileName = m_strFileName;
@@ -56,9 +81,15 @@ BOOL CPrint2Txt::OpenXLSFile()
 
 BOOL CPrint2Txt::CloseXLSFile()
 {
-    if (m_XLS.m_bCreated && !m_XLS.m_bFinished)
-        m_XLS.Finish();
-    return TRUE;
+    if (m_bHoldXLS || !m_XLS.m_bCreated || m_XLS.m_bFinished)
+        return TRUE;
+    return m_XLS.Finish();
+}
+
+BOOL CPrint2Txt::ReleaseXLSFile()
+{
+    m_bHoldXLS = FALSE;
+    return m_bXLSOutput ? CloseXLSFile() : TRUE;
 }
 
 BOOL CPrint2Txt::WriteToXLSFile(CString line)
@@ -92,14 +123,8 @@ BOOL CPrint2Txt::WriteXLSLine(CString line)
 {
     if (m_bStop)
         return FALSE;
-    if (!InPageRange()) {
-        if (++m_nPageLine > m_nLinesPerPage) {
-            ++m_nPage;
-            m_nPageLine = 0;
-            m_nPageRecords = 0;
-        }
+    if (CountedOutsidePageRange())
         return TRUE;
-    }
     if (m_nPageLine == 0 && m_bPrintPageHeader) {
         m_nPageLine = 1;
         // A header may write rows of other kinds; the line keeps the kind it came with.

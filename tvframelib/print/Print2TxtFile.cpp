@@ -63,6 +63,18 @@ BOOL CPrint2Txt::InPageRange() const
     return m_nPage >= m_nFromPage && (m_nToPage == 0 || m_nPage <= m_nToPage);
 }
 
+BOOL CPrint2Txt::CountedOutsidePageRange()
+{
+    if (InPageRange())
+        return FALSE;
+    if (++m_nPageLine > m_nLinesPerPage) {
+        ++m_nPage;
+        m_nPageLine = 0;
+        m_nPageRecords = 0;
+    }
+    return TRUE;
+}
+
 BOOL CPrint2Txt::WriteLine(CString strLine, CString strXnf, BOOL bExport, CString strExtra, BOOL bToMainBuffer, BOOL bToExtra)
 {
     if (m_bXLSOutput)
@@ -71,15 +83,8 @@ BOOL CPrint2Txt::WriteLine(CString strLine, CString strXnf, BOOL bExport, CStrin
         return FALSE;
     if (m_nOutputMode == ID_PRINTOUT_EXPORT && !bExport)
         return TRUE;
-    if (!InPageRange()) {
-        // Pages outside the range are counted through, so that the range's pages come in turn.
-        if (++m_nPageLine > m_nLinesPerPage) {
-            ++m_nPage;
-            m_nPageLine = 0;
-            m_nPageRecords = 0;
-        }
+    if (CountedOutsidePageRange())
         return TRUE;
-    }
     if (m_nPageLine == 0 && m_bPrintPageHeader) {
         m_nPageLine = 1;
         if (!PrnPgHd(m_nLoopMode))

@@ -1,6 +1,7 @@
 // Windows, message maps, focus messages, cross-thread sends, timers and thread loops.
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Gdi.h"
+#include "platform/mfc/MdiMessages.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/mfc/Wnd.h"
@@ -502,6 +503,107 @@ TEST(WinThread, WindowsOfAWorkerAreServedOnItsThread)
     EXPECT_FALSE(IsWindow(h));
     EXPECT_EQ(AfxBeginThread(static_cast<CRuntimeClass*>(nullptr)), nullptr);
     EXPECT_EQ(AfxBeginThread(RUNTIME_CLASS(CWnd)), nullptr);   // not a thread class
+}
+
+} // namespace
+
+namespace {
+
+// Records the sizes it is told of, and stands for an MDI client when made of class "MDICLIENT":
+// it records the maximise and restore requests of its children and carries them out.
+class SizeRecordingWnd : public CWnd {
+public:
+    std::vector<UINT> sizeTypes;
+    std::vector<std::pair<UINT, HWND>> mdiRequests;
+
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override
+    {
+        if (message == WM_SIZE)
+            sizeTypes.push_back(static_cast<UINT>(wParam));
+        if (message == WM_MDIMAXIMIZE || message == WM_MDIRESTORE) {
+            mdiRequests.emplace_back(message, reinterpret_cast<HWND>(wParam));
+            ::ShowWindow(reinterpret_cast<HWND>(wParam), message == WM_MDIMAXIMIZE ? SW_SHOWMAXIMIZED : SW_RESTORE);
+            return 0;
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+// A child window maximised fills its parent's client area and is told so; restored, it goes back
+// to where it was, also from minimised. The style and IsZoomed/IsIconic follow.
+TEST(Wnd, ChildWindowsMaximiseIntoTheirParentAndRestoreToTheirPlace)
+{
+    CWnd parent;
+    ASSERT_TRUE(parent.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr));
+    SizeRecordingWnd child;
+    ASSERT_TRUE(child.CreateEx(0, u"", u"Παιδί", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 20, 30, 200, 100,
+                               parent.m_hWnd, nullptr));
+    const CRect normal(20, 30, 220, 130);
+    auto place = [&] {
+        CRect r;
+        child.GetWindowRect(&r);
+        parent.ScreenToClient(&r);
+        return r;
+    };
+    struct Step {
+        int command;
+        CRect rect;
+        bool zoomed, iconic;
+        UINT sizeType;   // the last WM_SIZE; ~0u none
+    } steps[] = {
+        {SW_SHOWMAXIMIZED, CRect(0, 0, 500, 400), true, false, SIZE_MAXIMIZED},
+        {SW_SHOWMAXIMIZED, CRect(0, 0, 500, 400), true, false, ~0u},   // already maximised: nothing new
+        {SW_RESTORE, normal, false, false, SIZE_RESTORED},
+        {SW_MINIMIZE, normal, false, true, SIZE_MINIMIZED},
+        {SW_SHOWNORMAL, normal, false, false, SIZE_RESTORED},
+        {SW_MAXIMIZE, CRect(0, 0, 500, 400), true, false, SIZE_MAXIMIZED},
+        {SW_SHOWNORMAL, normal, false, false, SIZE_RESTORED},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.command);
+        child.sizeTypes.clear();
+        child.ShowWindow(s.command);
+        EXPECT_EQ(place(), s.rect);
+        EXPECT_EQ(child.IsZoomed() != FALSE, s.zoomed);
+        EXPECT_EQ((child.GetStyle() & WS_MAXIMIZE) != 0, s.zoomed);
+        EXPECT_EQ(child.IsIconic() != FALSE, s.iconic);
+        EXPECT_EQ((child.GetStyle() & WS_MINIMIZE) != 0, s.iconic);
+        EXPECT_TRUE(child.IsWindowVisible());
+        if (s.sizeType == ~0u)
+            EXPECT_TRUE(child.sizeTypes.empty());
+        else
+            EXPECT_EQ(child.sizeTypes, std::vector<UINT>{s.sizeType});
+    }
+    parent.DestroyWindow();
+}
+
+// The system commands maximise and restore of an MDI child go to its client area as
+// WM_MDIMAXIMIZE / WM_MDIRESTORE; any other child carries them out itself.
+TEST(Wnd, SystemMaximiseOfAnMdiChildGoesThroughItsClient)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 400, nullptr, nullptr));
+    for (const char16_t* clientClass : {u"MDICLIENT", u"Static"}) {
+        const bool mdi = clientClass[0] == u'M';
+        SCOPED_TRACE(mdi);
+        SizeRecordingWnd client;
+        ASSERT_TRUE(client.CreateEx(0, clientClass, nullptr, WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, main.m_hWnd, nullptr));
+        CWnd child;
+        ASSERT_TRUE(child.CreateEx(0, u"", u"Παιδί", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 10, 10, 100, 80,
+                                   client.m_hWnd, nullptr));
+        child.SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+        EXPECT_TRUE(child.IsZoomed());
+        CRect r;
+        child.GetClientRect(&r);
+        EXPECT_EQ(r, CRect(0, 0, 400, 300));
+        child.SendMessage(WM_SYSCOMMAND, SC_RESTORE, 0);
+        EXPECT_FALSE(child.IsZoomed());
+        using Requests = std::vector<std::pair<UINT, HWND>>;
+        const Requests expected = mdi ? Requests{{WM_MDIMAXIMIZE, child.m_hWnd}, {WM_MDIRESTORE, child.m_hWnd}} : Requests{};
+        EXPECT_EQ(client.mdiRequests, expected);
+        client.DestroyWindow();
+    }
+    main.DestroyWindow();
 }
 
 } // namespace

@@ -218,6 +218,37 @@ public:
     CEdit m_name;
 };
 
+// A dialog that disables or hides its first tab stop while it initialises.
+class FirstStopOffDialog : public CDialog {
+public:
+    explicit FirstStopOffDialog(bool hide) : CDialog(IDD_SAMPLE), m_hide(hide) {}
+    BOOL OnInitDialog() override
+    {
+        CDialog::OnInitDialog();
+        if (m_hide)
+            GetDlgItem(1000)->ShowWindow(SW_HIDE);
+        else
+            GetDlgItem(1000)->EnableWindow(FALSE);
+        return TRUE;
+    }
+    bool m_hide;
+};
+
+// The focus goes to the first tab stop the initialisation left usable, not to one it turned off
+// (keys would otherwise reach whatever the toolkit picks).
+TEST_F(Dialogs, TheFocusPassesOverAFirstTabStopTurnedOffByTheInitialisation)
+{
+    for (const bool hide : {false, true}) {
+        SCOPED_TRACE(hide);
+        FirstStopOffDialog dlg(hide);
+        ASSERT_TRUE(dlg.Create(IDD_SAMPLE));
+        dlg.ShowWindow(SW_SHOW);
+        QWidget* next = dlg.GetDlgItem(1002)->GetWidget();
+        EXPECT_EQ(next->window()->focusWidget(), next);
+        dlg.DestroyWindow();
+    }
+}
+
 TEST_F(Dialogs, FirstTabStopSubclassedInInitDialogStillGetsTheFocus)
 {
     SubclassingDialog dlg;
@@ -256,6 +287,186 @@ TEST_F(Dialogs, AModalDialogOverAControlTakesTheKeysWhileTheControlIsDisabled)
     EXPECT_EQ(typed, CString("ΝΈΟ"));
     EXPECT_TRUE(list.IsWindowEnabled());
     host.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// Disabling a window leaves the popups it owns enabled, as Windows does: only the window and
+// its child controls stop taking input. A popup is owned by the top-level window of the parent
+// it was created with, and one created while that window is disabled starts enabled too.
+TEST_F(Dialogs, PopupsStayEnabledWhenTheirOwnerIsDisabled)
+{
+    struct Case {
+        const char* name;
+        bool overControl;       // created with a control of the window as its parent
+        bool createdDisabled;   // the window was disabled before the popup was created
+    } cases[] = {
+        {"owned by the window", false, false},
+        {"parent is a control of the window", true, false},
+        {"created under a disabled window", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CWnd main;
+        ASSERT_TRUE(main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+        CEdit control;
+        ASSERT_TRUE(control.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 10, 110, 30), &main, 1001));
+        if (c.createdDisabled)
+            main.EnableWindow(FALSE);
+        CDialog popup(IDD_SAMPLE);
+        ASSERT_TRUE(popup.Create(IDD_SAMPLE, c.overControl ? static_cast<CWnd*>(&control) : &main));
+        popup.ShowWindow(SW_SHOW);
+        main.EnableWindow(FALSE);
+
+        EXPECT_FALSE(main.GetWidget()->isEnabled());
+        EXPECT_FALSE(control.GetWidget()->isEnabled());
+        EXPECT_TRUE(popup.IsWindowEnabled());
+        EXPECT_TRUE(popup.GetWidget()->isEnabled());
+        EXPECT_TRUE(popup.GetDlgItem(1000)->GetWidget()->isEnabled());
+        popup.GetDlgItem(1000)->SetFocus();
+        tv::SendText(QString::fromUtf8("πελάτης"));
+        CString typed;
+        popup.GetDlgItemText(1000, typed);
+        EXPECT_EQ(typed, CString("ΠΕΛΆΤΗΣ"));
+
+        // The popup's own state is its own: disabled by code, it stays so when the owner
+        // comes back, and the owner's children follow the owner.
+        popup.EnableWindow(FALSE);
+        main.EnableWindow(TRUE);
+        EXPECT_TRUE(control.GetWidget()->isEnabled());
+        EXPECT_FALSE(popup.GetWidget()->isEnabled());
+        popup.EnableWindow(TRUE);
+        EXPECT_TRUE(popup.GetWidget()->isEnabled());
+        popup.DestroyWindow();
+        main.DestroyWindow();
+    }
+}
+
+// A modal dialog disables its owner for the loop and gives it back enabled; the dialog itself
+// takes the keys meanwhile.
+TEST_F(Dialogs, AModalDialogOverAWindowDisablesOnlyTheWindow)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    bool ownerDisabled = false;
+    bool dialogEnabled = false;
+    CString typed;
+    tv::test::ModalScript script([&](CDialog* d) {
+        ownerDisabled = !main.IsWindowEnabled() && !main.GetWidget()->isEnabled();
+        dialogEnabled = d->GetWidget()->isEnabled() && d->GetDlgItem(1000)->GetWidget()->isEnabled();
+        d->GetDlgItem(1000)->SetFocus();
+        tv::SendText(QString::fromUtf8("ναι"));
+        d->GetDlgItemText(1000, typed);
+        tv::SendKey(VK_RETURN);
+    });
+    CDialog dlg(IDD_SAMPLE, &main);
+    EXPECT_EQ(dlg.DoModal(), IDOK);
+    EXPECT_TRUE(ownerDisabled);
+    EXPECT_TRUE(dialogEnabled);
+    EXPECT_EQ(typed, CString("ΝΑΙ"));
+    EXPECT_TRUE(main.IsWindowEnabled());
+    EXPECT_TRUE(main.GetWidget()->isEnabled());
+    main.DestroyWindow();
+}
+
+} // namespace
+
+namespace {
+
+// Nested modal dialogs: each disables its owner for its loop only; the innermost takes the keys
+// and each owner is enabled again, in turn, when the loop over it ends.
+TEST_F(Dialogs, NestedModalDialogsDisableAndGiveBackTheirOwnersInTurn)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    CDialog* outer = nullptr;
+    struct Seen {
+        bool mainEnabled = true;
+        bool outerEnabled = true;
+        bool innerEnabled = false;
+        CString typed;
+    } inInner, afterInner;
+    INT_PTR innerResult = 0;
+    tv::test::ModalScript script([&](CDialog* d) {
+        if (!outer) {
+            outer = d;
+            CDialog inner(IDD_SAMPLE, d);
+            innerResult = inner.DoModal();
+            afterInner.mainEnabled = main.IsWindowEnabled() || main.GetWidget()->isEnabled();
+            afterInner.outerEnabled = d->IsWindowEnabled() && d->GetWidget()->isEnabled();
+            d->GetDlgItem(1000)->SetFocus();
+            tv::SendText(QString::fromUtf8("β"));
+            d->GetDlgItemText(1000, afterInner.typed);
+            tv::SendKey(VK_ESCAPE);
+            return;
+        }
+        inInner.mainEnabled = main.IsWindowEnabled() || main.GetWidget()->isEnabled();
+        inInner.outerEnabled = outer->IsWindowEnabled() || outer->GetWidget()->isEnabled();
+        inInner.innerEnabled = d->IsWindowEnabled() && d->GetWidget()->isEnabled();
+        d->GetDlgItem(1000)->SetFocus();
+        tv::SendText(QString::fromUtf8("α"));
+        d->GetDlgItemText(1000, inInner.typed);
+        tv::SendKey(VK_RETURN);
+    });
+    CDialog dlg(IDD_SAMPLE, &main);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_EQ(script.Runs(), 2);
+    EXPECT_EQ(innerResult, IDOK);
+    EXPECT_FALSE(inInner.mainEnabled);
+    EXPECT_FALSE(inInner.outerEnabled);
+    EXPECT_TRUE(inInner.innerEnabled);
+    EXPECT_EQ(inInner.typed, CString("Α"));
+    EXPECT_FALSE(afterInner.mainEnabled);
+    EXPECT_TRUE(afterInner.outerEnabled);
+    EXPECT_EQ(afterInner.typed, CString("Β"));
+    EXPECT_TRUE(main.IsWindowEnabled());
+    EXPECT_TRUE(main.GetWidget()->isEnabled());
+    main.DestroyWindow();
+}
+
+// A record dialog over the main window: OK asks whether to save, the save is refused with a
+// second box and the dialog stays open; Esc then asks again. Every question reaches the user
+// while the keys go to the dialog's focused edit.
+class AskingDialog : public CDialog {
+public:
+    explicit AskingDialog(CWnd* owner) : CDialog(IDD_SAMPLE, owner) {}
+    void OnOK() override
+    {
+        if (MessageBox(CString("Καταχώρηση;"), CString(), MB_YESNOCANCEL) == IDYES)
+            MessageBox(CString("Η εγγραφή άλλαξε."), CString(), MB_OK);
+    }
+    void OnCancel() override
+    {
+        if (MessageBox(CString("Καταχώρηση;"), CString(), MB_YESNOCANCEL) != IDCANCEL)
+            CDialog::OnCancel();
+    }
+};
+
+TEST_F(Dialogs, AQuestionAfterARefusedSaveStillReachesTheUser)
+{
+    CWnd main;
+    ASSERT_TRUE(main.CreateEx(0, u"", u"Κύριο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr));
+    tv::test::MessageBoxAnswers boxes({IDYES, IDOK, IDNO});
+    bool stayedOpen = false;
+    HWND asking = nullptr;
+    tv::test::ModalScript script([&](CDialog* d) {
+        asking = d->m_hWnd;
+        d->SetDlgItemText(1000, CString("Παπαδόπουλος"));
+        tv::SendKey(VK_RETURN);
+        stayedOpen = d->m_hWnd && d->ContinueModal();
+        tv::SendKey(VK_ESCAPE);
+    });
+    AskingDialog dlg(&main);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(boxes.Count(), 3u);
+    EXPECT_EQ(boxes.Shown()[2].text, CString("Καταχώρηση;"));
+    for (const auto& box : boxes.Shown())
+        EXPECT_EQ(box.owner, asking);
+    EXPECT_TRUE(main.IsWindowEnabled());
+    main.DestroyWindow();
 }
 
 } // namespace

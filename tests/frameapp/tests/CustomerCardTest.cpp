@@ -236,13 +236,16 @@ TEST_P(CustomerCardTest, RightsRestOnTheUsersGroupAndFailClosed)
     ExecRoot("INSERT INTO USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES ('ADM', '31', '32950', '60679')");
     // A row for another menu leaves this card alone.
     ExecRoot("INSERT INTO USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES ('ADM', '31', '1', '32902')");
-    // "ADMIN" finds the fixture's user admin of group ADM: the name alone grants nothing.
+    // "admin" is the fixture's user of group ADM: a name alone grants nothing. "ADMIN" in capitals
+    // is the built-in account, which the login admits only with the service password: it is an
+    // administrator even though the database matches it to the row of "admin".
     struct Case {
         const char* user;
         bool deleteAllowed;
         bool newAllowed;
     };
-    for (const Case& c : {Case{"μαρία", false, true}, Case{"ADMIN", false, true}, Case{"διαχειριστής", true, true},
+    for (const Case& c : {Case{"μαρία", false, true}, Case{"admin", false, true}, Case{"ADMIN", true, true},
+                          Case{"διαχειριστής", true, true},
                           Case{"άγνωστος", false, false}}) {
         CTVSession::m_strUserName = c.user;
         tv::test::MessageBoxAnswers boxes;

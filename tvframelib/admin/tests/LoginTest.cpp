@@ -199,6 +199,7 @@ TEST_P(LoginDialog, FillsTheIdentityAndRecordsTheLogin)
     ASSERT_EQ(IDOK, Run(admin, {{"ADMIN", TodaysServicePassword().qt().toUtf8().constData()}}));
     EXPECT_TRUE(admin.m_strRemote.IsEmpty());
     EXPECT_EQ(QStringLiteral("από τη συνεδρία"), admin.m_strUsrEponymia.qt());
+    EXPECT_EQ(QStringLiteral("ADMIN"), admin.m_strUserGroup.qt()) << "the built-in account has no USERS row and is an administrator";
 }
 
 TEST_P(LoginDialog, AllowAndDenyListsRefuseWithTheirOwnBox)

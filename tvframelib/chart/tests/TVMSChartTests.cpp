@@ -181,7 +181,8 @@ TEST(TVMSChart, TablesTheCallerGotWrongStillShow)
     };
     for (const auto& c : cases) {
         for (long type : {VtChChartType2dBar, VtChChartType2dArea, VtChChartType2dStep, VtChChartType2dPie,
-                          VtChChartType2dCombination}) {
+                          VtChChartType2dCombination, VtChChartType3dBar, VtChChartType3dLine, VtChChartType3dArea,
+                          VtChChartType3dStep, VtChChartType3dCombination}) {
             auto dialog = std::make_unique<CTVMSChart>();
             dialog->InitCall(c.rows, c.columns);
             for (const auto& [row, column, value] : c.values)

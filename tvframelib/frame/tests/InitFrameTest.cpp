@@ -1,6 +1,6 @@
 // The frames of the form views: one form open once, modality, closing through the view,
-// commands the view refuses, status texts broken to the pane, the menu bar and the maximised
-// place of a single-document frame.
+// commands the view refuses, status texts broken to the pane, the menu bar, a maximised form
+// in the main window and the maximised place of a single-document frame.
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/InitFrame.h"
@@ -275,6 +275,75 @@ TEST_F(FormFrames, StatusTextsReachTheViewsStatusBar)
     // the idle message id goes to the view
     frame->SendMessage(WM_SETIDLEMESSAGE, 4711);
     EXPECT_EQ(frame->SendMessage(WM_SETIDLEMESSAGE, 57345), 4711);
+}
+
+// Maximised, an MDI child frame drops its own caption and border (its view fills it) and its
+// title joins the main window's, also when the main window is retitled; closing it passes the
+// maximised state to the next form.
+TEST_F(FormFrames, AMaximisedFormHasNoCaptionOfItsOwnAndTitlesTheMainWindow)
+{
+    auto [customers, customersFrame] = Open("customers");
+    auto [items, itemsFrame] = Open("items");
+    ASSERT_NE(itemsFrame, nullptr);
+    customersFrame->SetWindowText(CString("Πελάτες"));
+    itemsFrame->SetWindowText(CString("Είδη"));
+    const auto viewPlace = [](CWnd* view, CWnd* frame) {
+        CRect place;
+        view->GetWindowRect(&place);
+        frame->ScreenToClient(&place);
+        return place;
+    };
+    const auto mainTitle = [this] {
+        CString title;
+        main->GetWindowText(title);
+        return title;
+    };
+    const CRect restored = viewPlace(items, itemsFrame);
+    const CRect customersRestored = viewPlace(customers, customersFrame);
+
+    itemsFrame->SendMessage(WM_SYSCOMMAND, SC_MAXIMIZE);
+    ASSERT_TRUE(itemsFrame->IsZoomed());
+    CRect frameClient;
+    itemsFrame->GetClientRect(&frameClient);
+    const CRect maximised = viewPlace(items, itemsFrame);
+    EXPECT_EQ(maximised.left, 0);
+    EXPECT_EQ(maximised.right, frameClient.right);
+    EXPECT_EQ(restored.top - maximised.top, GetSystemMetrics(SM_CYCAPTION) + 3);
+    EXPECT_EQ(mainTitle(), CString("Εφαρμογή - [Είδη]"));
+
+    main->SetWindowText(CString("Brevanto"));
+    EXPECT_EQ(mainTitle(), CString("Brevanto - [Είδη]"));
+
+    itemsFrame->SendMessage(WM_CLOSE);
+    ASSERT_FALSE(itemsFrame->GetSafeHwnd());
+    EXPECT_EQ(Active(), customersFrame);
+    EXPECT_TRUE(customersFrame->IsZoomed());
+    EXPECT_EQ(viewPlace(customers, customersFrame).left, 0);
+    EXPECT_EQ(mainTitle(), CString("Brevanto - [Πελάτες]"));
+
+    customersFrame->SendMessage(WM_SYSCOMMAND, SC_RESTORE);
+    EXPECT_EQ(viewPlace(customers, customersFrame), customersRestored);
+    EXPECT_EQ(mainTitle(), CString("Brevanto"));
+}
+
+// Without a main window the child frame is a window of its own: the window system draws its
+// caption, so a click in the top right corner of its client area is no click on a close box.
+TEST_F(FormFrames, AChildFrameWithoutAMainWindowLeavesItsCaptionToTheWindowSystem)
+{
+    TestView view("alone");
+    auto* frame = new CTVMDIChildWnd;
+    frame->m_bAutoDelete = FALSE;
+    frame->m_pMainWnd = nullptr;
+    frame->m_pView = &view;
+    ASSERT_TRUE(frame->ShowMdiFrame());
+    frames.push_back(frame);
+    ASSERT_EQ(frame->GetStyle() & WS_CHILD, 0u);
+    CRect client;
+    frame->GetClientRect(&client);
+    frame->SendMessage(WM_LBUTTONDOWN, 0, MAKELONG(client.right - 4, 4));
+    EXPECT_EQ(view.cancels, 0);
+    EXPECT_TRUE(frame->GetSafeHwnd());
+    frame->SendMessage(WM_CLOSE);
 }
 
 TEST_F(FormFrames, ASingleDocumentFrameIsATopLevelWindowBelowTheBarsWhenMaximised)

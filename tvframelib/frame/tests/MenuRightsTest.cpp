@@ -203,6 +203,19 @@ TEST_P(MenuRights, WindowAndTabReaders)
     EXPECT_FALSE(CMenuRights::ReadWindow(nullptr, 31, 5001, CString("ΛΟΓ")).ok);
 }
 
+TEST_P(MenuRights, TheBuiltInAccountIsExemptWhateverUsersHolds)
+{
+    // "ADMIN" logs in with the service password, never through USERS: a row that the database
+    // matches to it (the fixture's 'admin' of group ADM) gives it nothing and takes nothing.
+    // Any other name follows its row: 'admin' its group, "SUPER" without a row is denied all.
+    const struct {
+        const char* user;
+        MenuRightsResult::Kind kind;
+    } cases[] = {{"ADMIN", MenuRightsResult::Exempt}, {"admin", MenuRightsResult::Denied}, {"SUPER", MenuRightsResult::DenyAll}};
+    for (const auto& c : cases)
+        EXPECT_EQ(CMenuRights::Read(m_connection, CString(c.user), 31, 5001).kind, c.kind) << c.user;
+}
+
 TV_INSTANTIATE_BACKENDS(MenuRights);
 
 } // namespace

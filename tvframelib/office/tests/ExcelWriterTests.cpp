@@ -183,7 +183,7 @@ TEST_F(ExcelTest, WithoutExcelEveryOperationFailsQuietly)
     EXPECT_FALSE(report.Create());
     EXPECT_TRUE(report.WriteLine(CString("no columns yet")));   // nothing to write, no Excel needed
     EXPECT_FALSE(report.WriteMainHeadLine(CString("Τίτλος")));
-    report.Finish();
+    EXPECT_FALSE(report.Finish());   // nothing could be saved
 }
 
 TEST_F(ExcelTest, ARunningExcelIsReusedWhileItHasWorkbooks)
@@ -373,6 +373,15 @@ TEST_P(ReportExcelTest, PreviewsShareOneExcelAndWithoutExcelTheReportFails)
     EXPECT_FALSE(missing.DoPreparePrint());
     EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Out\\missing.xls"))));
     tv::office::RegisterExcelServer();
+}
+
+TEST_P(ReportExcelTest, AWorkbookThatCannotBeSavedFailsTheReport)
+{
+    // The workbook's name is taken by a folder.
+    ASSERT_TRUE(QDir().mkpath(tv::NativePath(QStringLiteral("C:\\Out\\prices.XLS"))));
+    PriceReport report(Connection(), "C:\\Out\\prices.XLS", kPrices);
+    EXPECT_FALSE(report.DoPreparePrint());
+    EXPECT_TRUE(report.m_XLS.m_bFinished) << "Excel is closed all the same";
 }
 
 TV_INSTANTIATE_BACKENDS(ReportExcelTest);

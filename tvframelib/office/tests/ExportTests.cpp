@@ -121,6 +121,11 @@ TEST_P(ExportDb, FailuresLeaveNoFileAndNoStamp)
     AddCustomers({.code = "HTML", .file = "C:\\Out\\html.txt", .type = "3"});
     AddCustomers({.code = "SEVEN", .file = "C:\\Out\\seven.txt", .type = "7"});
     AddHead({.code = "NOLINES"});
+    // A workbook under a plain file cannot be saved.
+    AddCustomers({.code = "NOSAVE", .file = "C:\\Out\\plain\\c.xlsx", .type = "2"});
+    QFile plain(tv::NativePath(QStringLiteral("C:\\Out\\plain")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
 
     tv::SetFileDialogResponder([](const CFileDialog& d) {
         EXPECT_FALSE(d.IsOpenDialog());
@@ -136,6 +141,7 @@ TEST_P(ExportDb, FailuresLeaveNoFileAndNoStamp)
                  {"HTML", FALSE, false, "C:\\Out\\html.txt"},
                  {"SEVEN", TRUE, true, "C:\\Out\\seven.txt"},
                  {"NOLINES", FALSE, false, "C:\\Out\\exp.txt"},
+                 {"NOSAVE", FALSE, false, ""},
                  {"MISSING", FALSE, false, ""}};
     for (const auto& c : cases) {
         CCmExport exporter;
@@ -210,6 +216,39 @@ TEST_P(ExportDb, ExcelWorkbookWithAndWithoutTitles)
         };
         EXPECT_EQ(joined(expected), joined(rows)) << "titles " << titles;
     }
+}
+
+TEST_P(ExportDb, OneExporterRunsExcelTextAndExcelAgain)
+{
+    AddCustomers({.file = "C:\\Out\\c.xlsx", .type = "2"});
+    CCmExport exporter;
+    const auto cells = [](const char* file) {
+        std::vector<QStringList> rows;
+        QString error;
+        EXPECT_TRUE(tv::office::ReadSheetCells(tv::NativePath(QString::fromUtf8(file)), 0, rows, error)) << error.toStdString();
+        QStringList lines;
+        for (const QStringList& row : rows)
+            lines << row.join(u'|');
+        return lines.join(u'/').toStdString();
+    };
+    const std::string expected = "C1|Παπαδόπουλος & Σια|12.5/C2|Αλεξίου|1234.75/C3|Νίκου|0";
+    ASSERT_TRUE(Run("EXP1", exporter));
+    EXPECT_EQ(expected, cells("C:\\Out\\c.xlsx"));
+
+    // A text export of the same object writes its text file, not a workbook.
+    ExecCompany("UPDATE TV_REP_HEAD SET FL_TYPE = '0'");
+    exporter.SetFileName(CString("C:\\Out\\again.txt"));
+    ASSERT_TRUE(Run("EXP1", exporter));
+    const QByteArray text = m_drives.Read("C:\\Out\\again.txt");
+    EXPECT_TRUE(text.startsWith("C1  ")) << text.constData();
+    EXPECT_EQ(3, text.count("\r\n"));
+
+    // A second workbook starts at its first row with the columns registered once.
+    ExecCompany("UPDATE TV_REP_HEAD SET FL_TYPE = '2'");
+    exporter.SetFileName(CString("C:\\Out\\again.xlsx"));
+    ASSERT_TRUE(Run("EXP1", exporter));
+    EXPECT_EQ(expected, cells("C:\\Out\\again.xlsx"));
+    EXPECT_EQ(9, exporter.GetRecsExported());
 }
 
 TV_INSTANTIATE_BACKENDS(ExportDb);

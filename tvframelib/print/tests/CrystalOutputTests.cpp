@@ -2,6 +2,8 @@
 // procedure and sub-report names of TV_CRYSTAL_RPT), document forms laid out by a Crystal
 // report (their temporary table and printing), and the engine's mail road.
 #include "tvframelib/print/DBECrystal.h"
+#include "tvframelib/print/DBEPrint2Txt.h"
+#include "tvframelib/print/TextPagePrinter.h"
 #include "tvframelib/print/TextPrnManager.h"
 #include "tvframelib/print/tests/ReportFixture.h"
 
@@ -51,11 +53,7 @@ protected:
             AddItem(item);
         Write(QStringLiteral("C:\\App\\Reports\\stock.rpt"), kStockReport);
         Write(QStringLiteral("C:\\App\\Reports\\form.rpt"), kFormReport);
-        tv::print::TestPrinter laser;
-        laser.name = QStringLiteral("HP LaserJet");
-        laser.orientation = DMORIENT_LANDSCAPE;
-        laser.outputFile = m_drives.Root() + QStringLiteral("/laser.pdf");
-        tv::print::InstallPrinters({laser}, QStringLiteral("HP LaserJet"));
+        InstallLaser();
         tv::crystal::SetPrintRecorder([this](const tv::crystal::PrintJob& job) { m_jobs.push_back(job); });
         tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& request) {
             m_boxes << QString(request.text);
@@ -69,13 +67,27 @@ protected:
         tv::print::UseSystemPrinters();
         ItemsDbTest::TearDown();
     }
+    void InstallLaser()
+    {
+        tv::print::TestPrinter laser;
+        laser.name = QStringLiteral("HP LaserJet");
+        laser.orientation = DMORIENT_LANDSCAPE;
+        laser.outputFile = m_drives.Root() + QStringLiteral("/laser.pdf");
+        tv::print::InstallPrinters({laser}, QStringLiteral("HP LaserJet"));
+    }
     void Write(const QString& path, const char* text) { m_drives.Write(path, tv::Encode(tv::CodePage::Ansi, QString::fromUtf8(text))); }
+    QStringList PrintedLinesOf(size_t job) const
+    {
+        QStringList lines;
+        for (const auto& page : m_jobs[job].pages)
+            lines += page;
+        return lines;
+    }
     QStringList PrintedLines() const
     {
         QStringList lines;
-        for (const auto& job : m_jobs)
-            for (const auto& page : job.pages)
-                lines += page;
+        for (size_t job = 0; job < m_jobs.size(); ++job)
+            lines += PrintedLinesOf(job);
         return lines;
     }
     void StockRow(const char* proc, const char* subReports)
@@ -190,6 +202,8 @@ TEST_P(CrystalOutput, TheReportRowNamesTheProcedureAndTheSubReports)
     EXPECT_EQ(other.m_arrSubReports.GetSize(), 0);
 }
 
+const CString kFormTable("#tmpFormTest");
+
 // A form script with a header, detail lines and a footer; its variables give the widths.
 class CrystalForm : public CrystalOutput {
 protected:
@@ -215,8 +229,10 @@ protected:
 
 TEST_P(CrystalForm, LinesBecomeRowsAndHeaderValuesParameters)
 {
-    CDBECrystalForm form;
-    ASSERT_TRUE(form.Load(CString("C:\\App\\Reports\\form.rpt"), Connection(), m_script));
+    // The table is temporary: it lives on the one connection that made it.
+    const _ConnectionPtr connection = Connection();
+    CDBECrystalForm form(kFormTable);
+    ASSERT_TRUE(form.Load(CString("C:\\App\\Reports\\form.rpt"), connection, m_script));
     ASSERT_TRUE(form.IsTableCreated());
     const auto& vars = form.GetVars();
     ASSERT_EQ(vars.size(), 4u) << "a field listed twice is one record";
@@ -238,8 +254,7 @@ TEST_P(CrystalForm, LinesBecomeRowsAndHeaderValuesParameters)
     EXPECT_EQ(dialog.m_arrParams[1].strName, CString("TITLE"));
     EXPECT_EQ(dialog.m_arrParams[1].strValue, CString("Τιμολόγιο"));
 
-    GTEST_SKIP() << "printing the form's report from its temporary table still fails on both back-ends (open issue)";
-    ASSERT_TRUE(PrintDBEForm2Crystal(form, Connection(), 2));
+    ASSERT_TRUE(PrintDBEForm2Crystal(form, connection, 2)) << m_boxes.join(u'|').toStdString();
     ASSERT_EQ(m_jobs.size(), 1u);
     EXPECT_EQ(m_jobs[0].copies, 3);
     EXPECT_EQ(PrintedLines(), (QStringList{"TITLE: Τιμολόγιο  Customer: Φαρμακείο Νίκου", "CODE  DESCR  CODE", "Κ001  Ασπιρίνη o'Neil  Κ001", "Κ002    Κ002"}));
@@ -265,15 +280,158 @@ TEST_P(CrystalForm, AReportThatCannotServeAFormIsRefused)
         QFile::remove(tv::NativePath(path));
         if (c.report)
             Write(path, c.report);
-        CDBECrystalForm form;
+        CDBECrystalForm form(kFormTable);
         EXPECT_FALSE(form.Load(CString(path), Connection(), m_script)) << (c.report ? c.report : "missing");
         EXPECT_EQ(bool(form.IsTableCreated()), c.table);
         EXPECT_EQ(m_boxes.size(), 1) << m_boxes.join(u'|').toStdString();
     }
-    CDBECrystalForm noRuntime;
+    CDBECrystalForm noRuntime(kFormTable);
     tv::com::UnregisterServer(tv::crystal::kProgId);
     EXPECT_TRUE(PrintDBEForm2Crystal(noRuntime, Connection(), 0)) << "a form without a report prints nothing and is not a failure";
     tv::crystal::RegisterCrystalRuntime();
+}
+
+// An invoice laid out by the form report: its main and copy scripts name the report, the header
+// values come from the hook, the lines from ITEMS.
+class CrystalInvoice : public CDBEPrint2Txt {
+public:
+    explicit CrystalInvoice(_ConnectionPtr connection) { m_pConnection = connection; }
+    BOOL InitDBEScript() override
+    {
+        if (!CDBEPrint2Txt::InitDBEScript())
+            return FALSE;
+        m_nCopies = m_copies;
+        for (CDBEScript* script : {&m_Script, &m_Script2}) {
+            if (script == &m_Script2 && !UseCopyScript())
+                break;
+            script->m_strCrystalReport = CString("C:\\App\\Reports\\form.rpt");
+            script->m_pConnection = m_pConnection;
+            script->Initialize(CString("C:\\Forms\\invoice.dbe"), CString(), m_nOutputMode, 1);
+        }
+        return TRUE;
+    }
+    BOOL UpdateCustomScriptValues(int /*bDetail*/) override
+    {
+        SetDBEValue(CString("@TITLE"), CString("Τιμολόγιο"), 0);
+        SetDBEValue(CString("@Customer"), CString("Φαρμακείο Νίκου"), 0);
+        return TRUE;
+    }
+    using CDBEPrint2Txt::UpdateCustomScriptValues;
+
+    int m_copies = 0;
+};
+
+class CrystalFormDispatch : public CrystalForm {
+protected:
+    void SetUp() override
+    {
+        CrystalForm::SetUp();
+        if (IsSkipped())
+            return;
+        // The company tables the dispatcher reads its settings and currency from, empty.
+        Exec(QStringLiteral("CREATE TABLE STO_ETA (NAME varchar(30) NOT NULL, VAL varchar(255) NULL, PERIGR varchar(100) NULL)"));
+        Exec(QStringLiteral("CREATE TABLE PP_XEN_NOM (KPP_XEN_NOM varchar(10) NOT NULL, DEKAD_AXIA int NULL, DEKAD_TIM_MON int NULL)"));
+        m_savedConnection = CTVSession::m_ptrConnection;
+        m_connection = Connection();
+        CTVSession::m_ptrConnection = m_connection;
+    }
+    void TearDown() override
+    {
+        CTVSession::m_ptrConnection = m_savedConnection;
+        m_connection = nullptr;
+        CrystalForm::TearDown();
+    }
+    // Rows of a table on the forms' connection (their tables are temporary); -1 when there is
+    // no such table.
+    long TableRows(const CString& table)
+    {
+        try {
+            _RecordsetPtr rows = OpenQuery(m_connection, QStringLiteral("SELECT COUNT(*) FROM %1").arg(QString(table)), adOpenStatic, adLockReadOnly);
+            return long(rows->GetFields()->GetItem(_variant_t(0L))->GetValue());
+        } catch (const _com_error&) {
+            return -1;
+        }
+    }
+
+    static QStringList TempFiles() { return QDir(tv::NativePath(QStringLiteral("C:\\Temp"))).entryList(QDir::Files); }
+
+    _ConnectionPtr m_savedConnection;
+    _ConnectionPtr m_connection;
+};
+
+TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTheForm)
+{
+    const QStringList page{"TITLE: Τιμολόγιο  Customer: Φαρμακείο Νίκου", "CODE  DESCR  CODE", "    ", "Κ001  Ασπιρίνη  Κ001", "Κ002  Βιταμίνη C  Κ002"};
+    const struct {
+        const char* what;
+        bool extraFile;
+        int copies;
+        bool printer;
+        std::vector<int> jobCopies; // the copies of each job printed
+        BOOL printed;               // what printing the main report again answers
+    } cases[] = {
+        {"copies file with 3 copies", true, 3, true, {1, 3}, TRUE},
+        {"no copies file", false, 3, true, {1}, TRUE},
+        {"no copies asked", true, 0, true, {1}, TRUE},
+        {"no printer", true, 2, false, {}, FALSE},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_jobs.clear();
+        m_boxes.clear();
+        if (!c.printer)
+            tv::print::InstallPrinters({}, QString());
+        CString mainTable, copyTable;
+        {
+            CrystalInvoice form(m_connection);
+            form.m_bExtraFile = c.extraFile;
+            form.m_copies = c.copies;
+            form.m_nDetailLines = 4;
+            ASSERT_TRUE(TempFiles().isEmpty());
+            ASSERT_TRUE(CTVSession::m_TextPrnManager.PrintDBEScript(&form, CString(), CString("SELECT CODE, DESCR, QTY FROM ITEMS ORDER BY CODE"), 0, 0,
+                                                                     ID_PRINTOUT_GRAPHIC));
+            // The report printed from the tables: neither the print file nor the copies file stays.
+            EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
+            ASSERT_EQ(m_jobs.size(), c.jobCopies.size()) << m_boxes.join(u'|').toStdString();
+            for (size_t i = 0; i < m_jobs.size(); ++i) {
+                EXPECT_EQ(m_jobs[i].copies, c.jobCopies[i]);
+                EXPECT_EQ(PrintedLinesOf(i), page);
+            }
+            mainTable = form.m_Script.m_strTempTable;
+            copyTable = form.m_Script2.m_strTempTable;
+            EXPECT_EQ(TableRows(mainTable), 3) << "the empty detail line evaluated first, then one row per record";
+            EXPECT_EQ(TableRows(copyTable), c.extraFile ? 3 : -1);
+            EXPECT_EQ(form.PrintDBE2Crystal(), c.printed);
+            EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'|').toStdString();
+        }
+        EXPECT_EQ(TableRows(mainTable), -1);
+        EXPECT_EQ(TableRows(copyTable), -1);
+        if (!c.printer)
+            InstallLaser();
+    }
+}
+
+TEST_P(CrystalFormDispatch, AFormWhoseReportCannotBePreparedPrintsAsText)
+{
+    Write(QStringLiteral("C:\\App\\Reports\\form.rpt"), "CRYSTAL-REPORT 1\nSECTION DETAIL\nFIELD UNKNOWN\n");
+    std::vector<QByteArray> pages;
+    tv::print::TextPagePrinting printing;
+    printing.printPages = [&pages](const CString& file, int) {
+        QFile bytes(tv::NativePath(QString(file)));
+        pages.push_back(bytes.open(QIODevice::ReadOnly) ? bytes.readAll() : QByteArray());
+        return TRUE;
+    };
+    tv::print::SetTextPagePrinting(printing);
+    CrystalInvoice form(m_connection);
+    form.m_nDetailLines = 0;
+    EXPECT_TRUE(CTVSession::m_TextPrnManager.PrintDBEScript(&form, CString(), CString("SELECT CODE, DESCR, QTY FROM ITEMS ORDER BY CODE"), 0, 0,
+                                                            ID_PRINTOUT_GRAPHIC));
+    tv::print::SetTextPagePrinting(tv::print::TextPagePrinterServices());
+    EXPECT_TRUE(form.m_Script.m_strCrystalReport.IsEmpty());
+    EXPECT_TRUE(m_jobs.empty());
+    ASSERT_EQ(pages.size(), 1u);
+    EXPECT_TRUE(pages[0].contains(tv::Encode(tv::CodePage::Oem, QStringLiteral("Ασπιρίνη")))) << pages[0].toStdString();
+    EXPECT_EQ(m_boxes.size(), 1) << "the refused table is reported once : " << m_boxes.join(u'|').toStdString();
 }
 
 TEST(CrystalMail, SendMailHandsTheMessageToTheMailLayer)
@@ -304,5 +462,6 @@ TEST(CrystalMail, SendMailHandsTheMessageToTheMailLayer)
 
 TV_INSTANTIATE_BACKENDS(CrystalOutput);
 TV_INSTANTIATE_BACKENDS(CrystalForm);
+TV_INSTANTIATE_BACKENDS(CrystalFormDispatch);
 
 } // namespace

@@ -396,6 +396,36 @@ TEST_P(DBEDispatchTest, WindowsPrinterGetsTheFormAndItsCopies)
     EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(QLatin1Char(' ')).toStdString();
 }
 
+TEST_P(DBEDispatchTest, WindowsPrinterLeavesNoFileItDidNotTake)
+{
+    BoxResponder boxes;
+    const struct {
+        const char* what;
+        int copies;
+        bool printerReads;
+        size_t printed;
+    } cases[] = {
+        {"copies file written, no copies asked", 0, true, 1},
+        {"a printer that cannot read the files", 2, false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_sent.clear();
+        if (!c.printerReads) {
+            tv::print::TextPagePrinting printing = tv::print::GetTextPagePrinting();
+            printing.printPages = [](const CString&, int) { return FALSE; };
+            tv::print::SetTextPagePrinting(printing);
+        }
+        auto form = MakeForm(1);
+        form->m_nDetailLines = 0;
+        form->m_bExtraFile = TRUE;
+        form->m_copies = c.copies;
+        ASSERT_TRUE(CTVSession::m_TextPrnManager.PrintDBEScript(form.get(), CString(), CString(kFormSql), 0, 0, ID_PRINTOUT_GRAPHIC));
+        EXPECT_EQ(c.printed, m_sent.size());
+        EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(QLatin1Char(' ')).toStdString();
+    }
+}
+
 TEST_P(DBEDispatchTest, FailedRunsLeaveNoFiles)
 {
     BoxResponder boxes;

@@ -5,6 +5,9 @@
 #include "tvframelib/print/tests/PrintTestSupport.h"
 
 #include "platform/mfc/MsgBox.h"
+#include "platform/office/ExcelServer.h"
+#include "platform/office/XlsxReader.h"
+#include "platform/win32/Path.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
 #include "tests/support/TempDrives.h"
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 
@@ -127,6 +131,34 @@ protected:
         tv::test::FrameworkDbTest::TearDown();
     }
     QString Printed() { return QString(FromAnsi(m_drives.Read(QStringLiteral("C:\\stock.txt")))); }
+    // Excel export to `file`; the company writes totals rows and wants the workbook saved, not
+    // shown.
+    void UseExcel(CPrint2TxtEx& report, const char* file)
+    {
+        tv::office::RegisterExcelServer();
+        ExecCompany(QStringLiteral("DELETE FROM dbo.STO_ETA WHERE NAME IN ('2XLS_EMF_SYNOL', '2XLS_DO_PREVIEW')"));
+        ExecCompany(QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL) VALUES ('2XLS_EMF_SYNOL', '1'), ('2XLS_DO_PREVIEW', '0')"));
+        report.m_bExcel = TRUE;
+        report.m_nOutputMode = ID_PRINTOUT_EXPORT;
+        report.m_nLinesPerPage = 65535;
+        report.m_strFileName = CString(file);
+    }
+    // The cells of the workbook's first sheet, a row a line, cells joined by "|".
+    static std::string SheetRows(const char* file)
+    {
+        std::vector<QStringList> rows;
+        QString error;
+        if (!tv::office::ReadSheetCells(tv::NativePath(QString::fromUtf8(file)), 0, rows, error))
+            return error.toStdString();
+        return Joined(rows);
+    }
+    static std::string Joined(const std::vector<QStringList>& table)
+    {
+        QStringList lines;
+        for (const QStringList& row : table)
+            lines << row.join(u'|');
+        return lines.join(u'\n').toStdString();
+    }
 
     tv::test::TempDrives m_drives;
     int m_lang = 0;
@@ -206,18 +238,24 @@ TEST_P(GroupedReport, ASecondGroupFieldReportsItsOwnLevel)
               report.calls);
 }
 
+// Two recordsets, one medicine each, all printed.
+struct TwoRecordsets : StockByCategory {
+    TwoRecordsets(_ConnectionPtr connection)
+        : StockByCategory(connection, "SELECT * FROM dbo.FARMAKA WHERE KODIKOS = 'Α01'; SELECT * FROM dbo.FARMAKA WHERE KODIKOS = 'Β01'")
+    {
+        m_bAllRecordsets = TRUE;
+    }
+    BOOL InitRecordsetPrint(int nRecordset) override
+    {
+        seen << nRecordset;
+        return TRUE;
+    }
+    QList<int> seen;
+};
+
 TEST_P(GroupedReport, EveryRecordsetOfABatchContinuesTheSameFile)
 {
-    struct AllSets : StockByCategory {
-        using StockByCategory::StockByCategory;
-        BOOL InitRecordsetPrint(int nRecordset) override
-        {
-            seen << nRecordset;
-            return TRUE;
-        }
-        QList<int> seen;
-    } report(CompanyConnection(), "SELECT * FROM dbo.FARMAKA WHERE KODIKOS = 'Α01'; SELECT * FROM dbo.FARMAKA WHERE KODIKOS = 'Β01'");
-    report.m_bAllRecordsets = TRUE;
+    TwoRecordsets report(CompanyConnection());
     report.m_strGroupFields.Empty();
     ASSERT_TRUE(report.DoPreparePrint());
     EXPECT_EQ(QList<int>({1, 2}), report.seen);
@@ -337,6 +375,88 @@ TEST_P(GroupedReport, WideReportsUseCompressedPrint)
         EXPECT_EQ(c.compressed, report.m_strReset == report.m_PrtSetup.GetCompressed(0)) << c.mode << " " << report.m_nLineWidth;
     }
     CTVSession::m_saPrtSetup.RemoveAll();
+}
+
+TEST_P(GroupedReport, ExcelOutputGivesCellsWithNumberFormatsGroupAndGrandTotals)
+{
+    // The code read as a long text still fills its cells.
+    struct LongTextCode : StockByCategory {
+        using StockByCategory::StockByCategory;
+        void SetFieldParameters() override
+        {
+            StockByCategory::SetFieldParameters();
+            SetType(CString("KODIKOS"), FLD_LONGTEXT);
+        }
+    } report(CompanyConnection());
+    // KEIMENO is a column of no width: it has no cell, and the cells after it keep their text.
+    report.InitCall(CString("FARMAKA"), CString("KATHG, KODIKOS, PERIGR, KEIMENO, POSOTHTA, AXIA, HMER"), CString("KATHG"));
+    report.m_lstFilters.AddTail(CString("Κατηγορίες: όλες"));
+    UseExcel(report, "C:\\stock.XLS");
+    ASSERT_TRUE(report.DoPreparePrint());
+
+    const QString path = tv::NativePath(QStringLiteral("C:\\stock.XLS"));
+    const std::vector<QStringList> expected{{"Απογραφή φαρμάκων", "", "", "", "", ""},
+                                            {"Κατηγορίες: όλες", "", "", "", "", ""},
+                                            {"Κατηγ.", "Κωδ.", "Ονομασία", "Ποσότ.", "Αξία", "Ημ/νία"},
+                                            {"", "", "", "", "ευρώ", ""},
+                                            {"ΑΝΑΛΓ", "Α01", "Ασπιρίνη 500mg", "10", "25.5", "01/12/26"},
+                                            {"ΑΝΑΛΓ", "Α02", "Depon 500mg", "", "0", "02/12/26"},
+                                            {"Σύνολο ΑΝΑΛΓ", "", "", "10", "25.5", ""},
+                                            {"ΑΝΤΙΒ", "Β01", "Amoxil 1g", "3", "1234.5", "03/12/26"},
+                                            {"ΑΝΤΙΒ", "Β02", "Zinadol 500mg", "2", "30.25", "/  /"},
+                                            {"Σύνολο ΑΝΤΙΒ", "", "", "5", "1264.75", ""},
+                                            {"", "", "", "15", "1290.25", ""}};
+    EXPECT_EQ(Joined(expected), SheetRows("C:\\stock.XLS"));
+
+    QByteArray styles;
+    QString error;
+    ASSERT_TRUE(tv::office::ReadPackagePart(path, QStringLiteral("xl/styles.xml"), styles, error)) << error.toStdString();
+    EXPECT_TRUE(styles.contains("formatCode=\"####0\"")) << styles.constData();      // quantity, picture 99999
+    EXPECT_TRUE(styles.contains("formatCode=\"####0.00\"")) << styles.constData();   // amount, picture 99999.99
+
+    // The same object prints again to the same cells.
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(report.DoPreparePrint());
+    EXPECT_EQ(Joined(expected), SheetRows("C:\\stock.XLS"));
+}
+
+TEST_P(GroupedReport, EveryRecordsetOfABatchGoesIntoTheOneWorkbook)
+{
+    TwoRecordsets report(CompanyConnection());
+    report.m_strGroupFields.Empty();
+    UseExcel(report, "C:\\stock.XLS");
+    ASSERT_TRUE(report.DoPreparePrint());
+    // The second recordset goes on below the first on the same sheet after the page's empty
+    // row, as the text goes on in the same file; the totals after each recordset run on (the
+    // report's own group counter too, which now holds two values).
+    const std::vector<QStringList> expected{{"Απογραφή φαρμάκων", "", "", "", "", ""},
+                                            {"Κατηγ.", "Κωδ.", "Ονομασία", "Ποσότ.", "Αξία", "Ημ/νία"},
+                                            {"", "", "", "", "ευρώ", ""},
+                                            {"ΑΝΑΛΓ", "Α01", "Ασπιρίνη 500mg", "10", "25.5", "01/12/26"},
+                                            {"", "", "", "10", "25.5", ""},
+                                            {"", "", "", "", "", ""},
+                                            {"ΑΝΤΙΒ", "Β01", "Amoxil 1g", "3", "1234.5", "03/12/26"},
+                                            {"Σύνολο", "", "", "13", "1260", ""},
+                                            {"", "", "", "13", "1260", ""}};
+    EXPECT_EQ(Joined(expected), SheetRows("C:\\stock.XLS"));
+    EXPECT_EQ(QList<int>({1, 2}), report.seen);
+    EXPECT_EQ(1, report.m_nRecordset);
+}
+
+TEST_P(GroupedReport, AWorkbookThatCannotBeSavedFailsThePrint)
+{
+    // The workbook's name is taken by a folder.
+    ASSERT_TRUE(QDir().mkpath(tv::NativePath(QStringLiteral("C:\\stock.XLS"))));
+    for (const BOOL all : {FALSE, TRUE}) {
+        SCOPED_TRACE(all ? "all recordsets" : "first recordset");
+        TwoRecordsets report(CompanyConnection());
+        report.m_bAllRecordsets = all;
+        UseExcel(report, "C:\\stock.XLS");
+        EXPECT_FALSE(report.DoPreparePrint());
+        EXPECT_EQ(QList<int>({1, 2}).mid(0, all ? 2 : 1), report.seen);
+        EXPECT_EQ(1, report.m_nRecordset);
+        EXPECT_TRUE(report.m_XLS.m_bFinished) << "Excel is closed all the same";
+    }
 }
 
 TV_INSTANTIATE_BACKENDS(GroupedReport);
