@@ -2,6 +2,7 @@
 #include "platform/mfc/ThreadEventDispatcher.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QMetaMethod>
 #include <QtCore/QSocketNotifier>
 #include <QtCore/QThread>
 #include <QtCore/QTimerEvent>
@@ -47,6 +48,27 @@ ThreadEventDispatcher::~ThreadEventDispatcher()
     ::close(m_wakeFd);
 }
 
+void ThreadEventDispatcher::connectNotify(const QMetaMethod& signal)
+{
+    if (IsLoopSignal(signal))
+        m_listeners.fetch_add(1, std::memory_order_relaxed);
+}
+
+void ThreadEventDispatcher::disconnectNotify(const QMetaMethod& signal)
+{
+    // An invalid method: everything was disconnected at once.
+    if (!signal.isValid())
+        m_listeners.store(0, std::memory_order_relaxed);
+    else if (IsLoopSignal(signal))
+        m_listeners.fetch_sub(1, std::memory_order_relaxed);
+}
+
+bool ThreadEventDispatcher::IsLoopSignal(const QMetaMethod& signal)
+{
+    return signal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::awake)
+           || signal == QMetaMethod::fromSignal(&QAbstractEventDispatcher::aboutToBlock);
+}
+
 bool ThreadEventDispatcher::InstallOnCurrentThread()
 {
     QThread* thread = QThread::currentThread();
@@ -60,16 +82,35 @@ bool ThreadEventDispatcher::InstallOnCurrentThread()
     return false;
 }
 
+void ThreadEventDispatcher::SendPostedEvents()
+{
+    if (m_postedMaybe.exchange(false, std::memory_order_acq_rel))
+        QCoreApplication::sendPostedEvents();
+}
+
 bool ThreadEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 {
+    ++m_depth;
+    struct Leave {
+        ThreadEventDispatcher& self;
+        ~Leave()
+        {
+            // A nested loop may leave events behind that only an outer level may deliver.
+            if (--self.m_depth > 0)
+                self.m_postedMaybe.store(true, std::memory_order_release);
+        }
+    } leave{*this};
     m_interrupted.store(false, std::memory_order_relaxed);
-    emit awake();
-    QCoreApplication::sendPostedEvents();
+    // Nothing listens to these two on a worker thread as a rule: not emitted for nobody.
+    const bool listened = m_listeners.load(std::memory_order_relaxed) > 0;
+    if (listened)
+        emit awake();
+    SendPostedEvents();
 
     const bool includeTimers = !(flags & QEventLoop::X11ExcludeTimers);
     const bool includeNotifiers = !(flags & QEventLoop::ExcludeSocketNotifiers);
     const bool canWait = (flags & QEventLoop::WaitForMoreEvents) && !m_interrupted.load(std::memory_order_relaxed);
-    if (canWait)
+    if (canWait && listened)
         emit aboutToBlock();
     if (m_interrupted.load(std::memory_order_relaxed))
         return false;
@@ -80,8 +121,8 @@ bool ThreadEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
 
     m_pollFds.clear();
     if (includeNotifiers) {
-        for (QSocketNotifier* notifier : m_notifiers)
-            m_pollFds.push_back(pollfd{static_cast<int>(notifier->socket()), PollEvents(notifier->type()), 0});
+        for (const Notifier& n : m_notifiers)
+            m_pollFds.push_back(pollfd{static_cast<int>(n.notifier->socket()), PollEvents(n.notifier->type()), 0});
     }
     m_pollFds.push_back(pollfd{m_wakeFd, POLLIN, 0});
 
@@ -102,11 +143,11 @@ bool ThreadEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
             const short revents = m_pollFds[i].revents;
             if (revents == 0)
                 continue;
-            QSocketNotifier* notifier = m_notifiers[i];
+            const Notifier& n = m_notifiers[i];
             if (revents & POLLNVAL)
-                invalid.push_back(notifier);
-            else if (revents & FiringEvents(notifier->type()))
-                m_pending.push_back(notifier);
+                invalid.push_back(n.notifier);
+            else if (revents & FiringEvents(n.notifier->type()))
+                m_pending.push_back(n);
         }
         for (QSocketNotifier* notifier : invalid) {
             qWarning("QSocketNotifier: Invalid socket %d, disabling...", static_cast<int>(notifier->socket()));
@@ -118,7 +159,7 @@ bool ThreadEventDispatcher::processEvents(QEventLoop::ProcessEventsFlags flags)
         handled += ActivateTimers();
     // What other threads posted while this one waited goes out in this pass.
     if (woken && !m_interrupted.load(std::memory_order_relaxed))
-        QCoreApplication::sendPostedEvents();
+        SendPostedEvents();
     return handled > 0;
 }
 
@@ -138,9 +179,12 @@ int ThreadEventDispatcher::ActivateNotifiers()
     int activated = 0;
     QEvent event(QEvent::SockAct);
     while (!m_pending.empty() && !m_interrupted.load(std::memory_order_relaxed)) {
-        QSocketNotifier* notifier = m_pending.front();
+        const Notifier n = m_pending.front();
         m_pending.erase(m_pending.begin());
-        QCoreApplication::sendEvent(notifier, &event);
+        if (n.direct)
+            n.direct->Activate();
+        else
+            QCoreApplication::sendEvent(n.notifier, &event);
         ++activated;
     }
     m_pending.clear();
@@ -149,14 +193,16 @@ int ThreadEventDispatcher::ActivateNotifiers()
 
 void ThreadEventDispatcher::registerSocketNotifier(QSocketNotifier* notifier)
 {
-    if (std::find(m_notifiers.begin(), m_notifiers.end(), notifier) == m_notifiers.end())
-        m_notifiers.push_back(notifier);
+    const auto same = [notifier](const Notifier& n) { return n.notifier == notifier; };
+    if (std::find_if(m_notifiers.begin(), m_notifiers.end(), same) == m_notifiers.end())
+        m_notifiers.push_back(Notifier{notifier, dynamic_cast<DirectSocketNotifier*>(notifier)});
 }
 
 void ThreadEventDispatcher::unregisterSocketNotifier(QSocketNotifier* notifier)
 {
-    std::erase(m_notifiers, notifier);
-    std::erase(m_pending, notifier);
+    const auto same = [notifier](const Notifier& n) { return n.notifier == notifier; };
+    std::erase_if(m_notifiers, same);
+    std::erase_if(m_pending, same);
 }
 
 // ---- timers ----
@@ -246,6 +292,7 @@ int ThreadEventDispatcher::ActivateTimers()
 
 void ThreadEventDispatcher::wakeUp()
 {
+    m_postedMaybe.store(true, std::memory_order_release);
     if (m_wakePending.exchange(true, std::memory_order_acq_rel))
         return;
     const std::uint64_t one = 1;

@@ -1,6 +1,8 @@
 // The event dispatcher of CWinThread threads, driven on a plain thread of its own: posted
 // events and wake-ups from other threads, interrupt, timers (order, stop, no re-entry from a
-// nested loop), socket notifiers (readiness, one stopped by an earlier handler of the pass).
+// nested loop), socket notifiers (readiness, one stopped by an earlier handler of the pass,
+// direct ones called without an event), a deferred delete left by a nested loop, the loop
+// signals for their listeners.
 #include "platform/mfc/ThreadEventDispatcher.h"
 
 #include <QtCore/QCoreApplication>
@@ -191,6 +193,78 @@ TEST(ThreadEventDispatcher, NotifiersFireOnReadinessAndNotAfterBeingStopped)
             EXPECT_EQ(writes, c.expectedWrites);
         });
     }
+}
+
+TEST(ThreadEventDispatcher, DirectNotifiersAreCalledStraightAndStillWorkWhenMadeEnabled)
+{
+    OnDispatcherThread([](ThreadEventDispatcher& dispatcher) {
+        SocketPair pair;
+        ASSERT_EQ(::write(pair.fds[1], "x", 1), 1);
+        struct Direct : tv::DirectSocketNotifier {
+            using DirectSocketNotifier::DirectSocketNotifier;
+            int calls = 0;
+            void Activate() override
+            {
+                ++calls;
+                setEnabled(false);
+            }
+        } direct(pair.fds[0], QSocketNotifier::Read);
+        int signalled = 0;
+        QObject::connect(&direct, &QSocketNotifier::activated, [&] {
+            ++signalled;
+            direct.setEnabled(false);
+        });
+        // Made enabled, it was registered before it was a direct one: the signal serves.
+        dispatcher.processEvents(QEventLoop::AllEvents);
+        EXPECT_EQ(signalled, 1);
+        EXPECT_EQ(direct.calls, 0);
+        // Enabled again once made: called straight, no event and no signal.
+        direct.setEnabled(true);
+        dispatcher.processEvents(QEventLoop::AllEvents);
+        EXPECT_EQ(direct.calls, 1);
+        EXPECT_EQ(signalled, 1);
+    });
+}
+
+TEST(ThreadEventDispatcher, ADeferredDeleteLeftByANestedLoopGoesOnceThatLoopEnds)
+{
+    OnDispatcherThread([](ThreadEventDispatcher&) {
+        QEventLoop outer;
+        QObject context;
+        auto* doomed = new QObject;
+        bool deleted = false;
+        QObject::connect(doomed, &QObject::destroyed, [&] {
+            deleted = true;
+            outer.quit();
+        });
+        QTimer::singleShot(0, &context, [&] {
+            doomed->deleteLater();
+            QEventLoop inner;
+            QTimer::singleShot(0, &inner, &QEventLoop::quit);
+            inner.exec();
+            EXPECT_FALSE(deleted) << "deleted inside the nested loop";
+        });
+        // Nothing is posted after the nested loop: only its end may bring the delete.
+        QTimer guard;
+        guard.setSingleShot(true);
+        QObject::connect(&guard, &QTimer::timeout, &outer, &QEventLoop::quit);
+        guard.start(3000);
+        outer.exec();
+        EXPECT_TRUE(deleted);
+    });
+}
+
+TEST(ThreadEventDispatcher, LoopSignalsReachTheirListenersOnly)
+{
+    OnDispatcherThread([](ThreadEventDispatcher& dispatcher) {
+        int awakened = 0;
+        const auto connection = QObject::connect(&dispatcher, &QAbstractEventDispatcher::awake, [&] { ++awakened; });
+        dispatcher.processEvents(QEventLoop::AllEvents);
+        EXPECT_EQ(awakened, 1);
+        QObject::disconnect(connection);
+        dispatcher.processEvents(QEventLoop::AllEvents);
+        EXPECT_EQ(awakened, 1);
+    });
 }
 
 } // namespace
