@@ -7,7 +7,8 @@
 
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/System.h"
-#include "tvframelib/net/TextLines.h"
+
+#include <string_view>
 
 CControlSocket::CControlSocket()
 {
@@ -63,8 +64,17 @@ void CControlSocket::SplitLines()
     if (m_splitting)
         return;
     m_splitting = true;
-    QByteArray line;
-    while (m_hSocket != INVALID_SOCKET && tv::net::CutLine(m_receiveBuffer, QByteArrayLiteral("\r\n"), false, line)) {
+    // The lines are handed over where they stand in the buffer (the handler converts a line
+    // before it does anything that could receive more), and the buffer loses them all at once.
+    static constexpr std::string_view kTerminator("\r\n");
+    qsizetype start = 0;
+    while (m_hSocket != INVALID_SOCKET) {
+        const std::string_view text(m_receiveBuffer.constData(), static_cast<size_t>(m_receiveBuffer.size()));
+        const size_t end = text.find(kTerminator, static_cast<size_t>(start));
+        if (end == std::string_view::npos)
+            break;
+        const QByteArrayView line(text.data() + start, static_cast<qsizetype>(end) - start);
+        start = static_cast<qsizetype>(end + kTerminator.size());
         if (!line.isEmpty())
             m_handler->ProcessReceivedLine(line);
     }
@@ -73,6 +83,7 @@ void CControlSocket::SplitLines()
         m_receiveBuffer.clear();
         return;
     }
+    m_receiveBuffer.remove(0, start);
     if (m_receiveBuffer.size() > kMaxReceivedLine) {
         m_receiveBuffer.clear();
         Trace(CString(tv::Format("Received line longer than %d bytes, disconnected.", kMaxReceivedLine)));

@@ -48,23 +48,22 @@ bool IsOneOf(const CString& code, std::initializer_list<const char*> codes)
     return false;
 }
 
-// The bytes with every "\n" written as CR LF (text mode). Data lines usually end with one.
-QByteArray WithCrLf(QByteArray bytes)
+// Appends the bytes to `out` with every "\n" written as CR LF (text mode). Data lines usually
+// end with one.
+void AppendWithCrLf(std::string& out, QByteArrayView bytes)
 {
-    qsizetype feeds = 0;
-    const char* const end = bytes.constData() + bytes.size();
-    for (const char* p = bytes.constData(); (p = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)))); ++p)
-        ++feeds;
-    if (feeds == 0)
-        return bytes;
-    QByteArray out(bytes.size() + feeds, Qt::Uninitialized);
-    char* to = out.data();
-    for (const char c : std::as_const(bytes)) {
-        if (c == '\n')
-            *to++ = '\r';
-        *to++ = c;
+    const char* p = bytes.data();
+    const char* const end = p + bytes.size();
+    while (p < end) {
+        const char* feed = static_cast<const char*>(std::memchr(p, '\n', size_t(end - p)));
+        if (!feed) {
+            out.append(p, size_t(end - p));
+            return;
+        }
+        out.append(p, size_t(feed - p));
+        out.append("\r\n", 2);
+        p = feed + 1;
     }
-    return out;
 }
 
 // The text after the last backslash (the whole text when it has none).
@@ -87,19 +86,19 @@ CString Upper(const CString& text)
 // Opens the file `name` in the folder open as `folder` (which must exist), appends `bytes` at
 // its end and closes it: three calls to the system for each of a product file's lines. FALSE
 // when the file cannot be opened or not every byte reached it.
-bool AppendToExistingFile(int folder, const QByteArray& name, const QByteArray& bytes)
+bool AppendToExistingFile(int folder, const QByteArray& name, const std::string& bytes)
 {
     const int fd = ::openat(folder, name.constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
     if (fd < 0)
         return false;
-    qsizetype done = 0;
+    size_t done = 0;
     while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.constData() + done, static_cast<size_t>(bytes.size() - done));
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
             break;
-        done += n;
+        done += static_cast<size_t>(n);
     }
     const bool closed = ::close(fd) == 0;
     return done == bytes.size() && closed;
@@ -135,26 +134,35 @@ void CProtocolHandler::CloseReceiveFolder()
 // ---------------------------------------------------------------------------------------------
 // Lines in and out
 
-void CProtocolHandler::ProcessReceivedLine(const QByteArray& oemLine)
+void CProtocolHandler::ProcessReceivedLine(QByteArrayView oemLine)
 {
     if (oemLine.isEmpty())
         return;
-    const QByteArray ansiLine = OemToChar(oemLine);
     // A product file brings hundreds of thousands of "GETLN" lines: their argument goes into
     // the file as the converted bytes stand. Decoding and encoding it again would give the
-    // same bytes, since every byte of a converted line is one the ANSI page round-trips.
+    // same bytes, since every byte of a converted line is one the ANSI page round-trips. The
+    // line is converted into a buffer kept from line to line.
+    m_ansiLine.resize(static_cast<size_t>(oemLine.size()));
+    OemToCharBuff(oemLine.data(), m_ansiLine.data(), static_cast<DWORD>(oemLine.size()));
+    const QByteArrayView ansiLine(m_ansiLine.data(), oemLine.size());
     if (IsDataLine(ansiLine)) {
         m_link.Trace(kDataLineTrace);
-        AppendDataLine(ansiLine.mid(kDataLinePrefix));
+        AppendDataLine(ansiLine.sliced(kDataLinePrefix));
         return;
     }
-    ProcessLine(FromAnsi(ansiLine));
+    ProcessLine(FromAnsi(ansiLine.toByteArray()));
 }
 
-bool CProtocolHandler::IsDataLine(const QByteArray& ansiLine)
+bool CProtocolHandler::IsDataLine(QByteArrayView ansiLine)
 {
-    return ansiLine.size() >= kDataLinePrefix && ansiLine.at(kDataLinePrefix - 1) == ' '
-           && qstrnicmp(ansiLine.constData(), "GETLN", kDataLinePrefix - 1) == 0;
+    if (ansiLine.size() < kDataLinePrefix || ansiLine.at(kDataLinePrefix - 1) != ' ')
+        return false;
+    // Setting bit 0x20 lower-cases an ASCII letter, and only a letter's two cases give a letter.
+    for (qsizetype i = 0; i < kDataLinePrefix - 1; ++i) {
+        if ((ansiLine.at(i) | 0x20) != "getln"[i])
+            return false;
+    }
+    return true;
 }
 
 BOOL CProtocolHandler::SendText(const CString& text)
@@ -477,7 +485,7 @@ void CProtocolHandler::OnDataLine(const CString& argument)
     AppendDataLine(ToAnsi(argument));
 }
 
-void CProtocolHandler::AppendDataLine(QByteArray ansiBytes)
+void CProtocolHandler::AppendDataLine(QByteArrayView ansiBytes)
 {
     // The file is opened, appended to and closed for every line, as a text-mode file of the
     // ANSI code page ("\n" written as CR LF). Its folder was opened once when it was prepared,
@@ -488,7 +496,9 @@ void CProtocolHandler::AppendDataLine(QByteArray ansiBytes)
         return;
     }
     const int folder = m_receiveFolder >= 0 ? m_receiveFolder : AT_FDCWD;
-    if (!AppendToExistingFile(folder, m_receiveName, WithCrLf(std::move(ansiBytes)))) {
+    m_fileLine.clear();
+    AppendWithCrLf(m_fileLine, ansiBytes);
+    if (!AppendToExistingFile(folder, m_receiveName, m_fileLine)) {
         // The line is not in the file: say so instead of confirming it.
         SendLine("BYE");
         return;

@@ -33,6 +33,7 @@
 #include <QtCore/QString>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 class CStdioFile;
@@ -95,7 +96,8 @@ public:
     CProtocolHandler& operator=(const CProtocolHandler&) = delete;
 
     // One received line as it came (737 bytes, without CR LF); empty lines are ignored.
-    void ProcessReceivedLine(const QByteArray& oemLine);
+    // The line is read before anything is handled: it may stand in a buffer that grows.
+    void ProcessReceivedLine(QByteArrayView oemLine);
     // One received line, already converted to text (CControlSocket::ProcessLine).
     void ProcessLine(const CString& line);
 
@@ -141,9 +143,9 @@ private:
     void OnMadeFile(const CString& name);
     void OnDataLine(const CString& argument);
     // Appends one data line's ANSI bytes to the receive file and answers "801" (or "BYE").
-    void AppendDataLine(QByteArray ansiBytes);
+    void AppendDataLine(QByteArrayView ansiBytes);
     // TRUE when the converted line is "GETLN " (any case) and its argument.
-    static bool IsDataLine(const QByteArray& ansiLine);
+    static bool IsDataLine(QByteArrayView ansiLine);
     static constexpr qsizetype kDataLinePrefix = 6; // "GETLN "
     // Sends the reply's wire bytes and traces it (see SendText).
     BOOL SendReply(const QByteArray& bytes, const CString& trace);
@@ -172,5 +174,9 @@ private:
     // it could not be opened), and its name there (then the full native path).
     int m_receiveFolder = -1;
     QByteArray m_receiveName;
+    // Kept from line to line, so that a data line costs no allocation: the received line in
+    // ANSI, and the bytes that go into the file.
+    std::string m_ansiLine;
+    std::string m_fileLine;
     std::unique_ptr<CStdioFile> m_orderFile;
 };

@@ -238,6 +238,13 @@ std::shared_ptr<ThreadQueue> CurrentQueue()
     return q;
 }
 
+ThreadQueue& CurrentQueueRef()
+{
+    if (ThreadQueue* q = t_queue.queue.get())
+        return *q;
+    return *CurrentQueue();
+}
+
 std::shared_ptr<ThreadQueue> GuiQueue()
 {
     static std::shared_ptr<ThreadQueue> gui = [] {
@@ -332,15 +339,15 @@ void EndCurrentQueue()
 
 void ProcessSent()
 {
-    auto self = CurrentQueue();
+    ThreadQueue& self = CurrentQueueRef();
     for (;;) {
         std::shared_ptr<SentItem> item;
         {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            if (self->sent.empty())
+            std::lock_guard<std::mutex> lock(self.mutex);
+            if (self.sent.empty())
                 return;
-            item = self->sent.front();
-            self->sent.pop_front();
+            item = self.sent.front();
+            self.sent.pop_front();
         }
         if (!item->call) {
             completeItem(item, CallWindowProc(item->msg.hwnd, item->msg.message, item->msg.wParam, item->msg.lParam));
@@ -357,15 +364,15 @@ void ProcessSent()
 
 bool TakePosted(MSG& msg)
 {
-    auto self = CurrentQueue();
-    std::lock_guard<std::mutex> lock(self->mutex);
-    if (self->posted.empty())
+    ThreadQueue& self = CurrentQueueRef();
+    std::lock_guard<std::mutex> lock(self.mutex);
+    if (self.posted.empty())
         return false;
-    msg = self->posted.front();
-    self->posted.pop_front();
+    msg = self.posted.front();
+    self.posted.pop_front();
     if (msg.message == WM_QUIT && msg.hwnd == nullptr) {
-        self->quit = true;
-        self->quitCode = static_cast<int>(msg.wParam);
+        self.quit = true;
+        self.quitCode = static_cast<int>(msg.wParam);
     }
     return true;
 }
@@ -384,12 +391,18 @@ void ProcessQueuedMessage(MSG& msg)
 
 void ProcessQueue()
 {
-    auto self = CurrentQueue();
+    ThreadQueue& self = CurrentQueueRef();
+    {
+        // Most passes of a loop find nothing queued: one look under the lock.
+        std::lock_guard<std::mutex> lock(self.mutex);
+        if (!self.HasWorkLocked())
+            return;
+    }
     for (;;) {
         ProcessSent();
         {
-            std::lock_guard<std::mutex> lock(self->mutex);
-            if (self->quit)
+            std::lock_guard<std::mutex> lock(self.mutex);
+            if (self.quit)
                 return;   // WM_QUIT waits for the loop that owns the thread
         }
         MSG msg{};

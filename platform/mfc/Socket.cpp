@@ -1,6 +1,7 @@
 // Sockets over the kernel's descriptors with Qt socket notifiers on the owning thread.
 #include "platform/mfc/Socket.h"
 
+#include "platform/mfc/ThreadEventDispatcher.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Error.h"
 
@@ -11,6 +12,8 @@
 #include <QtNetwork/QHostInfo>
 
 #include <arpa/inet.h>
+#include <atomic>
+#include <thread>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -70,9 +73,38 @@ int WsaErrorFromErrno(int err)
 // Winsock's rule (one read notification until the owner reads) is kept in `wantRead`; the read
 // notifier itself is switched only when the owner's handler returns without reading. A handler
 // that reads (the usual case) leaves it on, so a stream of receives costs no notifier changes.
+// A notifier of one direction of a socket: the thread's own dispatcher calls its socket
+// straight, any other gets the same call through `activated`. Retiring it cuts both.
+class SocketDirectionNotifier : public DirectSocketNotifier {
+public:
+    SocketDirectionNotifier(int fd, Type type, CAsyncSocket* owner, void (CAsyncSocket::*handler)())
+        : DirectSocketNotifier(fd, type), m_owner(owner), m_handler(handler)
+    {
+        setEnabled(false);
+        QObject::connect(this, &QSocketNotifier::activated, this, [this] { Activate(); });
+    }
+    void Activate() override
+    {
+        if (CAsyncSocket* owner = m_owner.load(std::memory_order_acquire))
+            (owner->*m_handler)();
+    }
+    // Whether the caller runs on the thread the notifier belongs to (it is never moved).
+    bool OnHomeThread() const { return std::this_thread::get_id() == m_home; }
+    void Cut()
+    {
+        m_owner.store(nullptr, std::memory_order_release);
+        QObject::disconnect(this, nullptr, nullptr, nullptr);
+    }
+
+private:
+    const std::thread::id m_home = std::this_thread::get_id();
+    std::atomic<CAsyncSocket*> m_owner;
+    void (CAsyncSocket::*m_handler)();
+};
+
 struct SocketNotifiers {
-    QSocketNotifier* read = nullptr;
-    QSocketNotifier* write = nullptr;
+    SocketDirectionNotifier* read = nullptr;
+    SocketDirectionNotifier* write = nullptr;
     bool wantRead = false;
     bool wantWrite = false;
     bool retired = false;   // the owner let go (closed, detached, reselected or gone)
@@ -87,12 +119,8 @@ struct SocketNotifiers {
 
     SocketNotifiers(CAsyncSocket* owner, int fd)
     {
-        read = new QSocketNotifier(fd, QSocketNotifier::Read);
-        write = new QSocketNotifier(fd, QSocketNotifier::Write);
-        read->setEnabled(false);
-        write->setEnabled(false);
-        QObject::connect(read, &QSocketNotifier::activated, read, [owner] { owner->HandleReadable(); });
-        QObject::connect(write, &QSocketNotifier::activated, write, [owner] { owner->HandleWritable(); });
+        read = new SocketDirectionNotifier(fd, QSocketNotifier::Read, owner, &CAsyncSocket::HandleReadable);
+        write = new SocketDirectionNotifier(fd, QSocketNotifier::Write, owner, &CAsyncSocket::HandleWritable);
     }
     ~SocketNotifiers() { Retire(); }
     // Stops both notifiers for good; a handler still holding this object sees `retired`.
@@ -104,19 +132,19 @@ struct SocketNotifiers {
         Retire(read);
         Retire(write);
     }
-    static void Retire(QSocketNotifier* n)
+    static void Retire(SocketDirectionNotifier* n)
     {
-        QObject::disconnect(n, nullptr, nullptr, nullptr);
-        if (n->thread() == QThread::currentThread()) {
+        n->Cut();
+        if (n->OnHomeThread()) {
             n->setEnabled(false);
             n->deleteLater();
             return;
         }
         QMetaObject::invokeMethod(n, [n] { n->setEnabled(false); n->deleteLater(); }, Qt::QueuedConnection);
     }
-    static void Enable(QSocketNotifier* n, bool on)
+    static void Enable(SocketDirectionNotifier* n, bool on)
     {
-        if (n->thread() == QThread::currentThread()) {
+        if (n->OnHomeThread()) {
             if (n->isEnabled() != on)
                 n->setEnabled(on);
             return;

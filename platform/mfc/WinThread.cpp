@@ -1,8 +1,9 @@
-// CWinThread over std::thread with a Qt event dispatcher per thread (see WinThread.h).
+// CWinThread over std::thread with an event dispatcher of our own per thread (see WinThread.h).
 #include "platform/mfc/WinThread.h"
 
 #include "platform/mfc/Exception.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/ThreadEventDispatcher.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/win32/Clock.h"
@@ -53,7 +54,8 @@ void ThreadControl::Run(std::shared_ptr<ThreadControl> control, CWinThread* thre
     }
     t_thread = thread;
     queue->winThread = thread;
-    QEventLoop loop;   // gives the thread an event dispatcher
+    ThreadEventDispatcher::InstallOnCurrentThread();
+    QEventLoop loop;   // gives the thread an event dispatcher when it has none yet
     EnsurePump();
     DWORD exitCode = 0;
     if (thread->m_pfnThreadProc) {
@@ -235,19 +237,19 @@ LRESULT CWinThread::ReportWndProcException(CException* e, const MSG* msg)
 
 BOOL CWinThread::PumpMessage()
 {
-    auto queue = CurrentQueue();
+    ThreadQueue& queue = CurrentQueueRef();
     if (auto* dispatcher = QAbstractEventDispatcher::instance()) {
         bool waiting = false;
         {
-            std::lock_guard<std::mutex> lock(queue->mutex);
-            waiting = !queue->sent.empty() || !queue->posted.empty() || queue->quit;
+            std::lock_guard<std::mutex> lock(queue.mutex);
+            waiting = !queue.sent.empty() || !queue.posted.empty() || queue.quit;
         }
         dispatcher->processEvents(waiting ? QEventLoop::AllEvents : QEventLoop::WaitForMoreEvents);
     }
     ProcessQueue();
-    std::lock_guard<std::mutex> lock(queue->mutex);
-    if (queue->quit) {
-        m_msgCur = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue->quitCode), 0, GetTickCount(), {0, 0}};
+    std::lock_guard<std::mutex> lock(queue.mutex);
+    if (queue.quit) {
+        m_msgCur = MSG{nullptr, WM_QUIT, static_cast<WPARAM>(queue.quitCode), 0, GetTickCount(), {0, 0}};
         return FALSE;
     }
     return TRUE;
@@ -255,14 +257,14 @@ BOOL CWinThread::PumpMessage()
 
 int CWinThread::Run()
 {
+    ThreadQueue& queue = CurrentQueueRef();
     LONG idleCount = 0;
     bool idle = true;
     for (;;) {
         while (idle) {
-            auto queue = CurrentQueue();
             {
-                std::lock_guard<std::mutex> lock(queue->mutex);
-                if (!queue->sent.empty() || !queue->posted.empty())
+                std::lock_guard<std::mutex> lock(queue.mutex);
+                if (!queue.sent.empty() || !queue.posted.empty())
                     break;
             }
             if (!OnIdle(idleCount++))

@@ -58,10 +58,15 @@ struct ThreadQueue {
 
     // Wakes the thread after something was queued (mutex must not be held).
     void Wake();
+    // Whether ProcessQueue has something to do: a sent item, or a posted message before a
+    // WM_QUIT was taken (mutex must be held).
+    bool HasWorkLocked() const { return !sent.empty() || (!posted.empty() && !quit); }
 };
 
 // The calling thread's queue, created on first use.
 std::shared_ptr<ThreadQueue> CurrentQueue();
+// The same queue without taking a reference: valid until the thread ends its queue.
+ThreadQueue& CurrentQueueRef();
 // The GUI thread's queue (made on first use from any thread).
 std::shared_ptr<ThreadQueue> GuiQueue();
 // The queue of a thread id; null when that thread has none (or has ended).

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 namespace tv {
@@ -329,62 +330,94 @@ namespace {
 // Every byte of 1253 and of 737 stands for one character, and every character is written as one
 // byte (or "?"), so converting a whole string between them is a map of bytes, made once from
 // the character tables.
-using ByteMap = std::array<char, 256>;
+struct ByteMap {
+    std::array<char, 256> bytes{};
+    bool asciiKept = false;   // bytes below 0x80 map to themselves
+    char operator[](unsigned char b) const { return bytes[b]; }
+};
 
 ByteMap makeByteMap(tv::CodePage from, tv::CodePage to)
 {
-    ByteMap map{};
+    ByteMap map;
     for (int b = 0; b < 256; ++b) {
         const char byte = static_cast<char>(b);
         const QByteArray out = tv::Encode(to, tv::Decode(from, &byte, 1));
-        map[static_cast<size_t>(b)] = out.isEmpty() ? '\0' : out[0];
+        map.bytes[static_cast<size_t>(b)] = out.isEmpty() ? '\0' : out[0];
     }
+    map.asciiKept = true;
+    for (int b = 0; b < 0x80; ++b)
+        map.asciiKept = map.asciiKept && map.bytes[static_cast<size_t>(b)] == static_cast<char>(b);
     return map;
+}
+
+// `count` bytes of `from` through the map into `to` (which may be `from`). Runs of eight ASCII
+// bytes are copied as they stand when the map keeps ASCII: most of a line is digits and signs.
+void mapInto(const ByteMap& map, const char* from, char* to, size_t count)
+{
+    size_t i = 0;
+    if (map.asciiKept) {
+        for (; i + 8 <= count; i += 8) {
+            std::uint64_t word;
+            std::memcpy(&word, from + i, 8);
+            if ((word & 0x8080808080808080ull) == 0) {
+                std::memcpy(to + i, &word, 8);
+                continue;
+            }
+            for (size_t j = i; j < i + 8; ++j)
+                to[j] = map[static_cast<unsigned char>(from[j])];
+        }
+    }
+    for (; i < count; ++i)
+        to[i] = map[static_cast<unsigned char>(from[i])];
 }
 
 QByteArray mapBytes(const ByteMap& map, const QByteArray& in)
 {
     QByteArray out(in.size(), Qt::Uninitialized);
-    const char* from = in.constData();
-    char* to = out.data();
-    for (qsizetype i = 0; i < in.size(); ++i)
-        to[i] = map[static_cast<unsigned char>(from[i])];
+    mapInto(map, in.constData(), out.data(), static_cast<size_t>(in.size()));
     return out;
+}
+
+const ByteMap& ansiToOemMap()
+{
+    static const ByteMap map = makeByteMap(tv::CodePage::Ansi, tv::CodePage::Oem);
+    return map;
+}
+
+const ByteMap& oemToAnsiMap()
+{
+    static const ByteMap map = makeByteMap(tv::CodePage::Oem, tv::CodePage::Ansi);
+    return map;
+}
+
+DWORD bufferLength(const char* src, DWORD length)
+{
+    return length == static_cast<DWORD>(-1) ? static_cast<DWORD>(std::strlen(src) + 1) : length;
+}
+
+// The in-place forms map straight into `dst`: a received line is converted without a copy.
+BOOL convertBuff(const ByteMap& map, const char* src, char* dst, DWORD length)
+{
+    if (!src || !dst)
+        return FALSE;
+    mapInto(map, src, dst, bufferLength(src, length));
+    return TRUE;
 }
 
 } // namespace
 
 QByteArray CharToOem(const QByteArray& ansi)
 {
-    static const ByteMap map = makeByteMap(tv::CodePage::Ansi, tv::CodePage::Oem);
-    return mapBytes(map, ansi);
+    return mapBytes(ansiToOemMap(), ansi);
 }
 
 QByteArray OemToChar(const QByteArray& oem)
 {
-    static const ByteMap map = makeByteMap(tv::CodePage::Oem, tv::CodePage::Ansi);
-    return mapBytes(map, oem);
+    return mapBytes(oemToAnsiMap(), oem);
 }
 
-namespace {
-DWORD bufferLength(const char* src, DWORD length)
-{
-    return length == static_cast<DWORD>(-1) ? static_cast<DWORD>(std::strlen(src) + 1) : length;
-}
-
-
-BOOL convertBuff(const char* src, char* dst, DWORD length, QByteArray (*convert)(const QByteArray&))
-{
-    if (!src || !dst)
-        return FALSE;
-    const QByteArray out = convert(QByteArray(src, static_cast<qsizetype>(bufferLength(src, length))));
-    std::memcpy(dst, out.constData(), static_cast<size_t>(out.size()));
-    return TRUE;
-}
-} // namespace
-
-BOOL CharToOemBuff(const char* src, char* dst, DWORD length) { return convertBuff(src, dst, length, &CharToOem); }
-BOOL OemToCharBuff(const char* src, char* dst, DWORD length) { return convertBuff(src, dst, length, &OemToChar); }
+BOOL CharToOemBuff(const char* src, char* dst, DWORD length) { return convertBuff(ansiToOemMap(), src, dst, length); }
+BOOL OemToCharBuff(const char* src, char* dst, DWORD length) { return convertBuff(oemToAnsiMap(), src, dst, length); }
 BOOL CharToOem(const char* src, char* dst) { return CharToOemBuff(src, dst, static_cast<DWORD>(-1)); }
 BOOL OemToChar(const char* src, char* dst) { return OemToCharBuff(src, dst, static_cast<DWORD>(-1)); }
 

@@ -8,32 +8,23 @@ namespace tv::net {
 
 CTVServerWindow* ServerLink::Enter()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    if (!m_server)
-        return nullptr;
-    ++m_calls;
-    return m_server;
+    m_calls.fetch_add(1);
+    CTVServerWindow* server = m_server.load();
+    if (!server)
+        m_calls.fetch_sub(1);
+    return server;
 }
 
 void ServerLink::Leave()
 {
-    std::lock_guard<std::mutex> lock(m_mutex);
-    --m_calls;
+    m_calls.fetch_sub(1);
 }
 
 void ServerLink::Release()
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_server = nullptr;
-    }
+    m_server.store(nullptr);
     // A thread inside may be sending to this (main) thread: keep its messages flowing.
-    tv::WaitWithMessageLoop(
-        [this] {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            return m_calls == 0;
-        },
-        INFINITE);
+    tv::WaitWithMessageLoop([this] { return m_calls.load() == 0; }, INFINITE);
 }
 
 } // namespace tv::net

@@ -60,9 +60,12 @@ public:
     void Release();
 
 private:
-    std::mutex m_mutex;
-    CTVServerWindow* m_server;
-    int m_calls = 0;
+    // A thread counts itself in before it looks at the server, and the server clears itself
+    // before it waits for the count (both sequentially consistent): either the thread sees the
+    // server gone, or the server sees the thread inside. A product file makes a few calls per
+    // line, so no lock is taken.
+    std::atomic<CTVServerWindow*> m_server;
+    std::atomic<int> m_calls{0};
 };
 
 } // namespace tv::net

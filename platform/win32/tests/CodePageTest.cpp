@@ -105,6 +105,18 @@ TEST(CodePageTest, WholeStringConversionsAgreeWithTheCharacterRouteForEveryByte)
     EXPECT_EQ(OemToChar(all), tv::Encode(tv::CodePage::Ansi, tv::Decode(tv::CodePage::Oem, all)));
     EXPECT_EQ(CharToOem(all), tv::Encode(tv::CodePage::Oem, tv::Decode(tv::CodePage::Ansi, all)));
     EXPECT_EQ(OemToChar(QByteArray()), QByteArray());
+    // The in-place forms, from every start within eight bytes (ASCII runs read a word at a
+    // time, so a word begins anywhere in a run or across its end).
+    for (int start = 0; start < 9; ++start) {
+        SCOPED_TRACE(start);
+        const QByteArray oem = QByteArray("0123456789;\x80\xA4 50ML\n") + all.mid(start);
+        QByteArray inPlace = oem;
+        ASSERT_TRUE(OemToCharBuff(inPlace.constData(), inPlace.data(), static_cast<DWORD>(inPlace.size())));
+        EXPECT_EQ(inPlace, tv::Encode(tv::CodePage::Ansi, tv::Decode(tv::CodePage::Oem, oem)));
+        QByteArray back(inPlace.size(), '\0');
+        ASSERT_TRUE(CharToOemBuff(inPlace.constData(), back.data(), static_cast<DWORD>(inPlace.size())));
+        EXPECT_EQ(back, tv::Encode(tv::CodePage::Oem, tv::Decode(tv::CodePage::Ansi, inPlace)));
+    }
 }
 
 TEST(CodePageTest, WindowsConversionCalls)
