@@ -7,8 +7,7 @@
 
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/System.h"
-
-#include <string_view>
+#include "tvframelib/net/TextLines.h"
 
 CControlSocket::CControlSocket()
 {
@@ -66,15 +65,14 @@ void CControlSocket::SplitLines()
     m_splitting = true;
     // The lines are handed over where they stand in the buffer (the handler converts a line
     // before it does anything that could receive more), and the buffer loses them all at once.
-    static constexpr std::string_view kTerminator("\r\n");
+    static constexpr QByteArrayView kTerminator("\r\n");
     qsizetype start = 0;
     while (m_hSocket != INVALID_SOCKET) {
-        const std::string_view text(m_receiveBuffer.constData(), static_cast<size_t>(m_receiveBuffer.size()));
-        const size_t end = text.find(kTerminator, static_cast<size_t>(start));
-        if (end == std::string_view::npos)
+        const qsizetype end = tv::net::FindTerminator(m_receiveBuffer, kTerminator, start);
+        if (end < 0)
             break;
-        const QByteArrayView line(text.data() + start, static_cast<qsizetype>(end) - start);
-        start = static_cast<qsizetype>(end + kTerminator.size());
+        const QByteArrayView line = QByteArrayView(m_receiveBuffer).sliced(start, end - start);
+        start = end + kTerminator.size();
         if (!line.isEmpty())
             m_handler->ProcessReceivedLine(line);
     }

@@ -13,13 +13,13 @@
 
 #include <arpa/inet.h>
 #include <atomic>
-#include <thread>
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
+#include <thread>
 #include <unistd.h>
 
 BOOL AfxSocketInit(void*)
@@ -68,11 +68,6 @@ int WsaErrorFromErrno(int err)
     }
 }
 
-// The two notifiers of one socket, living on the thread that selected its events.
-//
-// Winsock's rule (one read notification until the owner reads) is kept in `wantRead`; the read
-// notifier itself is switched only when the owner's handler returns without reading. A handler
-// that reads (the usual case) leaves it on, so a stream of receives costs no notifier changes.
 // A notifier of one direction of a socket: the thread's own dispatcher calls its socket
 // straight, any other gets the same call through `activated`. Retiring it cuts both.
 class SocketDirectionNotifier : public DirectSocketNotifier {
@@ -102,6 +97,11 @@ private:
     void (CAsyncSocket::*m_handler)();
 };
 
+// The two notifiers of one socket, living on the thread that selected its events.
+//
+// Winsock's rule (one read notification until the owner reads) is kept in `wantRead`; the read
+// notifier itself is switched only when the owner's handler returns without reading. A handler
+// that reads (the usual case) leaves it on, so a stream of receives costs no notifier changes.
 struct SocketNotifiers {
     SocketDirectionNotifier* read = nullptr;
     SocketDirectionNotifier* write = nullptr;

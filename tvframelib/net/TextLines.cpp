@@ -5,6 +5,18 @@
 
 namespace tv::net {
 
+qsizetype FindTerminator(QByteArrayView buffer, QByteArrayView terminator, qsizetype from)
+{
+    if (terminator.isEmpty() || from < 0 || from > buffer.size())
+        return -1;
+    // The terminator's first byte is looked for with memchr: a general search costs more per
+    // line than the line's own handling in a lock-step exchange.
+    const std::string_view text(buffer.data(), static_cast<size_t>(buffer.size()));
+    const size_t found = text.find(std::string_view(terminator.data(), static_cast<size_t>(terminator.size())),
+                                   static_cast<size_t>(from));
+    return found == std::string_view::npos ? -1 : static_cast<qsizetype>(found);
+}
+
 bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeeds, QByteArray& line)
 {
     qsizetype scanned = 0;
@@ -18,12 +30,7 @@ bool CutLine(QByteArray& buffer, const QByteArray& terminator, bool dropLineFeed
         return false;
     // A terminator may have begun in the last bytes searched.
     const qsizetype from = std::clamp<qsizetype>(scanned - (terminator.size() - 1), 0, buffer.size());
-    // The terminator's first byte is looked for with memchr: a general search costs more per
-    // line than the line's own handling in a lock-step exchange.
-    const std::string_view text(buffer.constData(), static_cast<size_t>(buffer.size()));
-    const size_t found = text.find(std::string_view(terminator.constData(), static_cast<size_t>(terminator.size())),
-                                   static_cast<size_t>(from));
-    const qsizetype end = found == std::string_view::npos ? -1 : static_cast<qsizetype>(found);
+    const qsizetype end = FindTerminator(buffer, terminator, from);
     if (end < 0) {
         scanned = buffer.size();
         return false;

@@ -3,8 +3,13 @@
 #pragma once
 
 #include <QtCore/QByteArray>
+#include <QtCore/QByteArrayView>
 
 namespace tv::net {
+
+// Where the first `terminator` at or after `from` begins in `buffer`; -1 when none has arrived
+// (or the terminator is empty).
+qsizetype FindTerminator(QByteArrayView buffer, QByteArrayView terminator, qsizetype from);
 
 // Cuts the first complete line off the front of `buffer`: the bytes before the first
 // `terminator` (CR for commands, CR LF for the order line) go to `line`, the terminator is
