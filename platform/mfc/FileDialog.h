@@ -29,6 +29,9 @@ public:
     CString GetFileName() const;
     BOOL IsOpenDialog() const { return m_bOpen; }
     CString DefaultFileName() const { return m_fileName; }
+    // The extension added to a name typed without one, and the type list ("Name|*.ext|...||").
+    CString DefaultExtension() const { return m_defaultExt; }
+    CString Filter() const { return m_filter; }
 
 private:
     BOOL m_bOpen;

@@ -4,6 +4,7 @@
 #include "platform/com/Dispatch.h"
 #include "platform/mfc/PrintSpooler.h"
 #include "platform/office/ExcelWorkbook.h"
+#include "platform/office/WorkbookFiles.h"
 #include "platform/win32/Path.h"
 
 #include <QtCore/QFileInfo>
@@ -150,15 +151,18 @@ IDispatch* NewWorkbook(std::shared_ptr<App> app, std::shared_ptr<Book> book);
 IDispatch* NewWorksheet(std::shared_ptr<App> app, std::shared_ptr<Book> book, std::shared_ptr<ExcelSheet> sheet);
 IDispatch* NewRange(std::shared_ptr<App> app, std::shared_ptr<Book> book, std::shared_ptr<ExcelSheet> sheet, ExcelArea area);
 
-// Writes a copy of an unsaved workbook and hands every open workbook to the desktop (invariant 6).
+// Writes a copy of an unsaved workbook, or of one saved under a name that does not say what it
+// holds (".xls"), and hands every open workbook to the desktop (invariant 6).
 void ShowWorkbooks(const App& app)
 {
     for (const auto& book : app.books) {
         QString path = book->fullName.isEmpty() ? QString() : tv::NativePath(book->fullName);
-        if (path.isEmpty() || !book->saved || !QFileInfo::exists(path)) {
-            path = tv::TempFolder() + QStringLiteral("/") + book->name + QStringLiteral(".xlsx");
-            if (book->fullName.isEmpty() == false)
-                path = tv::TempFolder() + QStringLiteral("/") + QFileInfo(book->name).completeBaseName() + QStringLiteral(".xlsx");
+        const QString suffix = QFileInfo(path).suffix();
+        const bool namedForContent = suffix.compare(QLatin1String(tv::office::kWorkbookExtension), Qt::CaseInsensitive) == 0 ||
+                                     suffix.compare(QLatin1String("csv"), Qt::CaseInsensitive) == 0;
+        if (path.isEmpty() || !book->saved || !QFileInfo::exists(path) || !namedForContent) {
+            const QString base = book->fullName.isEmpty() ? book->name : QFileInfo(book->name).completeBaseName();
+            path = tv::TempFolder() + QStringLiteral("/") + base + u'.' + QLatin1String(tv::office::kWorkbookExtension);
             QString error;
             if (!book->model.SaveXlsx(path, error))
                 continue;

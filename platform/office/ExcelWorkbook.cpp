@@ -1,6 +1,7 @@
 #include "platform/office/ExcelWorkbook.h"
 
 #include "platform/office/XlsxReader.h"
+#include "platform/win32/CodePage.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -339,7 +340,7 @@ bool ExcelWorkbook::SaveCsv(const QString& nativePath, const ExcelSheet& sheet, 
             const ExcelCell* cell = sheet.Find(r, c);
             fields << CsvField(cell ? cell->Text() : QString());
         }
-        file.write(fields.join(u',').toUtf8() + "\r\n");
+        file.write(tv::Encode(tv::CodePage::Ansi, fields.join(u',')) + "\r\n");
     }
     if (!file.commit()) {
         error = QStringLiteral("the file %1 cannot be written").arg(nativePath);

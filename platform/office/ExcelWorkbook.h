@@ -146,7 +146,8 @@ public:
 
     // Writes the workbook as an Office Open XML workbook to the native path.
     bool SaveXlsx(const QString& nativePath, QString& error) const;
-    // Writes the sheet's used cells as comma-separated text (UTF-8), as Excel's CSV format.
+    // Writes the sheet's used cells as comma-separated text, as Excel's CSV format does: in the
+    // Windows code page (1253), characters it lacks by their best fit or '?'.
     bool SaveCsv(const QString& nativePath, const ExcelSheet& sheet, QString& error) const;
     // Reads the cell texts of every sheet of an .xlsx file; numbers come back as numbers.
     static bool LoadXlsx(const QString& nativePath, ExcelWorkbook& book, QString& error);

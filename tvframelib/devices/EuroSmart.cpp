@@ -39,11 +39,14 @@ BOOL CEuroSmart::WriteRead(BYTE* buffer, DWORD length, int flag)
     frame += static_cast<char>(m_nSequence);
     frame += QByteArray(3, '\0');
     BYTE check = m_nSequence ^ ETX;
+    // The check covers the data as sent: a doubled DLE cancels out of it.
     for (DWORD i = 0; i < length; ++i) {
         frame += static_cast<char>(buffer[i]);
-        if (buffer[i] == DLE)
-            frame += static_cast<char>(DLE);
         check ^= buffer[i];
+        if (buffer[i] == DLE) {
+            frame += static_cast<char>(DLE);
+            check ^= DLE;
+        }
     }
     frame += static_cast<char>(DLE);
     frame += static_cast<char>(ETX);

@@ -2,7 +2,8 @@
 //
 //  1. Frame: DLE STX, the sequence number (a DLE before it when it is 10h), three 00h bytes,
 //     the data with every DLE doubled, DLE ETX, and a check byte: the XOR of the sequence,
-//     the data as sent and ETX. The sequence grows by one before every frame, 255 wrapping to 0.
+//     the data as sent (so a doubled DLE cancels out) and ETX. The sequence grows by one
+//     before every frame, 255 wrapping to 0.
 //  2. Answer: starts at DLE STX (stray bytes before it are dropped), ends with DLE ETX and its
 //     check byte, within the reply deadline, and is
 //     acknowledged with ACK. Byte 8 'E' means an error (code 20), else byte 10 is the register's

@@ -27,7 +27,14 @@ BOOL CMRSFiscal::Initial(int, int timeout, const CString& folder, long number)
     ::CreateDirectory(m_strFolder, nullptr);
     m_strTempName.Format(CString("%s\\RCPT%ld.tmp"), m_strFolder, number);
     m_strFinalName.Format(CString("%s\\RCPT%ld.txt"), m_strFolder, number);
-    ::DeleteFile(m_strFinalName);
+    m_strError.Empty();
+    // A final file still there is a receipt the fiscal program has not taken yet: it is kept.
+    if (::GetFileAttributes(m_strFinalName) != INVALID_FILE_ATTRIBUTES) {
+        m_nError = ErrorReceiptWaiting;
+        m_strError.Format(CString("receipt file %s has not been taken by the fiscal program yet"), m_strFinalName);
+        return FALSE;
+    }
+    m_nError = 0;
     m_bOpen = m_File.Open(m_strTempName, CFile::modeCreate | CFile::modeWrite | CFile::typeText);
     return m_bOpen;
 }
@@ -43,6 +50,19 @@ void CMRSFiscal::Close()
 void CMRSFiscal::WriteLine(const CString& line)
 {
     m_File.WriteString(line + CString("\n"));
+}
+
+CString CMRSFiscal::FieldText(const CString& text)
+{
+    CString field = text;
+    for (int i = 0; i < field.GetLength(); ++i) {
+        const TCHAR c = field[i];
+        if (c == _T('|'))
+            field.SetAt(i, _T('/'));
+        else if (c < 0x20 || c == 0x85 || c == 0x2028 || c == 0x2029)
+            field.SetAt(i, _T(' '));
+    }
+    return field;
 }
 
 CString CMRSFiscal::Number(double value, const CString& picture) const
@@ -62,7 +82,7 @@ BOOL CMRSFiscal::SaleToDepart(double quantity, double price, const CString& desc
     const bool isReturn = quantity < 0;
     if (isReturn)
         quantity = -quantity;
-    CString text = description.Left(40);
+    CString text = FieldText(description).Left(40);
     text.TrimRight();
     text = text.IsEmpty() ? CString(" ") : ConvertGr2En(text);
     CString line;
@@ -87,7 +107,7 @@ BOOL CMRSFiscal::DiscountPercentage(double value, const CString& description, in
         return FALSE;
     if (value == 0)
         return TRUE;
-    const CString comment = CStringEx::AllTrim(description.Left(35));
+    const CString comment = CStringEx::AllTrim(FieldText(description).Left(35));
     const double amount = kind ? value : CTVMath::Round(m_dLastAmount * value / 100, 2, 0);
     CString line;
     line.Format(CString("%s|%s"), CString(kind ? "PD" : "P%"), Number(CTVMath::Round(value, 2, 0), m_strAmountPicture));

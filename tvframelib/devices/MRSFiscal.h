@@ -8,6 +8,11 @@
 //     the decimal point, texts in the ANSI code page, "\n" written as CR LF.
 //  3. Operations on a receipt that is not open write nothing and return FALSE.
 //  4. The running totals change only after their line has been written.
+//  5. A final file that is still there when a receipt starts is one the outside program has
+//     not taken yet: Initial refuses (m_nError ErrorReceiptWaiting, m_strError names the file)
+//     and leaves it as it is.
+//  6. A description never splits or shifts a record: '|' is written as '/', and line breaks
+//     and other control characters as blanks.
 #pragma once
 
 #include "platform/mfc/StdioFile.h"
@@ -20,6 +25,7 @@ public:
 
     using CRetailEcr::Initial;
     // Prepares folder\Receipts\RCPT<number>.tmp; TRUE when it is open. The port is not used.
+    // FALSE without touching anything while RCPT<number>.txt waits for the fiscal program (5).
     virtual BOOL Initial(int port, int timeout, const CString& folder, long number);
     void Close() override;
     BOOL IsOpened() override { return m_bOpen; }
@@ -47,9 +53,16 @@ public:
     double m_dLastAmount;
     double m_dTotal;
     int m_nLastDepartment;
+    // Why the last Initial failed, for the application to show; empty after a good one.
+    CString m_strError;
+
+    // m_nError after Initial found the last receipt of that number not yet taken.
+    static constexpr BYTE ErrorReceiptWaiting = 1;
 
 private:
     void WriteLine(const CString& line);
+    // The text as one field of a record (6).
+    static CString FieldText(const CString& text);
     CString Number(double value, const CString& picture) const;
     BOOL HandOver();
 };

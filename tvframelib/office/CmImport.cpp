@@ -10,6 +10,7 @@
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/StdioFile.h"
+#include "platform/office/WorkbookFiles.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/win32/Path.h"
 
@@ -25,6 +26,9 @@ const char* const kLineColumns =
     "REP_CODE, FIELD_NAME, SEIRA_TAX, COL_LENGTH, COL_JUSTIFY, DEF_VALUE, FL_NUMERIC, MASK, RN_TV_REP_LINES, FL_DOS_FORMAT, FL_IDENTITY";
 const char* const kFileNotFound = "Δέν βρέθηκε το Αρχείο !";
 const char* const kShortLine = "Πρόβλημα\nΜικρότερο μήκος Γραμμής.\nΓραμμή αρχείου: %d";
+const char* const kBinaryWorkbook =
+    "Το αρχείο είναι βιβλίο εργασίας Excel 97-2003 (.xls, δυαδική μορφή), που δεν διαβάζεται.\n"
+    "Αποθηκεύστε το στο Excel ως βιβλίο εργασίας Excel (.xlsx).";
 
 // The wait cursor while the import runs.
 struct WaitCursor {
@@ -133,7 +137,13 @@ BOOL CCmImport::Import()
     }
     if (CStringEx::RTrim(m_Head.FL_TYPE) != CString("0"))
         return FALSE;
-    const BOOL excel = m_strFile.GetLength() >= 4 && m_strFile.Right(4).CompareNoCase(CString(".XLS")) == 0;
+    // The content tells a workbook from text, whatever the file's name.
+    const tv::office::FileContent content = tv::office::ContentOf(tv::NativePath(m_strFile));
+    if (content == tv::office::FileContent::BinaryXls) {
+        ShowMessage(CString(kBinaryWorkbook));
+        return FALSE;
+    }
+    const BOOL excel = content == tv::office::FileContent::OfficeOpenXml;
     if (!(excel ? ExecuteImportExcel() : ExecuteImport()))
         return FALSE;
 

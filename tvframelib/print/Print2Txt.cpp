@@ -2,6 +2,7 @@
 #include "tvframelib/print/Print2Txt.h"
 
 #include "platform/mfc/Wnd.h"
+#include "platform/office/WorkbookFiles.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/GLListCtrl.h"
@@ -44,9 +45,7 @@ void CPrint2Txt::InitPrtSetup()
     case ID_PRINTOUT_EXPORT: {
         if (m_bGraphics)
             m_PrtSetup.InitForGraphics();
-        const CString tail = m_strFileName.Right(3);
-        if (m_bExcel && ((m_bExcelPreview) || (!m_strFileName.IsEmpty() && (tail.CompareNoCase(CString("XLS")) == 0 ||
-                                                                           tail.CompareNoCase(CString("CSV")) == 0))))
+        if (m_bExcel && (m_bExcelPreview || tv::office::HasSpreadsheetExtension(m_strFileName.qt())))
             m_bXLSOutput = TRUE;
         break;
     }

@@ -7,6 +7,7 @@
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
+#include "platform/office/WorkbookFiles.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/controls/CatalogueText.h"
@@ -95,11 +96,14 @@ int PrefixNumber(UINT id)
     return 0;
 }
 
-// `path` with the extension `expected` when the dialog's extension differs, ignoring case.
+// `path` with the extension `expected` when the dialog's extension differs, ignoring case; a
+// workbook ending the user typed (".xls" as well as ".xlsx") is kept.
 CString WithExtension(const CString& path, const CString& expected)
 {
     const QString ext = QFileInfo(path.qt()).suffix();
     if (ext.compare(expected.qt(), Qt::CaseInsensitive) == 0)
+        return path;
+    if (expected.qt() == QLatin1String(tv::office::kWorkbookExtension) && tv::office::HasWorkbookExtension(path.qt()))
         return path;
     if (ext.isEmpty())
         return path + (path.Right(1) == CString(".") ? CString() : CString(".")) + expected;
@@ -245,7 +249,7 @@ BOOL CTextPrnManager::PrepareTarget(CPrint2Txt* report, Target& target, BOOL int
     switch (target.mode) {
     case ID_PRINTOUT_PREVIEW:
         if (target.excelPreview && report->m_bExcel) {
-            target.fileName = CString("NO_FILE.XLS");
+            target.fileName = CString("NO_FILE.XLSX");
             target.mode = target.engineMode = ID_PRINTOUT_EXPORT;
             target.lines = kExportLines;
             target.oem = m_nDOSFormat;
@@ -527,7 +531,7 @@ CString CTextPrnManager::GetFileName(UINT mode, CString fileName, CString filter
     constexpr UINT kFileOpen = 57601;
     m_nDOSFormat = 0;
     if (filter.IsEmpty())
-        filter = mode == ID_PRINTOUT_EXPORT ? CString("MS Excel File|*.xls|Text - WINDOWS Format|*.txt|Text - MS-DOS Format|*.txt||")
+        filter = mode == ID_PRINTOUT_EXPORT ? CString("MS Excel File|*.xlsx|Text - WINDOWS Format|*.txt|Text - MS-DOS Format|*.txt||")
                                             : CString("Text - MS-DOS Format|*.txt|Text - WINDOWS Format|*.txt||");
     if (mode == kFileOpen || mode == ID_PRINTOUT_FILE) {
         if (filterIndex == 3)
@@ -543,7 +547,7 @@ CString CTextPrnManager::GetFileName(UINT mode, CString fileName, CString filter
     if (mode == ID_PRINTOUT_EXPORT) {
         m_nDOSFormat = filterIndex == 3 ? 1 : 0;
         if (filterIndex <= 1)
-            expected = CString("xls");
+            expected = CString(tv::office::kWorkbookExtension);
     } else {
         m_nDOSFormat = filterIndex == 1 ? 1 : 0;
     }
@@ -553,7 +557,8 @@ CString CTextPrnManager::GetFileName(UINT mode, CString fileName, CString filter
 CString CTextPrnManager::GetXLSFileName(CPrint2Txt* report)
 {
     m_nDOSFormat = 0;
-    const CString path = AskPath(FALSE, "xls", report->m_strFileName, CString("MS Excel File|*.xls|CSV (Comma delimited)|*.csv||"));
+    const CString path = AskPath(FALSE, tv::office::kWorkbookExtension, report->m_strFileName,
+                                 CString("MS Excel File|*.xlsx|CSV (Comma delimited)|*.csv||"));
     if (path.IsEmpty())
         return CString();
     const QString ext = QFileInfo(path.qt()).suffix();
@@ -561,7 +566,7 @@ CString CTextPrnManager::GetXLSFileName(CPrint2Txt* report)
         report->m_nXLSFileFormat = 6;
         return path;
     }
-    return WithExtension(path, CString("xls"));
+    return WithExtension(path, CString(tv::office::kWorkbookExtension));
 }
 
 BOOL CTextPrnManager::SendMail(CString to, CString attachment, CString subject, CString body, CString cc)
@@ -579,7 +584,7 @@ BOOL CTextPrnManager::SendMail(CString to, CString attachment, CString subject, 
 BOOL CTextPrnManager::SaveToMsWord(CString textFile, int lineWidth, CString wordFile)
 {
     if (wordFile.IsEmpty()) {
-        wordFile = AskPath(FALSE, "doc", CString(), CString("MS Word File|*.doc||"));
+        wordFile = AskPath(FALSE, "docx", CString(), CString("MS Word File|*.docx||"));
         if (wordFile.IsEmpty())
             return TRUE;
     }

@@ -19,6 +19,35 @@ int EpsonCheckSum(const QByteArray& text)
         sum += static_cast<unsigned char>(c);
     return static_cast<int>((sum % 256) % 100);
 }
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+QString Shown(const QByteArray& bytes)
+{
+    return QString::fromLatin1(DevicePeer::Printable(bytes));
+}
+
+QString Hex(unsigned value)
+{
+    return QStringLiteral("%1").arg(value, 2, 16, QLatin1Char('0')).toUpper() + u'h';
+}
+
+// STX, the command text, two decimal digits of (sum of the text's bytes mod 256) mod 100, ETX.
+void CheckEpsonFrame(const QByteArray& frame, DevicePeer& peer)
+{
+    const qsizetype n = frame.size();
+    if (n < 4 || frame[n - 1] != ETX || !IsDigit(frame[n - 3]) || !IsDigit(frame[n - 2])) {
+        peer.Fault(QStringLiteral("Epson frame %1: no two checksum digits before ETX").arg(Shown(frame)));
+        return;
+    }
+    const int sent = (frame[n - 3] - '0') * 10 + (frame[n - 2] - '0');
+    const int sum = EpsonCheckSum(frame.mid(1, n - 4));
+    if (sent != sum)
+        peer.Fault(QStringLiteral("Epson frame %1: checksum %2, the text gives %3").arg(Shown(frame)).arg(sent).arg(sum));
+}
 } // namespace
 
 void EnquiryScript::Enquiries(std::initializer_list<int> replies)
@@ -73,8 +102,12 @@ QByteArray EpsonFamily::Respond(const QByteArray& request, DevicePeer& peer)
         return NextEnquiryReply();
     if (first == NAK && m_verifying)
         return m_lastAnswer;
-    if (first != STX)
+    if (first != STX) {
+        if (first != ACK && first != NAK)
+            peer.Fault(QStringLiteral("Epson request %1: neither ENQ, ACK, NAK nor a frame").arg(Shown(request)));
         return {};
+    }
+    CheckEpsonFrame(request, peer);
     const DeviceAction action = peer.NextAction();
     switch (action.kind) {
     case DeviceAction::Answer:
@@ -105,8 +138,11 @@ int IcsFamily::RequestLength(const QByteArray& pending) const
     return end < 0 ? 0 : static_cast<int>(end + 1);
 }
 
-QByteArray IcsFamily::Respond(const QByteArray&, DevicePeer& peer)
+QByteArray IcsFamily::Respond(const QByteArray& request, DevicePeer& peer)
 {
+    // Every command is "KX" and key codes, one line ended by CR.
+    if (!request.startsWith("KX") || !request.endsWith(CR))
+        peer.Fault(QStringLiteral("ICS command %1: not \"KX\" and keys ended by CR").arg(Shown(request)));
     const DeviceAction action = peer.NextAction();
     switch (action.kind) {
     case DeviceAction::Answer:
@@ -144,13 +180,59 @@ int EuroSmartFamily::RequestLength(const QByteArray& pending) const
     return 0;
 }
 
+void EuroSmartFamily::ExpectSequence(int sequence)
+{
+    m_nextSequence = sequence & 0xFF;
+}
+
+// DLE STX, the sequence (DLE DLE for 10h), three 00h, the data with every DLE doubled, DLE ETX
+// and the check byte: the XOR of the sequence, every data byte as sent and ETX. Each frame
+// carries the sequence after the one before.
+void EuroSmartFamily::CheckFrame(const QByteArray& frame, DevicePeer& peer)
+{
+    const auto fault = [&](const QString& why) { peer.Fault(QStringLiteral("EuroSmart frame %1: %2").arg(Shown(frame), why)); };
+    const qsizetype n = frame.size();
+    const auto at = [&](qsizetype i) { return i < n ? static_cast<unsigned char>(frame[i]) : 0u; };
+    if (n < 2 || at(0) != DLE || at(1) != STX)
+        return fault(QStringLiteral("no DLE STX"));
+    qsizetype i = 2;
+    unsigned sequence = at(i++);
+    if (sequence == DLE && at(i++) != DLE)
+        return fault(QStringLiteral("a sequence DLE that is not doubled"));
+    if (frame.mid(i, 3) != QByteArray(3, '\0'))
+        fault(QStringLiteral("the three bytes after the sequence are not 00h"));
+    i += 3;
+    unsigned check = sequence ^ static_cast<unsigned char>(ETX);
+    for (; i < n; ++i) {
+        const unsigned byte = at(i);
+        if (byte == DLE && at(i + 1) == static_cast<unsigned char>(ETX) && i + 1 < n)
+            break;
+        if (byte == DLE && (at(i + 1) != DLE || i + 1 >= n))
+            return fault(QStringLiteral("a DLE in the data that is not doubled"));
+        check ^= byte;
+        if (byte == DLE)
+            check ^= at(++i);
+    }
+    if (i + 3 != n)
+        return fault(QStringLiteral("no DLE ETX followed by exactly one check byte"));
+    if (at(i + 2) != check)
+        fault(QStringLiteral("check byte %1, the frame's bytes give %2").arg(Hex(at(i + 2)), Hex(check)));
+    const unsigned expected = m_nextSequence.exchange((sequence + 1) & 0xFF);
+    if (sequence != expected)
+        fault(QStringLiteral("sequence %1, the one after the last frame is %2").arg(Hex(sequence), Hex(expected)));
+}
+
 QByteArray EuroSmartFamily::Respond(const QByteArray& request, DevicePeer& peer)
 {
     const char first = request[0];
     if (first == ENQ)
         return NextEnquiryReply();
-    if (first != DLE)
+    if (first != DLE) {
+        if (request.size() != 1 || (first != EOT && first != ACK))
+            peer.Fault(QStringLiteral("EuroSmart request %1: neither ENQ, EOT, ACK nor a frame").arg(Shown(request)));
         return {};
+    }
+    CheckFrame(request, peer);
     const DeviceAction action = peer.NextAction();
     auto frame = [](char kind, int error) {
         QByteArray body = QByteArray("\x01\x00\x00\x00", 4) + 'A' + kind + '\0' + static_cast<char>(error) +
@@ -212,8 +294,32 @@ int StarFamily::RequestLength(const QByteArray& pending) const
     return pending.size() >= length ? length : 0;
 }
 
+namespace {
+// E5h F1h FEh, the command, then the XOR of the command's bytes and their sum modulo 256.
+void CheckStarFrame(const QByteArray& frame, DevicePeer& peer)
+{
+    if (frame.size() < 6 || !frame.startsWith("\xE5\xF1\xFE")) {
+        peer.Fault(QStringLiteral("SP300 frame %1: no prefix, command and two check bytes").arg(Shown(frame)));
+        return;
+    }
+    unsigned x = 0, sum = 0;
+    for (char c : frame.mid(3, frame.size() - 5)) {
+        x ^= static_cast<unsigned char>(c);
+        sum += static_cast<unsigned char>(c);
+    }
+    const unsigned sentX = static_cast<unsigned char>(frame[frame.size() - 2]);
+    const unsigned sentSum = static_cast<unsigned char>(frame[frame.size() - 1]);
+    if (sentX != x || sentSum != (sum & 0xFF))
+        peer.Fault(QStringLiteral("SP300 frame %1: check bytes %2 %3, the command gives %4 %5")
+                       .arg(Shown(frame), Hex(sentX), Hex(sentSum), Hex(x), Hex(sum & 0xFF)));
+}
+} // namespace
+
 QByteArray StarFamily::Respond(const QByteArray& request, DevicePeer& peer)
 {
+    CheckStarFrame(request, peer);
+    if (request.size() < 4)
+        return {};
     const char code = request[3];
     const DeviceAction action = peer.NextAction();
     const int length = code == '0' ? 8 : code == '1' ? 48 : code == '6' ? 8 : 2;

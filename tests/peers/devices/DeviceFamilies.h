@@ -12,10 +12,16 @@
 //   Line devices  Answer: `data` and the family's line end; Cut: `data` without it.
 // Silent answers nothing, Hangup closes the line. Enquiries (ENQ) are answered from a queue of
 // their own (ACK when it is empty; -1 answers nothing).
+//
+// Each family checks what it receives by its protocol's rule (DevicePeer.h, 4): the Epson frame's
+// two checksum digits; the EuroSmart frame's DLE doubling, check byte and sequence (one more
+// than the frame before); the SP300 frame's XOR and sum bytes; the ICS command line's "KX" and
+// CR. The line devices' protocols carry no check value.
 #pragma once
 
 #include "tests/peers/devices/DevicePeer.h"
 
+#include <atomic>
 #include <deque>
 #include <initializer_list>
 #include <mutex>
@@ -61,6 +67,12 @@ class EuroSmartFamily : public DeviceFamily, public EnquiryScript {
 public:
     int RequestLength(const QByteArray& pending) const override;
     QByteArray Respond(const QByteArray& request, DevicePeer& peer) override;
+    // The sequence the next frame must carry (1 for a driver that has sent nothing yet).
+    void ExpectSequence(int sequence);
+
+private:
+    void CheckFrame(const QByteArray& frame, DevicePeer& peer);
+    std::atomic<unsigned> m_nextSequence {1};
 };
 
 // The SP300 printer: requests are the prefix, a command of the code's length and two check

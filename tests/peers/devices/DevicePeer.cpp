@@ -190,6 +190,27 @@ void DevicePeer::Settle(int quietMs)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+void DevicePeer::Fault(const QString& what)
+{
+    std::lock_guard guard(m_lock);
+    m_faults << what;
+    m_transcript += "! " + what.toUtf8() + '\n';
+}
+
+QStringList DevicePeer::Faults() const
+{
+    std::lock_guard guard(m_lock);
+    return m_faults;
+}
+
+QStringList DevicePeer::TakeFaults()
+{
+    std::lock_guard guard(m_lock);
+    QStringList faults;
+    faults.swap(m_faults);
+    return faults;
+}
+
 QByteArray DevicePeer::Transcript() const
 {
     std::lock_guard guard(m_lock);

@@ -13,10 +13,15 @@
 //     bytes above 7Fh as {C6}; tests compare it with golden files.
 //  3. Bytes that never make a complete request are taken as one request once the line has been
 //     quiet for 100 ms, so nothing the driver sends goes unrecorded.
+//  4. Every request is checked by the protocol's own rule (check values, sequence numbers,
+//     lengths), computed here and never taken from the driver. A request that breaks it is a
+//     fault: the transcript gets a line "! " and the fault's text, and Faults() lists it, which
+//     the device tests check after every test.
 #pragma once
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <atomic>
 #include <deque>
@@ -78,6 +83,12 @@ public:
     // quiet for `quietMs`, counted from this call at the earliest.
     void Settle(int quietMs = 150);
 
+    // Records a request that breaks the protocol's rule (see 4 above).
+    void Fault(const QString& what);
+    // The faults so far; TakeFaults also forgets them (for tests that send bad frames on purpose).
+    QStringList Faults() const;
+    QStringList TakeFaults();
+
     // The transcript so far (see 2 above); Clear forgets it.
     QByteArray Transcript() const;
     void ClearTranscript();
@@ -104,6 +115,7 @@ private:
     std::deque<DeviceAction> m_script;
     DeviceAction m_otherwise = DeviceAction::Reply();
     QByteArray m_transcript;
+    QStringList m_faults;
     int m_requests = 0;
 };
 

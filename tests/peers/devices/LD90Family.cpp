@@ -11,6 +11,28 @@ QByteArray Digits(int value, int width)
 {
     return QByteArray::number(value).rightJustified(width, '0').right(width);
 }
+
+// CRC-16/ARC: reflected polynomial 8005h (A001h), initial value 0, no final XOR.
+unsigned Crc16Arc(const QByteArray& bytes)
+{
+    unsigned crc = 0;
+    for (char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc & 1) ? (crc >> 1) ^ 0xA001 : crc >> 1;
+    }
+    return crc;
+}
+
+QString Shown(const QByteArray& bytes)
+{
+    return QString::fromLatin1(DevicePeer::Printable(bytes));
+}
+
+bool IsJournalDownload(char command, const QByteArray& data)
+{
+    return command == 'a' || (command == 'R' && data.startsWith('P'));
+}
 } // namespace
 
 QByteArray LD90Family::Counted(const QByteArray& payload)
@@ -148,7 +170,97 @@ QByteArray LD90Family::JournalAnswer(const QByteArray& request)
     return JournalReply('R', sequence, block);
 }
 
+void LD90Family::ExpectJournalSequence(unsigned char sequence)
+{
+    std::lock_guard guard(m_lock);
+    m_driverSequence = sequence;
+}
+
+// The text frames: ESC B0h ... ESC B3h, or the three bytes of an enquiry.
+void LD90Family::CheckTextFrame(const QByteArray& request, DevicePeer& peer) const
+{
+    const bool enquiry = request.size() == 3 && request[1] == '+' && (request[2] == 0x09 || request[2] == 0x0A);
+    const bool framed = request.size() >= 4 && request.startsWith("\x1B\xB0") && request.endsWith(kClose);
+    if (!enquiry && !framed)
+        peer.Fault(QStringLiteral("LD90 request %1: neither an enquiry nor ESC B0h ... ESC B3h").arg(Shown(request)));
+}
+
+// A journal frame: ESC B0h ':' STX, command, sequence, length n, n data bytes, the CRC-16/ARC of
+// command to data high byte first, ETX, ESC B3h. The sequence is the one each command carries:
+// 01h for the preparations, the block request, the acknowledgement and the checks; 00h for the
+// identification; 21h for the clock; the driver's sequence byte (the last accepted reply's
+// sequence plus 10h) for the status and the "saved" confirmation.
+void LD90Family::CheckJournalFrame(const QByteArray& request, DevicePeer& peer)
+{
+    const auto fault = [&](const QString& why) { peer.Fault(QStringLiteral("LD90 journal frame %1: %2").arg(Shown(request), why)); };
+    if (request.size() < 12 || request[3] != STX)
+        return fault(QStringLiteral("too short or no STX"));
+    const int n = static_cast<unsigned char>(request[6]);
+    if (request.size() != 12 + n)
+        return fault(QStringLiteral("length %1 does not fit the frame").arg(n));
+    const unsigned crc = Crc16Arc(request.mid(4, 3 + n));
+    const unsigned sent = (static_cast<unsigned char>(request[7 + n]) << 8) | static_cast<unsigned char>(request[8 + n]);
+    if (sent != crc)
+        fault(QStringLiteral("CRC %1, the frame gives %2").arg(sent, 4, 16, QLatin1Char('0')).arg(crc, 4, 16, QLatin1Char('0')));
+    if (request[9 + n] != ETX || !request.endsWith(kClose))
+        fault(QStringLiteral("no ETX and ESC B3h at its end"));
+
+    const char command = request[4];
+    const QByteArray data = request.mid(7, n);
+    const auto sequence = static_cast<unsigned char>(request[5]);
+    int expected = -1;
+    switch (command) {
+    case 'i': expected = 0x01; break;
+    case 's': expected = 0x00; break;
+    case 'a': expected = 0x01; m_driverSequence = 0x21; break;
+    case 'I': expected = data == "PSaved OK" ? m_driverSequence : 0x01; break;
+    case 'R':
+        if (data == "S")
+            expected = m_driverSequence;
+        else if (data == "D")
+            expected = m_driverSequence = 0x21;
+        else if (data.startsWith('P'))
+            expected = m_driverSequence = 0x01;
+        else
+            expected = 0x01;
+        break;
+    default: fault(QStringLiteral("unknown command")); break;
+    }
+    if (expected >= 0 && sequence != expected)
+        fault(QStringLiteral("sequence %1h, expected %2h").arg(unsigned(sequence), 2, 16, QLatin1Char('0')).arg(expected, 2, 16, QLatin1Char('0')));
+}
+
+// A journal reply that the driver accepts (STX in byte 4) sets its sequence byte to the reply's
+// sequence plus 10h; during a download a reply sequence of FFh sets it to 0.
+void LD90Family::NoteJournalReply(const QByteArray& request, const QByteArray& reply)
+{
+    const char command = request[4];
+    const QByteArray data = request.mid(7, static_cast<unsigned char>(request[6]));
+    const bool taken = command == 's' || IsJournalDownload(command, data) || (command == 'R' && (data == "S" || data == "D"));
+    if (!taken || reply.size() < 7 || reply[0] != ESC || reply[1] != 'r' || reply[4] != STX)
+        return;
+    const auto sequence = static_cast<unsigned char>(reply[6]);
+    m_driverSequence = IsJournalDownload(command, data) && sequence == 0xFF ? 0 : static_cast<unsigned char>(sequence + 0x10);
+}
+
 QByteArray LD90Family::Respond(const QByteArray& request, DevicePeer& peer)
+{
+    const bool journal = request.size() > 6 && request[2] == ':';
+    if (journal) {
+        std::lock_guard guard(m_lock);
+        CheckJournalFrame(request, peer);
+    } else {
+        CheckTextFrame(request, peer);
+    }
+    const QByteArray reply = Reply(request, peer);
+    if (journal) {
+        std::lock_guard guard(m_lock);
+        NoteJournalReply(request, reply);
+    }
+    return reply;
+}
+
+QByteArray LD90Family::Reply(const QByteArray& request, DevicePeer& peer)
 {
     if (request.size() == 3 && request[1] == '+' && request[2] == 0x09)
         return Counted("00");

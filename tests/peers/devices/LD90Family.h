@@ -16,6 +16,9 @@
 // identification, the journal status (both areas ready unless `journalReady` says otherwise),
 // the journal in blocks of `blockSize` from the requested offset (the next block after each
 // acknowledgement, then an empty block), and 'a' to the checks.
+//
+// Every request is checked (DevicePeer.h, 4): text frames for their brackets, journal frames for
+// their length, CRC-16/ARC, ETX and the sequence byte each command must carry.
 #pragma once
 
 #include "tests/peers/devices/DevicePeer.h"
@@ -50,14 +53,21 @@ public:
     };
     State state();
     void setState(const State& s);
+    // The sequence byte the driver holds, for a driver that did not start afresh (0 at start).
+    void ExpectJournalSequence(unsigned char sequence);
 
 private:
+    QByteArray Reply(const QByteArray& request, DevicePeer& peer);
+    void CheckTextFrame(const QByteArray& request, DevicePeer& peer) const;
+    void CheckJournalFrame(const QByteArray& request, DevicePeer& peer);
+    void NoteJournalReply(const QByteArray& request, const QByteArray& reply);
     QByteArray Answer(const QByteArray& request);
     QByteArray JournalAnswer(const QByteArray& request);
     QByteArray Status(bool busy) const;
 
     mutable std::mutex m_lock;
     State m_state;
+    unsigned char m_driverSequence = 0;   // the driver's sequence byte, followed from our replies
     int m_journalOffset = 0;   // where the next block starts during a download
     bool m_downloading = false;
 };

@@ -16,7 +16,8 @@ constexpr int TestPort = 7;
 // Deadlines short enough for tests, long enough for a loaded machine.
 DEVICE_DEADLINES ShortDeadlines();
 
-// A simulated device of one family on COM7; the port mapping is removed again at the end.
+// A simulated device of one family on COM7; the port mapping is removed again at the end, and
+// the test fails when the simulator found a frame that breaks the protocol's rule.
 template <class Family>
 struct SimulatedDevice {
     template <class... Args>
@@ -51,9 +52,13 @@ struct DriverOnLine : SimulatedDevice<Family> {
     Driver driver;
 };
 
+// Every frame the driver sent must have passed the simulator's check of the protocol's rule.
 template <class Family>
 SimulatedDevice<Family>::~SimulatedDevice()
 {
+    peer->Settle(20);
+    const QStringList faults = peer->Faults();
+    EXPECT_TRUE(faults.isEmpty()) << faults.join(QLatin1Char('\n')).toStdString();
     ForgetTestPort();
 }
 

@@ -48,13 +48,32 @@ TEST(EuroSmart, SequenceSixteenAndDataDleAreDoubled)
 {
     EuroSmartLine line;
     line.driver.m_nSequence = 0x0F;
+    line.family->ExpectSequence(0x10);
     EXPECT_TRUE(line.driver.WriteRead(QByteArray("A\x10\x01", 3), 0));
-    const QByteArray transcript = line.Transcript();
-    // DLE STX, DLE DLE (sequence 10h), 00 00 00, 'A', DLE DLE, 01, DLE ETX, check 10h^'A'^10h^01h^03h.
-    const char check = static_cast<char>(0x10 ^ 'A' ^ 0x10 ^ 0x01 ^ 0x03);
-    const QByteArray frame = QByteArray("\x10\x02\x10\x10\x00\x00\x00" "A\x10\x10\x01\x10\x03", 13) + check;
-    EXPECT_TRUE(transcript.startsWith("> " + tv::peers::DevicePeer::Printable(frame) + "\n")) << transcript.constData();
-    EXPECT_EQ(line.driver.m_nSequence, 0x10);
+    EXPECT_TRUE(line.driver.WriteRead(QByteArray("A\x01", 2), 0));
+    QList<QByteArray> requests;
+    for (const QByteArray& entry : line.Transcript().split('\n'))
+        if (entry.startsWith("> <DLE>"))
+            requests << entry;
+    ASSERT_GE(requests.size(), 2);
+    // DLE STX, DLE DLE (sequence 10h), 00 00 00, 'A', DLE DLE, 01, DLE ETX and the check byte:
+    // 10h ^ 'A' ^ 01h ^ 03h = 53h, the doubled DLE cancelling out.
+    const QByteArray frame("\x10\x02\x10\x10\x00\x00\x00" "A\x10\x10\x01\x10\x03\x53", 14);
+    EXPECT_EQ(requests[0], "> " + tv::peers::DevicePeer::Printable(frame));
+    // The same data without its 10h byte (sequence 11h) checks the same but for the sequence.
+    const QByteArray plain("\x10\x02\x11\x00\x00\x00" "A\x01\x10\x03\x52", 11);
+    EXPECT_EQ(requests[1], "> " + tv::peers::DevicePeer::Printable(plain));
+    EXPECT_EQ(line.driver.m_nSequence, 0x11);
+}
+
+TEST(EuroSmart, DepartmentSixteenAndLongDescriptionsPassTheRegistersCheck)
+{
+    // Department 16 is the byte 10h; a 16-character description carries its length 10h.
+    EuroSmartLine line;
+    EXPECT_TRUE(line.driver.SaleToEcr(1, 2.5, CString("ΑΣΠΙΡΙΝΗ 500MG20"), 16, 0, 0));
+    EXPECT_TRUE(line.driver.DiscountAmount(0.1, CString("ΕΚΠΤΩΣΗ ΜΕΛΟΥΣ"), 1, 0, 0));
+    line.Transcript();
+    EXPECT_EQ(line.peer->Faults(), QStringList());
 }
 
 TEST(EuroSmart, ErrorsOfTheRegisterFail)

@@ -2,7 +2,10 @@
 #include "tvframelib/devices/MRSFiscal.h"
 
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Path.h"
 #include "tests/support/TempDrives.h"
+
+#include <QtCore/QFile>
 
 #include <gtest/gtest.h>
 
@@ -34,6 +37,8 @@ TEST(MRSFiscal, ReceiptIsWrittenAsTemporaryFileAndHandedOver)
                                     "PD|0.80\r\n"
                                     "CR|6.00|1\r\n";
         EXPECT_EQ(drives.Read(QStringLiteral("C:\\Pos\\Receipts\\RCPT17.txt")), expected) << folder;
+        // The outside program takes the receipt.
+        ASSERT_TRUE(QFile::remove(tv::NativePath(QStringLiteral("C:\\Pos\\Receipts\\RCPT17.txt"))));
     }
 }
 
@@ -48,12 +53,39 @@ TEST(MRSFiscal, ReportAndLinesOutsideAReceipt)
     EXPECT_TRUE(fiscal.ReportXZ(1));
     EXPECT_EQ(drives.Read(QStringLiteral("C:\\Pos\\Receipts\\RCPT3.txt")), QByteArray("Z\r\n"));
     EXPECT_FALSE(fiscal.ReportXZ(0));
-    // A new receipt of the same number replaces the final file; a failed hand-over keeps the
-    // temporary one.
+    // The fiscal program has not taken receipt 3 yet: a new receipt of that number is refused
+    // and the waiting file kept.
+    EXPECT_FALSE(fiscal.Initial(0, 0, CString("C:\\Pos"), 3));
+    EXPECT_FALSE(fiscal.IsOpened());
+    EXPECT_EQ(fiscal.m_nError, CMRSFiscal::ErrorReceiptWaiting);
+    EXPECT_TRUE(fiscal.m_strError.Find(CString("RCPT3.txt")) >= 0) << fiscal.m_strError.qt().toStdString();
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\Pos\\Receipts\\RCPT3.txt")), QByteArray("Z\r\n"));
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\Pos\\Receipts\\RCPT3.tmp")), QByteArray("<missing>"));
+    // Once it is taken the number is free again; a final file that appears meanwhile makes the
+    // hand-over fail and keeps the temporary one.
+    ASSERT_TRUE(QFile::remove(tv::NativePath(QStringLiteral("C:\\Pos\\Receipts\\RCPT3.txt"))));
     ASSERT_TRUE(fiscal.Initial(0, 0, CString("C:\\Pos"), 3));
+    EXPECT_TRUE(fiscal.m_strError.IsEmpty());
     drives.Write(QStringLiteral("C:\\Pos\\Receipts\\RCPT3.txt"), "appeared meanwhile\r\n");
     EXPECT_FALSE(fiscal.ReportXZ(0));
     EXPECT_EQ(drives.Read(QStringLiteral("C:\\Pos\\Receipts\\RCPT3.tmp")), QByteArray("X\r\n"));
     EXPECT_FALSE(fiscal.Initial(0, 0, CString("C:\\Missing\\Deeper"), 4));
     EXPECT_FALSE(fiscal.IsOpened());
+}
+
+TEST(MRSFiscal, DescriptionsNeverSplitOrShiftARecord)
+{
+    tv::test::TempDrives drives;
+    drives.Write(QStringLiteral("C:\\Pos\\keep.txt"), "x");
+    CMRSFiscal fiscal;
+    ASSERT_TRUE(fiscal.Initial(0, 0, CString("C:\\Pos"), 5));
+    EXPECT_TRUE(fiscal.SaleToDepart(1, 2, CString("GAUZE|10CM\r\nX"), 2, 0));
+    EXPECT_TRUE(fiscal.SaleToDepart(1, 1, CString("\n|\t"), 1, 0));
+    EXPECT_TRUE(fiscal.DiscountAmount(0.5, CString("CARD|MEMBER\nZ"), 1, 0, 0));
+    EXPECT_TRUE(fiscal.CloseSale(1, 0));
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\Pos\\Receipts\\RCPT5.txt")), QByteArray("SI|GAUZE/10CM  X|1.000|2.00|2\r\n"
+                                                                                      "SI| /|1.000|1.00|1\r\n"
+                                                                                      "PD|0.50\r\n"
+                                                                                      "CM|CARD/MEMBER Z\r\n"
+                                                                                      "CR|2.50|1\r\n"));
 }

@@ -7,6 +7,7 @@
 
 #include "platform/office/ExcelServer.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Path.h"
 #include "tests/support/AdoTestDb.h"
 #include "tests/support/TempDrives.h"
@@ -141,9 +142,13 @@ TEST_F(ExcelTest, SavesAsWorkbookOrCommaSeparatedTextAndKeepsTheWorkbookOpen)
     EXPECT_EQ(rows[0], (QStringList{"Κωδ", "Περιγραφή, συσκευασία", "Τιμή"}));
     EXPECT_EQ(rows[1], (QStringList{"", "", "2.5"}));
 
+    // Comma-separated text is in the Windows code page; what it lacks is written by its best
+    // fit (é as e) or as '?'.
+    ASSERT_TRUE(xl.SetValue(1, CString("A3"), CString("Café 中")));
     ASSERT_TRUE(xl.SaveAs(CString("C:\\Out\\prices.csv"), 6));
-    EXPECT_EQ(QString::fromUtf8(m_drives.Read(QStringLiteral("C:\\Out\\prices.csv"))),
-              QStringLiteral("Κωδ,\"Περιγραφή, συσκευασία\",Τιμή\r\n,,2.5\r\n"));
+    const QByteArray csv = m_drives.Read(QStringLiteral("C:\\Out\\prices.csv"));
+    EXPECT_TRUE(csv.startsWith("\xCA\xF9\xE4,\"")) << csv.toHex().constData();   // Κωδ in 1253
+    EXPECT_EQ(tv::Decode(tv::CodePage::Ansi, csv), QStringLiteral("Κωδ,\"Περιγραφή, συσκευασία\",Τιμή\r\n,,2.5\r\nCafe ?,,\r\n"));
 
     // Saving under a name leaves the workbook open; closing without saving closes it.
     ASSERT_TRUE(xl.CloseWorkbook(TRUE, CString("C:\\Out\\kept.xlsx")));
@@ -209,6 +214,25 @@ TEST_F(ExcelTest, ARunningExcelIsReusedWhileItHasWorkbooks)
     ASSERT_TRUE(same.CloseWorkbook(FALSE, CString()));
     EXPECT_TRUE(CCmExcelWr().RemoveDispatch(app));   // no workbook left: quit and released
     EXPECT_FALSE(first.SetVisible(TRUE));            // the instance has gone
+}
+
+TEST_F(ExcelTest, TheDesktopGetsWorkbooksUnderANameThatSaysWhatTheyHold)
+{
+    // Saved under the caller's ".xls", the workbook holds .xlsx content and keeps its name; the
+    // desktop is handed a copy named ".xlsx", the workbook saved as ".xlsx" itself.
+    for (const char* name : {"C:\\Out\\given.xls", "C:\\Out\\named.xlsx"}) {
+        m_shown.clear();
+        CCmExcelWr xl;
+        ASSERT_TRUE(xl.Create());
+        ASSERT_TRUE(xl.SetValue(1, CString("A1"), CString("x")));
+        ASSERT_TRUE(xl.SaveAs(CString(name), 0));
+        EXPECT_TRUE(QFile::exists(Native(name)));
+        ASSERT_TRUE(xl.SetUserControl(TRUE));
+        ASSERT_TRUE(xl.SetVisible(TRUE));
+        const QString expected = QFileInfo(Native(name)).completeBaseName() + QStringLiteral(".xlsx");
+        EXPECT_EQ(m_shown, QStringList{expected}) << name;
+        EXPECT_TRUE(xl.Close());
+    }
 }
 
 TEST(ExcelRows, CellNamesNumberFormatsAndRowScales)
@@ -351,15 +375,15 @@ TEST_P(ReportExcelTest, AReportBecomesFormattedRowsOfAWorkbook)
 
 TEST_P(ReportExcelTest, PreviewsShareOneExcelAndWithoutExcelTheReportFails)
 {
-    PriceReport first(Connection(), "NO_FILE.XLS", kPrices);
+    PriceReport first(Connection(), "NO_FILE.XLSX", kPrices);
     first.m_bExcelPreview = TRUE;
     ASSERT_TRUE(first.DoPreparePrint());
     const LPDISPATCH app = first.m_XLS.GetAppDispatch();
     ASSERT_NE(app, nullptr);
     EXPECT_EQ(m_shown, QStringList{"Βιβλίο1.xlsx"});   // the unsaved workbook handed to the desktop
-    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("NO_FILE.XLS"))));
+    EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("NO_FILE.XLSX"))));
 
-    PriceReport second(Connection(), "NO_FILE.XLS", kPrices);
+    PriceReport second(Connection(), "NO_FILE.XLSX", kPrices);
     second.m_bExcelPreview = TRUE;
     ASSERT_TRUE(second.DoPreparePrint());
     EXPECT_EQ(second.m_XLS.GetAppDispatch(), nullptr);   // it reused the running Excel

@@ -123,11 +123,12 @@ TEST_P(ImportDb, WorkbookRangeArgumentsAndTakenName)
 {
     QFile fixture(qEnvironmentVariable("TV_TEST_DATA") + QStringLiteral("/import.xlsx"));
     ASSERT_TRUE(fixture.open(QIODevice::ReadOnly));
-    ASSERT_TRUE(m_drives.Write("C:\\In\\BOOK.xls", fixture.readAll()));
+    // A workbook is known by its content, whatever its name says.
+    ASSERT_TRUE(m_drives.Write("C:\\In\\BOOK.txt", fixture.readAll()));
     AddDefinition({.code = "XLS", .file = "?"});
     tv::SetFileDialogResponder([](const CFileDialog& d) {
         EXPECT_TRUE(d.IsOpenDialog());
-        return CString("C:\\In\\BOOK.xls");
+        return CString("C:\\In\\BOOK.txt");
     });
     // a view holds the name: the table is made under the next free numbered name
     ExecCompany("CREATE VIEW TV_Import AS SELECT CODE FROM CITY");
@@ -145,9 +146,11 @@ TEST_P(ImportDb, BadFilesRowsAndDefinitionsStoreNothing)
 {
     tv::test::OfficeBoxes boxes;
     ASSERT_TRUE(m_drives.Write("C:\\In\\data.txt", "K1 abcd 1,00\r\nK1 dupl 2,00\r\n"));
-    ASSERT_TRUE(m_drives.Write("C:\\In\\bad.xls", "CODE;NAME\r\n"));
+    ASSERT_TRUE(m_drives.Write("C:\\In\\bad.xlsx", QByteArray("PK\x03\x04", 4) + "not a package"));
+    ASSERT_TRUE(m_drives.Write("C:\\In\\old.xls", QByteArray("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8) + QByteArray(504, '\0')));
     AddDefinition({.code = "MISSING", .file = "C:\\In\\none.txt"});
-    AddDefinition({.code = "DAMAGED", .file = "C:\\In\\bad.xls"});
+    AddDefinition({.code = "DAMAGED", .file = "C:\\In\\bad.xlsx"});
+    AddDefinition({.code = "BINARY", .file = "C:\\In\\old.xls"});
     AddDefinition({.code = "EXCEL", .file = "C:\\In\\data.txt", .type = "2"});
     AddDefinition({.code = "DUPL", .file = "C:\\In\\data.txt"});
     AddHead({.code = "FIELD", .file = "C:\\In\\data.txt", .sp = "TV_TestImport"});
@@ -167,6 +170,8 @@ TEST_P(ImportDb, BadFilesRowsAndDefinitionsStoreNothing)
         std::vector<std::string> boxes;
     } cases[] = {{"MISSING", "TV_Import", {"Δέν βρέθηκε το Αρχείο !"}},
                  {"DAMAGED", "TV_Import", {"Δέν βρέθηκε το Αρχείο !"}},
+                 {"BINARY", "TV_Import", {"Το αρχείο είναι βιβλίο εργασίας Excel 97-2003 (.xls, δυαδική μορφή), που δεν διαβάζεται.\n"
+                                          "Αποθηκεύστε το στο Excel ως βιβλίο εργασίας Excel (.xlsx)."}},
                  {"EXCEL", "TV_Import", {}},
                  // the database's own report of the broken row
                  {"DUPL", "MYROWS", {"Cannot insert duplicate key"}},

@@ -352,16 +352,23 @@ TEST_P(PrintOut, AWindowsPrinterGetsThePagesAndAFileNameGetsTheExtensionOfItsTyp
     EXPECT_EQ(ID_PRINTOUT_GRAPHIC, report.m_nOutputMode);
 
     // The file dialogs: the path comes back with the extension its type expects.
+    // Workbooks are named for what they hold (.xlsx); a workbook name the user typed is kept.
     CString answer;
-    tv::SetFileDialogResponder([&](const CFileDialog&) { return answer; });
+    CString offered;
+    tv::SetFileDialogResponder([&](const CFileDialog& d) {
+        offered = d.DefaultExtension() + CString(" ") + d.Filter();
+        return answer;
+    });
     const struct {
         const char* chosen;
         BOOL excel;
         const char* expected;
         short format;
     } cases[] = {{"C:\\Print\\a.csv", TRUE, "C:\\Print\\a.csv", 6},
-                 {"C:\\Print\\a.txt", TRUE, "C:\\Print\\a.xls", 0},
+                 {"C:\\Print\\a.txt", TRUE, "C:\\Print\\a.xlsx", 0},
+                 {"C:\\Print\\a", TRUE, "C:\\Print\\a.xlsx", 0},
                  {"C:\\Print\\a.XLS", TRUE, "C:\\Print\\a.XLS", 0},
+                 {"C:\\Print\\a.Xlsx", TRUE, "C:\\Print\\a.Xlsx", 0},
                  {"C:\\Print\\a.csv", FALSE, "C:\\Print\\a.txt", 0}};
     for (const auto& c : cases) {
         StockReport xls(Connection());
@@ -369,7 +376,13 @@ TEST_P(PrintOut, AWindowsPrinterGetsThePagesAndAFileNameGetsTheExtensionOfItsTyp
         const CString path = c.excel ? m_manager.GetXLSFileName(&xls) : m_manager.GetFileName(ID_PRINTOUT_FILE, CString(), CString(), 1);
         EXPECT_EQ(CString(c.expected), path) << c.chosen;
         EXPECT_EQ(c.format, xls.m_nXLSFileFormat) << c.chosen;
+        if (c.excel) {
+            EXPECT_EQ(CString("xlsx MS Excel File|*.xlsx|CSV (Comma delimited)|*.csv||"), offered);
+        }
     }
+    answer = CString("C:\\Print\\b.txt");
+    EXPECT_EQ(CString("C:\\Print\\b.xlsx"), m_manager.GetFileName(ID_PRINTOUT_EXPORT, CString(), CString(), 1));
+    EXPECT_EQ(CString(" MS Excel File|*.xlsx|Text - WINDOWS Format|*.txt|Text - MS-DOS Format|*.txt||"), offered);
     answer.Empty();
     EXPECT_EQ(CString(), m_manager.GetFileName(ID_PRINTOUT_EXPORT, CString(), CString(), 3));
     tv::SetFileDialogResponder({});

@@ -64,6 +64,22 @@ TEST_F(WordOutput, PrintFileBecomesAWordDocument)
     EXPECT_TRUE(m_boxes.isEmpty());
 }
 
+TEST_F(WordOutput, TheDialogOffersADocumentNamedForItsContent)
+{
+    const QString doc = m_dir.filePath(QStringLiteral("κίνηση.docx"));
+    CString offered;
+    tv::SetFileDialogResponder([&](const CFileDialog& d) {
+        offered = d.DefaultExtension() + CString(" ") + d.Filter();
+        return CString(doc);
+    });
+    ASSERT_TRUE(m_manager.SaveToMsWord(CString(m_text), 80, CString()));
+    EXPECT_EQ(CString("docx MS Word File|*.docx||"), offered);
+    WordContent read;
+    QString error;
+    ASSERT_TRUE(ReadDocx(doc, read, error)) << error.toStdString();
+    EXPECT_EQ(m_lines, read.paragraphs);
+}
+
 TEST_F(WordOutput, WordMissingOrAFailedStepIsFalseAndACancelledDialogWritesNothing)
 {
     const QString doc = m_dir.filePath(QStringLiteral("out.doc"));
