@@ -63,10 +63,21 @@ TEST(ThreadEventDispatcher, EventsPostedFromAnotherThreadEndAWait)
     OnDispatcherThread([](ThreadEventDispatcher& dispatcher) {
         QObject target;
         std::atomic<int> delivered{0};
+        std::atomic<int> posted{0};   // calls whose posting has returned
         std::thread poster([&] {
             QThread::msleep(30);   // the dispatcher is blocked in its poll by then
-            for (int i = 0; i < 3; ++i)
-                QMetaObject::invokeMethod(&target, [&] { ++delivered; }, Qt::QueuedConnection);
+            for (int i = 0; i < 3; ++i) {
+                QMetaObject::invokeMethod(&target, [&, i] {
+                    // A queued call is freed by whichever thread lets go of it last, as a
+                    // reference count inside Qt decides, which the thread sanitizer cannot see.
+                    // Waiting until the poster has let go makes this thread the last one, in an
+                    // order the sanitizer sees.
+                    while (posted.load(std::memory_order_acquire) <= i)
+                        std::this_thread::yield();
+                    ++delivered;
+                }, Qt::QueuedConnection);
+                posted.store(i + 1, std::memory_order_release);
+            }
         });
         QElapsedTimer clock;
         clock.start();
