@@ -83,7 +83,7 @@ TEST_P(AdoTsql, TextComparesAsSqlServerWhateverTheOperand)
         {"NAME LIKE '[.]%'", ""},
         {"N LIKE '2%'", "2"},  // a number compares as its text
         {"N NOT LIKE '[12]'", "3"},
-        {"N + 10 LIKE '1_'", "1|2|3"},
+        {"ISNULL(N, 0) LIKE '3'", "3"},
     };
     for (const auto& k : cases)
         ExpectAnswer(c, QStringLiteral("SELECT N FROM USERS WHERE %1 ORDER BY N").arg(QString::fromUtf8(k.where)), QString::fromUtf8(k.found));
