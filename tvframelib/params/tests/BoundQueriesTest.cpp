@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <string>
+
 namespace {
 
 class BoundQueries : public tv::test::AdoBackendTest {
@@ -19,7 +22,7 @@ protected:
     static _variant_t Money(double value)
     {
         CY c;
-        c.int64 = static_cast<LONGLONG>(value * 10000.0);
+        c.int64 = std::llround(value * 10000.0);
         return _variant_t(c);
     }
 };
