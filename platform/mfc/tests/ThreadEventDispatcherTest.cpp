@@ -113,11 +113,15 @@ TEST(ThreadEventDispatcher, TimersFireInOrderAndStopWhenKilled)
     OnDispatcherThread([](ThreadEventDispatcher& dispatcher) {
         std::string fired;
         QTimer late, early, killed;
+        // Far enough apart that a slow start of the three (a loaded machine, a sanitizer)
+        // cannot change which one is due first.
         const struct {
             QTimer* timer;
             int ms;
             char mark;
-        } timers[] = {{&late, 60, 'L'}, {&early, 10, 'E'}, {&killed, 30, 'K'}};
+        } timers[] = {{&late, 400, 'L'}, {&early, 10, 'E'}, {&killed, 200, 'K'}};
+        QElapsedTimer clock;
+        clock.start();
         for (const auto& t : timers) {
             t.timer->setSingleShot(true);
             t.timer->setTimerType(Qt::PreciseTimer);
@@ -128,10 +132,8 @@ TEST(ThreadEventDispatcher, TimersFireInOrderAndStopWhenKilled)
         EXPECT_GT(dispatcher.remainingTime(killedId), 0);
         killed.stop();
         EXPECT_EQ(dispatcher.remainingTime(killedId), -1);
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_TRUE(ProcessUntil(dispatcher, [&] { return fired.size() == 2; }));
-        EXPECT_GE(clock.elapsed(), 55);
+        EXPECT_GE(clock.elapsed(), 400);
         EXPECT_EQ(fired, "EL");
         EXPECT_TRUE(dispatcher.registeredTimers(&early).isEmpty());
     });
