@@ -129,7 +129,9 @@ TEST(ThreadEventDispatcher, TimersFireInOrderAndStopWhenKilled)
             t.timer->start(t.ms);
         }
         const int killedId = killed.timerId();
-        EXPECT_GT(dispatcher.remainingTime(killedId), 0);
+        const int remaining = dispatcher.remainingTime(killedId);   // 0 once due, -1 for no timer
+        EXPECT_GE(remaining, 0);
+        EXPECT_LE(remaining, 200);
         killed.stop();
         EXPECT_EQ(dispatcher.remainingTime(killedId), -1);
         EXPECT_TRUE(ProcessUntil(dispatcher, [&] { return fired.size() == 2; }));
