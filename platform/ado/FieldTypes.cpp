@@ -215,4 +215,28 @@ QString CanonicalDateText(const QString& text)
     return ParseDateText(text, d) ? StoredDateText(d) : text;
 }
 
+DataTypeEnum ParameterTypeOf(VARTYPE vt)
+{
+    switch (vt) {
+    case VT_I1:
+    case VT_I2: return adSmallInt;
+    case VT_UI2:
+    case VT_I4:
+    case VT_INT: return adInteger;
+    case VT_UI4:
+    case VT_UINT:
+    case VT_I8: return adBigInt;
+    case VT_UI1: return adUnsignedTinyInt;
+    case VT_R4: return adSingle;
+    case VT_R8: return adDouble;
+    case VT_CY: return adCurrency;
+    case VT_DECIMAL: return adDecimal;
+    case VT_BOOL: return adBoolean;
+    case VT_DATE: return adDBTimeStamp;
+    case VT_BSTR: return adVarChar;
+    case VT_ARRAY | VT_UI1: return adVarBinary;
+    default: return adEmpty;
+    }
+}
+
 } // namespace tv::ado

@@ -58,6 +58,12 @@ inline bool IsTextual(DataTypeEnum type)
     }
 }
 
+// The ADO type a parameter holding a value of variant type `vt` is declared with, so that the
+// value is bound as itself (a fraction stays a fraction, a date a date, a number of 64 bits
+// keeps them); adEmpty for NULL, empty, and a type no column holds (objects, errors, arrays but
+// of bytes).
+DataTypeEnum ParameterTypeOf(VARTYPE vt);
+
 // A char(n) value padded with blanks to n, as SQL Server returns it.
 inline QString PadFixed(const QString& s, long n)
 {

@@ -340,7 +340,9 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
     case Catalog::Columns:
         return QStringLiteral(
                    "SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name COLLATE TVCI AS TABLE_NAME, p.name COLLATE TVCI AS COLUMN_NAME, "
-                   "p.cid + 1 AS ORDINAL_POSITION, CASE WHEN p.dflt_value IS NULL THEN NULL ELSE '(' || p.dflt_value || ')' END AS COLUMN_DEFAULT, "
+                   "p.cid + 1 AS ORDINAL_POSITION, CASE WHEN p.dflt_value IS NULL THEN NULL "
+                   "WHEN ltrim(trim(p.dflt_value, '()'), '+-') GLOB '[0-9]*' AND NOT ltrim(trim(p.dflt_value, '()'), '+-') GLOB '*[^0-9.]*' "
+                   "THEN '((' || trim(p.dflt_value, '()') || '))' ELSE '(' || p.dflt_value || ')' END AS COLUMN_DEFAULT, "
                    "CASE WHEN p.\"notnull\" <> 0 OR p.pk <> 0 THEN 'NO' ELSE 'YES' END AS IS_NULLABLE, "
                    "CASE lower(p.type) WHEN 'integer' THEN 'int' ELSE rtrim(replace(lower(trim(CASE WHEN instr(p.type, '(') > 0 "
                    "THEN substr(p.type, 1, instr(p.type, '(') - 1) ELSE p.type END)) || ' ', ' text ', ' ')) END AS DATA_TYPE, "
@@ -392,7 +394,9 @@ QString PgCatalog(Catalog c, const BridgeContext& ctx)
             "SELECT current_database()::text AS table_catalog, 'dbo'::text AS table_schema, "
             "COALESCE(d.tbl_spelling, c.table_name::text COLLATE \"default\") COLLATE dbo.tv_ci AS table_name, "
             "COALESCE(d.col_spelling, c.column_name::text COLLATE \"default\") COLLATE dbo.tv_ci AS column_name, "
-            "c.ordinal_position::int AS ordinal_position, CASE WHEN c.column_default IS NULL THEN NULL ELSE "
+            "c.ordinal_position::int AS ordinal_position, CASE WHEN c.column_default IS NULL THEN NULL "
+            "WHEN c.column_default ~ '^\\(*''?[-+]?[0-9]+(\\.[0-9]+)?''?(::(integer|bigint|smallint|numeric|real|double precision))?\\)*$' "
+            "THEN '((' || btrim(regexp_replace(c.column_default::text, '::[a-z ]+\\)*$', ''), '()''') || '))' ELSE "
             "'(' || regexp_replace(c.column_default::text, '::[a-z][a-z ]*(\\([0-9, ]*\\))?', '', 'g') || ')' END AS column_default, "
             "c.is_nullable::text AS is_nullable, COALESCE(d.sqltype, c.data_type::text) AS data_type, "
             "CASE WHEN d.size > 0 THEN d.size ELSE c.character_maximum_length::int END AS character_maximum_length "
@@ -860,9 +864,12 @@ private:
         return nx >= 0 && Is(m_t[nx], "ESCAPE");
     }
 
+    // A LIKE operand as upper-cased text. SQL Server compares a number or a date with a pattern
+    // as its text; PostgreSQL takes a collation and upper() on texts alone, so the operand is
+    // made text first (a no-op for the text columns).
     QString UpperIcu(const QString& operand) const
     {
-        return QStringLiteral("upper((%1) COLLATE \"und-x-icu\")").arg(operand.trimmed());
+        return QStringLiteral("upper((%1)::text COLLATE \"und-x-icu\")").arg(operand.trimmed());
     }
 
     bool IsCreateTable() const

@@ -35,7 +35,8 @@
 //     sysdatabases        → name, dbid: the databases of the server (SQLite: of the data folder)
 //     INFORMATION_SCHEMA.TABLES  → TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, TABLE_TYPE
 //     INFORMATION_SCHEMA.COLUMNS → TABLE_CATALOG, TABLE_SCHEMA, TABLE_NAME, COLUMN_NAME,
-//                           ORDINAL_POSITION, COLUMN_DEFAULT ("(expression)"), IS_NULLABLE,
+//                           ORDINAL_POSITION, COLUMN_DEFAULT ("(expression)", a number as
+//                           "((n))", as SQL Server writes them), IS_NULLABLE,
 //                           DATA_TYPE, CHARACTER_MAXIMUM_LENGTH
 //                           each becomes a derived table over the back-end's own catalogue, with
 //                           names spelled as declared and compared as SQL Server compares them

@@ -359,7 +359,13 @@ private:
             lower->append(c, base);
             upper->append(c, base + m_control.Value(s, c));
         }
-        auto* area = new QAreaSeries(upper, lower);
+        // An area series does not own its edges: they are made its children, so that they go
+        // with it (made from them, it would be their child instead, and they nobody's).
+        auto* area = new QAreaSeries;
+        area->setUpperSeries(upper);
+        area->setLowerSeries(lower);
+        upper->setParent(area);
+        lower->setParent(area);
         area->setName(m_control.SeriesName(s).qt());
         area->setOpacity(stacking ? 1.0 : 0.6);
         Attach(area, x, y);

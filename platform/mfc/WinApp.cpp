@@ -376,6 +376,9 @@ int AfxWinMain(int argc, char** argv)
     } else {
         code = app->Run();
     }
+    // What the exit left to be deleted later (the notifiers of sockets closed on the way) goes
+    // while the application object still stands.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     return code;
 }
 

@@ -196,6 +196,7 @@ bool translateKey(QObject* receiver, QKeyEvent* k)
 
 class KeyFilter : public QObject {
 public:
+    using QObject::QObject;
     bool eventFilter(QObject* watched, QEvent* event) override
     {
         const QEvent::Type type = event->type();
@@ -255,11 +256,14 @@ bool dispatch(HWND hwnd, QObject* receiver, QEvent* event, UINT message, WPARAM 
 
 void InstallKeyFilter()
 {
-    static bool installed = false;
-    if (installed || !QCoreApplication::instance() || !IsGuiThread())
+    // Owned by the application object: it goes with it, and an application object made later
+    // gets a filter of its own. Only the GUI thread reads or sets this.
+    static QPointer<KeyFilter> installed;
+    QCoreApplication* app = QCoreApplication::instance();
+    if (installed || !app || !IsGuiThread())
         return;
-    installed = true;
-    QCoreApplication::instance()->installEventFilter(new KeyFilter);
+    installed = new KeyFilter(app);
+    app->installEventFilter(installed);
 }
 
 bool WndHook::eventFilter(QObject* watched, QEvent* event)

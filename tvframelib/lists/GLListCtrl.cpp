@@ -46,9 +46,10 @@ CGLListCtrl::CGLListCtrl() : m_dwCreated(GetTickCount())
 
 CGLListCtrl::~CGLListCtrl()
 {
-    if (m_pSynchroCtrl && m_pSynchroCtrl->m_pSynchroCtrl == this)
-        m_pSynchroCtrl->m_pSynchroCtrl = nullptr;
-    m_pSynchroCtrl = nullptr;
+    SetSynchroCtrl(nullptr);
+    for (CGLListCtrl* follower : m_synchroFollowers)
+        follower->m_pSynchroCtrl = nullptr;
+    m_synchroFollowers.clear();
     m_pEditWnd = nullptr;
     for (auto& c : m_scrolls)
         QObject::disconnect(c);
@@ -85,7 +86,7 @@ CGLListCtrl& CGLListCtrl::operator=(const CGLListCtrl& other)
     m_bNoSort = other.m_bNoSort;
     m_bEditorOpen = other.m_bEditorOpen;
     m_nHeaderLines = other.m_nHeaderLines;
-    m_pSynchroCtrl = other.m_pSynchroCtrl;
+    SetSynchroCtrl(other.m_pSynchroCtrl);
     m_bEditorInsert = other.m_bEditorInsert;
     m_nFocusedCol = other.m_nFocusedCol;
     m_nCellCol = other.m_nCellCol;

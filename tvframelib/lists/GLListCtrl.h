@@ -16,6 +16,8 @@
 //     change nothing.
 //  4. The session's main window may be missing (the order client has none): the operations that
 //     measure against it fall back to the list's own top-level window.
+//  5. A companion link (SetSynchroCtrl) is known at both ends, even when it runs one way only:
+//     whichever list is destroyed first unlinks itself, so no list keeps a destroyed companion.
 #pragma once
 
 #include "tvframelib/lists/GLHeaderCtrl.h"
@@ -27,6 +29,7 @@
 
 #include <QtCore/QObject>
 #include <type_traits>
+#include <vector>
 
 namespace tv {
 class ListView;
@@ -307,4 +310,5 @@ private:
     int m_nPrnPages = 0;
     bool m_bFollowing = false;
     QMetaObject::Connection m_scrolls[2];
+    std::vector<CGLListCtrl*> m_synchroFollowers;   // the lists whose companion this one is
 };

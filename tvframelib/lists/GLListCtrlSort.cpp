@@ -116,7 +116,11 @@ LRESULT CGLListCtrl::GridLoadPage(WPARAM key, LPARAM forward)
 
 void CGLListCtrl::SetSynchroCtrl(CGLListCtrl* companion)
 {
+    if (m_pSynchroCtrl)
+        std::erase(m_pSynchroCtrl->m_synchroFollowers, this);
     m_pSynchroCtrl = companion;
+    if (companion)
+        companion->m_synchroFollowers.push_back(this);
 }
 
 void CGLListCtrl::FollowScroll(bool vertical, int value)

@@ -3,6 +3,7 @@
 #include "tvframelib/data/ADOCommand.h"
 #include "tvframelib/data/TVSession.h"
 
+#include "platform/ado/FieldTypes.h"
 #include "platform/mfc/MsgBox.h"
 
 #include <algorithm>
@@ -11,7 +12,8 @@ namespace tv::params {
 
 namespace {
 
-// The command of `sql` with `values` bound; FALSE when a value cannot be added.
+// The command of `sql` with `values` bound, each as its own type; FALSE when a value cannot be
+// added (a type no column holds).
 BOOL PrepareCommand(CADOCommand& command, _ConnectionPtr connection, const std::vector<_variant_t>& values)
 {
     command.SetConnection(connection);
@@ -20,15 +22,15 @@ BOOL PrepareCommand(CADOCommand& command, _ConnectionPtr connection, const std::
         CString name;
         name.Format("P%d", ++index);
         BOOL added = FALSE;
-        if (value.vt == VT_BSTR) {
+        if (value.IsNullOrEmpty()) {
+            added = command.AddParameter(name, adVarChar, adParamInput, 1, value);
+        } else if (value.vt == VT_BSTR) {
             const CString text(value.BstrText());
             added = command.AddParameter(name, adVarChar, adParamInput, std::max(1, text.GetLength()), text);
-        } else if (value.vt == VT_NULL || value.vt == VT_EMPTY) {
-            added = command.AddParameter(name, adVarChar, adParamInput, 1, value);
-        } else {
-            _variant_t number(value);
-            number.ChangeType(VT_I4);
-            added = command.AddParameter(name, adInteger, adParamInput, 4, static_cast<long>(number.lVal));
+        } else if (const DataTypeEnum type = tv::ado::ParameterTypeOf(value.vt); type == adVarBinary) {
+            added = command.AddParameter(name, type, adParamInput, std::max<long>(1, static_cast<long>(value.Bytes().size())), value);
+        } else if (type != adEmpty) {
+            added = command.AddParameter(name, type, adParamInput, 0, value);
         }
         if (!added)
             return FALSE;

@@ -11,8 +11,10 @@
 namespace tv::params {
 
 // Opens `sql` (T-SQL, "?" for each value, converted for the connection's back-end) on `data`
-// with `values` bound in order: a text as varchar, an integer as int. FALSE without a
-// connection or when the query does not open (the data object reports the error).
+// with `values` bound in order, each as its own type (a text as varchar, a number as a number
+// of its width and kind, a date as a date; NULL or empty as NULL). FALSE without a connection,
+// for a value of a type no column holds (an object), or when the query does not open (the
+// data object reports the error).
 BOOL OpenBound(CGenData& data, _ConnectionPtr connection, CString sql, const std::vector<_variant_t>& values);
 // Runs a statement the same way; FALSE when it fails. `affected` (when given) receives the
 // number of rows the statement changed.

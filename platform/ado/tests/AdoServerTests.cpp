@@ -99,6 +99,17 @@ TEST_P(AdoServer, CatalogueViewsAnswerAsSqlServer)
     EXPECT_EQ(QStringLiteral("('Αθήνα')"), Text(defaults, 1));  // usable as DEFAULT (%s) again
 }
 
+TEST_P(AdoServer, ColumnDefaultsReadAsSqlServerWritesThem)
+{
+    Exec("CREATE TABLE DEFS (A int DEFAULT 0, B int DEFAULT -1, C decimal(10,2) DEFAULT (1.5), D varchar(5) DEFAULT '7', E float DEFAULT ((2)), "
+         "F bit NOT NULL DEFAULT 1, G varchar(5) NULL)");
+    _RecordsetPtr rs = Query(Connection(), "SELECT COLUMN_NAME, COLUMN_DEFAULT FROM INFORMATION_SCHEMA.COLUMNS WHERE TABLE_NAME = 'DEFS' ORDER BY ORDINAL_POSITION");
+    QStringList defaults;
+    for (; !rs->GetEOF(); rs->MoveNext())
+        defaults << Text(rs, 0) + u'=' + Text(rs, 1);
+    EXPECT_EQ(QStringLiteral("A=((0))|B=((-1))|C=((1.5))|D=('7')|E=((2))|F=((1))|G=<null>"), defaults.join(u'|'));
+}
+
 TEST_P(AdoServer, TrailingBlanksAreIgnoredWhenTextIsCompared)
 {
     Exec("CREATE TABLE CODES (K varchar(10) NOT NULL, C char(5) NULL, N int NULL)");

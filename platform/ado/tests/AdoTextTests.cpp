@@ -141,7 +141,7 @@ TEST(AdoBridge, RewritesPerBackend)
          "SELECT COALESCE(A, 'dbo.x') FROM T WHERE B = 'WITH (NOLOCK)'"},
         {"SELECT [My Col] FROM T", "SELECT [My Col] FROM T", "SELECT \"my col\" FROM T"},
         {"SELECT A FROM T WHERE N LIKE 'α%'", "SELECT A FROM T WHERE N LIKE 'α%'",
-         "SELECT A FROM T WHERE upper((N) COLLATE \"und-x-icu\") LIKE upper(('α%') COLLATE \"und-x-icu\")"},
+         "SELECT A FROM T WHERE upper((N)::text COLLATE \"und-x-icu\") LIKE upper(('α%')::text COLLATE \"und-x-icu\")"},
         {"SELECT @@TRANCOUNT, @@SPID", "SELECT 1, 57", "SELECT 1, 57"},
         {"INSERT INTO #W VALUES (1) -- dbo.x", "INSERT INTO \"#w\" VALUES (1) -- dbo.x", "INSERT INTO \"#w\" VALUES (1) -- dbo.x"},
     };

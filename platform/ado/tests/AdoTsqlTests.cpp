@@ -81,6 +81,9 @@ TEST_P(AdoTsql, TextComparesAsSqlServerWhateverTheOperand)
         {"USERNAME NOT LIKE '[a-c]%'", "1"},
         {"NAME LIKE '[a-c]_[b]'", "2"},
         {"NAME LIKE '[.]%'", ""},
+        {"N LIKE '2%'", "2"},  // a number compares as its text
+        {"N NOT LIKE '[12]'", "3"},
+        {"ISNULL(N, 0) LIKE '3'", "3"},
     };
     for (const auto& k : cases)
         ExpectAnswer(c, QStringLiteral("SELECT N FROM USERS WHERE %1 ORDER BY N").arg(QString::fromUtf8(k.where)), QString::fromUtf8(k.found));
@@ -108,6 +111,8 @@ TEST_P(AdoTsql, TextComparesAsSqlServerWhateverTheOperand)
         {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "\\b%", ""},
         {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "[.]%", ""},
         {"SELECT N FROM USERS WHERE NAME LIKE ? ORDER BY N", "(c)%", ""},
+        {"SELECT N FROM USERS WHERE N LIKE ? ORDER BY N", "3%", "3"},
+        {"SELECT N FROM USERS WHERE N NOT LIKE ? ORDER BY N", "[12]", "3"},
     };
     for (const auto& k : bound) {
         SCOPED_TRACE(k.pattern);

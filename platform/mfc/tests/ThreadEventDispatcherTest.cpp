@@ -63,10 +63,21 @@ TEST(ThreadEventDispatcher, EventsPostedFromAnotherThreadEndAWait)
     OnDispatcherThread([](ThreadEventDispatcher& dispatcher) {
         QObject target;
         std::atomic<int> delivered{0};
+        std::atomic<int> posted{0};   // calls whose posting has returned
         std::thread poster([&] {
             QThread::msleep(30);   // the dispatcher is blocked in its poll by then
-            for (int i = 0; i < 3; ++i)
-                QMetaObject::invokeMethod(&target, [&] { ++delivered; }, Qt::QueuedConnection);
+            for (int i = 0; i < 3; ++i) {
+                QMetaObject::invokeMethod(&target, [&, i] {
+                    // A queued call is freed by whichever thread lets go of it last, as a
+                    // reference count inside Qt decides, which the thread sanitizer cannot see.
+                    // Waiting until the poster has let go makes this thread the last one, in an
+                    // order the sanitizer sees.
+                    while (posted.load(std::memory_order_acquire) <= i)
+                        std::this_thread::yield();
+                    ++delivered;
+                }, Qt::QueuedConnection);
+                posted.store(i + 1, std::memory_order_release);
+            }
         });
         QElapsedTimer clock;
         clock.start();
@@ -102,11 +113,15 @@ TEST(ThreadEventDispatcher, TimersFireInOrderAndStopWhenKilled)
     OnDispatcherThread([](ThreadEventDispatcher& dispatcher) {
         std::string fired;
         QTimer late, early, killed;
+        // Far enough apart that a slow start of the three (a loaded machine, a sanitizer)
+        // cannot change which one is due first.
         const struct {
             QTimer* timer;
             int ms;
             char mark;
-        } timers[] = {{&late, 60, 'L'}, {&early, 10, 'E'}, {&killed, 30, 'K'}};
+        } timers[] = {{&late, 400, 'L'}, {&early, 10, 'E'}, {&killed, 200, 'K'}};
+        QElapsedTimer clock;
+        clock.start();
         for (const auto& t : timers) {
             t.timer->setSingleShot(true);
             t.timer->setTimerType(Qt::PreciseTimer);
@@ -114,13 +129,13 @@ TEST(ThreadEventDispatcher, TimersFireInOrderAndStopWhenKilled)
             t.timer->start(t.ms);
         }
         const int killedId = killed.timerId();
-        EXPECT_GT(dispatcher.remainingTime(killedId), 0);
+        const int remaining = dispatcher.remainingTime(killedId);   // 0 once due, -1 for no timer
+        EXPECT_GE(remaining, 0);
+        EXPECT_LE(remaining, 200);
         killed.stop();
         EXPECT_EQ(dispatcher.remainingTime(killedId), -1);
-        QElapsedTimer clock;
-        clock.start();
         EXPECT_TRUE(ProcessUntil(dispatcher, [&] { return fired.size() == 2; }));
-        EXPECT_GE(clock.elapsed(), 55);
+        EXPECT_GE(clock.elapsed(), 400);
         EXPECT_EQ(fired, "EL");
         EXPECT_TRUE(dispatcher.registeredTimers(&early).isEmpty());
     });

@@ -10,6 +10,7 @@
 #include "tests/frameapp/FrameAppIds.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
+#include "tests/support/FrameworkExceptions.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MenuRights.h"
 
@@ -181,8 +182,8 @@ TEST_P(CustomerCardViewTest, TabSelectionFollowsTheEnabledTabs)
     sheet.EnableTab(0, FALSE);
     EXPECT_FALSE(sheet.SelectNextTab(TRUE, TRUE)); // only one enabled tab is left
     EXPECT_EQ(sheet.GetCurSel(), 2);
-    EXPECT_THROW(sheet.EnableTab(3, TRUE), CInvalidArgException*);
-    EXPECT_THROW(sheet.IsTabEnabled(-1), CInvalidArgException*);
+    EXPECT_TRUE(tv::test::ThrowsFramework<CInvalidArgException>([&] { sheet.EnableTab(3, TRUE); }));
+    EXPECT_TRUE(tv::test::ThrowsFramework<CInvalidArgException>([&] { sheet.IsTabEnabled(-1); }));
 
     sheet.DeleteAllTabs();
     EXPECT_EQ(sheet.GetItemCount(), 0);

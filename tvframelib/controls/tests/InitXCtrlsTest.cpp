@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+
 using tv::test::RecordingOwner;
 using tv::test::RecordingPane;
 
@@ -26,9 +29,9 @@ public:
     using CInitXCtrls::SendToOwnerDlg;
 };
 
-CStatic* AddLabel(CWnd* parent, UINT id, int y, bool visible)
+std::unique_ptr<CStatic> AddLabel(CWnd* parent, UINT id, int y, bool visible)
 {
-    auto* label = new CStatic;
+    auto label = std::make_unique<CStatic>();
     label->Create(u"Ετικέτα", WS_CHILD | (visible ? WS_VISIBLE : 0), CRect(0, y, 80, y + 16), parent, id);
     return label;
 }
@@ -89,7 +92,7 @@ TEST(InitXCtrls, AStatusBarIdShowsThePromptInThatStaticOfADialogOnly)
     RecordingOwner owner;   // a plain window is no dialog base: nothing is shown, nothing sent
     MixinCtrl ctrl;
     ASSERT_TRUE(ctrl.Create(WS_CHILD | WS_VISIBLE, CRect(0, 0, 100, 20), &owner, 1));
-    CStatic* status = AddLabel(&owner, 9, 40, true);
+    const auto status = AddLabel(&owner, 9, 40, true);
     status->SetWindowText(u"");
     ctrl.SetMessageID(7);
     ctrl.SetStatusBarID(9);
@@ -103,9 +106,7 @@ TEST(InitXCtrls, AStatusBarIdShowsThePromptInThatStaticOfADialogOnly)
 TEST(InitXCtrls, LabelsAreHighlightedUpToTheFirstHiddenOne)
 {
     RecordingOwner owner;
-    AddLabel(&owner, 11, 0, true);
-    AddLabel(&owner, 12, 20, false);
-    AddLabel(&owner, 13, 40, true);
+    const std::array labels{AddLabel(&owner, 11, 0, true), AddLabel(&owner, 12, 20, false), AddLabel(&owner, 13, 40, true)};
     MixinCtrl ctrl;
     ASSERT_TRUE(ctrl.Create(WS_CHILD | WS_VISIBLE, CRect(100, 0, 200, 20), &owner, 1));
     owner.ShowWindow(SW_SHOW);

@@ -4,6 +4,7 @@
 
 #include "platform/mfc/Exception.h"
 #include "platform/mfc/Wnd.h"
+#include "tests/support/FrameworkExceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -109,9 +110,9 @@ TEST_F(ResizeTest, TheRunTimeMapComesFirstAndMapErrorsAreRefused)
 
     CDialogResizeEngine unbalanced;
     const AfxResizeMap endWithoutStart[] = {{1, kResizeMoveX}, {-1, kResizeGroupEnd}, {-1, 0}};
-    EXPECT_THROW(unbalanced.InitResizing(&dialog, endWithoutStart, FALSE, FALSE, 0), CInvalidArgException*);
+    EXPECT_TRUE(tv::test::ThrowsFramework<CInvalidArgException>([&] { unbalanced.InitResizing(&dialog, endWithoutStart, FALSE, FALSE, 0); }));
     const AfxResizeMap emptyGroup[] = {{-1, kResizeGroupStart}, {99, kResizeMoveX}, {-1, kResizeGroupEnd}, {-1, 0}};
-    EXPECT_THROW(unbalanced.InitResizing(&dialog, emptyGroup, FALSE, FALSE, 0), CInvalidArgException*);
+    EXPECT_TRUE(tv::test::ThrowsFramework<CInvalidArgException>([&] { unbalanced.InitResizing(&dialog, emptyGroup, FALSE, FALSE, 0); }));
 }
 
 TEST_F(ResizeTest, MinimisingLaysNothingOutAndRestoringPutsControlsBack)

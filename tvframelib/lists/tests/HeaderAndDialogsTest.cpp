@@ -13,6 +13,8 @@
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 using tv::test::ListOnParent;
 
 TEST(GLHeaderCtrl, SortStateBitsAndAssignment)
@@ -78,6 +80,33 @@ TEST(GLListCtrl, PairedListsScrollTogether)
     f.list.SetSynchroCtrl(nullptr);
     companion.SetSynchroCtrl(nullptr);
     companion.DestroyWindow();
+}
+
+TEST(GLListCtrl, ACompanionLinkDiesWithEitherList)
+{
+    // One way, as the lookup dialog links its grid to the companion list, and both ways.
+    for (const bool bothWays : {false, true}) {
+        SCOPED_TRACE(bothWays ? "both ways" : "one way");
+        ListOnParent f(1);
+        f.list.AddRow("α");
+        auto companion = std::make_unique<CGLListCtrl>();
+        ASSERT_TRUE(companion->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 200, 120), &f.parent, 1002));
+        companion->InsertColumnEx(0, CString("Β"), LVCFMT_LEFT, 50);
+        companion->AddRow("β");
+        f.list.SetSynchroCtrl(companion.get());
+        if (bothWays)
+            companion->SetSynchroCtrl(&f.list);
+        companion->DestroyWindow();
+        companion.reset();
+        EXPECT_EQ(f.list.m_pSynchroCtrl, nullptr);
+        f.list.SetFocusedItem(0, TRUE, TRUE);   // walks the companion links
+        f.list.VertSynchro(SB_THUMBTRACK, 0, nullptr);
+    }
+    // The list that follows goes first: the companion outlives it and keeps no trace of it.
+    CGLListCtrl companion;
+    auto follower = std::make_unique<ListOnParent>(1);
+    follower->list.SetSynchroCtrl(&companion);
+    follower.reset();
 }
 
 TEST(GLPrintDialog, TemplateFollowsTheSetupFlagWhateverTheCallerAsked)

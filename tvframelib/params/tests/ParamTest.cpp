@@ -2,6 +2,7 @@
 // controls, the confirmation field, dictionary columns of a list, and the column adjustments.
 #include "tests/support/DbFixture.h"
 #include "tests/support/GuiHelpers.h"
+#include "tests/support/FrameworkExceptions.h"
 #include "tvframelib/controls/XCheck.h"
 #include "tvframelib/controls/XDateTimeCtrl.h"
 #include "tvframelib/controls/XEdit.h"
@@ -374,7 +375,7 @@ TEST(ParamResults, GetSelectReadsTheListAndRefusesAnEntryPastItsEnd)
     param.m_lstSelected.AddTail(CString("Άλφα"));
     EXPECT_EQ(CString("A,B"), param.GetSelect(0));
     EXPECT_EQ(CString("Άλφα"), param.GetSelect(1));
-    EXPECT_THROW(param.GetSelect(2), CInvalidArgException*);
+    EXPECT_TRUE(tv::test::ThrowsFramework<CInvalidArgException>([&] { param.GetSelect(2); }));
 }
 
 TV_INSTANTIATE_BACKENDS(ParamDictionary);
