@@ -182,6 +182,12 @@ TEST(ModeMenu, ButtonsFollowTheModeAndTheSettings)
 
 TEST(ModeMenu, ModeTwoChoosesFromTheSubCommandWithoutShowingTheMenu)
 {
+    // A menu that is shown (left open for the user) gets "&7. Άκυρο" pressed here.
+    std::vector<UINT> shown;
+    tv::SetModalHook([&shown](CDialog* d) {
+        shown.push_back(d->m_nTemplateId);
+        d->PostMessage(WM_COMMAND, IDC_MODE_CANCEL, 0);
+    });
     const std::pair<int, int> cases[] = {{1, 5}, {2, 1}, {3, 2}};
     for (const auto& [sub, choice] : cases) {
         COrderDialerMenu menu;
@@ -190,11 +196,14 @@ TEST(ModeMenu, ModeTwoChoosesFromTheSubCommandWithoutShowingTheMenu)
         EXPECT_EQ(menu.DoModal(), IDOK) << sub;
         EXPECT_EQ(menu.m_nChoice, choice) << sub;
     }
-    // Sub-command 9 leaves the menu for the user (offscreen without an answer: cancelled).
+    EXPECT_TRUE(shown.empty()) << "sub-commands 1-3 close the menu before it is shown";
+    // Sub-command 9 leaves the menu open for the user.
     COrderDialerMenu open;
     open.m_nMode = 2;
     open.m_nSubCommand = 9;
     EXPECT_EQ(open.DoModal(), IDCANCEL);
+    tv::SetModalHook({});
+    EXPECT_EQ(shown, std::vector<UINT>{IDD_MODE_MENU});
     EXPECT_EQ(open.m_nChoice, -1);
     EXPECT_TRUE(open.m_strChoiceText.IsEmpty());
 }
