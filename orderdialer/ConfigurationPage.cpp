@@ -3,14 +3,8 @@
 
 #include "orderdialer/DialUpSetupDlg.h"
 
-#include "platform/dpapi/DataProtection.h"
 #include "platform/mfc/MsgBox.h"
-#include "platform/win32/CodePage.h"
-#include "platform/win32/FileSystem.h"
-#include "platform/win32/Path.h"
 #include "platform/ras/Ras.h"
-
-#include <QtCore/QFile>
 
 #include <vector>
 
@@ -176,99 +170,7 @@ BOOL CConfigurationPage::SaveSettings()
     s.m_nEnergBtn2 = IsDlgButtonChecked(IDC_CFG_ENERG_BTN2) == BST_CHECKED ? 1 : 0;
     s.m_nEnergBtn3 = IsDlgButtonChecked(IDC_CFG_ENERG_BTN3) == BST_CHECKED ? 1 : 0;
     m_settings = s;
-    return WriteSettings(m_strIniPath, m_settings);
-}
-
-QByteArray CConfigurationPage::SetSettingsInFile(const QByteArray& file,
-                                                 const std::vector<std::pair<CString, CString>>& keys)
-{
-    QList<QByteArray> lines = file.isEmpty() ? QList<QByteArray>() : file.split('\n');
-    const bool endsWithLine = file.endsWith('\n');
-    if (endsWithLine)
-        lines.removeLast();
-    bool added = false;
-    const QByteArray section = ToAnsi(CString(tv::Format("[%s]", CString(COrderDialerSettings::kSection))));
-    qsizetype begin = -1;  // the section's heading
-    qsizetype end = lines.size(); // the line after the section's last key
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        if (begin < 0) {
-            if (line == section)
-                begin = i;
-            continue;
-        }
-        if (line.startsWith('[')) {
-            end = i;
-            break;
-        }
-    }
-    if (begin < 0) {
-        // The section goes at the end, after a line end for a last line that had none.
-        if (!endsWithLine && !lines.isEmpty() && !lines.last().isEmpty())
-            lines.last() += '\r';
-        lines.append(section + '\r');
-        begin = lines.size() - 1;
-        lines.append(QByteArray("\r"));
-        end = lines.size();
-        added = true;
-    }
-    // The line after the section's last non-blank line: missing keys go there.
-    qsizetype insertAt = end;
-    while (insertAt - 1 > begin && lines.at(insertAt - 1).trimmed().isEmpty())
-        --insertAt;
-    for (const auto& [key, value] : keys) {
-        const QByteArray name = ToAnsi(key) + '=';
-        const QByteArray text = name + ToAnsi(value);
-        bool found = false;
-        for (qsizetype i = begin + 1; i < insertAt; ++i) {
-            if (!lines.at(i).startsWith(name))
-                continue;
-            lines[i] = text + (lines.at(i).endsWith('\r') ? "\r" : "");
-            found = true;
-            break;
-        }
-        if (!found)
-            lines.insert(insertAt++, text + "\r");
-    }
-    QByteArray out = lines.join('\n');
-    if (endsWithLine || added)
-        out += '\n';
-    return out;
-}
-
-BOOL CConfigurationPage::WriteSettings(const CString& iniPath, const COrderDialerSettings& s, QString* error)
-{
-    QString why;
-    const CString dupPassword = tv::ProtectSecret(s.m_strDupPassword, &why);
-    const CString password = tv::ProtectSecret(s.m_strPassword, &why);
-    if ((dupPassword.IsEmpty() && !s.m_strDupPassword.IsEmpty()) || (password.IsEmpty() && !s.m_strPassword.IsEmpty())) {
-        if (error)
-            *error = QStringLiteral("the passwords cannot be protected: ") + why;
-        return FALSE;
-    }
-    const auto number = [](int value) { return CString(tv::Format("%d", value)); };
-    const std::vector<std::pair<CString, CString>> keys = {
-        {CString("CONNECT_ADSL"), number(s.m_nConnectAdsl)}, {CString("DUPUSERNAME"), s.m_strDupUserName},
-        {CString("DUPPWD"), dupPassword},                    {CString("CONNECTION"), s.m_strConnection},
-        {CString("CONNECTIONID"), number(s.m_nConnectionId)}, {CString("USERNAME"), s.m_strUserName},
-        {CString("PWD"), password},                          {CString("SERVERIPADDRESS"), s.m_strServerIpAddress},
-        {CString("SERVERPORT"), s.m_strServerPort},          {CString("PATHPARAGGEL"), s.m_strPathParaggel},
-        {CString("PATHAPANTISI"), s.m_strPathApantisi},      {CString("PATHSITE"), s.m_strPathSite},
-        {CString("ENERG_BTN1"), number(s.m_nEnergBtn1)},     {CString("ENERG_BTN2"), number(s.m_nEnergBtn2)},
-        {CString("ENERG_BTN3"), number(s.m_nEnergBtn3)}};
-    const QString path = tv::NativePath(iniPath);
-    QFile file(path);
-    QByteArray bytes;
-    if (file.exists()) {
-        if (!file.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("%1 cannot be read").arg(path);
-            return FALSE;
-        }
-        bytes = file.readAll();
-        file.close();
-    }
-    return tv::AtomicWriteFile(path, SetSettingsInFile(bytes, keys), error) ? TRUE : FALSE;
+    return m_settings.Write(m_strIniPath);
 }
 
 void CConfigurationPage::SetModified(BOOL modified)
@@ -330,7 +232,9 @@ void CConfigurationPage::OnChanged(UINT)
 
 void CConfigurationPage::OnDestroy()
 {
-    if (m_bModified)
-        SaveSettings();
+    // The file is written at every end, whether or not anything changed: plain passwords of
+    // an installer's file become protected, and missing keys are created.
+    if (!SaveSettings() && m_trace)
+        m_trace(m_settings.LastError());
     CDialogResize::OnDestroy();
 }

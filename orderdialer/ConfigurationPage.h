@@ -4,10 +4,10 @@
 // Invariants:
 //  1. m_settings are the settings every exchange uses: the values read at start until
 //     "Αποθήκευση" replaces them from the controls; unsaved edits never reach an exchange.
-//  2. The file is written only when something changed: on "Αποθήκευση", and when the page is
-//     destroyed with edits not yet saved. Writing sets the section's keys on the file's
-//     current contents (other sections, keys and comments stay) and keeps the passwords
-//     protected (COrderDialerSettings::Write).
+//  2. The file is written on "Αποθήκευση" and whenever the page is destroyed (every end of the
+//     program), whether or not anything changed, through COrderDialerSettings::Write: the
+//     fifteen keys set on the file's current contents, the passwords protected, the file
+//     replaced atomically. A write that fails at the end goes to m_trace and changes nothing.
 //  3. The dial-up entry is found by its name (without regard to case), not by its position,
 //     so entries added or removed since the last save never change the connection; a name
 //     that is no longer listed is kept as it was when the page is saved.
@@ -25,8 +25,7 @@
 #include "platform/mfc/IPAddressCtrl.h"
 
 #include <array>
-#include <utility>
-#include <vector>
+#include <functional>
 
 class CConfigurationPage : public CDialogResize {
 public:
@@ -39,22 +38,17 @@ public:
     void SetStart(const CString& iniPath, const COrderDialerSettings& settings);
     // Puts every setting into its control, clears the modified flag, applies the ADSL rule.
     void LoadControls();
-    // Reads the controls into m_settings and writes the file; FALSE when it cannot be written.
+    // Reads the controls into m_settings and writes the file (COrderDialerSettings::Write);
+    // FALSE when it cannot be written (m_settings.LastError() says why).
     BOOL SaveSettings();
     BOOL IsModified() const { return m_bModified; }
     // "0.0.0.0" for a blank address text, else the text.
     static CString AddressText(const CString& text);
-    // Sets the fifteen keys in the section "ORDER_DIALER" of the file's bytes (Windows-1253,
-    // CR LF): a key's line keeps its place and only its value changes, missing keys follow the
-    // section's last key, a missing section is added at the end; every other byte stays.
-    static QByteArray SetSettingsInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys);
-    // Writes the settings into the file that way, the passwords protected, the file replaced
-    // atomically. FALSE (with *error) when a password cannot be protected or the file cannot
-    // be written; the file then stays as it was.
-    static BOOL WriteSettings(const CString& iniPath, const COrderDialerSettings& settings, QString* error = nullptr);
 
     COrderDialerSettings m_settings;
     CString m_strIniPath;
+    // Where a write that fails when the page is destroyed is reported (the trace); may be empty.
+    std::function<void(const CString&)> m_trace;
 
 protected:
     BOOL OnInitDialog() override;

@@ -6,6 +6,8 @@
 #include "platform/mfc/Socket.h"
 #include "platform/win32/System.h"
 
+#include <cstdio>
+
 namespace {
 
 OrderDialerMainDialogFactory& MainDialogFactory()
@@ -26,6 +28,15 @@ bool TakesExclamation(UINT type)
 {
     const UINT kind = type & MB_TYPEMASK;
     return kind == MB_OK || kind == MB_OKCANCEL || kind == MB_YESNOCANCEL || kind == MB_YESNO;
+}
+
+// A start that ends before any window says why on stderr too, so that a run without a
+// screen (a scheduled job) does not end silently; the box follows.
+void ReportStartFailure(const CString& text)
+{
+    std::fprintf(stderr, "%s: %s\n", COrderDialerApp::BoxCaption().qt().toUtf8().constData(),
+                 text.qt().toUtf8().constData());
+    std::fflush(stderr);
 }
 
 // Sends the message on to the main window; nothing while there is none.
@@ -60,6 +71,9 @@ void COrderDialerApp::SetMainDialogFactory(OrderDialerMainDialogFactory factory)
 BOOL COrderDialerApp::InitInstance()
 {
     if (!AfxSocketInit()) {
+        CString text;
+        text.LoadString(IDP_SOCKETS_INIT_FAILED);
+        ReportStartFailure(text);
         AfxMessageBox(IDP_SOCKETS_INIT_FAILED);
         return FALSE;
     }
@@ -72,7 +86,9 @@ BOOL COrderDialerApp::InitInstance()
     COrderDialerStart start;
     start.m_strIniPath = m_strIniPath;
     if (!start.m_settings.Read(m_strIniPath)) {
-        AfxMessageBox(CString(tv::Format("ΔΕΝ βρέθηκε το αρχείο εκκίνησης (%s)", m_strIniPath)), MB_ICONERROR);
+        const CString text = tv::Format("ΔΕΝ βρέθηκε το αρχείο εκκίνησης (%s)", m_strIniPath);
+        ReportStartFailure(text);
+        AfxMessageBox(text, MB_ICONERROR);
         return FALSE;
     }
     start.m_commandLine = COrderDialerCommandLine::Parse(CString(m_lpCmdLine ? m_lpCmdLine : u""));

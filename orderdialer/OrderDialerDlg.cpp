@@ -6,6 +6,7 @@
 #include "orderdialer/ProtocolHandler.h"
 
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/ModalWait.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/rc/Resources.h"
 #include "platform/mfc/WinThread.h"
@@ -152,6 +153,8 @@ BOOL COrderDialerDlg::OnInitDialog()
     } else if (m_bUnattended) {
         PostMessage(WM_COMMAND, ID_EXCHANGE_BEGIN, 0);
     }
+    // An unattended run closes itself when the exchange ends or cannot start.
+    tv::SetEndsByItself(this, m_bUnattended != FALSE);
     return TRUE;
 }
 
@@ -218,6 +221,10 @@ void COrderDialerDlg::CreatePages()
     if (folder.Right(1) != CString("\\"))
         folder += CString("\\");
     m_tracePage.SetFolder(folder);
+    m_configPage.m_trace = [this](const CString& line) {
+        m_tracePage.LogText(line);
+        m_tracePage.ShowQueuedLines(); // the page may be written at the very end
+    };
     m_historyPage.SetHistoryFile(HistoryFile());
     m_tracePage.Create(CTracePage::IDD, this);
     m_configPage.Create(CConfigurationPage::IDD, this);
@@ -563,6 +570,7 @@ void COrderDialerDlg::OnDestroy()
     StopExchange();
     m_bMinimized = FALSE;
     m_tray.RemoveIcon();
+    m_tracePage.ShowQueuedLines(); // the last lines still reach the trace file
     CDialogResize::OnDestroy();
 }
 

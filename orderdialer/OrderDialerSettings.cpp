@@ -3,11 +3,14 @@
 
 #include "platform/dpapi/DataProtection.h"
 #include "platform/mfc/Collections.h"
+#include "platform/win32/CodePage.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/core/CoreText.h"
 #include "tvframelib/core/IniFile.h"
 #include "tvframelib/core/StringEx.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
 #include <utility>
@@ -109,6 +112,62 @@ void COrderDialerSettings::ReadFrom(CIniFile& ini)
     m_strUpdatePublicKey = ini.GetValue(s, CString("UPDATEPUBKEY"), CString());
 }
 
+QByteArray COrderDialerSettings::SetKeysInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys)
+{
+    QList<QByteArray> lines = file.isEmpty() ? QList<QByteArray>() : file.split('\n');
+    const bool endsWithLine = file.endsWith('\n');
+    if (endsWithLine)
+        lines.removeLast();
+    bool added = false;
+    const QByteArray section = ToAnsi(CString(tv::Format("[%s]", kSectionName)));
+    qsizetype begin = -1;         // the section's heading
+    qsizetype end = lines.size(); // the line after the section's last key
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        if (begin < 0) {
+            if (line == section)
+                begin = i;
+            continue;
+        }
+        if (line.startsWith('[')) {
+            end = i;
+            break;
+        }
+    }
+    if (begin < 0) {
+        // The section goes at the end, after a line end for a last line that had none.
+        if (!endsWithLine && !lines.isEmpty() && !lines.last().isEmpty())
+            lines.last() += '\r';
+        lines.append(section + '\r');
+        begin = lines.size() - 1;
+        lines.append(QByteArray("\r"));
+        end = lines.size();
+        added = true;
+    }
+    // The line after the section's last non-blank line: missing keys go there.
+    qsizetype insertAt = end;
+    while (insertAt - 1 > begin && lines.at(insertAt - 1).trimmed().isEmpty())
+        --insertAt;
+    for (const auto& [key, value] : keys) {
+        const QByteArray name = ToAnsi(key) + '=';
+        const QByteArray text = name + ToAnsi(value);
+        bool found = false;
+        for (qsizetype i = begin + 1; i < insertAt; ++i) {
+            if (!lines.at(i).startsWith(name))
+                continue;
+            lines[i] = text + (lines.at(i).endsWith('\r') ? "\r" : "");
+            found = true;
+            break;
+        }
+        if (!found)
+            lines.insert(insertAt++, text + "\r");
+    }
+    QByteArray out = lines.join('\n');
+    if (endsWithLine || added)
+        out += '\n';
+    return out;
+}
+
 BOOL COrderDialerSettings::Write(const CString& iniPath)
 {
     m_error.Empty();
@@ -121,40 +180,43 @@ BOOL COrderDialerSettings::Write(const CString& iniPath)
         return FALSE;
     }
     // The fifteen keys in the order they are written.
-    const auto number = [](int value) { return tv::Format("%d", value); };
-    const std::pair<const char*, CString> values[] = {
-        {"CONNECT_ADSL", number(m_nConnectAdsl)},
-        {"DUPUSERNAME", m_strDupUserName},
-        {"DUPPWD", dupPassword},
-        {"CONNECTION", m_strConnection},
-        {"CONNECTIONID", number(m_nConnectionId)},
-        {"USERNAME", m_strUserName},
-        {"PWD", password},
-        {"SERVERIPADDRESS", m_strServerIpAddress},
-        {"SERVERPORT", m_strServerPort},
-        {"PATHPARAGGEL", m_strPathParaggel},
-        {"PATHAPANTISI", m_strPathApantisi},
-        {"PATHSITE", m_strPathSite},
-        {"ENERG_BTN1", number(m_nEnergBtn1)},
-        {"ENERG_BTN2", number(m_nEnergBtn2)},
-        {"ENERG_BTN3", number(m_nEnergBtn3)},
+    const auto number = [](int value) { return CString(tv::Format("%d", value)); };
+    const std::vector<std::pair<CString, CString>> keys = {
+        {CString("CONNECT_ADSL"), number(m_nConnectAdsl)},
+        {CString("DUPUSERNAME"), m_strDupUserName},
+        {CString("DUPPWD"), dupPassword},
+        {CString("CONNECTION"), m_strConnection},
+        {CString("CONNECTIONID"), number(m_nConnectionId)},
+        {CString("USERNAME"), m_strUserName},
+        {CString("PWD"), password},
+        {CString("SERVERIPADDRESS"), m_strServerIpAddress},
+        {CString("SERVERPORT"), m_strServerPort},
+        {CString("PATHPARAGGEL"), m_strPathParaggel},
+        {CString("PATHAPANTISI"), m_strPathApantisi},
+        {CString("PATHSITE"), m_strPathSite},
+        {CString("ENERG_BTN1"), number(m_nEnergBtn1)},
+        {CString("ENERG_BTN2"), number(m_nEnergBtn2)},
+        {CString("ENERG_BTN3"), number(m_nEnergBtn3)},
     };
-    CIniFile ini(iniPath);
-    ini.ReadFile();
-    const CString s = kSectionName;
-    for (const auto& [key, value] : values)
-        ini.SetValue(s, CString(key), value, 1);
-    ini.WriteFile();
-    // WriteFile reports nothing: the file must now hold every value that was set. A protected
-    // password is new text on each write, so an old file that happens to match is told apart.
-    CIniFile check(iniPath);
-    bool written = check.ReadFile();
-    for (const auto& [key, value] : values)
-        written = written && check.GetValue(s, CString(key), CString("\x01")) == value;
-    if (!written) {
-        m_error = tv::Format("settings file %s cannot be written", iniPath);
+    const QString path = tv::NativePath(iniPath);
+    const auto fail = [&](const QString& reason) {
+        m_error = tv::Format("settings file %s cannot be written: %s", iniPath, CString(reason));
         return FALSE;
+    };
+    QFile file(path);
+    QByteArray bytes;
+    if (file.exists()) {
+        // A read-only file stays as it is, as Windows refuses to replace it.
+        if (const DWORD attributes = GetFileAttributes(iniPath);
+            attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            return fail(QStringLiteral("the file is read-only"));
+        if (!file.open(QIODevice::ReadOnly))
+            return fail(file.errorString());
+        bytes = file.readAll();
+        file.close();
     }
+    if (!tv::AtomicWriteFile(path, SetKeysInFile(bytes, keys), &why))
+        return fail(why);
     return TRUE;
 }
 

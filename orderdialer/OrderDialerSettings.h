@@ -10,12 +10,18 @@
 // Invariants:
 //  1. The two passwords ("DUPPWD", "PWD") are written only in the protected form "ENC1:..."
 //     (platform/dpapi); a plain value is read as the password and written back protected.
-//  2. Writing sets the fifteen keys on the file's current contents (other sections and keys
-//     stay) and replaces the file atomically.
+//  2. Writing sets the fifteen keys on the file's current contents (other sections, keys,
+//     comments and spellings stay byte for byte) and replaces the file atomically; a file that
+//     cannot be written stays as it was.
 //  3. Nothing here shows a window: failures are results, with an error text.
 #pragma once
 
 #include "platform/mfc/String.h"
+
+#include <QtCore/QByteArray>
+
+#include <utility>
+#include <vector>
 
 class CIniFile;
 
@@ -66,10 +72,16 @@ public:
     BOOL Read(const CString& iniPath);
     // Reads the keys from an INI object already read.
     void ReadFrom(CIniFile& ini);
-    // Sets the fifteen keys (creating missing ones) on the file's contents and writes it.
-    // FALSE when a password cannot be protected (nothing is written) or the file cannot be
-    // written (it is left as it was); LastError() says why.
+    // Sets the fifteen keys (creating missing ones, the passwords protected) on the file's
+    // current contents and replaces the file atomically. FALSE when a password cannot be
+    // protected or the file is read-only or cannot be replaced; the file then stays as it was
+    // and LastError() says why.
     BOOL Write(const CString& iniPath);
+    // Sets the keys in the section "ORDER_DIALER" of the file's bytes (Windows-1253, CR LF): a
+    // key's line keeps its place and only its value changes, missing keys follow the section's
+    // last key, a missing section is added at the end; every other byte stays. Keys are matched
+    // with case, so a key spelt otherwise is another key and stays.
+    static QByteArray SetKeysInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys);
 
     CString LastError() const { return m_error; }
 

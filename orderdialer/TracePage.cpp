@@ -114,6 +114,18 @@ LRESULT CTracePage::OnShowLine(WPARAM, LPARAM)
     return 0;
 }
 
+void CTracePage::ShowQueuedLines()
+{
+    for (;;) {
+        {
+            std::lock_guard lock(m_lock);
+            if (m_queue.empty())
+                return;
+        }
+        OnShowLine(0, 0);
+    }
+}
+
 void CTracePage::OnSize(UINT type, int cx, int cy)
 {
     CDialog::OnSize(type, cx, cy);

@@ -5,8 +5,8 @@
 // Invariants:
 //  1. Log may run on any thread: it only formats, stamps and queues the line under m_lock and
 //     posts WM_TRACE_SHOW; windows and files are touched on the user-interface thread alone.
-//  2. Each posted WM_TRACE_SHOW matches one queued line; lines are shown and written in the
-//     order they were queued.
+//  2. Each posted WM_TRACE_SHOW matches one queued line (or none, after ShowQueuedLines took
+//     them); lines are shown and written in the order they were queued.
 //  3. A line goes into the trace file of the day of its own time stamp ("ORDERDIALERyyyymmdd.txt"
 //     in the program folder), opened and closed for every line; a file that cannot be opened
 //     leaves the line in the list only.
@@ -58,6 +58,10 @@ public:
         LogText(CString(tv::Format(QString::fromUtf8(format), args...)));
     }
     void LogText(const CString& text);
+    // Shows and writes every queued line now (user-interface thread), also after the page's
+    // window is gone: the lines of a program's end reach the trace file. A WM_TRACE_SHOW that
+    // comes later finds the queue empty and does nothing.
+    void ShowQueuedLines();
 
     // The folder of the daily trace files (the program folder, ending with "\").
     void SetFolder(const CString& folder) { m_strFolder = folder; }

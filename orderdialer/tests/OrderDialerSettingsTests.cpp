@@ -1,15 +1,21 @@
 // The order client's command line, program folder and settings file.
+#include "ProtocolTestSupport.h"
+
 #include "orderdialer/OrderDialerSettings.h"
 
 #include "platform/dpapi/DataProtection.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+
+using odtest::MaskProtected;
 
 namespace {
 
@@ -17,28 +23,6 @@ QByteArray Golden(const char* name)
 {
     QFile file(qEnvironmentVariable("TV_TEST_DATA") + QStringLiteral("/") + QString::fromUtf8(name));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing golden>");
-}
-
-// Checks that every protected value of the file opens to the expected secret and puts
-// "<protected>" in its place, so the rest can be compared byte for byte.
-QByteArray MaskProtected(const QByteArray& bytes, const QStringList& secrets)
-{
-    QString text = FromAnsi(bytes);
-    const QRegularExpression protectedValue(QStringLiteral("=(ENC1:[A-Za-z0-9+/=]+)\r\n"));
-    int index = 0;
-    for (auto it = protectedValue.globalMatch(text); it.hasNext();) {
-        const auto match = it.next();
-        CString secret;
-        EXPECT_TRUE(tv::UnprotectSecret(CString(match.captured(1)), &secret));
-        EXPECT_LT(index, secrets.size());
-        if (index < secrets.size()) {
-            EXPECT_EQ(secret.qt(), secrets[index]);
-        }
-        ++index;
-    }
-    EXPECT_EQ(index, secrets.size());
-    text.replace(protectedValue, QStringLiteral("=<protected>\r\n"));
-    return ToAnsi(CString(text));
 }
 
 class SettingsFileTest : public ::testing::Test {
@@ -151,19 +135,29 @@ TEST_F(SettingsFileTest, PlainPasswordsAreReadAndWrittenBackProtected)
               Golden("settings_plain_written.ini"));
 }
 
-TEST_F(SettingsFileTest, WriteThatDoesNotReachTheFileFails)
+TEST_F(SettingsFileTest, WriteThatDoesNotReachTheFileFailsAndChangesNothing)
 {
     const CString path("C:\\TV\\OrderDialer.ini");
     COrderDialerSettings settings;
     ASSERT_TRUE(settings.Write(path));
     const QByteArray before = drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini"));
-    // A read-only file is not replaced: every change, not only one of the site, is a failure.
-    ASSERT_TRUE(SetFileAttributes(path, FILE_ATTRIBUTE_READONLY));
     settings.m_nEnergBtn2 = 1;
+    // A replace that fails at its last step leaves the old file and no temporary beside it.
+    tv::SetAtomicWriteFaultHook([](tv::AtomicWriteStep step, const QString&) -> DWORD {
+        return step == tv::AtomicWriteStep::Rename ? ERROR_ACCESS_DENIED : 0;
+    });
     EXPECT_FALSE(settings.Write(path));
-    EXPECT_EQ(settings.LastError().qt(), QStringLiteral("settings file C:\\TV\\OrderDialer.ini cannot be written"));
-    settings.m_nEnergBtn2 = 0;
-    EXPECT_FALSE(settings.Write(path)) << "the protected password is new on each write";
+    tv::SetAtomicWriteFaultHook({});
+    EXPECT_TRUE(settings.LastError().qt().startsWith(QStringLiteral("settings file C:\\TV\\OrderDialer.ini cannot be written: ")))
+        << settings.LastError().toStdString();
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini")), before);
+    EXPECT_EQ(QDir(drives.Root() + QStringLiteral("/c/TV")).entryList(QDir::Files | QDir::Hidden).size(), 2)
+        << "OrderDialer.exe and OrderDialer.ini only";
+    // A read-only file is not replaced, as on Windows.
+    ASSERT_TRUE(SetFileAttributes(path, FILE_ATTRIBUTE_READONLY));
+    EXPECT_FALSE(settings.Write(path));
+    EXPECT_EQ(settings.LastError().qt(),
+              QStringLiteral("settings file C:\\TV\\OrderDialer.ini cannot be written: the file is read-only"));
     EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini")), before);
 }
 

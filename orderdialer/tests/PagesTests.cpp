@@ -7,10 +7,13 @@
 #include "orderdialer/InfoPages.h"
 #include "orderdialer/OrderDialerMenu.h"
 #include "orderdialer/TracePage.h"
+#include "platform/dpapi/DataProtection.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Error.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tests/support/TempDrives.h"
 
@@ -179,6 +182,12 @@ TEST(ModeMenu, ButtonsFollowTheModeAndTheSettings)
 
 TEST(ModeMenu, ModeTwoChoosesFromTheSubCommandWithoutShowingTheMenu)
 {
+    // A menu that is shown (left open for the user) gets "&7. Άκυρο" pressed here.
+    std::vector<UINT> shown;
+    tv::SetModalHook([&shown](CDialog* d) {
+        shown.push_back(d->m_nTemplateId);
+        d->PostMessage(WM_COMMAND, IDC_MODE_CANCEL, 0);
+    });
     const std::pair<int, int> cases[] = {{1, 5}, {2, 1}, {3, 2}};
     for (const auto& [sub, choice] : cases) {
         COrderDialerMenu menu;
@@ -187,11 +196,14 @@ TEST(ModeMenu, ModeTwoChoosesFromTheSubCommandWithoutShowingTheMenu)
         EXPECT_EQ(menu.DoModal(), IDOK) << sub;
         EXPECT_EQ(menu.m_nChoice, choice) << sub;
     }
-    // Sub-command 9 leaves the menu for the user (offscreen without an answer: cancelled).
+    EXPECT_TRUE(shown.empty()) << "sub-commands 1-3 close the menu before it is shown";
+    // Sub-command 9 leaves the menu open for the user.
     COrderDialerMenu open;
     open.m_nMode = 2;
     open.m_nSubCommand = 9;
     EXPECT_EQ(open.DoModal(), IDCANCEL);
+    tv::SetModalHook({});
+    EXPECT_EQ(shown, std::vector<UINT>{IDD_MODE_MENU});
     EXPECT_EQ(open.m_nChoice, -1);
     EXPECT_TRUE(open.m_strChoiceText.IsEmpty());
 }
@@ -270,9 +282,14 @@ protected:
                                   "CONNECT_ADSL=1\r\nCONNECTION=supplier\r\nCONNECTIONID=0\r\nUSERNAME=FARM01\r\n"
                                   "SERVERPORT=10200\r\nUPDATEPUBKEY=abc\r\n\r\n[ΤΕΛΟΣ]\r\nX=1\r\n"));
         drives.Write(kIni, original);
+        tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/secret.key"));
         ASSERT_TRUE(settings.Read(CString(kIni)));
     }
-    void TearDown() override { qunsetenv("TV_RAS_PEERS"); }
+    void TearDown() override
+    {
+        tv::SetSecretKeyFile(QString());
+        qunsetenv("TV_RAS_PEERS");
+    }
 
     const QString kIni = QStringLiteral("C:\\TV\\OrderDialer.ini");
     tv::test::TempDrives drives;
@@ -281,14 +298,38 @@ protected:
     COrderDialerSettings settings;
 };
 
-TEST_F(SettingsPageTest, NothingIsWrittenWhenNothingChanged)
+TEST_F(SettingsPageTest, TheFileIsWrittenAtEveryEndAndPlainPasswordsBecomeProtected)
 {
+    // An installer's file: plain passwords, a key spelt in lower case, missing keys.
+    drives.Write(kIni, odtest::Golden(QStringLiteral("settings_plain.ini")));
+    ASSERT_TRUE(settings.Read(CString(kIni)));
     CConfigurationPage page;
     page.SetStart(CString(kIni), settings);
     ASSERT_TRUE(page.Create(CConfigurationPage::IDD, host.Wnd()));
     page.LoadControls();
     EXPECT_FALSE(page.IsModified());
     page.DestroyWindow();
+    EXPECT_EQ(odtest::MaskProtected(drives.Read(kIni), {QStringLiteral("dial pass"), QStringLiteral("μυστικό%s")}),
+              odtest::Golden(QStringLiteral("settings_page_end.ini")));
+}
+
+TEST_F(SettingsPageTest, AWriteThatFailsAtTheEndGoesToTheTraceAndChangesNothing)
+{
+    CConfigurationPage page;
+    page.SetStart(CString(kIni), settings);
+    QStringList trace;
+    page.m_trace = [&trace](const CString& line) { trace << line.qt(); };
+    ASSERT_TRUE(page.Create(CConfigurationPage::IDD, host.Wnd()));
+    page.LoadControls();
+    page.SetDlgItemText(IDC_CFG_USERNAME, CString("FARM02"));
+    tv::SetAtomicWriteFaultHook([](tv::AtomicWriteStep step, const QString&) -> DWORD {
+        return step == tv::AtomicWriteStep::Write ? ERROR_DISK_FULL : 0;
+    });
+    page.DestroyWindow();
+    tv::SetAtomicWriteFaultHook({});
+    ASSERT_EQ(trace.size(), 1);
+    EXPECT_TRUE(trace[0].startsWith(QStringLiteral("settings file C:\\TV\\OrderDialer.ini cannot be written: ")))
+        << trace[0].toStdString();
     EXPECT_EQ(drives.Read(kIni), original);
 }
 
@@ -361,7 +402,7 @@ TEST(SettingsWriteBack, OnlyTheSectionsKeysChangeAndEveryOtherByteStays)
         {"an empty file", "", "[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(CConfigurationPage::SetSettingsInFile(ToAnsi(CString(c.before)), keys), ToAnsi(CString(c.after)))
+        EXPECT_EQ(COrderDialerSettings::SetKeysInFile(ToAnsi(CString(c.before)), keys), ToAnsi(CString(c.after)))
             << c.name;
 }
 

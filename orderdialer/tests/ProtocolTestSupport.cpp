@@ -1,6 +1,7 @@
 // The script player and the recording connection of the protocol tests.
 #include "ProtocolTestSupport.h"
 
+#include "platform/dpapi/DataProtection.h"
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/Clock.h"
@@ -8,6 +9,7 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QThread>
 
 namespace odtest {
@@ -186,6 +188,7 @@ tvpeers::OrderGateScript ModeTwoScript(int subCommand, const QStringList& orderL
 void ExchangeTest::SetUp()
 {
     drives.SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
+    tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/secret.key"));
     tv::SetClockSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)); });
     tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& box) {
         boxes << box.text.qt();
@@ -199,6 +202,29 @@ void ExchangeTest::TearDown()
 {
     tv::SetMessageBoxResponder({});
     tv::SetClockSource({});
+    tv::SetSecretKeyFile(QString());
+}
+
+// Checks that every protected value of the file opens to the expected secret and puts
+// "<protected>" in its place, so the rest can be compared byte for byte.
+QByteArray MaskProtected(const QByteArray& bytes, const QStringList& secrets)
+{
+    QString text = FromAnsi(bytes);
+    const QRegularExpression protectedValue(QStringLiteral("=(ENC1:[A-Za-z0-9+/=]+)\r\n"));
+    int index = 0;
+    for (auto it = protectedValue.globalMatch(text); it.hasNext();) {
+        const auto match = it.next();
+        CString secret;
+        EXPECT_TRUE(tv::UnprotectSecret(CString(match.captured(1)), &secret));
+        EXPECT_LT(index, secrets.size());
+        if (index < secrets.size()) {
+            EXPECT_EQ(secret.qt(), secrets[index]);
+        }
+        ++index;
+    }
+    EXPECT_EQ(index, secrets.size());
+    text.replace(protectedValue, QStringLiteral("=<protected>\r\n"));
+    return ToAnsi(CString(text));
 }
 
 QByteArray Golden(const QString& name)

@@ -74,6 +74,10 @@ protected:
 // was met and no reply was left over).
 QStringList Play(const tvpeers::OrderGateScript& script, CProtocolHandler& handler, RecordingLink& link);
 
+// Checks that every protected value ("=ENC1:...") of the Windows-1253 file opens, in order,
+// to the given secrets and puts "<protected>" in its place, so the rest compares byte for byte.
+QByteArray MaskProtected(const QByteArray& bytes, const QStringList& secrets);
+
 // A file of the test data folder; "<missing golden>" when absent. With TV_UPDATE_GOLDEN set,
 // WriteGolden writes the actual bytes instead of comparing.
 QByteArray Golden(const QString& name);

@@ -4,6 +4,7 @@
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Gdi.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/ModalWait.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WinThread.h"
@@ -21,12 +22,14 @@
 
 #include <cstdio>
 #include <mutex>
+#include <set>
 
 namespace tv {
 namespace {
 
 std::mutex g_hookMutex;
 ModalHook g_modalHook;
+std::set<const CDialog*> g_endsByItself; // dialogs that end their modal run by themselves
 
 QFont dialogFont(const QString& face, int pointSize, int weight, bool italic)
 {
@@ -110,6 +113,32 @@ void SetModalHook(ModalHook hook)
 {
     std::lock_guard<std::mutex> lock(g_hookMutex);
     g_modalHook = std::move(hook);
+}
+
+void SetEndsByItself(CDialog* dialog, bool endsByItself)
+{
+    std::lock_guard<std::mutex> lock(g_hookMutex);
+    if (endsByItself)
+        g_endsByItself.insert(dialog);
+    else
+        g_endsByItself.erase(dialog);
+}
+
+void ReportWaitingDialog(CDialog* dialog)
+{
+    if (!dialog || QGuiApplication::platformName() != QLatin1String("offscreen"))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(g_hookMutex);
+        if (g_endsByItself.count(dialog))
+            return;
+    }
+    CString caption;
+    if (dialog->GetSafeHwnd())
+        dialog->GetWindowText(caption);
+    std::fprintf(stderr, "modal dialog %u \"%s\" waits for an answer: nothing answers it without a screen\n",
+                 dialog->m_nTemplateId, caption.qt().toUtf8().constData());
+    std::fflush(stderr);
 }
 
 } // namespace tv
@@ -388,12 +417,10 @@ INT_PTR CDialog::DoModalHere()
         hook = g_modalHook;
     }
     if (!m_endModal) {
-        if (hook) {
+        if (hook)
             hook(this);
-        } else if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
-            std::fprintf(stderr, "modal dialog without a modal hook ended with IDCANCEL\n");
-            EndModalLoop(IDCANCEL);
-        }
+        else
+            ReportWaitingDialog(this);
     }
     QEventLoop loop;
     m_loop = &loop;
@@ -411,6 +438,7 @@ INT_PTR CDialog::DoModalHere()
         }
     }
     m_loop = nullptr;
+    SetEndsByItself(this, false);
     if (owner && ownerWasEnabled)
         owner->EnableWindow(TRUE);
     if (m_hWnd)

@@ -15,8 +15,8 @@
 //     WM_GETDLGCODE with DLGC_WANTALLKEYS/DLGC_WANTMESSAGE (or DLGC_WANTTAB, DLGC_WANTARROWS for
 //     those keys) gets the key instead.
 //  4. DoModal runs on the GUI thread (a call from another thread is served there and waits).
-//     A modal hook installed by tests runs once the dialog is up; on the offscreen platform
-//     without a hook the dialog ends at once with IDCANCEL, so no test waits on it.
+//     A modal hook installed by tests runs once the dialog is up; without one the dialog waits
+//     for the user, offscreen too, where it says on stderr which dialog waits (ModalWait.h).
 #pragma once
 
 #include "platform/mfc/Wnd.h"

@@ -3,6 +3,7 @@
 
 #include "platform/mfc/Dialog.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/ModalWait.h"
 #include "platform/mfc/MsgBox.h"
 
 #include <cstdio>
@@ -82,8 +83,10 @@ void OnModal(CDialog* dialog)
 {
     Answer a;
     if (!TakeIf([dialog](const Answer& n) { return n.dialog && static_cast<UINT>(n.templateId) == dialog->m_nTemplateId; },
-                &a))
+                &a)) {
+        ReportWaitingDialog(dialog);
         return;
+    }
     CWnd* control = dialog->GetDlgItem(a.controlId);
     if (control && !control->IsWindowEnabled())
         std::fprintf(stderr, "TV_TEST_ANSWERS: %s presses a disabled control\n", a.text.toUtf8().constData());

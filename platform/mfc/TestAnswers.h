@@ -8,7 +8,8 @@
 //                                       is the menu's resource id, for the reader)
 //   msgbox:<button id>                  when a message box opens, answer it with the button
 // Only the next answer in the list is looked at: a window it does not fit is left to the user
-// as usual, and the answer waits for a window that fits. Ids are decimal.
+// as usual (offscreen a dialog says on stderr that it waits), and the answer waits for a
+// window that fits. Ids are decimal.
 //
 // Invariants:
 //  1. An answer is used once; what is left can be read with PendingTestAnswers().

@@ -15,6 +15,8 @@
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QApplication>
 #include <atomic>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 
 namespace {
@@ -125,13 +127,11 @@ int CWinApp::ExitInstance()
 
 void CWinApp::SetCommandLine(int argc, char** argv)
 {
+    // The caller's text is given back as it came: no quotes are added around an argument
+    // that holds a blank (a "~" line with a quoted path in its last token stays intact).
     QStringList parts;
-    for (int i = 1; i < argc; ++i) {
-        QString a = QString::fromUtf8(argv[i]);
-        if (a.contains(QLatin1Char(' ')))
-            a = QLatin1Char('"') + a + QLatin1Char('"');
-        parts << a;
-    }
+    for (int i = 1; i < argc; ++i)
+        parts << QString::fromUtf8(argv[i]);
     m_cmdLine = CString(parts.join(QLatin1Char(' ')));
     m_cmdLineBuffer.assign(m_cmdLine.GetString(), m_cmdLine.GetString() + m_cmdLine.GetLength() + 1);
     m_lpCmdLine = m_cmdLineBuffer.data();
@@ -355,14 +355,46 @@ LPCTSTR AfxGetAppName()
     return g_app ? g_app->m_pszAppName : nullptr;
 }
 
+namespace {
+
+// Why the window system cannot be reached, or empty: the platform named by "-platform" or
+// QT_QPA_PLATFORM (X11 or Wayland when none is named) needs its display variable.
+QString MissingDisplay(int argc, char** argv)
+{
+    QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "-platform") == 0)
+            platform = QString::fromUtf8(argv[i + 1]);
+    }
+    const bool x11 = qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    if (platform.isEmpty() && x11 && wayland)
+        return QStringLiteral("no display: neither DISPLAY nor WAYLAND_DISPLAY is set "
+                              "(QT_QPA_PLATFORM=offscreen runs the program without a screen)");
+    if (platform.startsWith(QLatin1String("xcb")) && x11)
+        return QStringLiteral("no display: the platform \"%1\" needs DISPLAY, which is not set").arg(platform);
+    if (platform.startsWith(QLatin1String("wayland")) && wayland)
+        return QStringLiteral("no display: the platform \"%1\" needs WAYLAND_DISPLAY, which is not set").arg(platform);
+    return {};
+}
+
+} // namespace
+
 int AfxWinMain(int argc, char** argv)
 {
     CWinApp* app = AfxGetApp();
     if (!app)
         return -1;
     std::unique_ptr<QApplication> qapp;
-    if (!QCoreApplication::instance())
+    if (!QCoreApplication::instance()) {
+        // Without a display no window, not even a box, can say why the program ends.
+        if (const QString why = MissingDisplay(argc, argv); !why.isEmpty()) {
+            const QString program = argc > 0 ? QFileInfo(QString::fromUtf8(argv[0])).completeBaseName() : QString();
+            std::fprintf(stderr, "%s: %s\n", program.toUtf8().constData(), why.toUtf8().constData());
+            return -1;
+        }
         qapp = std::make_unique<QApplication>(argc, argv);
+    }
     app->SetCommandLine(argc, argv);
     if (!app->m_pszAppName) {
         app->m_pszAppName = app->m_pszExeName;

@@ -109,8 +109,8 @@ public:
     // Sets the registry key name (kept for the profile path's folder name).
     void SetRegistryKey(LPCTSTR key);
 
-    // Sets m_lpCmdLine from the program's arguments (after the program name, joined by blanks,
-    // arguments with blanks quoted).
+    // Sets m_lpCmdLine from the program's arguments: those after the program name, each as it
+    // came, joined by one blank (no quotes added).
     void SetCommandLine(int argc, char** argv);
 
 private:
@@ -143,5 +143,5 @@ CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
 LPCTSTR AfxGetAppName();
 // Runs the application object: QApplication (made when missing), InitInstance, Run,
-// ExitInstance. The exit code of the program; -1 when there is no application object.
+// ExitInstance. The exit code; -1 without an application object or a display (stderr says).
 int AfxWinMain(int argc, char** argv);

@@ -7,11 +7,13 @@
 #include "orderdialer/OrderDialerDlg.h"
 #include "orderdialer/OrderDialerMenu.h"
 
+#include "platform/dpapi/DataProtection.h"
 #include "platform/mfc/TestAnswers.h"
 #include "platform/win32/CodePage.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtWidgets/QApplication>
 
 namespace {
@@ -32,8 +34,12 @@ bool RenderDialog(CDialog& dialog, UINT templateId, const QString& pngPath, QStr
 // The main dialog with sample settings, a few trace lines and statistics, on one page.
 bool RenderMain(int page, const QString& pngPath, QString* error)
 {
+    // The settings file is written back when the dialog ends: it and the key of its protected
+    // passwords live in a folder of their own.
+    QTemporaryDir folder;
+    tv::SetSecretKeyFile(folder.filePath(QStringLiteral("secret.key")));
     COrderDialerStart start;
-    start.m_strIniPath = CString(QDir::temp().filePath(QStringLiteral("tvgallery-OrderDialer.ini")));
+    start.m_strIniPath = CString(folder.filePath(QStringLiteral("OrderDialer.ini")));
     start.m_settings.m_nConnectAdsl = 1;
     start.m_settings.m_strUserName = CString("FARM01");
     start.m_settings.m_strServerIpAddress = CString("192.168.1.20");
@@ -62,9 +68,8 @@ bool RenderMain(int page, const QString& pngPath, QString* error)
     dialog.ShowWindow(SW_SHOW);
     dialog.ShowPage(page);
     const bool ok = tv::gallery::Render(&dialog, pngPath);
-    dialog.m_configPage.m_settings = start.m_settings; // nothing to write back
     dialog.DestroyWindow();
-    QFile::remove(QString(start.m_strIniPath));
+    tv::SetSecretKeyFile(QString());
     return ok;
 }
 

@@ -53,9 +53,11 @@ TEST(WinApp, CommandLineAndApplicationObject)
     char prog[] = "/opt/OrderDialer";
     char a1[] = "/AUTO";
     char a2[] = "two words";
-    char* argv[] = {prog, a1, a2};
-    app.SetCommandLine(3, argv);
-    EXPECT_EQ(CString(app.m_lpCmdLine), CString("/AUTO \"two words\""));
+    char a3[] = "\"q\"";
+    char* argv[] = {prog, a1, a2, a3};
+    app.SetCommandLine(4, argv);
+    // Joined by one blank, each argument as the caller gave it (no quotes added or removed).
+    EXPECT_EQ(CString(app.m_lpCmdLine), CString("/AUTO two words \"q\""));
     EXPECT_EQ(CString(app.m_pszExeName), CString("OrderDialer"));
     EXPECT_EQ(CString(AfxGetAppName()), CString("Test"));
 }
