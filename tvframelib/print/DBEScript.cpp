@@ -3,6 +3,7 @@
 #include "platform/mfc/FileException.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/StdioFile.h"
+#include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/core/StringEx.h"
