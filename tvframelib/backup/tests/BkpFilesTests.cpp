@@ -417,7 +417,8 @@ TEST_F(BkpFiles, EmptyingAFolderRemovesLinksAndNeverWhatTheyPointTo)
             if (QFileInfo::exists(keep + "/" + name))
                 left << name;
         EXPECT_EQ(kept, left);
-        EXPECT_FALSE(QFileInfo(keep + "/locked.dat").isWritable()) << "a link's target keeps its attributes";
+        EXPECT_EQ(QFileDevice::ReadOwner, QFile::permissions(keep + "/locked.dat") & (QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            << "a link's target keeps its attributes";
     }
 }
 
