@@ -15,6 +15,7 @@
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/Variant.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -148,6 +149,13 @@ inline const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider
 // The description SQL Server gives for an integrity violation of `constraintKind` ("FOREIGN KEY",
 // "CHECK", "UNIQUE", "PRIMARY KEY", "NOT NULL") in a statement of `verb`.
 QString IntegrityDescription(const QString& verb, const QString& constraintKind, const QString& detail);
+
+// Test seam of a restore on PostgreSQL: the hook is asked before each rename that puts the
+// restored database in place, with the database about to be renamed; true makes that rename
+// fail as if the server refused it. Null removes it.
+enum class RestoreStep { MoveOldAside, MoveNewIn, MoveOldBack };
+using RestoreFaultHook = std::function<bool(RestoreStep step, const QString& database)>;
+void SetRestoreFaultHook(RestoreFaultHook hook);
 
 // Creates an empty database on the back-end named by `cs` (the SQLite file, or a PostgreSQL
 // database with the citext extension and the schema dbo). Raises _com_error on failure; an

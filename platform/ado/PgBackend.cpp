@@ -41,6 +41,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
 
 namespace tv::ado {
 
@@ -830,14 +831,27 @@ public:
             RaiseStatementError(q.lastError(), verb);
     }
     // Whether the query with one bound value gives a row.
-    bool Any(const QString& sql, const QString& value)
+    bool Any(const QString& sql, const QString& value) { return !First(sql, value).isNull(); }
+    // The first column of the query's first row with one bound value; a null text for none.
+    QString First(const QString& sql, const QString& value)
     {
         QSqlQuery q(m_link.Db());
         q.prepare(sql);
         q.addBindValue(value);
         if (!q.exec())
             RaiseStatementError(q.lastError(), QStringLiteral("SELECT"));
-        return q.next();
+        return q.next() ? q.value(0).toString() : QString();
+    }
+    // Runs a statement (with `value` bound to its one marker, when given); its error (none when
+    // it ran), for the caller to judge.
+    QSqlError Try(const QString& sql, const QString& value = QString())
+    {
+        QSqlQuery q(m_link.Db());
+        if (value.isNull())
+            return q.exec(sql) ? QSqlError() : q.lastError();
+        q.prepare(sql);
+        q.addBindValue(value);
+        return q.exec() ? QSqlError() : q.lastError();
     }
 
 private:
@@ -929,32 +943,131 @@ void PgBackupDatabase(const ConnectionString& cs, const QString& nativeFile, lon
     }
 }
 
+namespace {
+
+std::mutex g_restoreHookLock;
+RestoreFaultHook g_restoreHook;
+
+bool InjectedRestoreFault(RestoreStep step, const QString& database)
+{
+    RestoreFaultHook hook;
+    {
+        std::lock_guard guard(g_restoreHookLock);
+        hook = g_restoreHook;
+    }
+    return hook && hook(step, database);
+}
+
+[[noreturn]] void RestoreFailed(const QString& name, const QString& why)
+{
+    CommandError(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.").arg(name, why));
+}
+
+// The server's own spelling of database `name`: the database of exactly that name, else the
+// one name that differs from it in case alone (names are found without regard to case, as on
+// SQL Server); `name` itself when there is neither.
+QString ServerSpelling(Maintenance& admin, const QString& name)
+{
+    if (admin.Any(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = ?"), name))
+        return name;
+    const QString other = admin.First(QStringLiteral("SELECT min(datname) FROM pg_catalog.pg_database WHERE lower(datname) = lower(?) "
+                                                     "HAVING count(*) = 1"),
+                                      name);
+    return other.isNull() ? name : other;
+}
+
+// A name that no database on the server has (in any case): `base` followed by `mark`, and by a
+// number from 2 when that is taken, kept within PostgreSQL's 63 bytes. A database that happens
+// to carry one of these names is never touched.
+QString UnusedDatabaseName(Maintenance& admin, const QString& base, const QString& mark)
+{
+    for (int n = 1; n <= 999; ++n) {
+        const QString suffix = n == 1 ? mark : mark + QString::number(n);
+        QString candidate = base;
+        while (!candidate.isEmpty() && (candidate + suffix).toUtf8().size() > 63)
+            candidate.chop(1);
+        candidate += suffix;
+        if (!admin.Any(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE lower(datname) = lower(?)"), candidate))
+            return candidate;
+    }
+    RestoreFailed(base, QStringLiteral("no free name is left for a database beside it."));
+}
+
+// Renames database `from` to `to`, ending the other sessions in `from` first (the engine has
+// waited for the users; what is left goes, as SQL Server's REPLACE takes the database over). A
+// session that connects meanwhile only makes it try again, a few times. The server's error
+// when it cannot be done; none on success.
+QSqlError RenameDatabase(Maintenance& admin, const QString& from, const QString& to, RestoreStep step)
+{
+    if (InjectedRestoreFault(step, from))
+        return QSqlError(QString(), QStringLiteral("the server refused to rename \"%1\"").arg(from), QSqlError::StatementError);
+    QSqlError error;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        admin.Try(QStringLiteral("SELECT pg_terminate_backend(pid, 5000) FROM pg_catalog.pg_stat_activity WHERE datname = ? AND pid <> pg_backend_pid()"),
+                  from);
+        error = admin.Try(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(Quoted(from), Quoted(to)));
+        if (!error.isValid() || error.nativeErrorCode() != QLatin1String("55006"))  // 55006: in use
+            return error;
+    }
+    return error;
+}
+
+// Puts the restored database `staging` in the place of `name`: the old database (if any) goes
+// aside under a free name, the new one takes the name, and only then is the old one dropped.
+// When the new one cannot take the name the old one goes back; at every moment one of the two
+// carries the name, apart from the instant between the two renames.
+void PutInPlace(Maintenance& admin, const QString& staging, const QString& name)
+{
+    const auto dropStaging = [&] { admin.Try(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging))); };
+    const bool replacing = admin.Any(QStringLiteral("SELECT 1 FROM pg_catalog.pg_database WHERE datname = ?"), name);
+    QString aside;
+    if (replacing) {
+        aside = UnusedDatabaseName(admin, name, QStringLiteral("_replaced"));
+        const QSqlError asideError = RenameDatabase(admin, name, aside, RestoreStep::MoveOldAside);
+        if (asideError.isValid()) {
+            dropStaging();
+            RestoreFailed(name, asideError.text());
+        }
+    }
+    const QSqlError inError = RenameDatabase(admin, staging, name, RestoreStep::MoveNewIn);
+    if (inError.isValid()) {
+        dropStaging();
+        if (replacing && RenameDatabase(admin, aside, name, RestoreStep::MoveOldBack).isValid())
+            RestoreFailed(name, inError.text() + QStringLiteral(" The database is kept as '%1'.").arg(aside));
+        RestoreFailed(name, inError.text());
+    }
+    // The restore is complete: an old database that cannot be dropped now stays beside it.
+    if (replacing)
+        admin.Try(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(aside)));
+}
+
+} // namespace
+
+void SetRestoreFaultHook(RestoreFaultHook hook)
+{
+    std::lock_guard guard(g_restoreHookLock);
+    g_restoreHook = std::move(hook);
+}
+
 void PgRestoreDatabase(const ConnectionString& cs, const QString& nativeFile, long timeoutSeconds)
 {
-    const QString name = cs.Catalog().trimmed();
     QString error;
     if (!RunClientTool(QStringLiteral("pg_restore"), {QStringLiteral("--list"), nativeFile}, cs, timeoutSeconds, error))
         MalformedBackup(QDir::toNativeSeparators(nativeFile));
-    // the restore goes into a database of its own, which takes the name only when it is whole
-    const QString staging = name.left(50) + QStringLiteral("_restoring");
-    ConnectionString stagingCs = cs;
-    stagingCs.Set(QStringLiteral("Initial Catalog"), staging);
-    {
-        Maintenance admin(cs);
-        admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging)), QStringLiteral("RESTORE"));
-        admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(Quoted(staging)), QStringLiteral("RESTORE"));
-    }
+    // The backup goes into a new database of its own, which takes the name only when it is whole.
+    Maintenance admin(cs);
+    const QString name = ServerSpelling(admin, cs.Catalog().trimmed());
+    const QString staging = UnusedDatabaseName(admin, name, QStringLiteral("_restoring"));
+    admin.Exec(QStringLiteral("CREATE DATABASE %1 TEMPLATE template0 ENCODING 'UTF8'").arg(Quoted(staging)), QStringLiteral("RESTORE"));
     const bool ok = RunClientTool(QStringLiteral("pg_restore"),
                                   {QStringLiteral("--no-owner"), QStringLiteral("--no-privileges"), QStringLiteral("--exit-on-error"),
                                    QStringLiteral("--single-transaction"), QStringLiteral("--dbname=") + staging, nativeFile},
                                   cs, timeoutSeconds, error);
-    Maintenance admin(cs);
     if (!ok) {
-        admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging)), QStringLiteral("RESTORE"));
-        CommandError(QStringLiteral("RESTORE of database '%1' failed: %2\nRESTORE DATABASE is terminating abnormally.").arg(name, error));
+        admin.Try(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(staging)));
+        RestoreFailed(name, error);
     }
-    admin.Exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Quoted(name)), QStringLiteral("RESTORE"));
-    admin.Exec(QStringLiteral("ALTER DATABASE %1 RENAME TO %2").arg(Quoted(staging), Quoted(name)), QStringLiteral("RESTORE"));
+    PutInPlace(admin, staging, name);
 }
 
 void DropPgDatabase(const ConnectionString& cs)

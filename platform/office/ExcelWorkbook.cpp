@@ -2,12 +2,12 @@
 
 #include "platform/office/XlsxReader.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/FileSystem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QSaveFile>
 
 #include <xlsxwriter.h>
 
@@ -278,12 +278,16 @@ bool ExcelWorkbook::SaveXlsx(const QString& nativePath, QString& error) const
         error = QStringLiteral("the folder of %1 cannot be made").arg(nativePath);
         return false;
     }
-    // Written beside the target and moved over it only when complete (invariant 5).
-    const QString partial = target.absolutePath() + QStringLiteral("/.~") + target.fileName() + QStringLiteral(".part");
-    const QByteArray partialName = QFile::encodeName(partial);
-    lxw_workbook* book = workbook_new(partialName.constData());
+    // Written apart and moved over the old file only when complete (invariant 5).
+    return tv::AtomicWriteBuilt(nativePath, [&](const QString& scratch, QString& why) { return WriteXlsx(scratch, nativePath, why); }, &error);
+}
+
+bool ExcelWorkbook::WriteXlsx(const QString& nativePath, const QString& shownPath, QString& error) const
+{
+    const QByteArray fileName = QFile::encodeName(nativePath);
+    lxw_workbook* book = workbook_new(fileName.constData());
     if (!book) {
-        error = QStringLiteral("the workbook %1 cannot be written").arg(nativePath);
+        error = QStringLiteral("the workbook %1 cannot be written").arg(shownPath);
         return false;
     }
     FormatCache formats(book);
@@ -312,14 +316,7 @@ bool ExcelWorkbook::SaveXlsx(const QString& nativePath, QString& error) const
     }
     const lxw_error closed = workbook_close(book);
     if (!cellsOk || closed != LXW_NO_ERROR) {
-        QFile::remove(partial);
-        error = QStringLiteral("the workbook %1 cannot be written (%2)").arg(nativePath, QString::fromUtf8(lxw_strerror(closed)));
-        return false;
-    }
-    QFile::remove(nativePath);
-    if (!QFile::rename(partial, nativePath)) {
-        QFile::remove(partial);
-        error = QStringLiteral("the workbook %1 cannot be replaced").arg(nativePath);
+        error = QStringLiteral("the workbook %1 cannot be written (%2)").arg(shownPath, QString::fromUtf8(lxw_strerror(closed)));
         return false;
     }
     return true;
@@ -327,11 +324,7 @@ bool ExcelWorkbook::SaveXlsx(const QString& nativePath, QString& error) const
 
 bool ExcelWorkbook::SaveCsv(const QString& nativePath, const ExcelSheet& sheet, QString& error) const
 {
-    QSaveFile file(nativePath);
-    if (!file.open(QIODevice::WriteOnly)) {
-        error = QStringLiteral("the file %1 cannot be written").arg(nativePath);
-        return false;
-    }
+    QByteArray text;
     const int lastRow = sheet.LastRow();
     const int lastColumn = sheet.LastColumn();
     for (int r = 1; r <= lastRow; ++r) {
@@ -340,13 +333,9 @@ bool ExcelWorkbook::SaveCsv(const QString& nativePath, const ExcelSheet& sheet, 
             const ExcelCell* cell = sheet.Find(r, c);
             fields << CsvField(cell ? cell->Text() : QString());
         }
-        file.write(tv::Encode(tv::CodePage::Ansi, fields.join(u',')) + "\r\n");
+        text += tv::Encode(tv::CodePage::Ansi, fields.join(u',')) + "\r\n";
     }
-    if (!file.commit()) {
-        error = QStringLiteral("the file %1 cannot be written").arg(nativePath);
-        return false;
-    }
-    return true;
+    return tv::AtomicWriteFile(nativePath, text, &error);
 }
 
 bool ExcelWorkbook::LoadXlsx(const QString& nativePath, ExcelWorkbook& book, QString& error)

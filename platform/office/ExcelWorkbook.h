@@ -8,8 +8,9 @@
 //  3. Colours are COLORREF (0x00BBGGRR); kNoColor means the cell has no fill.
 //  4. Sizes are Excel's: column widths in characters (default 8.43), row heights in points
 //     (default 15), font sizes in points (default 11), margins in points.
-//  5. Saving writes the whole file or nothing: a failure leaves no half-written file behind
-//     and is reported with a text naming the file.
+//  5. Saving writes the whole file or nothing: the new file replaces the old one atomically,
+//     so a failure (or a crash) leaves the old file as it was and no half-written one, and is
+//     reported with a text naming the file.
 #pragma once
 
 #include "platform/ado/Variant.h"
@@ -151,6 +152,10 @@ public:
     bool SaveCsv(const QString& nativePath, const ExcelSheet& sheet, QString& error) const;
     // Reads the cell texts of every sheet of an .xlsx file; numbers come back as numbers.
     static bool LoadXlsx(const QString& nativePath, ExcelWorkbook& book, QString& error);
+
+private:
+    // Writes the .xlsx at `nativePath`; errors name `shownPath`, the file the caller asked for.
+    bool WriteXlsx(const QString& nativePath, const QString& shownPath, QString& error) const;
 };
 
 // "A1" → (row 1, column 1); also "$A$1". False for a malformed name or a column beyond XFD.

@@ -4,7 +4,6 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QFile>
-#include <QtCore/QTemporaryDir>
 #include <QtCore/QXmlStreamReader>
 #include <QtCore/QXmlStreamWriter>
 
@@ -356,27 +355,23 @@ bool WordPaperPoints(int paperSize, double& width, double& height)
 
 bool WriteDocx(const QString& nativePath, const WordContent& content, QString& error)
 {
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) {
-        error = QStringLiteral("%1 cannot be written: no temporary folder").arg(nativePath);
-        return false;
-    }
-    const QString zipPath = scratch.filePath(QStringLiteral("document.docx"));
-    zipFile zip = zipOpen64(zipPath.toLocal8Bit().constData(), APPEND_STATUS_CREATE);
-    if (!zip) {
-        error = QStringLiteral("%1 cannot be written: the package cannot be created").arg(nativePath);
-        return false;
-    }
-    bool ok = AddPart(zip, "[Content_Types].xml", ContentTypes()) && AddPart(zip, "_rels/.rels", PackageRelations())
-              && AddPart(zip, "word/_rels/document.xml.rels", DocumentRelations()) && AddPart(zip, "word/styles.xml", Styles(content.font))
-              && AddPart(zip, "word/document.xml", Document(content));
-    ok = zipClose(zip, nullptr) == ZIP_OK && ok;
-    QFile built(zipPath);
-    if (!ok || !built.open(QIODevice::ReadOnly)) {
-        error = QStringLiteral("%1 cannot be written: the package cannot be built").arg(nativePath);
-        return false;
-    }
-    return tv::AtomicWriteFile(nativePath, built.readAll(), &error);
+    return tv::AtomicWriteBuilt(
+        nativePath,
+        [&](const QString& zipPath, QString& why) {
+            zipFile zip = zipOpen64(QFile::encodeName(zipPath).constData(), APPEND_STATUS_CREATE);
+            if (!zip) {
+                why = QStringLiteral("%1 cannot be written: the package cannot be created").arg(nativePath);
+                return false;
+            }
+            bool ok = AddPart(zip, "[Content_Types].xml", ContentTypes()) && AddPart(zip, "_rels/.rels", PackageRelations())
+                      && AddPart(zip, "word/_rels/document.xml.rels", DocumentRelations()) && AddPart(zip, "word/styles.xml", Styles(content.font))
+                      && AddPart(zip, "word/document.xml", Document(content));
+            ok = zipClose(zip, nullptr) == ZIP_OK && ok;
+            if (!ok)
+                why = QStringLiteral("%1 cannot be written: the package cannot be built").arg(nativePath);
+            return ok;
+        },
+        &error);
 }
 
 bool ReadDocx(const QString& nativePath, WordContent& content, QString& error)

@@ -20,7 +20,9 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRandomGenerator>
+#include <QtCore/QTemporaryDir>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -249,6 +251,36 @@ bool AtomicWriteFile(const QString& path, const QByteArray& bytes, QString* erro
     if (!ok)
         ::SetLastError(writer.LastError());
     return ok;
+}
+
+bool AtomicWriteBuilt(const QString& path, const std::function<bool(const QString& scratchPath, QString& error)>& build, QString* error)
+{
+    QString why;
+    QTemporaryDir scratch;
+    if (!scratch.isValid()) {
+        why = QStringLiteral("%1 cannot be written: no temporary folder").arg(QDir::toNativeSeparators(path));
+    } else {
+        const QString built = scratch.filePath(QFileInfo(path).fileName());
+        if (build(built, why)) {
+            QFile in(built);
+            AtomicFileWriter writer;
+            bool ok = in.open(QIODevice::ReadOnly) && writer.Open(path);
+            while (ok && !in.atEnd()) {
+                const QByteArray chunk = in.read(1 << 20);
+                ok = !chunk.isEmpty() && writer.Write(chunk);
+            }
+            if (ok && writer.Commit())
+                return true;
+            why = writer.ErrorText().isEmpty() ? QStringLiteral("%1 cannot be written: the new file cannot be read").arg(QDir::toNativeSeparators(path))
+                                               : writer.ErrorText();
+            ::SetLastError(writer.LastError() ? writer.LastError() : ERROR_WRITE_FAULT);
+        } else if (why.isEmpty()) {
+            why = QStringLiteral("%1 cannot be written").arg(QDir::toNativeSeparators(path));
+        }
+    }
+    if (error)
+        *error = why;
+    return false;
 }
 
 } // namespace tv

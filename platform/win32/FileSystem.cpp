@@ -400,6 +400,14 @@ BOOL RemoveDirectory(const tv::TextArg& name)
     const QString native = ExistingFolder(name, &st);
     if (native.isEmpty())
         return FALSE;
+    struct stat own;
+    if (::lstat(Encoded(native).constData(), &own) == 0 && S_ISLNK(own.st_mode)) {
+        if (::unlink(Encoded(native).constData()) != 0) {
+            tv::SetLastErrorFromErrno(errno);
+            return FALSE;
+        }
+        return TRUE;
+    }
     struct stat cwd;
     if (StatOf(QDir::currentPath(), &cwd) && cwd.st_dev == st.st_dev && cwd.st_ino == st.st_ino) {
         SetLastError(ERROR_SHARING_VIOLATION);

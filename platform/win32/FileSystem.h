@@ -38,6 +38,7 @@ constexpr DWORD FILE_ATTRIBUTE_DIRECTORY = 0x00000010;
 constexpr DWORD FILE_ATTRIBUTE_ARCHIVE = 0x00000020;
 constexpr DWORD FILE_ATTRIBUTE_NORMAL = 0x00000080;
 constexpr DWORD FILE_ATTRIBUTE_TEMPORARY = 0x00000100;
+constexpr DWORD FILE_ATTRIBUTE_REPARSE_POINT = 0x00000400;
 constexpr DWORD FILE_FLAG_WRITE_THROUGH = 0x80000000;
 constexpr DWORD INVALID_FILE_ATTRIBUTES = 0xFFFFFFFF;
 constexpr DWORD INVALID_FILE_SIZE = 0xFFFFFFFF;
@@ -145,6 +146,12 @@ void SetDriveCapacity(QChar letter, ULONGLONG bytes);
 // and the cause, and GetLastError set; the target and its folder are left as they were.
 bool AtomicWriteFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+// The form for writers that only take a path: `build` writes the new file at the path it is
+// given (in a private temporary folder, under the target's name) and returns false with its
+// text in `error` when it cannot; the file then replaces the target as AtomicWriteFile does.
+// False with `error` (may be null) when either step fails; the target is left as it was.
+bool AtomicWriteBuilt(const QString& path, const std::function<bool(const QString& scratchPath, QString& error)>& build, QString* error = nullptr);
+
 // The streaming form: Open, Write as often as needed, Commit. Destroying or Cancel-ling an
 // uncommitted writer removes the temporary file and leaves the target untouched.
 class AtomicFileWriter {
@@ -216,7 +223,8 @@ BOOL DeleteFile(const tv::TextArg& name);
 // ERROR_ALREADY_EXISTS when the name exists; ERROR_PATH_NOT_FOUND when the parent is missing.
 BOOL CreateDirectory(const tv::TextArg& name, LPSECURITY_ATTRIBUTES attributes = nullptr);
 // ERROR_DIR_NOT_EMPTY, ERROR_DIRECTORY for a file, ERROR_SHARING_VIOLATION for the current
-// folder, ERROR_FILE_NOT_FOUND for a missing one.
+// folder, ERROR_FILE_NOT_FOUND for a missing one. A symbolic link to a folder is removed itself,
+// as Windows removes one; the folder it points to and its contents stay.
 BOOL RemoveDirectory(const tv::TextArg& name);
 
 // The current folder in Windows form ("C:\Data"). Returns the length without the terminator;
@@ -241,7 +249,9 @@ DWORD GetFullPathName(const tv::TextArg& name, DWORD size, LPTSTR buffer, LPTSTR
 
 // Directory search with Windows wildcards in the last component. INVALID_HANDLE_VALUE with
 // ERROR_FILE_NOT_FOUND (no match) or ERROR_PATH_NOT_FOUND (no folder). Names come sorted
-// without regard to case, "." and ".." first outside a drive's root.
+// without regard to case, "." and ".." first outside a drive's root. A symbolic link carries
+// FILE_ATTRIBUTE_REPARSE_POINT with the attributes of what it leads to (DIRECTORY for a
+// folder), as Windows reports one; a link that leads nowhere is listed with that alone.
 HANDLE FindFirstFile(const tv::TextArg& pattern, LPWIN32_FIND_DATA data);
 // FALSE with ERROR_NO_MORE_FILES after the last; ERROR_INVALID_HANDLE for a bad handle.
 BOOL FindNextFile(HANDLE find, LPWIN32_FIND_DATA data);

@@ -104,10 +104,20 @@ HANDLE FindFirstFile(const tv::TextArg& pattern, LPWIN32_FIND_DATA data)
     for (const QString& name : names) {
         if (!tv::WildcardMatch(mask, name))
             continue;
-        struct stat entry;
-        if (::stat(QFile::encodeName(folder.native + QChar(u'/') + name).constData(), &entry) != 0)
-            continue; // a dangling link or an entry removed meanwhile
-        find->entries.push_back(EntryOf(folder.native, name, entry));
+        const QByteArray path = QFile::encodeName(folder.native + QChar(u'/') + name);
+        struct stat own;
+        if (::lstat(path.constData(), &own) != 0)
+            continue; // removed meanwhile
+        if (!S_ISLNK(own.st_mode)) {
+            find->entries.push_back(EntryOf(folder.native, name, own));
+            continue;
+        }
+        struct stat target;
+        const bool resolves = ::stat(path.constData(), &target) == 0;
+        FoundEntry e = EntryOf(folder.native, name, resolves ? target : own);
+        // "normal" stands only alone: a link is a reparse point with what it leads to
+        e.attributes = (resolves ? e.attributes & ~FILE_ATTRIBUTE_NORMAL : 0) | FILE_ATTRIBUTE_REPARSE_POINT;
+        find->entries.push_back(e);
     }
     if (find->entries.empty()) {
         SetLastError(ERROR_FILE_NOT_FOUND);

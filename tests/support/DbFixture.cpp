@@ -106,9 +106,23 @@ QString FrameworkDbTest::Query(const _ConnectionPtr& connection, const QString& 
 }
 
 void FrameworkDbTest::ExecRoot(const QString& tsql) { Exec(m_root, tsql); }
-void FrameworkDbTest::ExecCompany(const QString& tsql) { Exec(m_company, tsql); }
 QString FrameworkDbTest::QueryRoot(const QString& tsql) { return Query(m_root, tsql); }
-QString FrameworkDbTest::QueryCompany(const QString& tsql) { return Query(m_company, tsql); }
+
+_ConnectionPtr FrameworkDbTest::FixtureCompany()
+{
+    if (!m_company || m_company->GetState() != adStateOpen)
+        m_company = Open(m_companyString);
+    return m_company;
+}
+
+void FrameworkDbTest::ExecCompany(const QString& tsql) { Exec(FixtureCompany(), tsql); }
+QString FrameworkDbTest::QueryCompany(const QString& tsql) { return Query(FixtureCompany(), tsql); }
+
+void FrameworkDbTest::CloseCompanyConnection()
+{
+    if (m_company && m_company->GetState() == adStateOpen)
+        m_company->Close();
+}
 
 void FrameworkDbTest::FillRoot()
 {

@@ -51,6 +51,10 @@ protected:
     // The first column of the first row of a query on the fixture's connection ("" for none/NULL).
     QString QueryRoot(const QString& tsql);
     QString QueryCompany(const QString& tsql);
+    // Closes the fixture's own connection to the company database, so that a restore over it
+    // or its drop finds nobody else working in it; ExecCompany and QueryCompany open a new one
+    // when they are next used.
+    void CloseCompanyConnection();
 
 private:
     static _ConnectionPtr Open(const QString& connectionString);
@@ -58,6 +62,8 @@ private:
     static QString Query(const _ConnectionPtr& connection, const QString& tsql);
     void FillRoot();
     void FillCompany();
+    // The fixture's company connection, opened again after CloseCompanyConnection.
+    _ConnectionPtr FixtureCompany();
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_rootString;

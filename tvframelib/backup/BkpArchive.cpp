@@ -284,10 +284,26 @@ BOOL CBkpCommon::SetVolLabel(CString label)
     return FALSE;
 }
 
+namespace {
+// Whether `name` is a run's stamp ("yyyy mm dd hhmm", "_n" after it for a later run of the
+// same minute), a dot and `extension`, compared without regard to case.
+bool IsStampWith(const CString& name, const QString& extension)
+{
+    static const QRegularExpression stamp(QStringLiteral("^[0-9]{4} [0-9]{2} [0-9]{2} [0-9]{4}(?:_[0-9]+)?$"));
+    const QString text(name);
+    const qsizetype dot = text.lastIndexOf(u'.');
+    return dot > 0 && text.mid(dot + 1).compare(extension, Qt::CaseInsensitive) == 0 && stamp.match(text.left(dot)).hasMatch();
+}
+} // namespace
+
 BOOL CBkpCommon::IsArchiveName(const CString& name)
 {
-    static const QRegularExpression form(QStringLiteral("^\\d{4} \\d{2} \\d{2} \\d{4}(_\\d+)?\\.zip$"), QRegularExpression::CaseInsensitiveOption);
-    return form.match(QString(name)).hasMatch();
+    return IsStampWith(name, QStringLiteral("zip")) ? TRUE : FALSE;
+}
+
+BOOL CBkpCommon::IsPieceName(const CString& name, int number)
+{
+    return number > 0 && IsStampWith(name, QStringLiteral("%1").arg(number, 3, 10, QChar(u'0'))) ? TRUE : FALSE;
 }
 
 void CBkpCommon::DeleteNArchives(int keep, CString folder)

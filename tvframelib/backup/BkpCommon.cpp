@@ -230,6 +230,15 @@ BOOL CBkpCommon::DeleteMatches(CString folder, CString pattern, bool clearReadOn
         if (name == "." || name == "..")
             continue;
         const CString path = folder + "\\" + name;
+        if (data.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) {
+            // A link goes itself; what it points to, wherever that is, is never touched.
+            const BOOL removed = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectory(path) : DeleteFile(path);
+            if (!removed) {
+                result = FALSE;
+                break;
+            }
+            continue;
+        }
         if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
             result = DeleteMatches(path, pattern, clearReadOnly);
             if (!RemoveDirectory(path)) {

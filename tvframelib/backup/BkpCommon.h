@@ -156,6 +156,10 @@ public:
     void DeleteNArchives(int keep, CString folder);
     // Whether a file name is one of the engine's archive names ("yyyy mm dd hhmm[_n].zip").
     static BOOL IsArchiveName(const CString& name);
+    // Whether a file name is the engine's name of piece `number` ("yyyy mm dd hhmm[_n].NNN",
+    // the number in three digits or more). A piece found on a removable disk is taken only
+    // under such a name, since its title names the archive that the pieces are joined into.
+    static BOOL IsPieceName(const CString& name, int number);
 
     // ---- reassembly and extraction ----
     BOOL GetRestoreFileName(CString& folder, CString& title, CString& ext);
@@ -238,7 +242,8 @@ private:
     void Status(const CString& text);
     CString KiloBytes(LONGLONG bytes);
     int Box(const CString& text, UINT type);
-    // Deletes what the pattern matches in the folder, emptying and removing sub-folders.
+    // Deletes what the pattern matches in the folder, emptying and removing sub-folders. A link
+    // (to a folder or a file) is removed itself and never followed.
     BOOL DeleteMatches(CString folder, CString pattern, bool clearReadOnly);
     int MakeSliceOnHD(CFile* archive, CFile* piece, LONGLONG& pieceBytes, LONGLONG& bytesDone, LONGLONG limit, const CString& caption,
                       CString& error);

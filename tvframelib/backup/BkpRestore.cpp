@@ -18,6 +18,26 @@ CString TitleOf(const CString& fileName)
     const int dot = fileName.ReverseFind(u'.');
     return dot >= 0 ? fileName.Left(dot) : fileName;
 }
+
+// The first file in `root` named as the engine names piece `number`; FALSE when there is none.
+// Anything else on the disk (another name, a folder) is passed over: the title of the piece
+// becomes the name of the archive joined in the Restore folder.
+BOOL FindPieceOnDisk(const CString& root, int number, CString& name)
+{
+    CString extension;
+    extension.Format(CString("%03d"), number);
+    WIN32_FIND_DATA data;
+    HANDLE find = FindFirstFile(root + "*." + extension, &data);
+    if (find == INVALID_HANDLE_VALUE)
+        return FALSE;
+    BOOL found = FALSE;
+    do {
+        name = CString(data.cFileName);
+        found = !(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && CBkpCommon::IsPieceName(name, number);
+    } while (!found && FindNextFile(find, &data));
+    FindClose(find);
+    return found;
+}
 } // namespace
 
 void CBkpCommon::ResetFirstDisk()
@@ -103,20 +123,18 @@ int CBkpCommon::GetNextSlicedDisk(int& more, CString& volumeLabel)
                         m_Params.strDrive, m_nPieceNo, m_strLastDiskLabel);
             answer = Box(text, MB_OKCANCEL | MB_ICONQUESTION);
         } else {
-            WIN32_FIND_DATA data;
-            HANDLE find = FindFirstFile(root + "*." + number, &data);
+            CString pieceName;
             CString insert, other;
             insert.Format(Msg(334, "334, Παρακαλώ, τοποθετήστε στο 'drive' <%s>, τη δισκέττα με"), m_Params.strDrive);
-            if (find != INVALID_HANDLE_VALUE) {
-                FindClose(find);
-                const CString title = TitleOf(CString(data.cFileName));
+            if (FindPieceOnDisk(root, m_nPieceNo, pieceName)) {
+                const CString title = TitleOf(pieceName);
                 if (g_firstDisk == 1) {
                     m_strPieceStamp = title;
                     g_firstDisk = 2;
                 }
                 if (title == m_strPieceStamp) {
                     volumeLabel = CString(volume);
-                    m_strPiecePath = root + CString(data.cFileName);
+                    m_strPiecePath = root + pieceName;
                     m_nPieceLength = GetFileSize(m_strPiecePath);
                     CString shown;
                     shown.Format(CString("%d"), m_nPieceNo);

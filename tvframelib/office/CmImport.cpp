@@ -317,6 +317,16 @@ BOOL CCmImport::StoreRow(const std::vector<TV_REP_LINE>& fields, const std::vect
     return command.Execute(adCmdText);
 }
 
+BOOL CCmImport::FinishTransaction(BOOL ok)
+{
+    if (m_GenData.EndTransaction(ok))
+        return ok;
+    // Some databases keep the transaction open after a refused commit: it goes back too.
+    if (ok && m_GenData.GetTransactionCount() > 0)
+        m_GenData.EndTransaction(FALSE);
+    return FALSE;
+}
+
 BOOL CCmImport::ExecuteImport()
 {
     const std::vector<TV_REP_LINE> fields = FileFields();
@@ -362,8 +372,7 @@ BOOL CCmImport::ExecuteImport()
         ok = FALSE;
     }
     file.Close();
-    m_GenData.EndTransaction(ok);
-    return ok;
+    return FinishTransaction(ok);
 }
 
 BOOL CCmImport::ExecuteImportExcel()
@@ -387,6 +396,5 @@ BOOL CCmImport::ExecuteImportExcel()
         }
         ok = StoreRow(fields, values, TRUE);
     }
-    m_GenData.EndTransaction(ok);
-    return ok;
+    return FinishTransaction(ok);
 }

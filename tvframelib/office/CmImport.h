@@ -73,6 +73,9 @@ private:
     BOOL ReadTargetColumns();
     // One row into the target table with the values of `fields`; FALSE when it cannot be stored.
     BOOL StoreRow(const std::vector<TV_REP_LINE>& fields, const std::vector<CString>& values, BOOL fromExcel);
+    // Ends the read's transaction: a commit when `ok`, else a rollback. TRUE only when the rows
+    // are committed; a refused commit leaves no transaction open and nothing stored.
+    BOOL FinishTransaction(BOOL ok);
     void ShowMessage(const CString& text);
 
     TV_REP_LINE m_CurLine;

@@ -3,6 +3,9 @@
 #include "platform/mfc/FileException.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/StdioFile.h"
+#include "platform/win32/Error.h"
+#include "platform/win32/FileSystem.h"
+#include "platform/win32/Path.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/print/DBECrystal.h"
@@ -213,23 +216,19 @@ BOOL CDBEScript::SaveScript(const CString& path)
 {
     if (path.IsEmpty())
         return FALSE;
-    CStdioFile file;
-    CFileException error;
-    if (!file.Open(path, CFile::modeCreate | CFile::modeWrite | CFile::typeText, &error)) {
-        ReportFileError(error);
-        return FALSE;
-    }
-    try {
-        for (INT_PTR i = 0; i < m_saOtherLines.GetSize(); ++i)
-            file.WriteString(m_saOtherLines[i] + CString("\n"));
-        for (int type = 0; type < SectionCount; ++type)
-            for (INT_PTR i = 0; i < m_saSections[type].GetSize(); ++i)
-                file.WriteString(CString(kMarkers[type]) + CString(" ") + m_saSections[type][i] + CString("\n"));
-        file.Close();
-    } catch (CFileException* writeError) {
-        ReportFileError(*writeError);
-        writeError->Delete();
-        file.Abort();
+    CString text;
+    for (INT_PTR i = 0; i < m_saOtherLines.GetSize(); ++i)
+        text += m_saOtherLines[i] + CString("\n");
+    for (int type = 0; type < SectionCount; ++type)
+        for (INT_PTR i = 0; i < m_saSections[type].GetSize(); ++i)
+            text += CString(kMarkers[type]) + CString(" ") + m_saSections[type][i] + CString("\n");
+    // A text file as the C runtime writes one ("\n" as CR LF), put in the old one's place whole.
+    const QString native = tv::NativePath(path.qt());
+    if (native.isEmpty())
+        SetLastError(ERROR_PATH_NOT_FOUND);
+    if (native.isEmpty() || !tv::AtomicWriteFile(native, ToAnsi(text).replace("\n", "\r\n"))) {
+        const LONG osError = static_cast<LONG>(GetLastError());
+        ReportFileError(CFileException(CFileException::OsErrorToException(osError), osError, path));
         return FALSE;
     }
     return TRUE;

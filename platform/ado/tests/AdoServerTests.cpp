@@ -2,6 +2,8 @@
 // with trailing blanks, whole-database statements (backup, restore, drop), isolation levels and
 // logins read back from an open connection.
 #include "platform/ado/Ado.h"
+#include "platform/ado/Backend.h"
+#include "platform/ado/ConnectionString.h"
 #include "platform/ado/TsqlBridge.h"
 #include "platform/win32/Path.h"
 #include "tests/support/AdoTestDb.h"
@@ -209,6 +211,87 @@ TEST_P(AdoServer, BackupRestoreAndDropWholeDatabases)
     EXPECT_EQ(0, Query(original, QStringLiteral("SELECT * FROM SYSDATABASES WHERE NAME = '%1'").arg(copy))->GetRecordCount());
     EXPECT_EQ(S_OK, ErrorOf(original, dropIfListed).first);  // nothing left to drop
     EXPECT_EQ(AdoHr::ErrorsInCommand, ErrorOf(original, QStringLiteral("DROP DATABASE [%1]").arg(copy)).first);
+    tv::SetDriveRoot(u'C', QString());
+}
+
+// A restore over a PostgreSQL database replaces it whole or not at all: the restored copy takes
+// the name only when complete, the old database goes aside and comes back when the copy cannot
+// take its place, and no other database is touched, not even one that carries a name the
+// restore would have used.
+TEST_P(AdoServer, RestoreOverADatabaseReplacesItWholeOrNotAtAll)
+{
+    if (!IsPostgres())
+        GTEST_SKIP() << "SQLite restores over a database inside one transaction of its own";
+    QTemporaryDir drive;
+    tv::SetDriveRoot(u'C', drive.path());
+    QDir(drive.path()).mkpath(QStringLiteral("Bkp"));
+    Exec("CREATE TABLE T (A int NOT NULL PRIMARY KEY)");
+    Exec("INSERT INTO T VALUES (1)");
+    _ConnectionPtr c = Connection();
+    const QString db = c->GetDefaultDatabase().qt();
+    const QString file = QStringLiteral("C:\\Bkp\\%1.dat").arg(db);
+    c->Execute(_bstr_t(QStringLiteral("BACKUP DATABASE [%1] TO DISK = '%2' WITH INIT, SKIP").arg(db, file)), nullptr, adExecuteNoRecords);
+    Exec("INSERT INTO T VALUES (2)");
+    const auto catalog = [&](const QString& name) {
+        tv::ado::ConnectionString cs(ConnectionString());
+        cs.Set(QStringLiteral("Initial Catalog"), name);
+        return cs;
+    };
+    const QStringList bystanders = {db + QStringLiteral("_restoring"), db + QStringLiteral("_replaced")};
+    for (const QString& name : bystanders) {
+        tv::ado::CreateDatabase(catalog(name));
+        OpenBeside(c, name)->Execute(_bstr_t("CREATE TABLE MINE (K int NOT NULL)"), nullptr, adExecuteNoRecords);
+        OpenBeside(c, name)->Execute(_bstr_t("INSERT INTO MINE VALUES (7)"), nullptr, adExecuteNoRecords);
+    }
+    _ConnectionPtr admin = OpenBeside(c, bystanders[0]);  // the restore runs from beside the database
+    c->Close();
+    const auto names = [&] {
+        QStringList found;
+        for (_RecordsetPtr rs = Query(admin, QStringLiteral("SELECT name FROM sysdatabases WHERE name LIKE '%1%' ORDER BY name").arg(db)); !rs->GetEOF(); rs->MoveNext())
+            found << Text(rs, 0);
+        return found;
+    };
+    const auto rows = [&](const QString& name) { return Text(Query(OpenBeside(admin, name), "SELECT COUNT(*) FROM T"), 0); };
+    const QStringList databases = names();
+    const QString over = QStringLiteral("RESTORE DATABASE [%1] FROM DISK = '%2' WITH REPLACE").arg(db, file);
+
+    using tv::ado::RestoreStep;
+    for (const RestoreStep failing : {RestoreStep::MoveOldAside, RestoreStep::MoveNewIn}) {
+        SCOPED_TRACE(static_cast<int>(failing));
+        tv::ado::SetRestoreFaultHook([&](RestoreStep step, const QString&) { return step == failing; });
+        const auto [hr, text] = ErrorOf(admin, over);
+        EXPECT_EQ(AdoHr::ErrorsInCommand, hr);
+        EXPECT_TRUE(text.startsWith(QStringLiteral("RESTORE of database '%1' failed").arg(db))) << text.toStdString();
+        EXPECT_EQ(QStringLiteral("2"), rows(db)) << "the database is the old one, whole";
+        EXPECT_EQ(databases, names()) << "nothing is left beside it";
+    }
+
+    // the old database cannot come back either: the error says where it is kept
+    tv::ado::SetRestoreFaultHook([](RestoreStep step, const QString&) { return step != RestoreStep::MoveOldAside; });
+    const auto [hr, text] = ErrorOf(admin, over);
+    EXPECT_EQ(AdoHr::ErrorsInCommand, hr);
+    const QString kept = db + QStringLiteral("_replaced2");
+    EXPECT_TRUE(text.contains(QStringLiteral("kept as '%1'").arg(kept))) << text.toStdString();
+    EXPECT_EQ(QStringLiteral("2"), rows(kept));
+
+    // a session that opens the restored copy before it takes the name does not stop it
+    _ConnectionPtr early;
+    tv::ado::SetRestoreFaultHook([&](RestoreStep step, const QString& name) {
+        if (step == RestoreStep::MoveNewIn)
+            early = OpenBeside(admin, name);
+        return false;
+    });
+    EXPECT_EQ(S_OK, ErrorOf(admin, over).first);
+    tv::ado::SetRestoreFaultHook({});
+    EXPECT_TRUE(early != nullptr);
+    EXPECT_EQ(QStringLiteral("1"), rows(db)) << "the backed-up rows";
+    tv::ado::DropDatabase(catalog(kept));
+    EXPECT_EQ(databases, names());
+    for (const QString& name : bystanders)
+        EXPECT_EQ(QStringLiteral("7"), Text(Query(OpenBeside(admin, name), "SELECT K FROM MINE"), 0)) << name.toStdString();
+    admin->Close();
+    for (const QString& name : bystanders)
+        tv::ado::DropDatabase(catalog(name));
     tv::SetDriveRoot(u'C', QString());
 }
 

@@ -6,11 +6,15 @@
 #include "platform/office/ExcelServer.h"
 #include "platform/office/ExcelWorkbook.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/win32/Error.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tests/support/AdoTestDb.h"
 #include "tests/support/TempDrives.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -85,6 +89,45 @@ TEST(ExcelWorkbook, CellNamesAndAreas)
     }
     EXPECT_EQ(tv::office::ColumnLetters(28), QStringLiteral("AB"));
     EXPECT_EQ(tv::office::ColumnLetters(16384), QStringLiteral("XFD"));
+}
+
+// A workbook saved over an old file replaces it whole: a step of the replace that fails leaves
+// the old file as it was and nothing beside it, in both of the saved forms.
+TEST(ExcelWorkbook, SavingKeepsTheOldFileUntilTheNewOneIsWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("book.xlsx"));
+    tv::office::ExcelWorkbook book;
+    book.sheets.push_back(std::make_shared<tv::office::ExcelSheet>(QStringLiteral("Φύλλο1")));
+    book.sheets.front()->Cell(1, 1).value = _variant_t("νέο");
+    const QByteArray old("the old workbook");
+    const auto readBack = [&] {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    const std::function<bool(QString&)> saves[] = {
+        [&](QString& error) { return book.SaveXlsx(path, error); },
+        [&](QString& error) { return book.SaveCsv(path, *book.sheets.front(), error); },
+    };
+    for (const auto& save : saves) {
+        for (const tv::AtomicWriteStep failing : {tv::AtomicWriteStep::Create, tv::AtomicWriteStep::Write, tv::AtomicWriteStep::Rename}) {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(old);
+            f.close();
+            tv::SetAtomicWriteFaultHook([failing](tv::AtomicWriteStep step, const QString&) -> DWORD { return step == failing ? ERROR_DISK_FULL : 0; });
+            QString error;
+            EXPECT_FALSE(save(error)) << static_cast<int>(failing);
+            tv::SetAtomicWriteFaultHook(nullptr);
+            EXPECT_TRUE(error.contains(QStringLiteral("book.xlsx"))) << error.toStdString();
+            EXPECT_EQ(old, readBack()) << static_cast<int>(failing);
+            EXPECT_EQ(QStringList{QStringLiteral("book.xlsx")}, QDir(dir.path()).entryList(QDir::Files | QDir::Hidden));
+        }
+        QString error;
+        EXPECT_TRUE(save(error)) << error.toStdString();
+        const QByteArray saved = readBack();
+        EXPECT_TRUE(saved.startsWith("PK") || saved == "νέο\r\n") << saved.constData();
+    }
 }
 
 TEST(ExcelServer, MembersRefuseBadValuesAndAQuitExcelIsGone)

@@ -318,6 +318,58 @@ TEST_F(FileSystemTest, DirectorySearchWithWildcards)
     EXPECT_EQ(names(u"C:\\None\\*.*"), QStringList({"error 3"}));
 }
 
+// Links are reported as Windows reports them (a reparse point, a folder when they lead to one),
+// a link to nothing is listed too, and removing a link to a folder removes the link alone.
+TEST_F(FileSystemTest, LinksAreSeenAndRemovedAsThemselves)
+{
+    QDir().mkpath(m_c + "/Kept/Inner");
+    Put("Kept/Inner/x.txt", "x");
+    ASSERT_TRUE(QFile::link(m_c + "/Kept/Inner", m_c + "/Data/ToFolder"));
+    ASSERT_TRUE(QFile::link(m_c + "/Data/Orders.txt", m_c + "/Data/ToFile"));
+    ASSERT_TRUE(QFile::link(m_c + "/Data/None", m_c + "/Data/ToNothing"));
+    QStringList found;
+    WIN32_FIND_DATA data;
+    HANDLE h = FindFirstFile(u"C:\\Data\\To*", &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    do
+        found << QStringLiteral("%1 %2").arg(QString::fromUtf16(data.cFileName)).arg(data.dwFileAttributes, 0, 16);
+    while (FindNextFile(h, &data));
+    FindClose(h);
+    EXPECT_EQ(found, QStringList({"ToFile 400", "ToFolder 410", "ToNothing 400"}));
+
+    EXPECT_FALSE(RemoveDirectory(u"C:\\Data\\ToFile"));
+    EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+    EXPECT_TRUE(RemoveDirectory(u"C:\\Data\\ToFolder"));
+    EXPECT_TRUE(DeleteFile(u"C:\\Data\\ToFile"));
+    EXPECT_TRUE(DeleteFile(u"C:\\Data\\ToNothing"));
+    EXPECT_EQ(Entries("Data"), QStringList({"Orders.txt"}));
+    EXPECT_EQ(Entries("Kept/Inner"), QStringList({"x.txt"}));
+}
+
+// A file that a writer builds at a path of its own replaces the target whole, or not at all.
+TEST_F(FileSystemTest, AtomicReplaceOfAFileBuiltAtAPath)
+{
+    const auto build = [](const QByteArray& bytes) {
+        return [bytes](const QString& scratch, QString&) {
+            QFile f(scratch);
+            return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+        };
+    };
+    EXPECT_TRUE(tv::AtomicWriteBuilt(QStringLiteral("C:\\Data\\Orders.txt"), build("built")));
+    EXPECT_EQ(Get("Data/Orders.txt"), QByteArray("built"));
+    QString error;
+    EXPECT_FALSE(tv::AtomicWriteBuilt(QStringLiteral("C:\\Data\\Orders.txt"), [](const QString&, QString& why) {
+        why = QStringLiteral("the writer's own complaint");
+        return false;
+    }, &error));
+    EXPECT_EQ(error, QStringLiteral("the writer's own complaint"));
+    tv::SetAtomicWriteFaultHook([](tv::AtomicWriteStep step, const QString&) -> DWORD { return step == tv::AtomicWriteStep::Rename ? ERROR_DISK_FULL : 0; });
+    EXPECT_FALSE(tv::AtomicWriteBuilt(QStringLiteral("C:\\Data\\Orders.txt"), build("half"), &error));
+    EXPECT_TRUE(error.contains("C:\\Data\\Orders.txt")) << error.toStdString();
+    EXPECT_EQ(Get("Data/Orders.txt"), QByteArray("built"));
+    EXPECT_EQ(Entries("Data"), QStringList({"Orders.txt"}));
+}
+
 TEST(Drives, TypesLabelsAndListsOfDrives)
 {
     tv::test::TempDrives drives;

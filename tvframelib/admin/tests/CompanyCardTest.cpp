@@ -5,6 +5,9 @@
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/admin/EtaireiaKart.h"
 #include "tvframelib/data/TVSession.h"
+
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/ServerStatements.h"
 #include "tvframelib/frame/FrameIds.h"
 #include "tvframelib/frame/FrameResource.h"
 
@@ -179,6 +182,28 @@ TEST_P(CompanyCard, DeletesOnlyAfterThreeYesAnswers)
         EXPECT_TRUE(readOnly);
     }
     EXPECT_EQ(QStringLiteral("Φαρμακείο Αλεξίου"), QueryRoot(QStringLiteral("SELECT Epon FROM dbo.zETEREIES WHERE Kodikos = 'ΦΑΡΜ02'")));
+}
+
+TEST_P(CompanyCard, DeletingACompanyDropsItsDatabase)
+{
+    const QString database = CompanyDatabaseName() + QStringLiteral("_del");
+    QString connection = CompanyConnectionString();
+    connection.replace(CompanyDatabaseName(), database);
+    tv::ado::CreateDatabase(tv::ado::ConnectionString(connection));
+    const QString stored = tv::ado::ConnectionString::Masked(connection).replace(QLatin1String("Password=***"), QString());
+    ExecRoot(QStringLiteral("INSERT INTO dbo.ETEREIES (Kodikos, Epon, AFM, KPP_DOY, ConnStr, Xrhsh) "
+                            "VALUES ('ΦΑΡΜ03', 'Φαρμακείο Τρίτο', '100000090', 'Α001', '%1', '2026')")
+                 .arg(QString(stored).replace(u'\'', QLatin1String("''"))));
+    const QString listed = QStringLiteral("SELECT COUNT(*) FROM sysdatabases WHERE name = '%1'").arg(database);
+    ASSERT_EQ(QStringLiteral("1"), QueryRoot(listed));
+
+    tv::test::MessageBoxAnswers boxes({IDYES, IDYES, IDYES});
+    Run(TV_MODE_DELETE, "ΦΑΡΜ03", [](CEtaireiaKart* card) { card->OnOK(); });
+    EXPECT_EQ(0, Count("ΦΑΡΜ03"));
+    EXPECT_EQ(database, QueryRoot(QStringLiteral("SELECT DEL_DBNAME FROM dbo.zETEREIES WHERE Kodikos = 'ΦΑΡΜ03'")));
+    EXPECT_EQ(QStringLiteral("0"), QueryRoot(listed)) << "the company's database goes with it";
+    EXPECT_FALSE(tv::ado::DatabaseExists(tv::ado::ConnectionString(connection)));
+    tv::ado::DropDatabase(tv::ado::ConnectionString(connection));  // whatever a failure left
 }
 
 TEST_P(CompanyCard, ViewShowsEveryFieldReadOnlyUntilOpened)

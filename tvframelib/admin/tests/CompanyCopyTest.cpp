@@ -147,6 +147,8 @@ TEST_P(CompanyCopy, CopiesIntoANewCompany)
     EXPECT_EQ(QStringLiteral("Μ-17"), QueryRoot(QStringLiteral("SELECT FAR_ARI_MHTR FROM dbo.ETEREIES WHERE Kodikos = '%1'").arg(target)));
     const QString stored = QueryRoot(QStringLiteral("SELECT ConnStr FROM dbo.ETEREIES WHERE Kodikos = '%1'").arg(target));
     EXPECT_TRUE(stored.contains(QStringLiteral("Initial Catalog=") + target + QStringLiteral(";"))) << stored.toStdString();
+    // the new company's database holds every table, declaration and row of the source's
+    EXPECT_EQ(tv::test::DatabaseSnapshot(CompanyConnection()), tv::test::DatabaseSnapshot(tv::test::OpenCatalog(CompanyConnectionString(), target)));
 }
 
 TEST_P(CompanyCopy, ReplacesAnExistingCompanysDatabaseOnlyWhenTheUserAgrees)
@@ -156,6 +158,7 @@ TEST_P(CompanyCopy, ReplacesAnExistingCompanysDatabaseOnlyWhenTheUserAgrees)
     oldString.replace(CompanyDatabaseName(), old);
     tv::ado::CreateDatabase(tv::ado::ConnectionString(oldString));
     m_created << old;
+    tv::test::OpenCatalog(CompanyConnectionString(), old)->Execute(_bstr_t("CREATE TABLE OWN_ROWS (K int NOT NULL PRIMARY KEY)"), nullptr, adExecuteNoRecords);
     ExecRoot(QStringLiteral("UPDATE dbo.ETEREIES SET ConnStr = '%1' WHERE Kodikos = 'ΦΑΡΜ02'")
                  .arg(QString(oldString + QStringLiteral(";Persist Security Info=False")).replace(u'\'', QLatin1String("''"))));
     const QString question = QStringLiteral("Η εταιρεία υπάρχει !\nΘέλετε να την αντικαταστήσετε;");
@@ -184,14 +187,8 @@ TEST_P(CompanyCopy, ReplacesAnExistingCompanysDatabaseOnlyWhenTheUserAgrees)
     ASSERT_EQ(2u, boxes.Count()) << (boxes.Count() > 2 ? boxes.Shown()[2].text.qt().toStdString() : std::string());
     EXPECT_EQ(QStringLiteral("Φαρμακείο Αλεξίου"), QueryRoot(QStringLiteral("SELECT Epon FROM dbo.ETEREIES WHERE Kodikos = 'ΦΑΡΜ02'")))
         << "the replaced company keeps its row";
-    _ConnectionPtr replaced;
-    replaced.CreateInstance();
-    replaced->Open(_bstr_t(oldString), _bstr_t(""), _bstr_t(""), -1);
-    _RecordsetPtr rows = replaced->Execute(_bstr_t("SELECT VAL FROM dbo.STO_ETA WHERE NAME = '30EKT_VB_KOD_ETAIR'"), nullptr, adCmdText);
-    ASSERT_FALSE(rows->GetEOF()) << "the database now holds the source company's data";
-    EXPECT_EQ(QStringLiteral("ΦΑΡΜ01"), QString(rows->GetFields()->GetItem(_variant_t(0L))->GetValue().BstrText()));
-    rows->Close();
-    replaced->Close();
+    // the database now holds the source company's tables, declarations and rows, nothing of its own
+    EXPECT_EQ(tv::test::DatabaseSnapshot(CompanyConnection()), tv::test::DatabaseSnapshot(tv::test::OpenCatalog(CompanyConnectionString(), old)));
 }
 
 TV_INSTANTIATE_BACKENDS(CompanyCopy);

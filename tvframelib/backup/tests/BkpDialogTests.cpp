@@ -85,7 +85,7 @@ protected:
 
 TEST_P(BkpDialogs, BackupAndRestoreIntoANewDatabaseRunFromTheDialogs)
 {
-    const QStringList before = tv::test::CompanyRows(CompanyConnection());
+    const QStringList before = tv::test::DatabaseSnapshot(CompanyConnection());
     CString archive;
     {
         ScriptedBoxes boxes(IDOK, [](const QString& text) { return text.startsWith(QStringLiteral("109, ")) ? IDYES : IDOK; });
@@ -125,13 +125,13 @@ TEST_P(BkpDialogs, BackupAndRestoreIntoANewDatabaseRunFromTheDialogs)
     });
     EXPECT_EQ(1, dialog.m_nResult) << boxes.texts.join("|").toStdString();
     EXPECT_TRUE(boxes.texts.last().startsWith("324, ")) << boxes.texts.join("|").toStdString();
-    EXPECT_EQ(before, tv::test::CompanyRows(tv::test::OpenCatalog(CompanyConnectionString(), copy)));
+    EXPECT_EQ(before, tv::test::DatabaseSnapshot(tv::test::OpenCatalog(CompanyConnectionString(), copy)));
     EXPECT_EQ(adStateOpen, dialog.m_pConnection->GetState());
 }
 
 TEST_P(BkpDialogs, AutomaticBackupRunsOnceWhenDueAndARestoreReplacesTheConnectedDatabase)
 {
-    const QStringList before = tv::test::CompanyRows(CompanyConnection());
+    const QStringList before = tv::test::DatabaseSnapshot(CompanyConnection());
     {
         ScriptedBoxes boxes(IDOK);
         CBkpDkBackupDB dialog;
@@ -149,9 +149,8 @@ TEST_P(BkpDialogs, AutomaticBackupRunsOnceWhenDueAndARestoreReplacesTheConnected
         EXPECT_EQ(1, dialog.m_nResult);
         EXPECT_EQ(1, boxes.texts.filter(QStringLiteral("307, ")).size()) << boxes.texts.join("|").toStdString();
     }
-    if (IsPostgres())
-        return;  // the fixture's own sessions stay in the database there: the wait for them is tested by the engine
     ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
+    CloseCompanyConnection();  // the dialog's own connection is the only one in the database
     const QStringList archives = QDir(tv::NativePath("C:\\Work\\Zipped")).entryList({QStringLiteral("*.zip")}, QDir::Files);
     ASSERT_EQ(1, archives.size());
     tv::SetFileDialogResponder([&](const CFileDialog&) { return CString(QStringLiteral("C:\\Work\\Zipped\\") + archives.first()); });
@@ -165,7 +164,7 @@ TEST_P(BkpDialogs, AutomaticBackupRunsOnceWhenDueAndARestoreReplacesTheConnected
     RunModal<CBkpDkRestoreDB>(dialog, [](CBkpDkRestoreDB& d) { d.OnOK(); });
     EXPECT_EQ(1, dialog.m_nResult) << boxes.texts.join("|").toStdString();
     EXPECT_TRUE(boxes.Shown("346, "));
-    EXPECT_EQ(before, tv::test::CompanyRows(CompanyConnection()));  // the row added after the backup is gone
+    EXPECT_EQ(before, tv::test::DatabaseSnapshot(CompanyConnection()));  // the row added after the backup is gone
     // the dialog's connection is back on the company database
     EXPECT_EQ(0, QString(dialog.m_pConnection->GetDefaultDatabase().qt()).compare(CompanyDatabaseName(), Qt::CaseInsensitive));
 }

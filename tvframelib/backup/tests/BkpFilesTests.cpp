@@ -380,4 +380,81 @@ TEST_F(BkpFiles, ArchiveSpreadOverTwoDiskettesIsJoinedFromThem)
     EXPECT_EQ(3, restore.m_nPieceNo);
 }
 
+// Emptying a work folder or a removable disk removes a link (to a folder, to a file, or to
+// nothing) as itself: what it points to, outside, keeps every file.
+TEST_F(BkpFiles, EmptyingAFolderRemovesLinksAndNeverWhatTheyPointTo)
+{
+    DiskDrive drive(m_drives);
+    const QString keep = Native("C:\\Keep");
+    QDir().mkpath(keep + "/sub");
+    tv::test::WriteBytes(keep + "/keep.dat", 10);
+    tv::test::WriteBytes(keep + "/sub/inner.dat", 10);
+    tv::test::WriteBytes(keep + "/locked.dat", 10);
+    QFile::setPermissions(keep + "/locked.dat", QFileDevice::ReadOwner);
+    const QStringList kept = {"keep.dat", "locked.dat", "sub", "sub/inner.dat"};
+
+    CBkpCommon engine;
+    Prepare(engine);
+    const struct {
+        const char* folder;  // emptied by the engine
+        bool disk;           // through the removable-disk step rather than the work-folder one
+    } cases[] = {{"C:\\Work\\Restore", false}, {"A:", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const QString folder = Native(CString(c.folder));
+        QDir().mkpath(folder + "/own");
+        tv::test::WriteBytes(folder + "/2008 03 15 1430.001", 10);
+        tv::test::WriteBytes(folder + "/own/piece.dat", 10);
+        ASSERT_TRUE(QFile::link(keep, folder + "/folder link"));
+        ASSERT_TRUE(QFile::link(keep + "/locked.dat", folder + "/file link"));
+        ASSERT_TRUE(QFile::link(keep + "/none", folder + "/broken link"));
+        const BOOL emptied = c.disk ? engine.DeleteFilesOnFloppy(CString(c.folder) + "\\", "*") : engine.DeleteFoldersAndFiles(CString(c.folder), "*");
+        EXPECT_TRUE(emptied);
+        EXPECT_TRUE(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty())
+            << QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).join(", ").toStdString();
+        QStringList left;
+        for (const QString& name : kept)
+            if (QFileInfo::exists(keep + "/" + name))
+                left << name;
+        EXPECT_EQ(kept, left);
+        EXPECT_EQ(QFileDevice::ReadOwner, QFile::permissions(keep + "/locked.dat") & (QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+            << "a link's target keeps its attributes";
+    }
+}
+
+// A piece on a removable disk is taken only under a name the engine writes: its title names the
+// archive joined in the Restore folder, so any other name (one that climbs out of the folder
+// among them) is passed over as if the disk held no piece.
+TEST_F(BkpFiles, OnlyPiecesNamedAsTheEngineNamesThemAreJoinedFromADisk)
+{
+    const struct {
+        const char* name;
+        int number;
+        bool piece;
+    } names[] = {
+        {"2008 03 15 1430.001", 1, true},   {"2008 03 15 1430_2.001", 1, true}, {"2008 03 15 1430.1000", 1000, true},
+        {"2008 03 15 1430.002", 1, false},  {"2008 03 15 1430.01", 1, false},   {"..\\..\\Keep\\2008 03 15 1430.001", 1, false},
+        {"x.001", 1, false},                {"2008 03 15 1430_.001", 1, false}, {"2008 03 15 1430.zip.001", 1, false},
+        {"2008 03 15 143.001", 1, false},   {"2008 03 15 1430", 1, false},
+    };
+    for (const auto& n : names)
+        EXPECT_EQ(n.piece, CBkpCommon::IsPieceName(CString(n.name), n.number) != FALSE) << n.name;
+
+    DiskDrive drive(m_drives);
+    SetVolumeLabel(CString("A:\\"), CString("_LAST_DISK_"));
+    QDir().mkpath(Native("C:\\TV\\Temp\\Keep"));
+    tv::test::WriteBytes(tv::NativePath(QStringLiteral("A:\\")) + "/..\\..\\Keep\\x.001", 1000);
+    CBkpCommon::ResetFirstDisk();
+    CBkpCommon restore;
+    restore.m_Params.strDrive = "A:";
+    restore.m_Params.strWorkPath = "Backup";
+    ASSERT_TRUE(restore.GetDefaultValues());
+    ScriptedBoxes boxes(IDCANCEL);
+    EXPECT_EQ(-1, restore.AssembleZippedFile(CString(), restore.m_strRestorePath, DRIVE_REMOVABLE));
+    ASSERT_FALSE(boxes.texts.isEmpty());
+    EXPECT_TRUE(boxes.texts.first().startsWith("334, ")) << boxes.texts.first().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(Native("C:\\TV\\Temp\\Keep\\x.zip")));
+    EXPECT_TRUE(QDir(Native(restore.m_strRestorePath)).entryList(QDir::Files).isEmpty());
+}
+
 } // namespace

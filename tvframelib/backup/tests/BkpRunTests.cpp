@@ -1,5 +1,6 @@
-// Whole runs on both back-ends: a backup restored into another database and compared row by
-// row; damaged and foreign archives refused with the database untouched; the server steps.
+// Whole runs on both back-ends: a backup restored into another database or over the database
+// itself, compared table by table, row by row and declaration by declaration; damaged and
+// foreign archives refused with the database untouched; the server steps.
 #include "tvframelib/backup/tests/BkpTestSupport.h"
 
 #include "platform/kits/ZipArchive.h"
@@ -78,7 +79,7 @@ protected:
             return IDCANCEL;
         return IDYES;
     }
-    static QStringList Rows(_ConnectionPtr c) { return tv::test::CompanyRows(c); }
+    static QStringList Snapshot(_ConnectionPtr c) { return tv::test::DatabaseSnapshot(c); }
     _ConnectionPtr OpenDatabase(const QString& name) { return tv::test::OpenCatalog(CompanyConnectionString(), name); }
     QString SlicePath(const CString& stamp) const { return QStringLiteral("C:\\Work\\Sliced\\") + QString(stamp) + QStringLiteral(".001"); }
 
@@ -89,7 +90,7 @@ protected:
 
 TEST_P(BkpRun, BackupRestoredIntoANewDatabaseHoldsTheSameRows)
 {
-    const QStringList before = Rows(CompanyConnection());
+    const QStringList before = Snapshot(CompanyConnection());
     const CString stamp = Backup();
     EXPECT_TRUE(QFileInfo::exists(tv::NativePath(QStringLiteral("C:\\Work\\Zipped\\") + QString(stamp) + ".zip")));
     ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
@@ -98,7 +99,7 @@ TEST_P(BkpRun, BackupRestoredIntoANewDatabaseHoldsTheSameRows)
     const QString copy = CompanyDatabaseName() + QStringLiteral("_r");
     ASSERT_EQ(1, Restore(CString(SlicePath(stamp)), copy, boxes)) << boxes.texts.join("|").toStdString();
     EXPECT_TRUE(boxes.texts.last().startsWith("324, "));
-    EXPECT_EQ(before, Rows(OpenDatabase(copy.toUpper())));
+    EXPECT_EQ(before, Snapshot(OpenDatabase(copy.toUpper())));
     EXPECT_GT(before.size(), 5);
 
     // the log holds a block for the backup and one for the restore
@@ -115,7 +116,7 @@ TEST_P(BkpRun, DamagedOrForeignArchivesLeaveTheDatabaseUntouched)
 {
     const CString stamp = Backup();
     ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
-    const QStringList after = Rows(CompanyConnection());
+    const QStringList after = Snapshot(CompanyConnection());
 
     // a damaged piece
     const QString piece = tv::NativePath(SlicePath(stamp));
@@ -155,14 +156,17 @@ TEST_P(BkpRun, DamagedOrForeignArchivesLeaveTheDatabaseUntouched)
         EXPECT_EQ(3, Restore(CString(name), QString(), boxes));
         EXPECT_TRUE(boxes.Shown("382, ")) << boxes.texts.join("|").toStdString();
     }
-    EXPECT_EQ(after, Rows(CompanyConnection()));
+    EXPECT_EQ(after, Snapshot(CompanyConnection()));
 }
 
 TEST_P(BkpRun, RestoreOverTheDatabaseAsksFirstAndStopsWhenTheUserDoes)
 {
+    const QStringList backedUp = Snapshot(CompanyConnection());
     const CString stamp = Backup();
     ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
-    const QStringList after = Rows(CompanyConnection());
+    ExecCompany("CREATE TABLE LATER (K int NOT NULL PRIMARY KEY)");
+    const QStringList after = Snapshot(CompanyConnection());
+    CloseCompanyConnection();  // nobody else works in the database: the wait lets the restore go on
     {
         ScriptedBoxes boxes(IDOK, [](const QString& text) {
             if (text.startsWith(QStringLiteral("Το Restore μπορεί")))
@@ -173,18 +177,18 @@ TEST_P(BkpRun, RestoreOverTheDatabaseAsksFirstAndStopsWhenTheUserDoes)
         EXPECT_TRUE(boxes.texts.last().startsWith("310, ")) << boxes.texts.join("|").toStdString();
         EXPECT_EQ(static_cast<UINT>(MB_ICONINFORMATION), boxes.types.last() & 0xF0);
     }
-    EXPECT_EQ(after, Rows(CompanyConnection()));
+    EXPECT_EQ(after, Snapshot(CompanyConnection()));
     const QByteArray log = tv::test::ReadBytes(tv::NativePath(QStringLiteral("C:\\Work\\Bkp.txt")));
     EXPECT_EQ(1, log.count("386, "));  // the refused restore is logged as cancelled
-    if (IsPostgres())
-        return;  // the fixture's own sessions stay in the database there: the wait is refused above
 
     ScriptedBoxes yes(IDOK, Answer);
     EXPECT_EQ(1, Restore(CString(SlicePath(stamp)), QString(), yes)) << yes.texts.join("|").toStdString();
     EXPECT_TRUE(yes.Shown("346, "));
+    EXPECT_FALSE(yes.Shown("349, ")) << "nobody else was in the database";
     // the question holds the dialog's timer, bar and animation, which go on afterwards
     EXPECT_EQ((QStringList{"pause", "resume"}), m_window.events);
-    EXPECT_EQ(after.size() - 1, Rows(CompanyConnection()).size());  // the row added after the backup is gone
+    // the database is the backed-up one again: the row and the table made since are gone
+    EXPECT_EQ(backedUp, Snapshot(CompanyConnection()));
 }
 
 TEST_P(BkpRun, RefusedDrivesAndBadNamesStopBeforeTheServer)

@@ -8,6 +8,7 @@
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/Wnd.h"
 #include "platform/win32/Path.h"
+#include "tests/support/DbSnapshot.h"
 #include "tests/support/TempDrives.h"
 #include "tvframelib/backup/BkpCommon.h"
 #include "tvframelib/data/TVSession.h"
@@ -120,26 +121,6 @@ inline QByteArray ReadBytes(const QString& nativePath)
 {
     QFile file(nativePath);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-// Every row of the company tables the backups are checked on, as text, on `c`.
-inline QStringList CompanyRows(_ConnectionPtr c)
-{
-    QStringList rows;
-    for (const char* sql : {"SELECT * FROM STO_ETA ORDER BY NAME", "SELECT * FROM PP_XEN_NOM ORDER BY 1", "SELECT * FROM TV_CLASSES ORDER BY 1"}) {
-        _RecordsetPtr rs;
-        rs.CreateInstance();
-        rs->Open(_variant_t(sql), c, adOpenStatic, adLockReadOnly, adCmdText);
-        for (; !rs->GetEOF(); rs->MoveNext()) {
-            QStringList values;
-            for (long i = 0; i < rs->GetFields()->GetCount(); ++i) {
-                const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
-                values << (v.IsNullOrEmpty() ? QStringLiteral("<null>") : v.BstrText());
-            }
-            rows << values.join(u'|');
-        }
-    }
-    return rows;
 }
 
 // Drops the databases a test made, on the root connection; what is already gone is skipped.

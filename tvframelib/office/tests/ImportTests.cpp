@@ -205,6 +205,32 @@ TEST_P(ImportDb, BadFilesRowsAndDefinitionsStoreNothing)
     EXPECT_EQ(2.5, QueryCompany("SELECT BAL FROM MYROWS WHERE CODE = 'K2 '").toDouble());
 }
 
+// A commit that the database refuses fails the import: of a text file and of a workbook alike,
+// no row stays, the procedure never runs, and the connection is left without a transaction.
+TEST_P(ImportDb, ARefusedCommitFailsTheImport)
+{
+    QFile workbook(qEnvironmentVariable("TV_TEST_DATA") + QStringLiteral("/import.xlsx"));
+    ASSERT_TRUE(workbook.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(m_drives.Write("C:\\In\\BOOK.xls", workbook.readAll()));
+    ASSERT_TRUE(m_drives.Write("C:\\In\\data.txt", "K1 abcd  1,00\r\nK2 efgh  2,00\r\n"));
+    // the reference to a code that is not there is checked only when the rows are committed
+    ExecCompany("CREATE TABLE CODES (CODE varchar(4) NOT NULL PRIMARY KEY)");
+    ExecCompany("CREATE TABLE LINKED (CODE varchar(4) NULL REFERENCES CODES (CODE) DEFERRABLE INITIALLY DEFERRED, NAME varchar(4) NULL, BAL float NULL)");
+    AddDefinition({.code = "TXT", .file = "C:\\In\\data.txt"});
+    AddDefinition({.code = "XLS", .file = "C:\\In\\BOOK.xls"});
+    for (const char* code : {"TXT", "XLS"}) {
+        tv::test::OfficeBoxes boxes;
+        CCmImport importer;
+        importer.m_strTmpTable = CString("LINKED");
+        importer.m_bDropTable = FALSE;
+        EXPECT_FALSE(Run(importer, code)) << code;
+        EXPECT_EQ(1u, boxes.texts.size()) << code << ": the database's refusal is shown";
+        EXPECT_EQ(0, importer.m_GenData.GetTransactionCount()) << code;
+    }
+    EXPECT_TRUE(g_calls.empty()) << "the procedure never runs over a table without the rows";
+    EXPECT_EQ(QString("0"), QueryCompany("SELECT COUNT(*) FROM LINKED"));
+}
+
 TEST_P(ImportDb, CallersTableTakesDatesAndTrimmedTexts)
 {
     tv::ScopedUserLocale locale{tv::GreekWindowsProfile()};

@@ -5,6 +5,8 @@
 #include "tvframelib/data/tests/BoxResponder.h"
 #include "tests/support/AdoTestDb.h"
 #include "tvframelib/data/TVSession.h"
+#include "platform/win32/Error.h"
+#include "platform/win32/FileSystem.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -247,6 +249,27 @@ TEST_F(DBEScriptTest, SaveAndLoadKeepEverySection)
     const QByteArray bytes = ReadBytes(copy);
     EXPECT_TRUE(bytes.startsWith(ToAnsi(CString(QStringLiteral("Σχόλιο στην αρχή\r\n@HL ΓΡΑΜΜΗ 0 @V0{4}\r\n@HL \r\n@LL ")))));
     EXPECT_TRUE(bytes.endsWith("@TF \xc3\xd1\xc1\xcc\xcc\xc7 22 @V22{4}\r\n"));
+}
+
+// Saving over a script replaces it whole: a write that fails leaves the old script as it was,
+// with the file-error box, and no piece of the new one beside it.
+TEST_F(DBEScriptTest, SavingKeepsTheOldScriptUntilTheNewOneIsWhole)
+{
+    tv::test::BoxResponder boxes;
+    S script;
+    LoadText(script, QStringLiteral("@LL νέα γραμμή\n"));
+    const QString path = m_dir.filePath(QStringLiteral("old.dbe"));
+    WriteBytes(path, "@LL old line\r\n");
+    tv::SetAtomicWriteFaultHook([](tv::AtomicWriteStep step, const QString&) -> DWORD { return step == tv::AtomicWriteStep::Write ? ERROR_DISK_FULL : 0; });
+    EXPECT_FALSE(script.SaveScript(CString(path)));
+    tv::SetAtomicWriteFaultHook(nullptr);
+    EXPECT_EQ(QByteArray("@LL old line\r\n"), ReadBytes(path));
+    ASSERT_EQ(1, boxes.Count());
+    EXPECT_TRUE(QString(boxes.Last().text).contains(QStringLiteral("old.dbe"))) << QString(boxes.Last().text).toStdString();
+    EXPECT_EQ((QStringList{QStringLiteral("form.dbe"), QStringLiteral("old.dbe")}), QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name));
+
+    ASSERT_TRUE(script.SaveScript(CString(path)));
+    EXPECT_EQ(ToAnsi(CString(QStringLiteral("@LL νέα γραμμή\r\n"))), ReadBytes(path));
 }
 
 TEST_F(DBEScriptTest, MissingOrUnwritableFilesFailWithMessage)
