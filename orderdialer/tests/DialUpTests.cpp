@@ -35,6 +35,14 @@ protected:
         for (const char* name : {"TV_RAS_PEERS", "TV_RAS_DEVICES", "TV_RAS_ACTIVE"})
             qunsetenv(name);
     }
+    // Message boxes are answered with OK and their texts kept in `boxes`.
+    void RecordBoxes()
+    {
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& box) {
+            boxes << box.text.qt();
+            return IDOK;
+        });
+    }
     QByteArray ReadPeer(const QString& name) const
     {
         QFile f(peers + QStringLiteral("/") + name);
@@ -43,6 +51,7 @@ protected:
 
     tv::test::TempDrives drives;
     QString peers;
+    QStringList boxes;
 };
 
 // Dials and polls as the main dialog does; the states seen and the error recorded.
@@ -155,11 +164,7 @@ TEST_F(DialUpTest, PppdIsCalledWithAnArgumentListAndItsExitCodesBecomeRasErrors)
 
 TEST_F(DialUpTest, TheWizardWritesThePeersFileTheChatScriptAndProtectedDialParameters)
 {
-    QStringList boxes;
-    tv::SetMessageBoxResponder([&boxes](const tv::MessageBoxRequest& box) {
-        boxes << box.text.qt();
-        return IDOK;
-    });
+    RecordBoxes();
     CDialUpSetupDlg wizard;
     ASSERT_TRUE(wizard.Create(CDialUpSetupDlg::IDD));
     // Without a name nothing is written.
@@ -224,11 +229,7 @@ QStringList EntryNames()
 
 TEST_F(DialUpTest, TheWizardRefusesUnsafeEntryNamesAndListsEveryEntryItWrote)
 {
-    QStringList boxes;
-    tv::SetMessageBoxResponder([&boxes](const tv::MessageBoxRequest& box) {
-        boxes << box.text.qt();
-        return IDOK;
-    });
+    RecordBoxes();
     CDialUpSetupDlg wizard;
     ASSERT_TRUE(wizard.Create(CDialUpSetupDlg::IDD));
     for (const char* name : {"Office'; touch ran; echo '", ":res", "../peers", "Office.chat", "x$(id)", " Office",

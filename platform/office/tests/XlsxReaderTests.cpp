@@ -45,8 +45,9 @@ TEST(XlsxReader, CellReferencesStayWithinExcelsSheet)
     for (const Case& c : cases) {
         int row = 0, column = 0;
         EXPECT_EQ(c.ok, tv::office::ParseCellName(QString::fromLatin1(c.name), row, column)) << c.name;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(std::make_pair(c.row, c.column), std::make_pair(row, column)) << c.name;
+        }
     }
     // A cell or a range beyond the sheet is an error, not a grid.
     for (const char* file : {"beyond-cell.xlsx", "beyond-range.xlsx"}) {
