@@ -13,6 +13,10 @@ namespace {
 
 enum { kUser, kPhone, kDevice, kTcpIp, kOptions };
 
+constexpr const char* kInvalidEntryName =
+    "Μη αποδεκτό Όνομα Σύνδεσης!\nΕπιτρέπονται μόνο γράμματα, ψηφία, κενά και οι χαρακτήρες . - _ "
+    "(στην αρχή γράμμα ή ψηφίο, στο τέλος όχι τελεία ή κενό).";
+
 template <size_t N>
 void Put(TCHAR (&field)[N], const CString& text)
 {
@@ -324,6 +328,11 @@ void CDialUpSetupDlg::OnOK()
     const DWORD countryId = m_rasEntry.GetCountryInfo(wanted, &info, nullptr);
     if (m_strEntryName.IsEmpty()) {
         AfxMessageBox(CString("Εισάγετε το Όνομα Σύνδεσης!"), MB_OK);
+        return;
+    }
+    // The name becomes file names and a word of pppd's lines: only a safe set of characters.
+    if (!tv::ras::IsValidEntryName(m_strEntryName.qt())) {
+        AfxMessageBox(CString(kInvalidEntryName), MB_OK);
         return;
     }
     const RASENTRY entry = CDialUpRasEntry::BuildEntry(d, countryId, countryId ? info.dwCountryCode : 0);

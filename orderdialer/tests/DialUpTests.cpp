@@ -13,6 +13,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
 #include <QtCore/QRegularExpression>
 
 using odtest::ExpectGolden;
@@ -34,6 +35,14 @@ protected:
         for (const char* name : {"TV_RAS_PEERS", "TV_RAS_DEVICES", "TV_RAS_ACTIVE"})
             qunsetenv(name);
     }
+    // Message boxes are answered with OK and their texts kept in `boxes`.
+    void RecordBoxes()
+    {
+        tv::SetMessageBoxResponder([this](const tv::MessageBoxRequest& box) {
+            boxes << box.text.qt();
+            return IDOK;
+        });
+    }
     QByteArray ReadPeer(const QString& name) const
     {
         QFile f(peers + QStringLiteral("/") + name);
@@ -42,6 +51,7 @@ protected:
 
     tv::test::TempDrives drives;
     QString peers;
+    QStringList boxes;
 };
 
 // Dials and polls as the main dialog does; the states seen and the error recorded.
@@ -154,11 +164,7 @@ TEST_F(DialUpTest, PppdIsCalledWithAnArgumentListAndItsExitCodesBecomeRasErrors)
 
 TEST_F(DialUpTest, TheWizardWritesThePeersFileTheChatScriptAndProtectedDialParameters)
 {
-    QStringList boxes;
-    tv::SetMessageBoxResponder([&boxes](const tv::MessageBoxRequest& box) {
-        boxes << box.text.qt();
-        return IDOK;
-    });
+    RecordBoxes();
     CDialUpSetupDlg wizard;
     ASSERT_TRUE(wizard.Create(CDialUpSetupDlg::IDD));
     // Without a name nothing is written.
@@ -203,6 +209,111 @@ TEST_F(DialUpTest, TheWizardWritesThePeersFileTheChatScriptAndProtectedDialParam
     DWORD count = 0;
     RasEnumEntries(nullptr, nullptr, nullptr, &bytes, &count);
     EXPECT_EQ(count, 1u);
+}
+
+// The names of the phonebook, as the settings page reads them.
+QStringList EntryNames()
+{
+    DWORD bytes = 0;
+    DWORD count = 0;
+    if (RasEnumEntries(nullptr, nullptr, nullptr, &bytes, &count) != ERROR_BUFFER_TOO_SMALL)
+        return {};
+    std::vector<RASENTRYNAME> entries(count);
+    if (RasEnumEntries(nullptr, nullptr, entries.data(), &bytes, &count) != 0)
+        return {QStringLiteral("<failed>")};
+    QStringList names;
+    for (const RASENTRYNAME& e : entries)
+        names << QString::fromUtf16(e.szEntryName);
+    return names;
+}
+
+TEST_F(DialUpTest, TheWizardRefusesUnsafeEntryNamesAndListsEveryEntryItWrote)
+{
+    RecordBoxes();
+    CDialUpSetupDlg wizard;
+    ASSERT_TRUE(wizard.Create(CDialUpSetupDlg::IDD));
+    for (const char* name : {"Office'; touch ran; echo '", ":res", "../peers", "Office.chat", "x$(id)", " Office",
+                             "Office.", "-Office", "CON"}) {
+        boxes.clear();
+        wizard.SetDlgItemText(IDC_WIZ_ENTRYNAME, CString(name));
+        wizard.SendMessage(WM_COMMAND, IDOK, 0);
+        ASSERT_EQ(boxes.size(), 1) << name;
+        EXPECT_TRUE(boxes[0].startsWith(QStringLiteral("Μη αποδεκτό Όνομα Σύνδεσης!"))) << name;
+        EXPECT_TRUE(wizard.m_strNewEntry.IsEmpty()) << name;
+    }
+    EXPECT_FALSE(QDir(peers).exists());
+
+    // A name with a point, one in Greek with a blank: written, and both listed.
+    for (const char* name : {"office.v2", "Γραφείο 2"}) {
+        boxes.clear();
+        wizard.SetDlgItemText(IDC_WIZ_ENTRYNAME, CString(name));
+        wizard.SendMessage(WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(boxes, QStringList{QStringLiteral("Η νέα Σύνδεση δημιουργήθηκε επιτυχώς.")}) << name;
+    }
+    wizard.DestroyWindow();
+    EXPECT_EQ(EntryNames(), (QStringList{QStringLiteral("office.v2"), QStringLiteral("Γραφείο 2")}));
+    EXPECT_EQ(QDir(peers).entryList(QDir::Files, QDir::Name).size(), 6);
+    // The platform refuses such names whoever asks.
+    RASENTRY entry;
+    EXPECT_EQ(RasSetEntryProperties(nullptr, u":res", &entry, sizeof entry, nullptr, 0), ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
+    tv::ras::SetScript({QStringLiteral("connect")});
+    CRasDialUp dialUp;
+    EXPECT_EQ(dialUp.Dial(CString("Office'; touch ran; echo '"), &CRasDialUp::RecordDialError, CString(), CString()),
+              ERROR_CANNOT_FIND_PHONEBOOK_ENTRY);
+}
+
+// A pppd word as pppd reads it: quotes removed, backslash escapes (three octal digits or
+// the character itself) resolved. Empty when the word is not one quoted word.
+QByteArray ReadPppdWord(const QByteArray& word)
+{
+    if (word.size() < 2 || !word.startsWith('"') || !word.endsWith('"'))
+        return {};
+    QByteArray out;
+    for (qsizetype i = 1; i < word.size() - 1; ++i) {
+        if (word[i] == '"')
+            return {};
+        if (word[i] != '\\') {
+            out += word[i];
+        } else if (word[i + 1] >= '0' && word[i + 1] <= '7') {
+            out += static_cast<char>(word.mid(i + 1, 3).toInt(nullptr, 8));
+            i += 3;
+        } else {
+            out += word[++i];
+        }
+    }
+    return out;
+}
+
+TEST_F(DialUpTest, PeersFileQuotesTheDeviceAndTheShellLineWhateverTheFolderHolds)
+{
+    // A peers folder whose path holds an apostrophe, a command substitution and a quote.
+    peers = drives.Root() + QStringLiteral("/it's $(touch ran) \"peers\"");
+    qputenv("TV_RAS_PEERS", peers.toUtf8());
+    RASENTRY entry;
+    const QString device = QStringLiteral("/dev/tty S0");
+    std::copy(device.utf16(), device.utf16() + device.size(), entry.szDeviceName);
+    const QList<QByteArray> lines = tv::ras::PeersFileText(QStringLiteral("Office 2"), entry).split('\n');
+    ASSERT_GE(lines.size(), 2);
+    EXPECT_EQ(lines[1], QByteArray("\"/dev/tty S0\""));
+    EXPECT_EQ(ReadPppdWord(lines[1]), device.toUtf8());
+    QByteArray connect;
+    for (const QByteArray& line : lines)
+        if (line.startsWith("connect "))
+            connect = ReadPppdWord(line.mid(8));
+    ASSERT_TRUE(connect.startsWith("/usr/sbin/chat -v -f ")) << connect.constData();
+
+    // What /bin/sh makes of the line: chat's three arguments, the script's path as one.
+    QProcess shell;
+    shell.setWorkingDirectory(drives.Root());
+    shell.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), QString::fromUtf8("printf '%s\\n'" + connect.mid(14))});
+    ASSERT_TRUE(shell.waitForFinished(5000));
+    EXPECT_EQ(QString::fromUtf8(shell.readAllStandardOutput()),
+              QStringLiteral("-v\n-f\n") + peers + QStringLiteral("/Office 2.chat\n"));
+    EXPECT_FALSE(QFile::exists(drives.Root() + QStringLiteral("/ran")));
+
+    // A relative folder, also one Qt would read as a resource, is a folder of the current one.
+    qputenv("TV_RAS_PEERS", ":peers");
+    EXPECT_EQ(tv::ras::PeersFolder(), QDir::currentPath() + QStringLiteral("/:peers"));
 }
 
 } // namespace

@@ -18,9 +18,6 @@ namespace tv::office {
 
 namespace {
 
-constexpr int kMaxColumns = 16384;
-constexpr int kMaxRows = 1048576;
-
 // Number formats are taken as a Greek Excel shows them (',' for decimals, '.' for thousands);
 // the file holds them in the invariant form, so the two separators change places outside
 // quoted and escaped parts.
@@ -345,19 +342,15 @@ bool ExcelWorkbook::LoadXlsx(const QString& nativePath, ExcelWorkbook& book, QSt
         return false;
     ExcelWorkbook loaded;
     for (int i = 0; i < names.size(); ++i) {
-        std::vector<QStringList> rows;
-        if (!ReadSheetCells(nativePath, i, rows, error))
+        SheetCells cells;
+        if (!ReadSheet(nativePath, i, cells, error))
             return false;
         auto sheet = std::make_shared<ExcelSheet>(names[i]);
-        for (size_t r = 0; r < rows.size(); ++r)
-            for (int c = 0; c < rows[r].size(); ++c) {
-                const QString& text = rows[r][c];
-                if (text.isEmpty())
-                    continue;
-                bool number = false;
-                const double value = text.toDouble(&number);
-                sheet->Cell(static_cast<int>(r) + 1, c + 1).value = number ? _variant_t(value) : _variant_t(text);
-            }
+        for (const auto& [position, text] : cells) {
+            bool number = false;
+            const double value = text.toDouble(&number);
+            sheet->Cell(position.first + 1, position.second + 1).value = number ? _variant_t(value) : _variant_t(text);
+        }
         loaded.sheets.push_back(sheet);
     }
     book = std::move(loaded);
@@ -370,29 +363,6 @@ QString ColumnLetters(int column)
     for (int n = column; n > 0; n = (n - 1) / 26)
         letters.prepend(QChar(u'A' + (n - 1) % 26));
     return letters;
-}
-
-bool ParseCellName(const QString& name, int& row, int& column)
-{
-    int i = 0;
-    const QString text = name.trimmed().toUpper();
-    if (i < text.size() && text[i] == u'$')
-        ++i;
-    column = 0;
-    while (i < text.size() && text[i] >= u'A' && text[i] <= u'Z') {
-        column = column * 26 + (text[i].unicode() - u'A' + 1);
-        if (column > kMaxColumns)
-            return false;
-        ++i;
-    }
-    if (column == 0)
-        return false;
-    if (i < text.size() && text[i] == u'$')
-        ++i;
-    bool ok = false;
-    const QString digits = text.mid(i);
-    row = digits.toInt(&ok);
-    return ok && !digits.startsWith(u'+') && !digits.startsWith(u'-') && row >= 1 && row <= kMaxRows;
 }
 
 bool ParseArea(const QString& text, ExcelArea& area)
@@ -408,7 +378,7 @@ bool ParseArea(const QString& text, ExcelArea& area)
     }
     // Whole columns: "A:C".
     if (parts.size() == 2 && ParseCellName(parts[0] + QStringLiteral("1"), r1, c1) && ParseCellName(parts[1] + QStringLiteral("1"), r2, c2)) {
-        area = {1, std::min(c1, c2), kMaxRows, std::max(c1, c2)};
+        area = {1, std::min(c1, c2), kMaxSheetRows, std::max(c1, c2)};
         return true;
     }
     return false;

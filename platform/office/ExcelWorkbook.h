@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/ado/Variant.h"
+#include "platform/office/XlsxReader.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -158,8 +159,6 @@ private:
     bool WriteXlsx(const QString& nativePath, const QString& shownPath, QString& error) const;
 };
 
-// "A1" → (row 1, column 1); also "$A$1". False for a malformed name or a column beyond XFD.
-bool ParseCellName(const QString& name, int& row, int& column);
 // "A1:C3", "A1" or "A:C" (whole columns) as an area; false when malformed.
 bool ParseArea(const QString& text, ExcelArea& area);
 // The column letters of a 1-based column ("A", "AA").

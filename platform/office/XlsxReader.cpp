@@ -146,16 +146,11 @@ bool ReadSharedStrings(Package& package, QStringList& strings, QString& error)
 // "C12" → column 2 (0-based), row 11 (0-based); false for anything else.
 bool CellPosition(const QString& ref, int& column, int& row)
 {
-    static const QRegularExpression pattern(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([0-9]{1,7})$"));
-    const QRegularExpressionMatch m = pattern.match(ref);
-    if (!m.hasMatch())
+    if (!ParseCellName(ref, row, column))
         return false;
-    column = 0;
-    for (const QChar c : m.captured(1).toUpper())
-        column = column * 26 + (c.unicode() - u'A' + 1);
+    --row;
     --column;
-    row = m.captured(2).toInt() - 1;
-    return row >= 0;
+    return true;
 }
 
 QString NumberText(const QString& value)
@@ -165,9 +160,7 @@ QString NumberText(const QString& value)
     return ok ? QString::number(number, 'g', 15) : value;
 }
 
-using Cells = std::map<std::pair<int, int>, QString>;   // (row, column) → text
-
-bool ReadCells(Package& package, const QString& part, const QStringList& strings, Cells& cells, QString& error)
+bool ReadCells(Package& package, const QString& part, const QStringList& strings, SheetCells& cells, QString& error)
 {
     QByteArray bytes;
     if (!package.Read(part, bytes, error))
@@ -252,7 +245,78 @@ bool OpenWorkbook(const QString& nativePath, Opened& book, QString& error)
            ReadSharedStrings(book.package, book.strings, error);
 }
 
+// The cells of the range as the range gives them (invariant 5): the first row names the
+// columns, which run to the last column holding a cell; the rows run to the last row holding
+// a cell, each to its own last cell. Only the cells inside the range are looked at.
+void FillRange(const SheetCells& cells, int firstRow, int firstColumn, int lastRow, int lastColumn, WorkbookRange& range)
+{
+    const auto inside = [&](const std::pair<int, int>& at) { return at.second >= firstColumn && at.second <= lastColumn; };
+    const auto begin = cells.lower_bound({firstRow, firstColumn});
+    const auto end = cells.upper_bound({lastRow, lastColumn});
+    int usedRow = -1, usedColumn = -1;
+    for (auto it = begin; it != end; ++it) {
+        if (!inside(it->first))
+            continue;
+        usedRow = std::max(usedRow, it->first.first);
+        usedColumn = std::max(usedColumn, it->first.second);
+    }
+    if (usedRow < 0)
+        return;
+    for (int c = firstColumn; c <= usedColumn; ++c)
+        range.columns << QString();
+    range.rows.resize(static_cast<size_t>(usedRow - firstRow));
+    for (auto it = begin; it != end; ++it) {
+        if (!inside(it->first))
+            continue;
+        const auto [row, column] = it->first;
+        if (row == firstRow) {
+            range.columns[column - firstColumn] = it->second;
+            continue;
+        }
+        QStringList& cellsOfRow = range.rows[static_cast<size_t>(row - firstRow - 1)];
+        while (cellsOfRow.size() < column - firstColumn)
+            cellsOfRow << QString();
+        cellsOfRow << it->second;
+    }
+}
+
+bool ReadSheetOf(Opened& book, int sheet, SheetCells& cells, QString& error)
+{
+    if (sheet < 0 || sheet >= static_cast<int>(book.sheets.size())) {
+        error = QStringLiteral("the workbook has no sheet number %1").arg(sheet + 1);
+        return false;
+    }
+    return ReadCells(book.package, book.sheets[static_cast<size_t>(sheet)].part, book.strings, cells, error);
+}
+
 } // namespace
+
+bool ParseCellName(const QString& name, int& row, int& column)
+{
+    int i = 0;
+    const QString text = name.trimmed().toUpper();
+    if (i < text.size() && text[i] == u'$')
+        ++i;
+    column = 0;
+    while (i < text.size() && text[i] >= u'A' && text[i] <= u'Z') {
+        column = column * 26 + (text[i].unicode() - u'A' + 1);
+        if (column > kMaxSheetColumns)
+            return false;
+        ++i;
+    }
+    if (column == 0)
+        return false;
+    if (i < text.size() && text[i] == u'$')
+        ++i;
+    const QString digits = text.mid(i);
+    if (digits.isEmpty() || digits.size() > 7)
+        return false;
+    for (const QChar c : digits)
+        if (c < u'0' || c > u'9')
+            return false;
+    row = digits.toInt();
+    return row >= 1 && row <= kMaxSheetRows;
+}
 
 bool ReadNamedRange(const QString& nativePath, const QString& name, WorkbookRange& range, QString& error)
 {
@@ -264,63 +328,58 @@ bool ReadNamedRange(const QString& nativePath, const QString& name, WorkbookRang
     // Sheet1!$A$1:$C$4 or 'My sheet'!$A$1:$C$4
     static const QRegularExpression pattern(QStringLiteral("^(?:'((?:[^']|'')+)'|([^!']+))!(\\$?[A-Za-z]+\\$?[0-9]+)(?::(\\$?[A-Za-z]+\\$?[0-9]+))?$"));
     const QRegularExpressionMatch m = pattern.match(formula.trimmed());
-    if (!m.hasMatch()) {
+    int firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
+    const QString last = m.captured(4).isEmpty() ? m.captured(3) : m.captured(4);
+    if (!m.hasMatch() || !CellPosition(m.captured(3), firstColumn, firstRow) || !CellPosition(last, lastColumn, lastRow)) {
         error = formula.isEmpty() ? QStringLiteral("the workbook has no range named %1").arg(name)
                                   : QStringLiteral("the workbook's range %1 (%2) is not a cell range").arg(name, formula);
         return false;
     }
+    if (firstRow > lastRow)
+        std::swap(firstRow, lastRow);
+    if (firstColumn > lastColumn)
+        std::swap(firstColumn, lastColumn);
     const QString sheetName = m.captured(1).isEmpty() ? m.captured(2) : m.captured(1).replace(QLatin1String("''"), QLatin1String("'"));
-    int firstColumn = 0, firstRow = 0, lastColumn = 0, lastRow = 0;
-    CellPosition(m.captured(3), firstColumn, firstRow);
-    if (m.captured(4).isEmpty()) {
-        lastColumn = firstColumn;
-        lastRow = firstRow;
-    } else {
-        CellPosition(m.captured(4), lastColumn, lastRow);
-    }
-    QString part;
-    for (const SheetRef& sheet : book.sheets)
-        if (sheet.name.compare(sheetName, Qt::CaseInsensitive) == 0)
-            part = sheet.part;
-    if (part.isEmpty()) {
+    int sheet = -1;
+    for (size_t i = 0; i < book.sheets.size(); ++i)
+        if (book.sheets[i].name.compare(sheetName, Qt::CaseInsensitive) == 0)
+            sheet = static_cast<int>(i);
+    if (sheet < 0) {
         error = QStringLiteral("the workbook has no sheet %1 for the range %2").arg(sheetName, name);
         return false;
     }
-    Cells cells;
-    if (!ReadCells(book.package, part, book.strings, cells, error))
+    SheetCells cells;
+    if (!ReadSheetOf(book, sheet, cells, error))
         return false;
-    const auto text = [&](int row, int column) {
-        const auto found = cells.find({row, column});
-        return found == cells.end() ? QString() : found->second;
-    };
-    for (int c = firstColumn; c <= lastColumn; ++c)
-        range.columns << text(firstRow, c);
-    for (int r = firstRow + 1; r <= lastRow; ++r) {
-        QStringList row;
-        for (int c = firstColumn; c <= lastColumn; ++c)
-            row << text(r, c);
-        range.rows.push_back(row);
-    }
+    FillRange(cells, firstRow, firstColumn, lastRow, lastColumn, range);
     return true;
+}
+
+bool ReadSheet(const QString& nativePath, int sheet, SheetCells& cells, QString& error)
+{
+    cells.clear();
+    Opened book;
+    if (OpenWorkbook(nativePath, book, error) && ReadSheetOf(book, sheet, cells, error))
+        return true;
+    cells.clear();
+    return false;
 }
 
 bool ReadSheetCells(const QString& nativePath, int sheet, std::vector<QStringList>& rows, QString& error)
 {
     rows.clear();
-    Opened book;
-    if (!OpenWorkbook(nativePath, book, error))
-        return false;
-    if (sheet < 0 || sheet >= static_cast<int>(book.sheets.size())) {
-        error = QStringLiteral("the workbook has no sheet number %1").arg(sheet + 1);
-        return false;
-    }
-    Cells cells;
-    if (!ReadCells(book.package, book.sheets[sheet].part, book.strings, cells, error))
+    SheetCells cells;
+    if (!ReadSheet(nativePath, sheet, cells, error))
         return false;
     int lastRow = -1, lastColumn = -1;
     for (const auto& [position, text] : cells) {
         lastRow = std::max(lastRow, position.first);
         lastColumn = std::max(lastColumn, position.second);
+    }
+    if (static_cast<qint64>(lastRow + 1) * (lastColumn + 1) > kMaxGridCells) {
+        error = QStringLiteral("the workbook's sheet number %1 is too large for a grid (%2 rows, %3 columns)")
+                    .arg(sheet + 1).arg(lastRow + 1).arg(lastColumn + 1);
+        return false;
     }
     for (int r = 0; r <= lastRow; ++r) {
         QStringList row;

@@ -8,27 +8,51 @@
 //     shortest exact form ("12.5", "3"), booleans "1"/"0", empty cells and error cells empty.
 //  3. Every part is read with a size limit (kMaxPartBytes), so a small hostile file cannot make
 //     the reader unpack without end.
+//  4. Cell references stay within Excel's own sheet (columns A to XFD, rows 1 to 1048576); a
+//     cell or a range beyond it is an error.
+//  5. A sheet is held as the cells it has (sparse), never as a grid of its used area. A named
+//     range ends at the last row and the last column that hold a cell inside it, and each of
+//     its rows at its own last cell, so a range over the whole sheet (A1:XFD1048576) costs
+//     what the cells in it cost.
 #pragma once
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+#include <map>
+#include <utility>
 #include <vector>
 
 namespace tv::office {
 
+constexpr int kMaxSheetRows = 1048576;
+constexpr int kMaxSheetColumns = 16384;
+constexpr qint64 kMaxPartBytes = 64 * 1024 * 1024;
+// The most cells ReadSheetCells lays out as a grid.
+constexpr qint64 kMaxGridCells = 1 << 20;
+
 struct WorkbookRange {
     QStringList columns;                  // the names in the range's first row
-    std::vector<QStringList> rows;        // the rows after it, each as wide as `columns`
+    // The rows after it. A row ends at its last cell that holds a text (an empty row is an
+    // empty list); the cells up to the width of `columns` that it lacks are empty.
+    std::vector<QStringList> rows;
 };
 
-constexpr qint64 kMaxPartBytes = 64 * 1024 * 1024;
+// The cells of a sheet that hold a text, by (row, column), both 0-based.
+using SheetCells = std::map<std::pair<int, int>, QString>;
+
+// "A1" → (row 1, column 1); also "$A$1" and lower case. False for a malformed name or one
+// beyond Excel's sheet (a column after XFD, a row 0 or after 1048576).
+bool ParseCellName(const QString& name, int& row, int& column);
 
 // Reads the named range `name` (any case) of the workbook at the native path `nativePath`.
 // False with `error` set on any failure (see invariant 1).
 bool ReadNamedRange(const QString& nativePath, const QString& name, WorkbookRange& range, QString& error);
-// Reads every used cell of the workbook's sheet number `sheet` (0 = first) as rows, from A1 to
-// the last used row and column. False with `error` set on any failure.
+// Reads the cells of the workbook's sheet number `sheet` (0 = first). False with `error` set
+// on any failure.
+bool ReadSheet(const QString& nativePath, int sheet, SheetCells& cells, QString& error);
+// The same sheet as a grid of rows from A1 to the last used row and column, for small sheets:
+// false with `error` set on any failure, also when the grid would exceed kMaxGridCells.
 bool ReadSheetCells(const QString& nativePath, int sheet, std::vector<QStringList>& rows, QString& error);
 // The names of the workbook's sheets in their order. False with `error` set on any failure.
 bool ReadSheetNames(const QString& nativePath, QStringList& names, QString& error);

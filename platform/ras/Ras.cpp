@@ -2,6 +2,7 @@
 #include "platform/ras/Ras.h"
 
 #include "platform/dpapi/DataProtection.h"
+#include "platform/win32/Path.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -71,16 +72,6 @@ QString NextOutcome()
     return r.script.isEmpty() ? QStringLiteral("connect") : r.script.takeFirst().trimmed();
 }
 
-bool IsBareName(const QString& name)
-{
-    if (name.isEmpty() || name == u"." || name == u".." || name.contains(u'/') || name.contains(u'\\'))
-        return false;
-    for (QChar c : name)
-        if (c.unicode() < 0x20 || c == u'\x7f')
-            return false;
-    return true;
-}
-
 QString Text(LPCTSTR text) { return text ? QString::fromUtf16(text) : QString(); }
 
 template <size_t N>
@@ -96,9 +87,34 @@ QString IpText(const RASIPADDR& a)
     return QStringLiteral("%1.%2.%3.%4").arg(a.a).arg(a.b).arg(a.c).arg(a.d);
 }
 
+// The entry's file in the peers folder. Joined by hand: a valid entry name has no separator,
+// and the folder is absolute, so nothing here is read as another folder or a resource.
 QString EntryFile(const QString& entry, const char* suffix)
 {
-    return QDir(tv::ras::PeersFolder()).filePath(entry + QLatin1String(suffix));
+    return tv::ras::PeersFolder() + u'/' + entry + QLatin1String(suffix);
+}
+
+// A word of a pppd options file: in double quotes, with backslash, quote and control bytes
+// escaped (pppd reads "\\", "\"" and three-digit octal escapes inside quotes too).
+QByteArray PppdWord(const QString& text)
+{
+    QByteArray word = "\"";
+    for (const char byte : text.toUtf8()) {
+        const auto b = static_cast<unsigned char>(byte);
+        if (byte == '\\' || byte == '"')
+            word += '\\';
+        if (b < 0x20 || b == 0x7F)
+            word += '\\' + QByteArray::number(b, 8).rightJustified(3, '0');
+        else
+            word += byte;
+    }
+    return word + '"';
+}
+
+// One word of a /bin/sh command line: in single quotes, a single quote written as '\''.
+QString ShellWord(QString text)
+{
+    return u'\'' + text.replace(u'\'', QLatin1String("'\\''")) + u'\'';
 }
 
 bool WritePrivate(const QString& path, const QByteArray& bytes)
@@ -208,16 +224,10 @@ DWORD StartPppd(Connection& c, const RASDIALPARAMS& params)
     QByteArray options;
     const QString user = Text(params.szUserName);
     const QString password = Text(params.szPassword);
-    // pppd options take a word or a quoted string; quotes and backslashes are escaped.
-    const auto quoted = [](const QString& v) {
-        QString s = v;
-        s.replace(u'\\', QLatin1String("\\\\")).replace(u'"', QLatin1String("\\\""));
-        return ("\"" + s + "\"").toUtf8();
-    };
     if (!user.isEmpty())
-        options += "user " + quoted(user) + "\n";
+        options += "user " + PppdWord(user) + "\n";
     if (!password.isEmpty())
-        options += "password " + quoted(password) + "\n";
+        options += "password " + PppdWord(password) + "\n";
     const QString optionsFile = c.optionsDir->filePath(QStringLiteral("options"));
     if (!WritePrivate(optionsFile, options))
         return ERROR_PORT_NOT_AVAILABLE;
@@ -252,7 +262,17 @@ namespace tv::ras {
 QString PeersFolder()
 {
     const QString configured = qEnvironmentVariable("TV_RAS_PEERS");
-    return configured.isEmpty() ? QStringLiteral("/etc/ppp/peers") : configured;
+    if (configured.isEmpty())
+        return QStringLiteral("/etc/ppp/peers");
+    // A relative folder, also one that Qt would take for a resource (":peers"), is taken in
+    // the current folder.
+    return configured.startsWith(u'/') ? configured : QDir::currentPath() + u'/' + configured;
+}
+
+bool IsValidEntryName(const QString& name)
+{
+    return tv::IsSafeFileName(name) && !name.endsWith(QLatin1String(".chat"), Qt::CaseInsensitive) &&
+           !name.endsWith(QLatin1String(".dial"), Qt::CaseInsensitive);
 }
 
 void SetScript(const QStringList& outcomes, bool scripted)
@@ -276,7 +296,7 @@ QByteArray PeersFileText(const QString& entry, const RASENTRY& e)
     t += "# Dial-up entry \"" + entry.toUtf8() + "\" written by OrderDialer.\n";
     const QString device = Text(e.szDeviceName);
     if (!device.isEmpty())
-        t += device.toUtf8() + "\n";
+        t += PppdWord(device) + "\n";
     t += "115200\nmodem\ncrtscts\nlock\nnoauth\nnoipdefault\n";
     if (e.dwfOptions & RASEO_SpecificIpAddr)
         t += IpText(e.ipaddr).toUtf8() + ":\n";
@@ -288,8 +308,7 @@ QByteArray PeersFileText(const QString& entry, const RASENTRY& e)
         t += "novj\n";
     if (!(e.dwfOptions & RASEO_SwCompression))
         t += "nobsdcomp\nnodeflate\n";
-    const QString chat = QDir(PeersFolder()).filePath(entry + QStringLiteral(".chat"));
-    t += "connect \"/usr/sbin/chat -v -f '" + chat.toUtf8() + "'\"\n";
+    t += "connect " + PppdWord(QStringLiteral("/usr/sbin/chat -v -f ") + ShellWord(EntryFile(entry, ".chat"))) + "\n";
     return t;
 }
 
@@ -358,7 +377,7 @@ DWORD RasDial(void*, LPCTSTR, const RASDIALPARAMS* params, DWORD, void* notifier
     c->entry = Text(params->szEntryName);
     c->notifier = reinterpret_cast<RASDIALFUNC2>(notifier);
     c->scripted = Scripted();
-    DWORD error = IsBareName(c->entry) ? 0 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
+    DWORD error = tv::ras::IsValidEntryName(c->entry) ? 0 : ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
     if (!error && c->scripted)
         c->outcome = NextOutcome();
     else if (!error)
@@ -483,7 +502,7 @@ DWORD RasEnumEntries(LPCTSTR, LPCTSTR, RASENTRYNAME* entries, LPDWORD bytes, LPD
     }
     QStringList names;
     for (const QString& name : folder.entryList(QDir::Files | QDir::Readable, QDir::Name))
-        if (!name.contains(u'.') && !name.startsWith(u'~'))
+        if (tv::ras::IsValidEntryName(name))
             names << name;
     const DWORD needed = static_cast<DWORD>(names.size() * sizeof(RASENTRYNAME));
     *count = static_cast<DWORD>(names.size());
@@ -575,7 +594,7 @@ DWORD RasSetEntryProperties(LPCTSTR, LPCTSTR entryName, const RASENTRY* entry, D
     const QString name = Text(entryName);
     if (!entry || size < sizeof(RASENTRY))
         return ERROR_INVALID_SIZE;
-    if (!IsBareName(name))
+    if (!tv::ras::IsValidEntryName(name))
         return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
     if (!QDir().mkpath(tv::ras::PeersFolder()))
         return ERROR_CANNOT_WRITE_PHONEBOOK;
@@ -595,7 +614,7 @@ DWORD RasSetEntryDialParams(LPCTSTR, const RASDIALPARAMS* params, BOOL removePas
     if (!params)
         return ERROR_INVALID_SIZE;
     const QString name = Text(params->szEntryName);
-    if (!IsBareName(name) || !QFile::exists(EntryFile(name, "")))
+    if (!tv::ras::IsValidEntryName(name) || !QFile::exists(EntryFile(name, "")))
         return ERROR_CANNOT_FIND_PHONEBOOK_ENTRY;
     QByteArray text = "user=" + Text(params->szUserName).toUtf8() + "\n";
     if (!removePassword) {

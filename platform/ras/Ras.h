@@ -1,10 +1,11 @@
 // Dial-up (the Remote Access Service calls the order client makes) over pppd.
 //
 // A phonebook entry is a pppd peer: the file "<peers folder>/<entry>" holding the device, the
-// PPP options and "connect 'chat -f <entry>.chat'", beside it the chat script "<entry>.chat"
-// (the modem dialogue with the telephone number), and "<entry>.dial" with the stored user name
-// and the password protected per user (platform/dpapi), never in clear. The peers folder is
-// TV_RAS_PEERS, else "/etc/ppp/peers".
+// PPP options and the connect line that runs "chat -f <entry>.chat" through /bin/sh (the
+// script's path quoted for the shell, the whole line for pppd), beside it the chat script
+// "<entry>.chat" (the modem dialogue with the telephone number), and "<entry>.dial" with the
+// stored user name and the password protected per user (platform/dpapi), never in clear. The
+// peers folder is TV_RAS_PEERS, else "/etc/ppp/peers".
 //
 // Dialling runs "pppd call <entry> linkname <entry> nodetach ..." as a child process (an
 // argument list, no shell), the password handed over in a private options file that exists
@@ -24,9 +25,12 @@
 //
 // Invariants:
 //  1. Every function returns 0 on success and a RAS error number otherwise, as Windows does.
-//  2. Entry names are bare names: separators, "..", control characters make an entry that
-//     cannot be found or written (ERROR_CANNOT_FIND_PHONEBOOK_ENTRY).
+//  2. Entry names are bare names of safe characters (IsValidEntryName); any other name is an
+//     entry that cannot be found, written or listed (ERROR_CANNOT_FIND_PHONEBOOK_ENTRY). Every
+//     entry written is listed by RasEnumEntries, and its files stay in the peers folder.
 //  3. Connection handles are never reused; a stale handle gives ERROR_INVALID_HANDLE.
+//  4. Texts written into pppd's files (device, user, password, the connect line) are quoted
+//     as one word each, so no text becomes a second option or a shell command.
 #pragma once
 
 #include "platform/mfc/String.h"
@@ -186,8 +190,13 @@ DWORD RasSetEntryProperties(LPCTSTR phonebook, LPCTSTR entryName, const RASENTRY
 DWORD RasSetEntryDialParams(LPCTSTR phonebook, const RASDIALPARAMS* params, BOOL removePassword);
 
 namespace tv::ras {
-// The peers folder (native path).
+// The peers folder (absolute native path; a relative TV_RAS_PEERS is taken in the current
+// folder).
 QString PeersFolder();
+// Whether `name` can name a phonebook entry: a bare name of safe characters
+// (tv::IsSafeFileName: letters, digits, blanks, '.', '-', '_') that does not end in ".chat" or
+// ".dial", the entry's own files.
+bool IsValidEntryName(const QString& name);
 // Replaces the scripted outcomes (see the header comment); an empty list with `scripted`
 // false goes back to pppd (or to TV_RAS_SCRIPT when it is set).
 void SetScript(const QStringList& outcomes, bool scripted = true);

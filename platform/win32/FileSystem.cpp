@@ -729,3 +729,70 @@ BOOL SetVolumeLabel(const tv::TextArg& root, const tv::TextArg& label)
         g_labelFallback[native] = label.qt();
     return TRUE;
 }
+
+// ---- private temporary files ----------------------------------------------------------------
+
+namespace {
+
+// The private folders of this process by base folder; each is removed at exit when empty.
+struct PrivateFolders {
+    std::mutex lock;
+    std::map<QString, QString> byBase;
+    ~PrivateFolders()
+    {
+        for (const auto& [base, folder] : byBase)
+            ::rmdir(Encoded(folder).constData());
+    }
+};
+
+PrivateFolders& Folders()
+{
+    static PrivateFolders folders;
+    return folders;
+}
+
+// A folder of ours that only we can enter, and no link to one.
+bool IsPrivateFolder(const QString& native)
+{
+    struct stat st;
+    return ::lstat(Encoded(native).constData(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::geteuid() &&
+           (st.st_mode & 0777) == 0700;
+}
+
+} // namespace
+
+namespace tv {
+
+QString PrivateTempFolder(const QString& base)
+{
+    PrivateFolders& folders = Folders();
+    std::lock_guard guard(folders.lock);
+    const auto known = folders.byBase.find(base);
+    if (known != folders.byBase.end() && IsPrivateFolder(known->second))
+        return known->second;
+    QByteArray pattern = Encoded(base + QStringLiteral("/TV-XXXXXX"));
+    if (!::mkdtemp(pattern.data())) {
+        const int err = errno;
+        SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : tv::ErrorFromErrno(err));
+        return {};
+    }
+    ::chmod(pattern.constData(), 0700);   // whatever the umask left
+    const QString folder = QFile::decodeName(pattern);
+    folders.byBase[base] = folder;
+    return folder;
+}
+
+QString CreateTempFile(const QString& folder, const QString& prefix)
+{
+    QByteArray pattern = Encoded(folder + u'/' + prefix + QStringLiteral("XXXXXX"));
+    const int fd = ::mkstemp(pattern.data());
+    if (fd < 0) {
+        const int err = errno;
+        SetLastError(err == ENOENT ? ERROR_PATH_NOT_FOUND : tv::ErrorFromErrno(err));
+        return {};
+    }
+    ::close(fd);
+    return QFile::decodeName(pattern);
+}
+
+} // namespace tv

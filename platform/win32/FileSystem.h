@@ -183,6 +183,15 @@ private:
     QString m_errorText;
 };
 
+// Temporary files that no other user can foresee, replace or read. PrivateTempFolder gives
+// this process's own folder in the native folder `base`: "TV-" and six random characters,
+// mode 0700, made on first use and made anew when it has gone or is no longer a folder of
+// ours that only we can enter; it is removed at exit when it is empty. CreateTempFile creates
+// a new empty file, `prefix` and six random characters, exclusively (mode 0600) in a native
+// folder. Both return the native path, or an empty one with the last error set.
+QString PrivateTempFolder(const QString& base);
+QString CreateTempFile(const QString& folder, const QString& prefix);
+
 // Test seam: a hook asked before each step of an atomic replace; a non-zero Windows code makes
 // that step fail with it. Null removes the hook.
 enum class AtomicWriteStep { Create, Write, Sync, Rename };

@@ -315,6 +315,22 @@ QString PortName(const QString& path)
     return CanonicalPortName(name);
 }
 
+bool IsSafeFileName(const QString& name)
+{
+    constexpr int kMaxBytes = 200;
+    if (name.isEmpty() || name.toUtf8().size() > kMaxBytes)
+        return false;
+    const auto allowed = [](QChar c) { return c.isLetterOrNumber() || c == u' ' || c == u'.' || c == u'-' || c == u'_'; };
+    for (const QChar c : name)
+        if (!allowed(c))
+            return false;
+    const QChar first = name.front();
+    const QChar last = name.back();
+    if (!(first.isLetterOrNumber() || first == u'_') || last == u' ' || last == u'.')
+        return false;
+    return CanonicalPortName(name.section(u'.', 0, 0).trimmed()).isEmpty();
+}
+
 void SetPortTarget(const QString& port, const QString& nativeTarget)
 {
     const QString name = CanonicalPortName(port);

@@ -74,6 +74,13 @@ void SetProgramFile(const QString& path);
 QString TempFolder();
 void SetTempFolder(const QString& nativeFolder);
 
+// A bare file name of safe characters, for a name that comes from outside (a device's reply,
+// a name the user types): letters of any script, digits, blanks, '.', '-' and '_'; it begins
+// with a letter, digit or '_', does not end with a blank or '.', is at most 200 bytes in UTF-8
+// and is no device name ("CON", "com1.txt"). Such a name stays in the folder it is put in,
+// on Windows as here, and is one word to every program once quoted for its blanks.
+bool IsSafeFileName(const QString& name);
+
 // The case folding of paths and wildcard matching (a Greek Windows' upper case).
 QString FoldCase(const QString& text);
 bool SameNameNoCase(const QString& a, const QString& b);

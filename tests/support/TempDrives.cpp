@@ -4,6 +4,7 @@
 #include "platform/win32/Path.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -48,6 +49,20 @@ QByteArray TempDrives::Read(const QString& path) const
 {
     QFile file(tv::NativePath(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+QStringList TempDrives::FilesUnder(const QString& path)
+{
+    const QString native = tv::NativePath(path);
+    if (native.isEmpty())
+        return {};
+    const QDir folder(native);
+    QStringList files;
+    QDirIterator it(folder.path(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << folder.relativeFilePath(it.next());
+    files.sort();
+    return files;
 }
 
 } // namespace tv::test

@@ -6,6 +6,7 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 #include <QtCore/QTemporaryDir>
 
 namespace tv::test {
@@ -28,6 +29,9 @@ public:
     // Read returns "<missing>" for a file that cannot be read.
     bool Write(const QString& path, const QByteArray& bytes);
     QByteArray Read(const QString& path) const;
+    // The files in the folder at a Windows (or native) path and in every folder below it, as
+    // paths relative to it ("TV-ab12cd/TVx1y2z3"); empty folders are not listed.
+    static QStringList FilesUnder(const QString& path);
 
 private:
     QTemporaryDir m_dir;

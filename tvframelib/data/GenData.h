@@ -178,8 +178,10 @@ public:
     BOOL IsExistFile(CString path, BOOL binary);
     BOOL IsExistFolder(CString path);
     static CString GetTmpPath();
-    // A new unique name "TVxxxxxx" in the temporary folder (or the application folder); the current
-    // folder is left at the application folder. Empty when no name can be made.
+    // A new empty file "TVxxxxxx", created exclusively in the process's private folder
+    // (tv::PrivateTempFolder, mode 0700) inside the temporary folder (or the application
+    // folder): "<folder>\TV-xxxxxx\TVxxxxxx". The current folder is left at the application
+    // folder. Empty when no file can be made.
     CString TempFile();
     void GetKoma(CString text, CStringList& list, CString separator);
     CString ExtractFieldName(CString expression);

@@ -120,23 +120,18 @@ CString CGenData::TempFile()
     folder.TrimRight();
     if (folder.IsEmpty())
         folder = CTVSession::m_strAppPath;
-    SetCurrentDirectory(folder);
-    // the runtime's unique-name rule: "TV", a letter, then the process number in five digits
-    const QString digits = QStringLiteral("%1").arg(GetCurrentProcessId() % 100000u, 5, 10, QLatin1Char('0'));
     const QString native = tv::NativePath(folder.qt());
-    QString name;
-    for (char16_t letter = u'a'; letter <= u'z'; ++letter) {
-        const QString candidate = QStringLiteral("TV") + QChar(letter) + digits;
-        if (!QFileInfo::exists(QDir(native).filePath(candidate))) {
-            name = candidate;
-            break;
-        }
-    }
+    SetCurrentDirectory(folder);
+    // The file is created, exclusively, in the process's private folder (mode 0700): no one
+    // else can foresee its name, put a file or a link in its place, or read what is printed.
+    const QString privateFolder = native.isEmpty() ? QString() : tv::PrivateTempFolder(native);
+    const QString file = privateFolder.isEmpty() ? QString() : tv::CreateTempFile(privateFolder, QStringLiteral("TV"));
     SetCurrentDirectory(CTVSession::m_strAppPath);
-    if (name.isEmpty())
+    if (file.isEmpty())
         return CString();
     const bool endsWithSeparator = folder.Right(1) == CString("\\");
-    return folder + (endsWithSeparator ? CString() : CString("\\")) + CString(name);
+    return folder + (endsWithSeparator ? CString() : CString("\\")) + CString(QFileInfo(privateFolder).fileName()) +
+           CString("\\") + CString(QFileInfo(file).fileName());
 }
 
 void CGenData::GetKoma(CString text, CStringList& list, CString separator)

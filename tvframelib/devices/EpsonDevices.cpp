@@ -5,6 +5,7 @@
 #include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/FileSystem.h"
+#include "platform/win32/Path.h"
 #include "tvframelib/core/StringEx.h"
 
 #include <cstdlib>
@@ -357,7 +358,9 @@ BOOL CNCRRealPos::ReadFlash(const CString& baseFolder)
     CString identity = GetID();
     if (!WaitNotBusy(pause))
         return FALSE;
-    if (identity.IsEmpty())
+    // The identity and the file name come from the device: only a bare name of safe
+    // characters names a folder or a file, anything else gives way to a name of our own.
+    if (!tv::IsSafeFileName(identity.qt()))
         identity = CString("NCR7109");
 
     CString folder;
@@ -376,6 +379,9 @@ BOOL CNCRRealPos::ReadFlash(const CString& baseFolder)
     CString name;
     if (!GetFileName(name))
         return FALSE;
+    if (!name.IsEmpty() && !tv::IsSafeFileName(name.qt()))
+        name.Format(CString("%04d%02d%02d"), static_cast<int>(date.wYear), static_cast<int>(date.wMonth),
+                    static_cast<int>(date.wDay));
     CString nameA, nameB;
     nameA.Format(CString("%s\\%s_a.txt"), month, name);
     nameB.Format(CString("%s\\%s_b.txt"), month, name);

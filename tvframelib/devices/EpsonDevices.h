@@ -66,6 +66,8 @@ public:
 
     BOOL GetFileName(CString& name);
     BOOL GetDataOfFlash(int& status, CString& data);
-    // Reads the fiscal memory into base\identity\yyyy\mm\<name>_a.txt and _b.txt.
+    // Reads the fiscal memory into base\identity\yyyy\mm\<name>_a.txt and _b.txt. An identity
+    // that is not a bare name of safe characters (tv::IsSafeFileName) becomes "NCR7109", such a
+    // file name the device's date "yyyymmdd".
     BOOL ReadFlash(const CString& baseFolder);
 };

@@ -266,12 +266,20 @@ BOOL CCmDlgAltE::CreateTmp()
         return FALSE;
     }
     m_strTmpFileName = m_GenData.TempFile();
+    // TempFile has created the file: it goes on every way out.
+    const auto dropTemporary = [this] {
+        if (!m_strTmpFileName.IsEmpty())
+            DeleteFile(m_strTmpFileName);
+    };
     CStdioFile source;
-    if (!source.Open(m_strFileName, CFile::modeRead | CFile::shareDenyNone | CFile::typeText))
+    if (!source.Open(m_strFileName, CFile::modeRead | CFile::shareDenyNone | CFile::typeText)) {
+        dropTemporary();
         return TRUE;
+    }
     CStdioFile target;
     if (m_strTmpFileName.IsEmpty() || !target.Open(m_strTmpFileName, CFile::modeCreate | CFile::modeWrite | CFile::typeText)) {
         source.Close();
+        dropTemporary();
         return TRUE;
     }
     try {
@@ -297,7 +305,7 @@ BOOL CCmDlgAltE::CreateTmp()
     } catch (CException* e) {
         e->Delete();
     }
-    DeleteFile(m_strTmpFileName);
+    dropTemporary();
     return TRUE;
 }
 

@@ -97,8 +97,10 @@ BOOL CTextPrnManager::PrintDBELabel(CDBEPrint2Txt* report, CString sql, int copi
     const CString fileName = files.TempFile();
     if (fileName.IsEmpty())
         return FALSE;
-    if (copies == 0 && (copies = AskCopies()) <= 0)
+    if (copies == 0 && (copies = AskCopies()) <= 0) {
+        files.FDelete(fileName);   // TempFile created it
         return FALSE;
+    }
     if (mode != ID_PRINTOUT_DOTMATRIX && mode != ID_PRINTOUT_GRAPHIC && mode != ID_PRINTOUT_EMAIL)
         mode = ID_PRINTOUT_DOTMATRIX;
     report->m_bOEM = mode != ID_PRINTOUT_GRAPHIC;

@@ -9,10 +9,24 @@ namespace {
 
 constexpr char16_t kFormFeed = u'\f';
 
-void RemoveAll(CString& line, const CString& sequence)
+// Removes every sequence from the line until none of them is left: a character is taken at a
+// time, and whenever the text kept so far ends with a sequence, that sequence is dropped, so
+// the bytes on both sides of a removed one cannot join into another one unseen. One pass,
+// linear in the line's length.
+CString RemoveSequences(const CString& line, const std::vector<CString>& sequences)
 {
-    if (!sequence.IsEmpty())
-        line.Replace(sequence, CString());
+    QString kept;
+    kept.reserve(line.GetLength());
+    for (const QChar c : line.qt()) {
+        kept += c;
+        for (const CString& sequence : sequences) {
+            if (kept.endsWith(sequence.qt())) {
+                kept.chop(sequence.GetLength());
+                break;
+            }
+        }
+    }
+    return CString(kept);
 }
 
 } // namespace
@@ -140,18 +154,25 @@ CString CPrintFileReader::RemoveSpecialChars(const CString& text)
         m_strSelectedCode = m_strPrinterCode;
         m_bSelected = TRUE;
     }
+    // Form feeds go first, and out of the sequences too: a form feed between two bytes must not
+    // hide the sequence they make, nor keep the rest of a sequence that holds one.
     CString line = text;
-    RemoveAll(line, m_prtSetup.GetSetup());
-    RemoveAll(line, m_prtSetup.GetReset());
+    line.Remove(kFormFeed);
+    std::vector<CString> sequences;
+    const auto add = [&sequences](CString sequence) {
+        sequence.Remove(kFormFeed);
+        if (!sequence.IsEmpty())
+            sequences.push_back(sequence);
+    };
+    add(m_prtSetup.GetSetup());
+    add(m_prtSetup.GetReset());
     using Pair = CString (CPrtSetup::*)(CString&) const;
     for (Pair pair : {Pair(&CPrtSetup::GetCompressed), Pair(&CPrtSetup::GetEmphasized), Pair(&CPrtSetup::GetUnderline), Pair(&CPrtSetup::GetItalic)}) {
         CString off;
-        const CString on = (m_prtSetup.*pair)(off);
-        RemoveAll(line, on);
-        RemoveAll(line, off);
+        add((m_prtSetup.*pair)(off));
+        add(off);
     }
-    line.Remove(kFormFeed);
-    return line;
+    return RemoveSequences(line, sequences);
 }
 
 BOOL CPrintFileReader::ReadPage(int n, std::vector<CString>& lines)

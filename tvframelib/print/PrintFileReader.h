@@ -13,8 +13,10 @@
 //     most 16,384 pages; the page count is at least 1 (an empty or missing file is one empty
 //     page). InitRead builds it anew; CheckFileEnd only adds to it.
 //  3. A form feed that is the file's last byte starts no further page.
-//  4. Shown lines carry no control sequence of the printer definition and no form feed; with
-//     the OEM flag they are converted from the OEM code page.
+//  4. Shown lines carry no control sequence of the printer definition and no form feed, also
+//     where removing one joins the bytes around it into another: form feeds are removed
+//     first, then sequences until none is left. With the OEM flag the lines are converted
+//     from the OEM code page.
 #pragma once
 
 #include "platform/mfc/StdioFile.h"

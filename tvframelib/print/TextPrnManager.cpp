@@ -34,6 +34,16 @@ CTextPrnManager CTVSession::m_TextPrnManager;
 namespace {
 // The preview's print command reaches the session's dispatcher.
 [[maybe_unused]] const bool g_registered = (tv::print::SetPrintOutDispatcher(&CTVSession::m_TextPrnManager), true);
+
+// A temporary name that another file's name is made from (a companion's ".XNF"): the file
+// TempFile creates only took the name in the private folder, and goes again.
+CString TempNameBase(CGenData& files)
+{
+    const CString name = files.TempFile();
+    if (!name.IsEmpty())
+        DeleteFile(name);
+    return name;
+}
 } // namespace
 
 namespace tv::print {
@@ -129,6 +139,7 @@ struct CTextPrnManager::Target {
     CString fileName;
     CString xnfName;
     CString port;
+    bool temporary = false;  // fileName is a file TempFile created
     BOOL oem = TRUE;
     int lines = 0;
     int copies = 1;
@@ -188,12 +199,18 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
     target.mode = askMode ? GetPrintOutMode() : mode;
     target.engineMode = target.mode;
     m_strPrinterCode.Empty();
+    // A temporary file made for a print that does not go ahead goes again.
+    const auto abandon = [&] {
+        if (target.temporary && !target.fileName.IsEmpty())
+            DeleteFile(target.fileName);
+        return release(FALSE);
+    };
     if (!PrepareTarget(report, target, interactive, askCopies, useReportFile, printerCode, port))
-        return release(FALSE);
+        return abandon();
     if (target.fileName.IsEmpty() || target.lines <= 0)
-        return release(FALSE);
+        return abandon();
     if (target.mode == ID_PRINTOUT_DOTMATRIX && target.port.IsEmpty())
-        return release(FALSE);
+        return abandon();
 
     report->m_bExcelPreview = target.excelPreview;
     report->m_nOutputMode = target.engineMode;
@@ -257,8 +274,10 @@ BOOL CTextPrnManager::PrepareTarget(CPrint2Txt* report, Target& target, BOOL int
             return TRUE;
         }
         target.fileName = files.TempFile();
-        target.xnfName = files.TempFile() + CString(".XNF");
+        target.temporary = true;
+        target.xnfName = TempNameBase(files) + CString(".XNF");
         if (report->m_bOnHeap && !target.fileName.IsEmpty()) {
+            DeleteFile(target.fileName);   // the marked name below replaces it
             CTVMath math;
             const CString mark = CString(QStringLiteral("P_%1_P").arg(static_cast<long long>(math.Random(10000000, 99999999))));
             target.fileName += mark;
@@ -276,6 +295,7 @@ BOOL CTextPrnManager::PrepareTarget(CPrint2Txt* report, Target& target, BOOL int
         if (askCopies && (target.copies = AskCopies()) <= 0)
             return FALSE;
         target.fileName = files.TempFile();
+        target.temporary = true;
         report->m_bWriteEmptyPage = TRUE;
         report->m_bXnfFile = FALSE;
         if (!interactive) {
@@ -291,7 +311,8 @@ BOOL CTextPrnManager::PrepareTarget(CPrint2Txt* report, Target& target, BOOL int
         return TRUE;
     case ID_PRINTOUT_GRAPHIC:
         target.fileName = files.TempFile();
-        target.xnfName = files.TempFile() + CString(".XNF");
+        target.temporary = true;
+        target.xnfName = TempNameBase(files) + CString(".XNF");
         target.lines = printing.linesPerPage ? printing.linesPerPage(!report->m_bNoPrintDialog, m_nCopies) : 0;
         report->m_bWriteEmptyPage = TRUE;
         return TRUE;
@@ -326,12 +347,14 @@ BOOL CTextPrnManager::PrepareTarget(CPrint2Txt* report, Target& target, BOOL int
     case ID_PRINTOUT_CRYSTAL_PREVIEW:
     case ID_PRINTOUT_CRYSTAL_PRINT:
         target.fileName = files.TempFile();
+        target.temporary = true;
         target.lines = kExportLines;
         return TRUE;
     case ID_PRINTOUT_MSWORD:
         report->m_bXnfFile = FALSE;
         report->m_bToWord = TRUE;
         target.fileName = useReportFile ? report->m_strFileName : files.TempFile();
+        target.temporary = !useReportFile;
         target.engineMode = ID_PRINTOUT_EXPORT;
         target.oem = FALSE;
         m_nDOSFormat = 0;

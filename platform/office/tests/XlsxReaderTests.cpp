@@ -1,5 +1,6 @@
 // The workbook reader: a named range as the Excel driver serves it, whole sheets, and files that
 // are not workbooks or are damaged.
+#include "platform/office/ExcelWorkbook.h"
 #include "platform/office/XlsxReader.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,63 @@ TEST(XlsxReader, NamedRangeWithTitleRowAndSheetCells)
     ASSERT_EQ(7u, rows.size());
     EXPECT_EQ(QStringList({"Notes", "", "", ""}), rows[0]);
     EXPECT_EQ(QStringLiteral("outside"), rows[6][1]);
+}
+
+TEST(XlsxReader, CellReferencesStayWithinExcelsSheet)
+{
+    struct Case {
+        const char* name;
+        bool ok;
+        int row, column;
+    };
+    const Case cases[] = {{"A1", true, 1, 1},        {"$xfd$1048576", true, 1048576, 16384},
+                          {"XFE1", false, 0, 0},     {"A1048577", false, 0, 0},
+                          {"ZZZ9999999", false, 0, 0}, {"A0", false, 0, 0},
+                          {"A+1", false, 0, 0},      {"1", false, 0, 0}};
+    for (const Case& c : cases) {
+        int row = 0, column = 0;
+        EXPECT_EQ(c.ok, tv::office::ParseCellName(QString::fromLatin1(c.name), row, column)) << c.name;
+        if (c.ok) {
+            EXPECT_EQ(std::make_pair(c.row, c.column), std::make_pair(row, column)) << c.name;
+        }
+    }
+    // A cell or a range beyond the sheet is an error, not a grid.
+    for (const char* file : {"beyond-cell.xlsx", "beyond-range.xlsx"}) {
+        tv::office::WorkbookRange range;
+        QString error;
+        EXPECT_FALSE(tv::office::ReadNamedRange(Fixture(file), QStringLiteral("IMPORT"), range, error)) << file;
+        EXPECT_FALSE(error.isEmpty()) << file;
+    }
+}
+
+TEST(XlsxReader, SheetsStaySparseAndRangesEndAtTheirLastCell)
+{
+    // One cell at XFD1048576: the sheet is that one cell, a grid of it is refused, and the
+    // workbook model loads it where it stands.
+    tv::office::SheetCells cells;
+    QString error;
+    ASSERT_TRUE(tv::office::ReadSheet(Fixture("xfd-cell.xlsx"), 0, cells, error)) << error.toStdString();
+    EXPECT_EQ((tv::office::SheetCells{{{1048575, 16383}, QStringLiteral("far")}}), cells);
+    std::vector<QStringList> rows;
+    EXPECT_FALSE(tv::office::ReadSheetCells(Fixture("xfd-cell.xlsx"), 0, rows, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("too large"))) << error.toStdString();
+    tv::office::ExcelWorkbook book;
+    ASSERT_TRUE(tv::office::ExcelWorkbook::LoadXlsx(Fixture("xfd-cell.xlsx"), book, error)) << error.toStdString();
+    ASSERT_EQ(1u, book.sheets.size());
+    EXPECT_EQ(1u, book.sheets[0]->Cells().size());
+    EXPECT_EQ(1048576, book.sheets[0]->LastRow());
+    EXPECT_EQ(16384, book.sheets[0]->LastColumn());
+    // Its range A1:C3 holds no cell.
+    tv::office::WorkbookRange range;
+    ASSERT_TRUE(tv::office::ReadNamedRange(Fixture("xfd-cell.xlsx"), QStringLiteral("IMPORT"), range, error));
+    EXPECT_TRUE(range.columns.isEmpty());
+    EXPECT_TRUE(range.rows.empty());
+
+    // The whole-sheet range A1:XFD1048576 over four cells ends at C3; each row at its last cell.
+    ASSERT_TRUE(tv::office::ReadNamedRange(Fixture("whole-sheet.xlsx"), QStringLiteral("IMPORT"), range, error)) << error.toStdString();
+    EXPECT_EQ(QStringList({"CODE", "NAME", ""}), range.columns);
+    const std::vector<QStringList> expected{{"K1"}, {"", "", "x"}};
+    EXPECT_EQ(expected, range.rows);
 }
 
 TEST(XlsxReader, DamagedOrForeignFilesAreErrors)

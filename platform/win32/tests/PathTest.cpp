@@ -180,6 +180,25 @@ TEST(Wildcard, MatchesAsWindows)
     EXPECT_FALSE(tv::WildcardMatch(QString("*a").repeated(30) + "b", QString(250, u'a')));
 }
 
+TEST(SafeFileName, OnlyBareNamesOfSafeCharacters)
+{
+    const struct {
+        const char* name;
+        bool safe;
+    } cases[] = {
+        {"FM01", true},          {"ΠΡΟΜΗΘΕΥΤΗΣ 2", true},  {"office.v2_a-b", true},  {"_x", true},
+        {"", false},             {"C:\\Keep", false},      {"..\\..\\Keep", false},  {"../x", false},
+        {"a/b", false},          {".hidden", false},       {"-x", false},            {" x", false},
+        {"x ", false},           {"x.", false},            {"Office'; touch ran", false},
+        {":res", false},         {"a\tb", false},          {"a$b", false},           {"a\"b", false},
+        {"CON", false},          {"com1.txt", false},      {"Nul ", false},          {"COM10", true},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.safe, tv::IsSafeFileName(QString::fromUtf8(c.name))) << c.name;
+    EXPECT_TRUE(tv::IsSafeFileName(QString(100, u'Ω')));    // 200 bytes
+    EXPECT_FALSE(tv::IsSafeFileName(QString(101, u'Ω')));
+}
+
 TEST(SystemMessages, FormatMessageGivesSystemTexts)
 {
     char16_t buffer[256];

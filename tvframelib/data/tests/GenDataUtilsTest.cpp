@@ -10,6 +10,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 
 namespace {
@@ -63,16 +64,40 @@ TEST(GenDataFiles, DeleteByPatternAndExistence)
     EXPECT_FALSE(data.IsExistFolder(CString("")));
 }
 
-TEST(GenDataFiles, TempFileNamesAFreshFileInTheTemporaryFolder)
+TEST(GenDataFiles, TempFileCreatesItsFileExclusivelyInAPrivateFolder)
 {
     QTemporaryDir dir;
     const QByteArray oldTmp = qgetenv("TMP");
     qputenv("TMP", dir.path().toUtf8());
     CGenData data;
-    const CString name = data.TempFile();
-    EXPECT_TRUE(name.qt().startsWith(dir.path() + QStringLiteral("\\TV")));
-    EXPECT_EQ(dir.path().size() + 1 + 8, name.GetLength());
+    // Each call a new, empty file of the user alone, in one folder that only the user enters.
+    const QString first = data.TempFile().qt();
+    const QString second = data.TempFile().qt();
     qputenv("TMP", oldTmp);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_NE(first, second);
+    const QStringList parts = first.mid(dir.path().size() + 1).split(u'\\');
+    ASSERT_EQ(2, parts.size()) << first.toStdString();
+    EXPECT_TRUE(parts[0].startsWith(QStringLiteral("TV-")) && parts[0].size() == 9) << first.toStdString();
+    EXPECT_TRUE(parts[1].startsWith(QStringLiteral("TV")) && parts[1].size() == 8) << first.toStdString();
+    EXPECT_TRUE(second.startsWith(dir.path() + u'\\' + parts[0] + u'\\')) << second.toStdString();
+    const QFileInfo folder(dir.filePath(parts[0]));
+    EXPECT_TRUE(folder.isDir() && !folder.isSymLink());
+    EXPECT_EQ(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadUser |
+                  QFileDevice::WriteUser | QFileDevice::ExeUser,
+              folder.permissions());
+    const QFileInfo file(folder.filePath() + u'/' + parts[1]);
+    EXPECT_TRUE(file.isFile());
+    EXPECT_EQ(0, file.size());
+    EXPECT_EQ(QFileDevice::Permissions(), file.permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther));
+
+    // A folder that was taken away or made reachable by others is replaced by a new one.
+    ASSERT_TRUE(QFile::setPermissions(folder.filePath(), folder.permissions() | QFileDevice::ExeOther));
+    qputenv("TMP", dir.path().toUtf8());
+    const QString third = data.TempFile().qt();
+    qputenv("TMP", oldTmp);
+    EXPECT_FALSE(third.startsWith(dir.path() + u'\\' + parts[0] + u'\\')) << third.toStdString();
+    EXPECT_TRUE(QFile::exists(tv::NativePath(third)));
 }
 
 TEST(GenDataText, SplitFieldNamesAndTaxNumbers)

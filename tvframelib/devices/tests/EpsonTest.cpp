@@ -213,3 +213,32 @@ TEST(NCRRealPos, ReadFlashWritesTheMonthFiles)
               QByteArray("LINE ONE\r\nLINE TWO\r\n"));
     EXPECT_EQ(drives.Read(QStringLiteral("C:\\Flash\\NCR42\\2009\\03\\FM01_b.txt")), QByteArray("TOTALS\r\n"));
 }
+
+TEST(NCRRealPos, ReadFlashNamesNoFileOutsideItsFolderWhateverTheDeviceAnswers)
+{
+    const struct {
+        const char* identity;
+        const char* name;
+        const char* folder;  // where the two files must be written
+        const char* file;
+    } cases[] = {
+        {"NCR42", "C:\\Keep", "C:\\Flash\\NCR42\\2009\\03\\", "20090315"},
+        {"..\\..", "..\\..\\..\\Keep", "C:\\Flash\\NCR7109\\2009\\03\\", "20090315"},
+        {"C:\\Other", "FM 01", "C:\\Flash\\NCR7109\\2009\\03\\", "FM 01"},
+        {"NCR42", "CON", "C:\\Flash\\NCR42\\2009\\03\\", "20090315"},
+    };
+    for (const auto& c : cases) {
+        tv::test::TempDrives drives;
+        drives.Write(QStringLiteral("C:\\Keep_a.txt"), "kept\r\n");
+        EpsonLine<CNCRRealPos> line;
+        line.peer->Script({DeviceAction::Reply("150309/"), DeviceAction::Reply(),
+                           DeviceAction::Reply(QByteArray(c.identity) + "/"), DeviceAction::Reply(),
+                           DeviceAction::Reply("x/" + QByteArray(c.name) + "/"), DeviceAction::Reply("0/LINE/"),
+                           DeviceAction::Reply("3/TOTALS/")});
+        EXPECT_TRUE(line.driver.ReadFlash(CString("C:\\Flash"))) << c.name;
+        EXPECT_EQ(drives.Read(QStringLiteral("C:\\Keep_a.txt")), QByteArray("kept\r\n")) << c.name;
+        const QString folder = QString::fromLatin1(c.folder) + QString::fromLatin1(c.file);
+        EXPECT_EQ(drives.Read(folder + QStringLiteral("_a.txt")), QByteArray("LINE\r\n")) << c.name;
+        EXPECT_EQ(drives.Read(folder + QStringLiteral("_b.txt")), QByteArray("TOTALS\r\n")) << c.name;
+    }
+}

@@ -346,7 +346,7 @@ protected:
         CTVSession::m_ptrConnection = m_savedConnection;
         DBEPrint2TxtTest::TearDown();
     }
-    static QStringList TempFiles() { return QDir(tv::NativePath(QStringLiteral("C:\\Temp"))).entryList(QDir::Files); }
+    static QStringList TempFiles() { return tv::test::TempDrives::FilesUnder(QStringLiteral("C:\\Temp")); }
     static QByteArray AsCopy(QByteArray bytes) { return bytes.replace(ToOem(CString("ΠΡΩΤΟΤΥΠΟ")), ToOem(CString("ΑΝΤΙΓΡΑΦΟ"))); }
 
     _ConnectionPtr m_savedConnection;

@@ -57,6 +57,30 @@ TEST_F(PrintFileReader, IndexesThePagesAndShowsTheirLinesAsPrinted)
     EXPECT_EQ(FromAnsi(QByteArray(tv::test::kSetup)) + CString(pages[0][0]), CString(Page(1).value(0)));
 }
 
+TEST_F(PrintFileReader, RemovingASequenceOrFormFeedLeavesNoSequenceBehind)
+{
+    // The fixture printer: setup ESC @, reset ESC 2, compressed SI ... DC2.
+    const struct {
+        const char* bytes;
+        const char* shown;
+    } cases[] = {
+        {"\x1b\f@text", "text"},                 // a form feed inside the setup
+        {"\x1b\x0f@text", "text"},               // compressed-on inside the setup
+        {"\x1b\x1b@@text", "text"},              // a setup inside the setup
+        {"\x1b\x1b\x0f@\x12\f\x32x", "x"},       // a setup inside the reset, three deep
+        {"a\x1b\x0f\x0f\x12\x12@b\x1b", "ab\x1b"}, // a lone ESC is no sequence
+    };
+    for (const auto& c : cases) {
+        const CString shown = m_reader.RemoveSpecialChars(FromAnsi(QByteArray(c.bytes)));
+        EXPECT_EQ(QByteArray(c.shown), ToAnsi(shown)) << QByteArray(c.bytes).toHex().constData();
+    }
+    // Through a page: a second form feed on the page's first line joined ESC and @.
+    Write("one\r\n\fA\x1b\f@B\r\n");
+    m_reader.InitRead();
+    ASSERT_EQ(2, m_reader.GetPageCount());
+    EXPECT_EQ((QStringList{QStringLiteral("AB"), QString()}), Page(2));
+}
+
 TEST_F(PrintFileReader, FormFeedsStartPagesUnlessTheyEndTheFile)
 {
     const struct {

@@ -59,7 +59,7 @@ protected:
     // The files left in the temporary folder.
     QStringList TempFiles() const
     {
-        return QDir(tv::NativePath(QStringLiteral("C:\\Temp"))).entryList(QDir::Files);
+        return tv::test::TempDrives::FilesUnder(QStringLiteral("C:\\Temp"));
     }
 
     CTextPrnManager m_manager;

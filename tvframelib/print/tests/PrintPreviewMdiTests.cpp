@@ -80,7 +80,7 @@ protected:
         return view;
     }
     static CEktReportMdi* ViewOf(GatedReport* report) { return dynamic_cast<CEktReportMdi*>(report->GetViewWnd()); }
-    QStringList TempFiles() const { return QDir(tv::NativePath(QStringLiteral("C:\\Temp"))).entryList(QDir::Files); }
+    QStringList TempFiles() const { return tv::test::TempDrives::FilesUnder(QStringLiteral("C:\\Temp")); }
     static bool Gone(HWND window) { return !::IsWindow(window); }
 
     CTextPrnManager m_manager;
