@@ -120,7 +120,8 @@ CString CGenData::TempFile()
     folder.TrimRight();
     if (folder.IsEmpty())
         folder = CTVSession::m_strAppPath;
-    const QString native = tv::NativePath(folder.qt());
+    // No folder at all: the root of the current drive, where the name "\TV..." points.
+    const QString native = tv::NativePath(folder.IsEmpty() ? QStringLiteral("\\") : folder.qt());
     SetCurrentDirectory(folder);
     // The file is created, exclusively, in the process's private folder (mode 0700): no one
     // else can foresee its name, put a file or a link in its place, or read what is printed.

@@ -230,6 +230,7 @@ TEST(NCRRealPos, ReadFlashNamesNoFileOutsideItsFolderWhateverTheDeviceAnswers)
     for (const auto& c : cases) {
         tv::test::TempDrives drives;
         drives.Write(QStringLiteral("C:\\Keep_a.txt"), "kept\r\n");
+        drives.Write(QStringLiteral("C:\\Flash\\readme.txt"), "flash files\r\n");
         EpsonLine<CNCRRealPos> line;
         line.peer->Script({DeviceAction::Reply("150309/"), DeviceAction::Reply(),
                            DeviceAction::Reply(QByteArray(c.identity) + "/"), DeviceAction::Reply(),
