@@ -6,6 +6,7 @@
 #include "platform/office/ExcelServer.h"
 #include "platform/office/ExcelWorkbook.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/win32/CodePage.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
@@ -126,7 +127,7 @@ TEST(ExcelWorkbook, SavingKeepsTheOldFileUntilTheNewOneIsWhole)
         QString error;
         EXPECT_TRUE(save(error)) << error.toStdString();
         const QByteArray saved = readBack();
-        EXPECT_TRUE(saved.startsWith("PK") || saved == "νέο\r\n") << saved.constData();
+        EXPECT_TRUE(saved.startsWith("PK") || saved == tv::Encode(tv::CodePage::Ansi, QStringLiteral("νέο")) + "\r\n") << saved.constData();
     }
 }
 

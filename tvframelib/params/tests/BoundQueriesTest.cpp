@@ -71,7 +71,7 @@ TEST_P(BoundQueries, EachValueIsBoundAsItsOwnType)
         {"B", _variant_t(5000000000LL), 1}, {"Y", _variant_t(true), 1}, {"S", _variant_t(short(-3)), 1}, {"V", bytes, 1},
     };
     for (const auto& k : conditions) {
-        SCOPED_TRACE(std::string(k.column) + " = " + ValueText(k.value).toStdString());
+        SCOPED_TRACE(std::string(k.column) + " = ?, value type " + std::to_string(k.value.vt));
         CString sql;
         sql.Format("SELECT COUNT(*) FROM VALS WHERE %s = ?", k.column);
         EXPECT_EQ(tv::params::CountBound(c, sql, {k.value}), k.found);
