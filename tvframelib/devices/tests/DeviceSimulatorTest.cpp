@@ -2,6 +2,7 @@
 // sends one wrong byte fails its test even where no golden transcript shows that byte.
 #include "tests/peers/devices/DeviceFamilies.h"
 #include "tests/peers/devices/LD90Family.h"
+#include "tvframelib/devices/tests/FrameBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,14 +27,6 @@ QStringList FaultsOf(std::unique_ptr<DeviceFamily> family, const QByteArray& byt
     peer.Settle(150);
     ::close(fd);
     return peer.Faults();
-}
-
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out += static_cast<char>(v);
-    return out;
 }
 
 } // namespace

@@ -1,17 +1,9 @@
 // Frames of the two terminal devices, byte for byte.
 #include "tvframelib/devices/TerminalFrames.h"
+#include "tvframelib/devices/tests/FrameBytes.h"
 
 #include <gtest/gtest.h>
 
-namespace {
-QByteArray Bytes(std::initializer_list<int> values)
-{
-    QByteArray out;
-    for (int v : values)
-        out += static_cast<char>(v);
-    return out;
-}
-} // namespace
 
 TEST(TerminalFrames, DisplayTerminal)
 {
