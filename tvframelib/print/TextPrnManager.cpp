@@ -101,13 +101,8 @@ BOOL CopyToPort(const CString& port, const CString& file, BOOL lastCopy)
             return FALSE;
     } else {
         // The bytes a port would receive, as they are, to the print service's queue.
-        const CString copy = data.TempFile();
-        QFile bytes(tv::NativePath(copy.qt()));
-        const bool read = data.FCopy(copy, file, FALSE) && bytes.open(QIODevice::ReadOnly);
-        const QByteArray raw = read ? bytes.readAll() : QByteArray();
-        bytes.close();
-        data.FDelete(copy);
-        if (!read)
+        QByteArray raw;
+        if (!CGenData::FCopyBytes(file, raw))
             return FALSE;
         QString error;
         if (!SubmitToPrintService(queue, raw, TRUE, 1, QString(), &error)) {

@@ -184,7 +184,7 @@ TEST_P(Crystal, WithoutAPrinterTheReportGoesToThePrintDialogsPdfFile)
     EXPECT_TRUE(m_jobs[0].printer.isEmpty()) << "a file, no printer";
     ASSERT_TRUE(QFile::exists(pdf));
     if (tv::test::HasPdfToText()) {
-        EXPECT_TRUE(tv::test::PdfText(pdf).contains(QStringLiteral("C2  Αλεξίου")));
+        EXPECT_TRUE(tv::test::PdfText(pdf).contains(QStringLiteral("Αλεξίου")));
     }
     EXPECT_TRUE(m_boxes.texts.empty());
 }

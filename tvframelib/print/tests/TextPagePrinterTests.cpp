@@ -131,7 +131,7 @@ TEST_F(TextPages, PrintsEveryPageOnTheApplicationsPrinter)
 TEST_F(TextPages, MeasuringAPageSendsNothingToThePrinter)
 {
     const QString laser = m_drives.Root() + "/laser.pdf";
-    ASSERT_GT(m_printer.GetLinesPerPage(FALSE, 2), 40);
+    ASSERT_GT(m_printer.GetLinesPerPage(FALSE, 1), 60);
     EXPECT_FALSE(QFile::exists(laser)) << "a measurement is no print job";
     const tv::print::TextPagePrinting services = tv::print::TextPagePrinterServices();
     int copies = 1;
