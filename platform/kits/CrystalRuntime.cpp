@@ -215,36 +215,58 @@ std::vector<QStringList> Render(const ReportState& state)
     return RenderPages(input);
 }
 
-// Prints the pages through the spooler (invariant 3).
-void Print(const ReportState& state, int copies)
+// The context of a print: the report's printer, else the application's; without a printer,
+// the file the print dialog chose. `device` is left empty for a file.
+void OpenOutput(const ReportState& state, CPrinterDC& dc, QString& device, short& orientation)
 {
-    QString device = state.device;
+    device = state.device;
     if (device.isEmpty())
         device = state.def.printer;
-    if (device.isEmpty())
-        device = tv::print::DefaultPrinterName();
-    if (device.isEmpty())
-        throw std::runtime_error("there is no printer to print on");
+    orientation = state.orientation ? state.orientation : state.def.orientation;
+    if (device.isEmpty()) {
+        tv::print::PrintOutput output;
+        if (!tv::print::ChoosePrintOutput(QString(), FALSE, output))
+            throw std::runtime_error("there is no printer to print on");
+        device = output.printer;
+        if (device.isEmpty()) {
+            if (!output.layout)
+                output.layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF());
+            if (orientation)
+                output.layout->setOrientation(orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+            orientation = output.layout->orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+            if (!dc.CreateOutputDC(output))
+                throw std::runtime_error(QStringLiteral("the file \"%1\" cannot be written").arg(output.file).toStdString());
+            return;
+        }
+    }
     HANDLE printer = nullptr;
     if (!OpenPrinter(CString(device).GetString(), &printer, nullptr))
         throw std::runtime_error(QStringLiteral("printer \"%1\" does not exist").arg(device).toStdString());
     DEVMODE mode{};
     DocumentProperties(nullptr, printer, CString(device).GetString(), &mode, nullptr, DM_OUT_BUFFER);
     ClosePrinter(printer);
-    const short orientation = state.orientation ? state.orientation : state.def.orientation;
     if (orientation) {
         mode.dmOrientation = orientation;
         mode.dmFields |= DM_ORIENTATION;
     }
-    PrintJob job{device, mode.dmOrientation, copies, Render(state)};
+    orientation = mode.dmOrientation;
     HGLOBAL names = MakeDevNames(CString(state.driver.isEmpty() ? QStringLiteral("winspool") : state.driver), CString(device), CString(state.port));
     HGLOBAL devMode = MakeDevMode(&mode);
-    CPrinterDC dc;
     const bool made = dc.CreatePrinterDC(names, devMode);
     GlobalFree(names);
     GlobalFree(devMode);
     if (!made)
         throw std::runtime_error(QStringLiteral("printer \"%1\" cannot be opened").arg(device).toStdString());
+}
+
+// Prints the pages through the spooler (invariant 3).
+void Print(const ReportState& state, int copies)
+{
+    CPrinterDC dc;
+    QString device;
+    short orientation = DMORIENT_PORTRAIT;
+    OpenOutput(state, dc, device, orientation);
+    PrintJob job{device, orientation, copies, Render(state)};
     const int lineHeight = std::max(1, dc.GetDeviceCaps(VERTRES) / (kLinesPerPage + 4));
     const int margin = dc.GetDeviceCaps(HORZRES) / 20;
     CFont font;
@@ -264,9 +286,10 @@ void Print(const ReportState& state, int copies)
     dc.SelectObject(old);
     if (!ok) {
         dc.AbortDoc();
-        throw std::runtime_error("the spooler refused a page");
+        throw std::runtime_error(dc.ErrorText().isEmpty() ? std::string("the spooler refused a page") : dc.ErrorText().toStdString());
     }
-    dc.EndDoc();
+    if (dc.EndDoc() <= 0)
+        throw std::runtime_error(dc.ErrorText().toStdString());
     if (Recorder())
         Recorder()(job);
 }

@@ -1,14 +1,14 @@
 #include "platform/kits/SimpleBrowser.h"
 
+#include "platform/mfc/PrintSpooler.h"
+
 #include <QtCore/QFile>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
 #include <QtGui/QPainter>
 #include <QtGui/QTextDocument>
-#include <QtPrintSupport/QPrintDialog>
-#include <QtPrintSupport/QPrinter>
-#include <QtPrintSupport/QPrinterInfo>
+#include <QtGui/QPagedPaintDevice>
 
 namespace {
 
@@ -19,28 +19,31 @@ tv::BrowserPrintResponder& Responder()
 }
 
 // The document on the printer page by page, the header above and the footer below each page.
+// Without a printer, or when the user is to be asked, the print dialog chooses the output
+// (a PDF file on a machine without printers).
 bool PrintToPrinter(const tv::BrowserPrintRequest& request)
 {
-    if (QPrinterInfo::availablePrinters().isEmpty())
+    tv::print::PrintOutput output;
+    if (!tv::print::ChoosePrintOutput(QString(), request.noPrompt ? FALSE : TRUE, output))
         return false;
-    QPrinter printer(QPrinterInfo::defaultPrinter(), QPrinter::HighResolution);
-    if (!request.noPrompt) {
-        QPrintDialog dialog(&printer);
-        if (dialog.exec() != QDialog::Accepted)
-            return false;
-    }
-    QPainter painter;
-    if (!painter.begin(&printer))
+    CPrinterDC dc;
+    if (!dc.CreateOutputDC(output) || dc.StartDoc(CString(QStringLiteral("HTML")).GetString()) <= 0 || dc.StartPage() <= 0)
         return false;
-    const QRect page = printer.pageLayout().paintRectPixels(printer.resolution());
+    QPainter& painter = *dc.Painter();
+    const auto* device = static_cast<const QPagedPaintDevice*>(painter.device());
+    const QRect page(0, 0, device->width(), device->height());
     const int band = painter.fontMetrics().height() * 2;
     QTextDocument document;
     document.setHtml(request.html);
+    document.documentLayout()->setPaintDevice(painter.device());
     document.setPageSize(QSizeF(page.width(), page.height() - 2 * band));
     const int pages = document.pageCount();
-    for (int p = 0; p < pages; ++p) {
+    bool accepted = true;
+    for (int p = 0; accepted && p < pages; ++p) {
         if (p > 0)
-            printer.newPage();
+            accepted = dc.StartPage() > 0;
+        if (!accepted)
+            break;
         painter.drawText(QRect(0, 0, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.header);
         painter.drawText(QRect(0, page.height() - band, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.footer);
         painter.save();
@@ -50,8 +53,13 @@ bool PrintToPrinter(const tv::BrowserPrintRequest& request)
         painter.setClipRect(context.clip);
         document.documentLayout()->draw(&painter, context);
         painter.restore();
+        accepted = dc.EndPage() > 0;
     }
-    return painter.end();
+    if (!accepted) {
+        dc.AbortDoc();
+        return false;
+    }
+    return dc.EndDoc() > 0;
 }
 
 } // namespace

@@ -7,7 +7,9 @@
 //  2. Navigate reads local files only (a path or a file: URL); any other address fails after
 //     the before-navigate notification, without loading anything.
 //  3. Printing goes to the print responder when one is set (tests, the gallery), else to the
-//     default printer; without a printer the print command is rejected and nothing is sent.
+//     application's printer; without one (or when the user is to be asked) the program's print
+//     dialog chooses, which offers a PDF file on a machine without printers. A cancelled
+//     dialog or an output that cannot be written rejects the print command.
 #pragma once
 
 #include "platform/mfc/Messages.h"

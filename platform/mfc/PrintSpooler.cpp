@@ -5,10 +5,13 @@
 #include "platform/win32/Path.h"
 #include "platform/win32/WinUser.h"
 
+#include <QtCore/QBuffer>
 #include <QtCore/QDir>
 #include <QtCore/QMutex>
+#include <QtCore/QProcess>
+#include <QtCore/QSaveFile>
+#include <QtCore/QTemporaryFile>
 #include <QtGui/QPdfWriter>
-#include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
 
 #include <cstring>
@@ -414,19 +417,41 @@ HGLOBAL MakeDevMode(const DEVMODE* mode)
 
 // ---- the printer DC ----
 
+namespace {
+constexpr int kPrinterResolution = 600;
+
+QString NativeTarget(const QString& path)
+{
+    const QString native = tv::NativePath(path);
+    return native.isEmpty() ? path : native;
+}
+} // namespace
+
 CPrinterDC::CPrinterDC() = default;
 
 CPrinterDC::~CPrinterDC()
 {
     if (m_inDoc)
         AbortDoc();
+    EndMeasuring();
     ReleaseDevice();
+}
+
+BOOL CPrinterDC::Prepare(Kind kind, const QString& target, const QPageLayout& layout, int copies)
+{
+    if (m_kind != Kind::None || m_inDoc)
+        return FALSE;
+    m_kind = kind;
+    m_target = target;
+    m_layout = layout;
+    m_copies = std::max(1, copies);
+    return TRUE;
 }
 
 BOOL CPrinterDC::CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode)
 {
     CString device;
-    if (m_device || !ReadDevNames(devNames, nullptr, &device, nullptr))
+    if (m_kind != Kind::None || !ReadDevNames(devNames, nullptr, &device, nullptr))
         return FALSE;
     QMutexLocker lock(&TheSpooler().mutex);
     const Printer* p = FindPrinter(device.qt());
@@ -436,43 +461,87 @@ BOOL CPrinterDC::CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode)
     if (const auto* given = static_cast<const DEVMODE*>(GlobalLock(devMode)))
         mode = *given;
     const auto orientation = mode.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
-    const QPageSize size = FormSize(NameOf(mode.dmFormName, CCHFORMNAME));
-    if (p->system) {
-        auto printer = std::make_unique<QPrinter>(QPrinterInfo::printerInfo(p->info.name), QPrinter::HighResolution);
-        printer->setPageSize(size);
-        printer->setPageOrientation(orientation);
-        printer->setCopyCount(std::max<int>(1, mode.dmCopies));
-        m_device = std::move(printer);
-    } else {
-        QString file = p->info.outputFile;
-        if (file.isEmpty())
-            file = QDir::temp().filePath(p->info.name + QStringLiteral(".pdf"));
-        auto pdf = std::make_unique<QPdfWriter>(file);
-        pdf->setResolution(600);
-        pdf->setPageSize(size);
-        pdf->setPageOrientation(orientation);
-        m_device = std::move(pdf);
-        m_acceptPages = p->info.acceptPages;
-    }
-    return TRUE;
+    const QPageLayout layout(FormSize(NameOf(mode.dmFormName, CCHFORMNAME)), orientation, QMarginsF());
+    if (p->system)
+        return Prepare(Kind::SystemPrinter, p->info.name, layout, mode.dmCopies);
+    QString file = p->info.outputFile;
+    if (file.isEmpty())
+        file = QDir::temp().filePath(p->info.name + QStringLiteral(".pdf"));
+    m_acceptPages = p->info.acceptPages;
+    return Prepare(Kind::File, file, layout, 1);
 }
 
-BOOL CPrinterDC::AttachPrinterDevice(std::unique_ptr<QPagedPaintDevice> device)
+BOOL CPrinterDC::CreateOutputDC(const tv::print::PrintOutput& output)
 {
-    if (m_device || !device)
+    if (output.printer.isEmpty()) {
+        if (output.file.isEmpty())
+            return FALSE;
+        return Prepare(Kind::File, NativeTarget(output.file),
+                       output.layout.value_or(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())), 1);
+    }
+    HANDLE handle = nullptr;
+    if (!OpenPrinter(CString(output.printer).GetString(), &handle, nullptr))
         return FALSE;
-    m_device = std::move(device);
-    return TRUE;
+    DEVMODE mode{};
+    DocumentProperties(nullptr, handle, nullptr, &mode, nullptr, DM_OUT_BUFFER);
+    ClosePrinter(handle);
+    if (output.layout) {
+        mode.dmOrientation = output.layout->orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        CopyName(mode.dmFormName, CCHFORMNAME, output.layout->pageSize().key());
+    }
+    mode.dmCopies = short(std::max(1, output.copies));
+    HGLOBAL names = MakeDevNames(CString("winspool"), CString(output.printer), CString(output.printer));
+    HGLOBAL devMode = MakeDevMode(&mode);
+    const BOOL made = CreatePrinterDC(names, devMode);
+    GlobalFree(names);
+    GlobalFree(devMode);
+    return made;
+}
+
+BOOL CPrinterDC::BeginMeasuring()
+{
+    if (m_kind == Kind::None || m_inDoc || m_scratch)
+        return FALSE;
+    m_scratch = std::make_unique<QBuffer>();
+    m_scratch->open(QIODevice::WriteOnly);
+    m_scratchDevice = std::make_unique<QPdfWriter>(m_scratch.get());
+    m_scratchDevice->setResolution(kPrinterResolution);
+    m_scratchDevice->setPageLayout(m_layout);
+    if (AttachDevice(m_scratchDevice.get()))
+        return TRUE;
+    EndMeasuring();
+    return FALSE;
+}
+
+void CPrinterDC::EndMeasuring()
+{
+    if (!m_scratch)
+        return;
+    ReleaseDevice();
+    m_scratchDevice.reset();
+    m_scratch.reset();
 }
 
 int CPrinterDC::StartDoc(LPCTSTR documentName)
 {
-    if (!m_device || m_inDoc)
+    if (m_kind == Kind::None || m_inDoc || m_scratch)
         return -1;
-    if (auto* pdf = dynamic_cast<QPdfWriter*>(m_device.get()))
-        pdf->setTitle(documentName ? QString::fromUtf16(documentName) : QString());
-    if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()))
-        printer->setDocName(documentName ? QString::fromUtf16(documentName) : QString());
+    m_error.clear();
+    m_title = documentName ? QString::fromUtf16(documentName) : QString();
+    // A file output appears whole at EndDoc; a printer's document waits in a temporary file.
+    if (m_kind == Kind::File)
+        m_pending = std::make_unique<QSaveFile>(m_target);
+    else
+        m_pending = std::make_unique<QTemporaryFile>(QDir::temp().filePath(QStringLiteral("tvprint-XXXXXX.pdf")));
+    if (!m_pending->open(m_kind == Kind::File ? QIODevice::WriteOnly : QIODevice::ReadWrite)) {
+        m_error = QStringLiteral("the file %1 cannot be written: %2").arg(m_target, m_pending->errorString());
+        m_pending.reset();
+        return -1;
+    }
+    m_device = std::make_unique<QPdfWriter>(m_pending.get());
+    m_device->setResolution(kPrinterResolution);
+    m_device->setPageLayout(m_layout);
+    m_device->setTitle(m_title);
     m_inDoc = true;
     m_pages = 0;
     return 1;
@@ -482,7 +551,7 @@ int CPrinterDC::StartPage()
 {
     if (!m_inDoc)
         return -1;
-    if (m_pages == 0)
+    if (m_pages == 0 && !Painter())
         return AttachDevice(m_device.get()) ? 1 : -1;
     return m_device->newPage() ? 1 : -1;
 }
@@ -491,29 +560,54 @@ int CPrinterDC::EndPage()
 {
     if (!m_inDoc)
         return -1;
-    if (m_acceptPages >= 0 && m_pages >= m_acceptPages)
+    if (m_acceptPages >= 0 && m_pages >= m_acceptPages) {
+        m_error = QStringLiteral("the printer refused page %1").arg(m_pages + 1);
         return -1;
+    }
     ++m_pages;
     return 1;
+}
+
+void CPrinterDC::Discard()
+{
+    ReleaseDevice();
+    m_device.reset();
+    if (auto* save = dynamic_cast<QSaveFile*>(m_pending.get()))
+        save->cancelWriting();
+    m_pending.reset();
+    m_inDoc = false;
 }
 
 int CPrinterDC::EndDoc()
 {
     if (!m_inDoc)
         return -1;
-    m_inDoc = false;
+    // A document without a page still makes one page, as the printer ejects one.
+    if (!Painter())
+        AttachDevice(m_device.get());
     ReleaseDevice();
-    return 1;
+    m_device.reset();
+    m_inDoc = false;
+    bool delivered = false;
+    if (auto* save = dynamic_cast<QSaveFile*>(m_pending.get())) {
+        delivered = save->commit();
+        if (!delivered)
+            m_error = QStringLiteral("the file %1 cannot be written: %2").arg(m_target, save->errorString());
+    } else {
+        m_pending->flush();
+        m_pending->seek(0);
+        const QByteArray document = m_pending->readAll();
+        delivered = tv::print::SubmitToPrintService(m_target, document, FALSE, m_copies, m_title, &m_error);
+    }
+    m_pending.reset();
+    return delivered ? 1 : -1;
 }
 
 int CPrinterDC::AbortDoc()
 {
     if (!m_inDoc)
         return -1;
-    m_inDoc = false;
-    ReleaseDevice();
-    if (auto* printer = dynamic_cast<QPrinter*>(m_device.get()))
-        printer->abort();
+    Discard();
     return 1;
 }
 
@@ -609,6 +703,98 @@ HGLOBAL ApplicationDevMode()
 {
     QMutexLocker lock(&TheSpooler().mutex);
     return TheSpooler().appDevMode;
+}
+
+QStringList PrinterNames()
+{
+    QMutexLocker lock(&TheSpooler().mutex);
+    QStringList names;
+    for (const Printer& p : Printers())
+        names << p.info.name;
+    return names;
+}
+
+QString PrinterOfNameOrPort(const QString& nameOrPort)
+{
+    QString wanted = nameOrPort;
+    while (wanted.endsWith(u':'))
+        wanted.chop(1);
+    if (wanted.isEmpty())
+        return {};
+    QMutexLocker lock(&TheSpooler().mutex);
+    for (const Printer& p : Printers()) {
+        QString port = p.info.port;
+        while (port.endsWith(u':'))
+            port.chop(1);
+        if (p.info.name.compare(wanted, Qt::CaseInsensitive) == 0 || port.compare(wanted, Qt::CaseInsensitive) == 0)
+            return p.info.name;
+    }
+    return {};
+}
+
+namespace {
+PrintOutputPrompt& OutputPrompt()
+{
+    static PrintOutputPrompt prompt;
+    return prompt;
+}
+} // namespace
+
+void SetPrintOutputPrompt(PrintOutputPrompt prompt)
+{
+    OutputPrompt() = std::move(prompt);
+}
+
+BOOL ChoosePrintOutput(const QString& printer, BOOL ask, PrintOutput& output)
+{
+    output.printer = printer;
+    HGLOBAL names = nullptr;
+    CString device;
+    if (printer.isEmpty() && GetPrinterDeviceDefaults(&names, nullptr) && ReadDevNames(names, nullptr, &device, nullptr))
+        output.printer = device.qt();
+    if (!output.printer.isEmpty() && !ask)
+        return TRUE;
+    const PrintOutputPrompt prompt = OutputPrompt();
+    if (!prompt)
+        return FALSE;
+    return prompt(output);
+}
+
+BOOL SubmitToPrintService(const QString& queue, const QByteArray& bytes, BOOL raw, int copies, const QString& title, QString* error)
+{
+    QString program = qEnvironmentVariable("TV_LP");
+    if (program.isEmpty())
+        program = QStringLiteral("lp");
+    QStringList arguments{QStringLiteral("-d"), queue};
+    if (raw)
+        arguments << QStringLiteral("-o") << QStringLiteral("raw");
+    if (copies > 1)
+        arguments << QStringLiteral("-n") << QString::number(copies);
+    if (!title.isEmpty())
+        arguments << QStringLiteral("-t") << title;
+    const auto fail = [&](const QString& why) {
+        if (error)
+            *error = QStringLiteral("the print service did not take the job for %1: %2").arg(queue, why);
+        return FALSE;
+    };
+    QProcess lp;
+    lp.start(program, arguments);
+    if (!lp.waitForStarted(10000))
+        return fail(QStringLiteral("%1 cannot be started (%2)").arg(program, lp.errorString()));
+    lp.write(bytes);
+    lp.closeWriteChannel();
+    if (!lp.waitForFinished(60000)) {
+        lp.kill();
+        lp.waitForFinished(1000);
+        return fail(QStringLiteral("%1 did not finish").arg(program));
+    }
+    if (lp.exitStatus() != QProcess::NormalExit || lp.exitCode() != 0) {
+        const QString said = QString::fromLocal8Bit(lp.readAllStandardError()).trimmed();
+        return fail(said.isEmpty() ? QStringLiteral("%1 ended with code %2").arg(program).arg(lp.exitCode()) : said);
+    }
+    if (error)
+        error->clear();
+    return TRUE;
 }
 
 } // namespace tv::print

@@ -10,6 +10,13 @@
 //     DocumentProperties with DM_IN_BUFFER merges only the fields its dmFields names.
 //  4. The application's printer is a device-names block and a device-mode block (movable
 //     global memory); SelectPrinter takes both over and releases the old ones when asked.
+//  5. A printer context draws its document into a PDF file that nobody sees until EndDoc
+//     delivers it: a file output is put in place (a file that cannot be written fails the
+//     document), an installed printer's file likewise, and a system printer's document is
+//     handed to the print service (SubmitToPrintService). AbortDoc, or a context destroyed
+//     inside a document, throws the pending file away: an aborted document never prints.
+//  6. Measuring a page (BeginMeasuring) draws on a scratch page of the same paper and
+//     resolution and starts no document.
 #pragma once
 
 #include "platform/mfc/Gdi.h"
@@ -17,11 +24,16 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QPageLayout>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class QPagedPaintDevice;
+class QBuffer;
+class QFileDevice;
+class QPdfWriter;
 
 // ---- movable global memory ----
 constexpr UINT GMEM_FIXED = 0x0000;
@@ -127,25 +139,60 @@ BOOL ReadDevNames(HGLOBAL devNames, CString* driver, CString* device, CString* o
 // A device-mode block holding a copy of `mode`; null for a null mode.
 HGLOBAL MakeDevMode(const DEVMODE* mode);
 
-// A device context on a printer, as CreateDC with the names and mode of a print dialog.
+namespace tv::print {
+// Where a print-out goes: a printer of the spooler, or a PDF file written in its place.
+struct PrintOutput {
+    QString printer;                   // empty: the file
+    QString file;                      // a Windows or native path; used when printer is empty
+    int copies = 1;
+    std::optional<QPageLayout> layout; // the paper chosen; none: the printer's own (A4 for a file)
+};
+} // namespace tv::print
+
+// A device context on a printer, as CreateDC with the names and mode of a print dialog, or on
+// a file in place of a printer (invariants 5 and 6).
 class CPrinterDC : public CDC {
 public:
     CPrinterDC();
     ~CPrinterDC() override;
     // FALSE when the device names name no printer (nothing is attached then).
     BOOL CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode);
-    // Takes over a device made elsewhere (a print dialog's PDF file).
-    BOOL AttachPrinterDevice(std::unique_ptr<QPagedPaintDevice> device);
-    // Document and page brackets: > 0 on success, <= 0 when the spooler refuses.
+    // The output a print dialog settled; FALSE for a printer the spooler does not know or an
+    // output naming neither a printer nor a file.
+    BOOL CreateOutputDC(const tv::print::PrintOutput& output);
+    // A scratch page of the output's paper and resolution to measure on; no document starts
+    // and nothing is written or printed. FALSE without an output or inside a document.
+    BOOL BeginMeasuring();
+    void EndMeasuring();
+    // Document and page brackets: > 0 on success, <= 0 when the spooler refuses (StartDoc:
+    // also when the pending file cannot be made; EndDoc: when the file cannot be put in place
+    // or the print service refuses the job). ErrorText says why.
     int StartDoc(LPCTSTR documentName);
     int StartPage();
     int EndPage();
     int EndDoc();
     int AbortDoc();
     int PagesPrinted() const { return m_pages; }
+    // Why the last bracket failed; empty after a success.
+    QString ErrorText() const { return m_error; }
+    // The file a file output writes (native path); empty for a printer.
+    QString OutputFile() const { return m_kind == Kind::SystemPrinter ? QString() : m_target; }
 
 private:
-    std::unique_ptr<QPagedPaintDevice> m_device;
+    enum class Kind { None, SystemPrinter, File };
+    BOOL Prepare(Kind kind, const QString& target, const QPageLayout& layout, int copies);
+    void Discard();
+
+    Kind m_kind = Kind::None;
+    QString m_target; // the printer's name, or the native path of the file
+    QPageLayout m_layout;
+    int m_copies = 1;
+    QString m_title;
+    std::unique_ptr<QFileDevice> m_pending;
+    std::unique_ptr<QPdfWriter> m_device;
+    std::unique_ptr<QBuffer> m_scratch;
+    std::unique_ptr<QPdfWriter> m_scratchDevice;
+    QString m_error;
     int m_pages = 0;
     int m_acceptPages = -1;
     bool m_inDoc = false;
@@ -184,5 +231,28 @@ void SelectPrinter(HGLOBAL devNames, HGLOBAL devMode, BOOL freeOld = TRUE);
 // The application's blocks as they are (null when none was taken yet).
 HGLOBAL ApplicationDevNames();
 HGLOBAL ApplicationDevMode();
+
+// The printers' names, in the order EnumPrinters lists them.
+QStringList PrinterNames();
+// The printer of that name (case ignored) or of that port ("LPT1" finds one on "LPT1:");
+// empty when the spooler knows none.
+QString PrinterOfNameOrPort(const QString& nameOrPort);
+
+// The program's print dialog, registered where the program's library starts: TRUE with the
+// output chosen (`output` comes in with the printer to show first), FALSE when cancelled.
+using PrintOutputPrompt = std::function<BOOL(PrintOutput& output)>;
+void SetPrintOutputPrompt(PrintOutputPrompt prompt);
+// The output of a print-out: `printer` when one is named, else the application's printer;
+// without one, the print dialog (which offers a PDF file on a machine without printers).
+// With `ask` the dialog is shown whatever the printer. FALSE when the dialog is needed but
+// none is registered, or it was cancelled.
+BOOL ChoosePrintOutput(const QString& printer, BOOL ask, PrintOutput& output);
+
+// Hands `bytes` (`raw`: as they are, for a printer's own language; else a document the
+// service converts, e.g. PDF) to the print service's queue `queue`, `copies` times:
+// `lp -d <queue> [-o raw] [-n <copies>] [-t <title>]` with the bytes on its input, the
+// program named by TV_LP when set. FALSE with the reason in *error when the program cannot
+// be started or refuses the job.
+BOOL SubmitToPrintService(const QString& queue, const QByteArray& bytes, BOOL raw, int copies, const QString& title, QString* error);
 
 } // namespace tv::print

@@ -820,37 +820,39 @@ private:
     }
     void PrintOut(long copies, const QString& printerName)
     {
-        const QString printer = !printerName.isEmpty() ? printerName
-                                : !m_app->activePrinter.isEmpty() ? m_app->activePrinter
-                                                                  : tv::print::DefaultPrinterName();
-        if (printer.isEmpty())
+        // The named printer, else the active one, else the application's; without a printer
+        // the print dialog's file.
+        tv::print::PrintOutput output;
+        if (!tv::print::ChoosePrintOutput(!printerName.isEmpty() ? printerName : m_app->activePrinter, FALSE, output))
             Fail(QStringLiteral("no printer is installed"));
+        const QString printer = output.printer;
+        const QString target = printer.isEmpty() ? output.file : printer;
         ExcelArea area{1, 1, std::max(1, m_sheet->LastRow()), std::max(1, m_sheet->LastColumn())};
         if (!m_sheet->PageSetup().printArea.isEmpty())
             ParseArea(m_sheet->PageSetup().printArea, area);
         const QStringList lines = SheetLines(*m_sheet, area);
-        HGLOBAL names = MakeDevNames(CString("winspool"), CString(printer), CString(printer));
         CPrinterDC dc;
-        const BOOL made = dc.CreatePrinterDC(names, nullptr);
-        GlobalFree(names);
-        if (!made)
-            Fail(QStringLiteral("the printer %1 cannot be reached").arg(printer));
+        if (!dc.CreateOutputDC(output))
+            Fail(QStringLiteral("the printer %1 cannot be reached").arg(target));
         constexpr int kLinesPerPage = 60;
         constexpr int kLineHeight = 17;   // hundredths of an inch
-        for (long copy = 0; copy < std::max(1L, copies); ++copy) {
+        // A file holds the sheet once; a printer prints each copy.
+        const long documents = printer.isEmpty() ? 1 : std::max(1L, copies);
+        for (long copy = 0; copy < documents; ++copy) {
             if (dc.StartDoc(reinterpret_cast<LPCTSTR>(m_sheet->Name().utf16())) <= 0)
-                Fail(QStringLiteral("the printer %1 refused the job").arg(printer));
+                Fail(QStringLiteral("the printer %1 refused the job: %2").arg(target, dc.ErrorText()));
             for (int first = 0; first < std::max(1, static_cast<int>(lines.size())); first += kLinesPerPage) {
                 if (dc.StartPage() <= 0) {
                     dc.AbortDoc();
-                    Fail(QStringLiteral("the printer %1 refused a page").arg(printer));
+                    Fail(QStringLiteral("the printer %1 refused a page").arg(target));
                 }
                 dc.SetMapMode(MM_LOENGLISH);
                 for (int i = first; i < std::min(first + kLinesPerPage, static_cast<int>(lines.size())); ++i)
                     dc.TextOut(50, -50 - (i - first) * kLineHeight, CString(lines[i]));
                 dc.EndPage();
             }
-            dc.EndDoc();
+            if (dc.EndDoc() <= 0)
+                Fail(QStringLiteral("the printer %1 did not print the sheet: %2").arg(target, dc.ErrorText()));
         }
     }
     std::shared_ptr<ExcelSheet> m_sheet;

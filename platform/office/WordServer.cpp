@@ -133,14 +133,18 @@ QString ExpandTabs(const QString& text)
     return out;
 }
 
-// Prints the document on the application's printer; an error text when it cannot.
+// Prints the document on the application's printer, or without one into the file the print
+// dialog chose; an error text when it cannot.
 QString PrintDocument(const WordDoc& doc)
 {
-    HGLOBAL names = nullptr, mode = nullptr;
-    if (!tv::print::GetPrinterDeviceDefaults(&names, &mode))
+    tv::print::PrintOutput output;
+    if (!tv::print::ChoosePrintOutput(QString(), FALSE, output))
         return QStringLiteral("There is no printer installed");
     CPrinterDC dc;
-    if (!dc.CreatePrinterDC(names, mode))
+    HGLOBAL names = nullptr, mode = nullptr;
+    // The application's own printer keeps its settings.
+    const bool application = !output.printer.isEmpty() && tv::print::GetPrinterDeviceDefaults(&names, &mode);
+    if (!(application ? dc.CreatePrinterDC(names, mode) : dc.CreateOutputDC(output)))
         return QStringLiteral("The printer cannot be reached");
     const WordContent& c = doc.content;
     double width = 0, height = 0;
@@ -158,7 +162,7 @@ QString PrintDocument(const WordDoc& doc)
     const int top = static_cast<int>(c.page.topMargin * 20);
 
     if (dc.StartDoc(CString(QFileInfo(doc.fullName).fileName())) <= 0)
-        return QStringLiteral("The printer refused the document");
+        return QStringLiteral("The printer refused the document: %1").arg(dc.ErrorText());
     bool ok = dc.StartPage() > 0;
     int line = 0;
     for (const QString& paragraph : c.paragraphs) {
@@ -180,7 +184,7 @@ QString PrintDocument(const WordDoc& doc)
         dc.AbortDoc();
         return QStringLiteral("The printer refused a page");
     }
-    return dc.EndDoc() > 0 ? QString() : QStringLiteral("The printer refused the document");
+    return dc.EndDoc() > 0 ? QString() : QStringLiteral("The printer refused the document: %1").arg(dc.ErrorText());
 }
 
 // ---- objects ----

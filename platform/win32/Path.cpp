@@ -331,6 +331,27 @@ bool IsSafeFileName(const QString& name)
     return CanonicalPortName(name.section(u'.', 0, 0).trimmed()).isEmpty();
 }
 
+namespace {
+QString PortVariable(const QString& name)
+{
+    return qEnvironmentVariable(("TV_PORT_" + name).toLatin1().constData());
+}
+} // namespace
+
+bool IsPortMapped(const QString& port)
+{
+    const QString name = CanonicalPortName(port);
+    if (name.isEmpty())
+        return false;
+    {
+        PathConfig& config = Config();
+        std::lock_guard guard(config.lock);
+        if (config.portTargets.count(name))
+            return true;
+    }
+    return !PortVariable(name).isEmpty();
+}
+
 void SetPortTarget(const QString& port, const QString& nativeTarget)
 {
     const QString name = CanonicalPortName(port);
@@ -356,7 +377,7 @@ QString PortTarget(const QString& port)
         if (it != config.portTargets.end())
             return it->second;
     }
-    const QString env = qEnvironmentVariable(("TV_PORT_" + name).toLatin1().constData());
+    const QString env = PortVariable(name);
     if (!env.isEmpty())
         return env;
     if (name == u"NUL")

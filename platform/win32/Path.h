@@ -60,6 +60,8 @@ QString DriveRoot(QChar letter);
 // removes the override. PortTarget returns empty for a name that is no device.
 void SetPortTarget(const QString& port, const QString& nativeTarget);
 QString PortTarget(const QString& port);
+// TRUE when a port's target was set (SetPortTarget or TV_PORT_<NAME>) rather than defaulted.
+bool IsPortMapped(const QString& port);
 // The canonical device name ("LPT1") of a bare device name or "\\.\" form; empty otherwise.
 QString PortName(const QString& path);
 // Forgets every override set by the functions above (tests).

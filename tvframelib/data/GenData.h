@@ -172,6 +172,9 @@ public:
     // Copies `source` to `destination` (LPT1:..LPT3: lose their colon) in text mode, replacing or
     // appending. The source is opened first: FALSE, destination untouched, when it cannot be.
     BOOL FCopy(CString destination, CString source, BOOL append);
+    // The bytes FCopy writes for `source` (read and written back in text mode); FALSE when
+    // the file cannot be read.
+    static BOOL FCopyBytes(const CString& source, QByteArray& bytes);
     // Removes every file matching the path or pattern; FALSE at the first failure (a matching
     // folder counts as one); TRUE when nothing matches.
     BOOL FDelete(CString pattern);

@@ -41,17 +41,24 @@ QString FolderOf(const QString& pattern)
 }
 } // namespace
 
+BOOL CGenData::FCopyBytes(const CString& source, QByteArray& bytes)
+{
+    QFile in(tv::NativePath(source.qt()));
+    if (!in.open(QIODevice::ReadOnly))
+        return FALSE;
+    bytes = WriteTextMode(ReadTextMode(in));
+    return TRUE;
+}
+
 BOOL CGenData::FCopy(CString destination, CString source, BOOL append)
 {
     destination.MakeUpper();
     if (CString("LPT1:,LPT2:,LPT3:").Find(destination) >= 0)
         destination.Remove(':');
-    // the source is opened first, so that a missing source never truncates the destination
-    QFile in(tv::NativePath(source.qt()));
-    if (!in.open(QIODevice::ReadOnly))
+    // the source is read first, so that a missing source never truncates the destination
+    QByteArray bytes;
+    if (!FCopyBytes(source, bytes))
         return FALSE;
-    const QByteArray text = ReadTextMode(in);
-    in.close();
     // Through the layer's CreateFile: a port (LPT1:, a printer mapped to a file) takes each
     // copy after the last one, as a device does, and is never truncated.
     HANDLE out = CreateFile(destination, GENERIC_WRITE, 0, nullptr, append ? OPEN_ALWAYS : CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -61,7 +68,6 @@ BOOL CGenData::FCopy(CString destination, CString source, BOOL append)
         CloseHandle(out);
         return FALSE;
     }
-    const QByteArray bytes = WriteTextMode(text);
     DWORD done = 0;
     const BOOL written = WriteFile(out, bytes.constData(), static_cast<DWORD>(bytes.size()), &done) && done == static_cast<DWORD>(bytes.size());
     return CloseHandle(out) && written ? TRUE : FALSE;

@@ -7,6 +7,8 @@
 #include "platform/win32/Path.h"
 
 #include <QtCore/QDir>
+
+#include <algorithm>
 #include <QtGui/QPdfWriter>
 #include <QtPrintSupport/QPrinter>
 #include <QtPrintSupport/QPrinterInfo>
@@ -33,6 +35,24 @@ CString DefaultPdfFile()
     return CString(QDir(QDir::tempPath()).filePath(QStringLiteral("Εκτύπωση.pdf")));
 }
 
+// The print-outs of the platform (browser, workbooks, documents, reports) ask this dialog
+// where to print when they have no printer.
+BOOL PromptForOutput(tv::print::PrintOutput& output)
+{
+    CGLPrintDialog dialog(FALSE, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES);
+    if (!output.printer.isEmpty())
+        dialog.m_strPrinter = CString(output.printer);
+    if (!output.file.isEmpty())
+        dialog.m_strOutputFile = CString(output.file);
+    dialog.m_pd.nCopies = static_cast<UINT>(std::max(1, output.copies));
+    if (dialog.DoModal() != IDOK)
+        return FALSE;
+    output = dialog.Output();
+    return TRUE;
+}
+
+[[maybe_unused]] const bool g_promptRegistered = (tv::print::SetPrintOutputPrompt(PromptForOutput), true);
+
 } // namespace
 
 CGLPrintDialog::CGLPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
@@ -40,14 +60,12 @@ CGLPrintDialog::CGLPrintDialog(BOOL printSetupOnly, DWORD flags, CWnd* parent)
 {
     m_pd.Flags = flags | (printSetupOnly ? PD_ENABLESETUPTEMPLATE : PD_ENABLEPRINTTEMPLATE);
     m_pd.nTemplateId = printSetupOnly ? IDD_GLPRINTSETUP_DLG : IDD_GLPRINT_DLG;
-    const QPrinterInfo def = QPrinterInfo::defaultPrinter();
-    if (!def.isNull())
-        m_strPrinter = CString(def.printerName());
+    m_strPrinter = CString(tv::print::DefaultPrinterName());
 }
 
 QStringList CGLPrintDialog::PrinterNames()
 {
-    return QPrinterInfo::availablePrinterNames();
+    return tv::print::PrinterNames();
 }
 
 BOOL CGLPrintDialog::OnInitDialog()
@@ -123,6 +141,14 @@ void CGLPrintDialog::ShowPrinter()
 {
     const CString name = SelectedPrinter();
     const QPrinterInfo info = QPrinterInfo::printerInfo(name.qt());
+    if (!name.IsEmpty() && info.isNull()) {
+        // A printer of the program's own list.
+        SetDlgItemText(IDC_PRN_STATUS, u"Έτοιμος");
+        SetDlgItemText(IDC_PRN_TYPE, name);
+        SetDlgItemText(IDC_PRN_WHERE, u"");
+        SetDlgItemText(IDC_PRN_COMMENT, u"");
+        return;
+    }
     if (info.isNull()) {
         SetDlgItemText(IDC_PRN_STATUS, u"Έτοιμος");
         SetDlgItemText(IDC_PRN_TYPE, u"Αρχείο PDF");
@@ -176,6 +202,22 @@ std::unique_ptr<QPagedPaintDevice> CGLPrintDialog::CreatePrinterDevice() const
     if (!printer->isValid())
         return nullptr;
     return printer;
+}
+
+tv::print::PrintOutput CGLPrintDialog::Output() const
+{
+    tv::print::PrintOutput output;
+    if (!m_bPrintToFile)
+        output.printer = m_strPrinter.qt();
+    output.file = m_strOutputFile.qt();
+    output.copies = static_cast<int>(std::max<UINT>(1, m_pd.nCopies));
+    if (m_pLayout)
+        output.layout = *m_pLayout;
+    else if (m_orientation == QPageLayout::Landscape)
+        output.layout = QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Landscape, QMarginsF());
+    if (output.layout)
+        output.layout->setOrientation(m_orientation);
+    return output;
 }
 
 // ---- page set-up ------------------------------------------------------------------------------------------

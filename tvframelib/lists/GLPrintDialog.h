@@ -1,9 +1,10 @@
 // CGLPrintDialog and CGLPageSetupDialog: the print, print set-up and page set-up dialogs with
 // the library's Greek templates (1538, 1539, 1546), over the printers the system knows.
 //
-//  1. The printer list holds the installed printers; where none is installed, or "Σε αρχείο"
+//  1. The printer list holds the spooler's printers; where none is installed, or "Σε αρχείο"
 //     is checked, the output is a PDF file (m_strOutputFile, by default a file "Εκτύπωση.pdf"
-//     in the temporary folder).
+//     in the temporary folder). This dialog is the spooler's print prompt (SetPrintOutputPrompt),
+//     so every print-out without a printer of its own is offered the same PDF file.
 //  2. The page set-up dialog starts from private copies of the application's printer defaults;
 //     it changes only its copies until the caller takes them over.
 //  3. The flags say which template serves: print set-up only shows 1539 (PD_ENABLESETUPTEMPLATE
@@ -11,6 +12,7 @@
 #pragma once
 
 #include "platform/mfc/Dialog.h"
+#include "platform/mfc/PrintSpooler.h"
 
 #include <QtGui/QPageLayout>
 #include <memory>
@@ -51,6 +53,9 @@ public:
     static QStringList PrinterNames();
     // A device for the chosen printer, or a PDF writer; null when the printer cannot be opened.
     std::unique_ptr<QPagedPaintDevice> CreatePrinterDevice() const;
+    // What the dialog settled, for a printer context: the chosen printer, or the file when
+    // there is no printer or "Σε αρχείο" was checked.
+    tv::print::PrintOutput Output() const;
 
     BOOL OnInitDialog() override;
     void OnOK() override;

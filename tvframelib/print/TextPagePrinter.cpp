@@ -6,6 +6,8 @@
 #include "platform/mfc/File.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Path.h"
+#include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/lists/GLPrintDialog.h"
@@ -174,13 +176,13 @@ int CTextPagePrinter::GetLinesPerPage(CDC* dc)
     return m_nLinesPerPage;
 }
 
-std::unique_ptr<CPrinterDC> CTextPagePrinter::ApplicationPrinterDC()
+std::unique_ptr<CPrinterDC> CTextPagePrinter::OutputDC()
 {
-    HGLOBAL names = nullptr, mode = nullptr;
-    if (!tv::print::GetPrinterDeviceDefaults(&names, &mode))
-        return nullptr;
     auto dc = std::make_unique<CPrinterDC>();
-    if (!dc->CreatePrinterDC(names, mode))
+    if (PrintsToFile())
+        return dc->CreateOutputDC(m_output) ? std::move(dc) : nullptr;
+    HGLOBAL names = nullptr, mode = nullptr;
+    if (!tv::print::GetPrinterDeviceDefaults(&names, &mode) || !dc->CreatePrinterDC(names, mode))
         return nullptr;
     return dc;
 }
@@ -191,7 +193,7 @@ BOOL CTextPagePrinter::DoPreparePrinting(CPrintInfo* info)
         info->m_nMinPage = std::max<UINT>(1, info->m_nMinPage);
         info->m_nMaxPage = std::max(info->m_nMinPage, info->m_nMaxPage);
     }
-    m_pPrinterDC = ApplicationPrinterDC();
+    m_pPrinterDC = OutputDC();
     if (!m_pPrinterDC)
         return FALSE;
     if (info)
@@ -199,44 +201,51 @@ BOOL CTextPagePrinter::DoPreparePrinting(CPrintInfo* info)
     return TRUE;
 }
 
-int CTextPagePrinter::GetLinesPerPage(BOOL ask, int orientation)
+int CTextPagePrinter::MeasureLinesPerPage(CPrinterDC* dc)
 {
-    if (ask) {
-        CGLPrintDialog dialog(FALSE, PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE | 0x14C10C);
-        if (orientation == DMORIENT_LANDSCAPE)
-            dialog.m_orientation = QPageLayout::Landscape;
-        if (dialog.DoModal() != IDOK)
-            return 0;
-        m_nCopies = int(std::max<UINT>(1, dialog.m_pd.nCopies));
-        // The chosen printer becomes the application's printer, as the print dialog does.
-        HGLOBAL names = nullptr, mode = nullptr;
-        HANDLE handle = nullptr;
-        if (!dialog.m_strPrinter.IsEmpty() && OpenPrinter(dialog.m_strPrinter.GetString(), &handle, nullptr)) {
-            DEVMODE devMode{};
-            DocumentProperties(nullptr, handle, dialog.m_strPrinter.GetString(), &devMode, nullptr, DM_OUT_BUFFER);
-            ClosePrinter(handle);
-            names = MakeDevNames(CString("winspool"), dialog.m_strPrinter, dialog.m_strPrinter);
-            mode = MakeDevMode(&devMode);
-            tv::print::SelectPrinter(names, mode, TRUE);
-            m_pPrinterDC = ApplicationPrinterDC();
-        } else {
-            m_pPrinterDC = std::make_unique<CPrinterDC>();
-            m_pPrinterDC->AttachPrinterDevice(dialog.CreatePrinterDevice());
-        }
-    } else if (!DoPreparePrinting(nullptr)) {
+    if (!dc || !dc->BeginMeasuring())
         return 0;
-    }
-    if (HGLOBAL mode = tv::print::ApplicationDevMode(); mode && !ask) {
-        SetPrintOrientation(mode, orientation);
-        m_pPrinterDC = ApplicationPrinterDC();
-    }
-    if (!m_pPrinterDC || m_pPrinterDC->StartDoc(u"") <= 0 || m_pPrinterDC->StartPage() <= 0)
-        return 0;
-    const int lines = GetLinesPerPage(m_pPrinterDC.get());
-    m_pPrinterDC->AbortDoc();
-    m_pPrinterDC.reset();
+    const int lines = GetLinesPerPage(static_cast<CDC*>(dc));
+    dc->EndMeasuring();
     DeleteFonts();
     return lines;
+}
+
+int CTextPagePrinter::GetLinesPerPage(BOOL ask, int orientation)
+{
+    m_output = tv::print::PrintOutput();
+    if (!ask) {
+        if (!DoPreparePrinting(nullptr))
+            return 0;
+        if (HGLOBAL mode = tv::print::ApplicationDevMode(); SetPrintOrientation(mode, orientation))
+            m_pPrinterDC = OutputDC();
+        const int lines = MeasureLinesPerPage(m_pPrinterDC.get());
+        m_pPrinterDC.reset();
+        return lines;
+    }
+    CGLPrintDialog dialog(FALSE, PD_RETURNDC | PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES | PD_HIDEPRINTTOFILE | 0x14C10C);
+    if (orientation == DMORIENT_LANDSCAPE)
+        dialog.m_orientation = QPageLayout::Landscape;
+    if (dialog.DoModal() != IDOK)
+        return 0;
+    m_nCopies = int(std::max<UINT>(1, dialog.m_pd.nCopies));
+    const tv::print::PrintOutput chosen = dialog.Output();
+    HANDLE handle = nullptr;
+    if (!chosen.printer.isEmpty() && OpenPrinter(CString(chosen.printer).GetString(), &handle, nullptr)) {
+        // The chosen printer becomes the application's printer, as the print dialog does.
+        DEVMODE devMode{};
+        DocumentProperties(nullptr, handle, nullptr, &devMode, nullptr, DM_OUT_BUFFER);
+        ClosePrinter(handle);
+        HGLOBAL mode = MakeDevMode(&devMode);
+        SetPrintOrientation(mode, orientation);
+        tv::print::SelectPrinter(MakeDevNames(CString("winspool"), CString(chosen.printer), CString(chosen.printer)), mode, TRUE);
+    } else if (chosen.printer.isEmpty()) {
+        m_output = chosen;
+    } else {
+        return 0;
+    }
+    auto dc = OutputDC();
+    return MeasureLinesPerPage(dc.get());
 }
 
 BOOL CTextPagePrinter::SetPrintOrientation(HGLOBAL devMode, int orientation)
@@ -290,19 +299,20 @@ BOOL CTextPagePrinter::GetPrintOrientation()
 
 // ---- the print cycle ----
 
-void CTextPagePrinter::Print()
+BOOL CTextPagePrinter::Print()
 {
     CPrintInfo info;
     info.m_bDirect = TRUE;
     if (!DoPreparePrinting(&info))
-        return;
+        return FALSE;
     CPrinterDC& dc = *m_pPrinterDC;
     CString title;
     if (!title.LoadString(kAppTitleString))
         title = AfxGetAppName() ? CString(AfxGetAppName()) : CString();
-    if (dc.StartDoc(title.GetString()) <= 0)
-        return;
-    bool accepted = dc.StartPage() > 0;
+    bool accepted = dc.StartDoc(title.GetString()) > 0;
+    bool started = accepted;
+    if (accepted)
+        accepted = dc.StartPage() > 0;
     if (accepted) {
         info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
         OnBeginPrinting(&dc, &info);
@@ -316,12 +326,27 @@ void CTextPagePrinter::Print()
         OnPrint(&dc, &info);
         accepted = dc.EndPage() > 0;
     }
-    OnEndPrinting(&dc, &info);
-    if (accepted)
-        dc.EndDoc();
-    else
-        dc.AbortDoc();
+    if (started) {
+        OnEndPrinting(&dc, &info);
+        if (accepted)
+            accepted = dc.EndDoc() > 0;
+        else
+            dc.AbortDoc();
+    }
+    const QString error = dc.ErrorText();
+    const QString file = dc.OutputFile();
     m_pPrinterDC.reset();
+    if (accepted)
+        return TRUE;
+    CString text;
+    if (PrintsToFile())
+        text.Format(CString("Το αρχείο %s δεν μπορεί να δημιουργηθεί."), CString(tv::WindowsPath(file)).GetString());
+    else
+        text = CString("Η εκτύπωση δεν ολοκληρώθηκε.");
+    if (!error.isEmpty())
+        text += CString("\n") + CString(error);
+    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
 }
 
 void CTextPagePrinter::OnBeginPrinting(CDC* dc, CPrintInfo* info)
@@ -577,8 +602,11 @@ tv::print::TextPagePrinting tv::print::TextPagePrinterServices(PageRecorder reco
     printing.printPages = [printer](const CString& file, int copies) {
         if (!printer->Load(file, TRUE))
             return FALSE;
-        for (int copy = 0; copy < std::max(1, copies); ++copy)
-            printer->Print();
+        // A file holds the document once; a printer prints each copy.
+        const int documents = printer->PrintsToFile() ? 1 : std::max(1, copies);
+        for (int copy = 0; copy < documents; ++copy)
+            if (!printer->Print())
+                return FALSE;
         return TRUE;
     };
     printing.printText = tv::print::CopyToPort;

@@ -15,7 +15,11 @@
 //     the style; 20 opens and closes an OCR run, 19 and 21 a barcode run (21 closing it with
 //     readable text); every other byte is a character, decoded from the OEM code page.
 //
-// The print cycle: Print → DoPreparePrinting (the application's printer) → StartDoc →
+//  4. The output is what the last GetLinesPerPage settled: the application's printer, or the
+//     file the print dialog chose (no printer installed, or "Σε αρχείο"). Measuring starts no
+//     document, so nothing reaches a printer or a file before Print.
+//
+// The print cycle: Print → DoPreparePrinting (the output) → StartDoc →
 // OnBeginPrinting (measure, page count) → for each page StartPage, OnPrint → OnDraw, EndPage →
 // OnEndPrinting (fonts deleted) → EndDoc, or AbortDoc when the spooler refused a page.
 #pragma once
@@ -65,8 +69,11 @@ public:
     // Reads a print file into pages (invariant 1); FALSE when it cannot be opened. With
     // `deleteFile` the file is removed after reading.
     BOOL Load(CString file, BOOL deleteFile);
-    // Prints the loaded lines on the application's printer; nothing without one.
-    void Print();
+    // Prints the loaded lines on the output (invariant 4). FALSE, after a message, when the
+    // document could not be printed or its file written; FALSE without any output.
+    BOOL Print();
+    // TRUE when the output is a file rather than a printer.
+    BOOL PrintsToFile() const { return m_output.printer.isEmpty() && !m_output.file.isEmpty(); }
     // Copies `file` to a port or printer path through tv::print::CopyToPort (a port takes each
     // copy after the last, a plain path is overwritten); a parallel port that is not ready ends
     // the call at once with the file kept. With `deleteFile` the file is removed after the copy.
@@ -114,6 +121,8 @@ public:
     tv::print::PageRecorder m_recorder;
     // The printer context of the last DoPreparePrinting.
     std::unique_ptr<CPrinterDC> m_pPrinterDC;
+    // The print dialog's file output; empty: the application's printer.
+    tv::print::PrintOutput m_output;
 
 protected:
     enum Table { F39_48, F39_36, F39_28, F39_20, DC_FONT, CN_40, CN_18, CN_14, CN_12, OCRB_17, kTables };
@@ -125,8 +134,10 @@ protected:
     CFont* PitchFont();
     void EmitText(CDC* dc, const CString& text, int y, int x);
     void DrawPageLine(CDC* dc, const CString& line, int y);
-    // The application's printer as a context; null without one.
-    std::unique_ptr<CPrinterDC> ApplicationPrinterDC();
+    // The output's context (the chosen file, else the application's printer); null without one.
+    std::unique_ptr<CPrinterDC> OutputDC();
+    // Measures a page of `dc` without starting a document; 0 when it cannot be drawn on.
+    int MeasureLinesPerPage(CPrinterDC* dc);
 
     int m_nWidths[kTables][256] = {};
     int m_bBarcode = 0, m_bUnderline = 0, m_bBold = 0, m_bCompressed = 0;

@@ -5,6 +5,7 @@
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/KeyInput.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/PrintSpooler.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/office/WorkbookFiles.h"
@@ -59,13 +60,69 @@ const TextPagePrinting& GetTextPagePrinting() { return g_printing; }
 void SetAvailablePrinterChoice(AvailablePrinterChoice choice) { g_printerChoice = std::move(choice); }
 void SetCopiesPrompt(CopiesPrompt prompt) { g_copiesPrompt = std::move(prompt); }
 
+namespace {
+
+// The print service's queue that a dot-matrix target names: the share of "\\server\printer",
+// a port with a printer on it or of its name, or a printer's own name; empty for a mapped
+// port or a file path. `unmapped` is set for a parallel port that has neither a device nor a
+// printer.
+QString PrintServiceQueue(const CString& target, bool& unmapped)
+{
+    unmapped = false;
+    QString name = target.qt().trimmed();
+    const QString port = tv::PortName(name);
+    if (!port.isEmpty()) {
+        if (!port.startsWith(QStringLiteral("LPT")) || tv::IsPortMapped(port))
+            return {};
+        const QString printer = PrinterOfNameOrPort(port);
+        unmapped = printer.isEmpty();
+        return printer;
+    }
+    if (name.startsWith(QStringLiteral("\\\\")) || name.startsWith(QStringLiteral("//"))) {
+        name.replace(u'/', u'\\');
+        const QString known = PrinterOfNameOrPort(name);
+        return known.isEmpty() ? name.section(u'\\', 3, 3) : known;
+    }
+    if (name.contains(u'\\') || name.contains(u'/') || name.contains(u':'))
+        return {};
+    return PrinterOfNameOrPort(name);
+}
+
+} // namespace
+
 BOOL CopyToPort(const CString& port, const CString& file, BOOL lastCopy)
 {
     if (!IsPortReady(port))
         return FALSE;
+    bool unmapped = false;
+    const QString queue = PrintServiceQueue(port, unmapped);
     CGenData data;
-    if (!data.FCopy(port, file, FALSE))
+    if (unmapped) {
+        const QString name = tv::PortName(port.qt());
+        CString text;
+        text.Format(CString("Η θύρα %s δεν αντιστοιχεί σε συσκευή ή εκτυπωτή.\n"
+                            "Ορίστε τη μεταβλητή TV_PORT_%s με τη συσκευή του εκτυπωτή (π.χ. TV_PORT_%s=/dev/usb/lp0)\n"
+                            "ή ονομάστε %s έναν εκτυπωτή της υπηρεσίας εκτυπώσεων."),
+                    CString(name).GetString(), CString(name).GetString(), CString(name).GetString(), CString(name).GetString());
+        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
+    }
+    if (queue.isEmpty()) {
+        if (!data.FCopy(port, file, FALSE))
+            return FALSE;
+    } else {
+        // The bytes a port would receive, as they are, to the print service's queue.
+        QByteArray raw;
+        if (!CGenData::FCopyBytes(file, raw))
+            return FALSE;
+        QString error;
+        if (!SubmitToPrintService(queue, raw, TRUE, 1, QString(), &error)) {
+            CString text;
+            text.Format(CString("Η εκτύπωση στον εκτυπωτή %s δεν ολοκληρώθηκε.\n%s"), CString(queue).GetString(), CString(error).GetString());
+            AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+            return FALSE;
+        }
+    }
     if (lastCopy)
         data.FDelete(file);
     return TRUE;

@@ -6,6 +6,7 @@
 #include "platform/kits/CrystalRuntime.h"
 #include "platform/mfc/PrintSpooler.h"
 #include "platform/win32/CodePage.h"
+#include "tests/support/PrintDialogAnswer.h"
 #include "tvframelib/office/CmCrystal.h"
 
 #include <QtCore/QFile>
@@ -166,6 +167,26 @@ TEST_P(Crystal, NamedParametersGoToTheReportsOwnPrinter)
     ASSERT_EQ(m_jobs.size(), 1u);
     EXPECT_EQ(m_jobs[0].copies, 1);
     EXPECT_EQ(PrintedLines().mid(1, 4), (QStringList{"P1: Ένα  P2:   P3:   P4: Τέσσερα  Amount: ", "CODE  NAME", "C2  Αλεξίου", "P1: Ένα"}));
+}
+
+TEST_P(Crystal, WithoutAPrinterTheReportGoesToThePrintDialogsPdfFile)
+{
+    auto dialog = Dialog(QStringLiteral("SELECT CODE, NAME FROM dbo.CUST ORDER BY CODE"));
+    ASSERT_TRUE(dialog->OpenReport() && dialog->SetDataSource());
+    tv::print::InstallPrinters({}, QString());
+    const QString pdf = m_drives.Root() + QStringLiteral("/Πελάτες.pdf");
+    {
+        tv::test::PrintDialogAnswer answer(pdf);
+        ASSERT_TRUE(dialog->PrintReport(FALSE, 0));
+        EXPECT_EQ(answer.Dialogs(), 1);
+    }
+    ASSERT_EQ(m_jobs.size(), 1u);
+    EXPECT_TRUE(m_jobs[0].printer.isEmpty()) << "a file, no printer";
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (tv::test::HasPdfToText()) {
+        EXPECT_TRUE(tv::test::PdfText(pdf).contains(QStringLiteral("Αλεξίου")));
+    }
+    EXPECT_TRUE(m_boxes.texts.empty());
 }
 
 TEST_P(Crystal, WithoutSqlTheReportsOwnQueryRunsMended)

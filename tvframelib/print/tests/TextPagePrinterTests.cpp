@@ -8,6 +8,7 @@
 
 #include "platform/win32/Path.h"
 #include "tvframelib/data/TVSession.h"
+#include "tests/support/PrintDialogAnswer.h"
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QFile>
@@ -125,6 +126,63 @@ TEST_F(TextPages, PrintsEveryPageOnTheApplicationsPrinter)
     ASSERT_TRUE(Load(perPage));
     m_printer.Print();
     EXPECT_TRUE(m_drawn.empty());
+}
+
+TEST_F(TextPages, MeasuringAPageSendsNothingToThePrinter)
+{
+    const QString laser = m_drives.Root() + "/laser.pdf";
+    ASSERT_GT(m_printer.GetLinesPerPage(FALSE, 1), 60);
+    EXPECT_FALSE(QFile::exists(laser)) << "a measurement is no print job";
+    const tv::print::TextPagePrinting services = tv::print::TextPagePrinterServices();
+    int copies = 1;
+    ASSERT_GT(services.linesPerPage(FALSE, copies), 60);
+    EXPECT_FALSE(QFile::exists(laser));
+}
+
+TEST_F(TextPages, GraphicPrintingWritesTheFileThePrintDialogChose)
+{
+    const QString laser = m_drives.Root() + "/laser.pdf";
+    const struct {
+        const char* name;
+        bool printerInstalled;
+        bool toFile;
+        const char* file;
+        bool written;
+    } cases[] = {
+        {"no printer: the dialog's PDF file", false, false, "/report.pdf", true},
+        {"a printer, \"Σε αρχείο\" checked", true, true, "/tofile.pdf", true},
+        {"a file in a missing folder", false, false, "/no such folder/report.pdf", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        tv::print::TestPrinter printer;
+        printer.name = "HP LaserJet";
+        printer.outputFile = laser;
+        tv::print::InstallPrinters(c.printerInstalled ? std::vector<tv::print::TestPrinter>{printer} : std::vector<tv::print::TestPrinter>{},
+                                   c.printerInstalled ? QStringLiteral("HP LaserJet") : QString());
+        const QString file = m_drives.Root() + c.file;
+        tv::test::PrintDialogAnswer answer(file, c.toFile);
+        tv::test::MessageBoxAnswers boxes;
+        const tv::print::TextPagePrinting services = tv::print::TextPagePrinterServices();
+        int copies = 1;
+        ASSERT_GT(services.linesPerPage(TRUE, copies), 60);
+        EXPECT_EQ(answer.Dialogs(), 1);
+        Write("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ\r\nDEPON 500MG\r\n\f");
+        EXPECT_EQ(services.printPages(CString("C:\\Print\\page.txt"), 2), c.written ? TRUE : FALSE);
+        EXPECT_EQ(QFile::exists(file), c.written);
+        EXPECT_FALSE(QFile::exists(laser)) << "nothing reaches the printer";
+        if (!c.written) {
+            ASSERT_EQ(boxes.Count(), 1u);
+            EXPECT_TRUE(QString(boxes.Shown()[0].text).contains(QStringLiteral("no such folder"))) << QString(boxes.Shown()[0].text).toStdString();
+            continue;
+        }
+        EXPECT_EQ(boxes.Count(), 0u);
+        if (!tv::test::HasPdfToText())
+            continue;
+        const QString text = tv::test::PdfText(file);
+        EXPECT_TRUE(text.contains(QStringLiteral("DEPON 500MG"))) << text.toStdString();
+        EXPECT_EQ(text.count(QStringLiteral("DEPON")), 1) << "a file holds the document once";
+    }
 }
 
 TEST_F(TextPages, ModeCodesSwitchFontsAndPitches)
@@ -299,6 +357,55 @@ TEST_F(TextPages, EveryCopyToAPortMappedToAFileIsKept)
         EXPECT_EQ(written, QByteArray("copy\r\n\f").repeated(c.kept));
     }
     tv::SetPortTarget(QStringLiteral("LPT3"), QString());
+}
+
+TEST_F(TextPages, PrintersOfThePrintServiceTakeTheRawBytes)
+{
+    // A port or printer name the print service knows goes to `lp -d <queue> -o raw` with the
+    // bytes a port would get; an unmapped parallel port fails, naming the setting to make.
+    tv::print::TestPrinter epson;
+    epson.name = "Epson_LQ";
+    epson.port = "LPT2:";
+    tv::print::InstallPrinters({epson}, "Epson_LQ");
+    const QByteArray bytes = QByteArray("\x1b@") + ToOem(CString("ΑΠΟΘΗΚΗ")) + "\r\n\f";
+    const struct {
+        const char* target;
+        const char* queue;
+    } cases[] = {{"Epson_LQ", "Epson_LQ"}, {"epson_lq", "Epson_LQ"}, {"LPT2:", "Epson_LQ"}, {"\\\\server\\kitchen", "kitchen"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        tv::test::RecordingPrintService lp;
+        tv::test::MessageBoxAnswers boxes;
+        Write(bytes);
+        EXPECT_TRUE(tv::print::CopyToPort(CString(c.target), CString("C:\\Print\\page.txt"), TRUE));
+        EXPECT_EQ(lp.Arguments(), (QStringList{"-d", c.queue, "-o", "raw"}));
+        EXPECT_EQ(lp.Bytes(), bytes);
+        EXPECT_FALSE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt"))));
+        EXPECT_EQ(boxes.Count(), 0u);
+    }
+
+    const QString portsFolder = tv::DataRoot() + QStringLiteral("/ports/LPT4");
+    QFile::remove(portsFolder);
+    {
+        tv::test::RecordingPrintService lp;
+        tv::test::MessageBoxAnswers boxes;
+        Write(bytes);
+        EXPECT_FALSE(tv::print::CopyToPort(CString("LPT4:"), CString("C:\\Print\\page.txt"), TRUE));
+        EXPECT_TRUE(lp.Arguments().isEmpty());
+        EXPECT_FALSE(QFile::exists(portsFolder)) << "no quiet file in place of the printer";
+        EXPECT_TRUE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt")))) << "the print file stays";
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(QString(boxes.Shown()[0].text).contains(QStringLiteral("TV_PORT_LPT4"))) << QString(boxes.Shown()[0].text).toStdString();
+    }
+    {
+        tv::test::RecordingPrintService lp(true);
+        tv::test::MessageBoxAnswers boxes;
+        Write(bytes);
+        EXPECT_FALSE(tv::print::CopyToPort(CString("Epson_LQ"), CString("C:\\Print\\page.txt"), TRUE));
+        EXPECT_TRUE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt"))));
+        ASSERT_EQ(boxes.Count(), 1u);
+        EXPECT_TRUE(QString(boxes.Shown()[0].text).contains(QStringLiteral("does not exist"))) << QString(boxes.Shown()[0].text).toStdString();
+    }
 }
 
 TEST(ParallelPorts, NamesAndStatusBytes)
