@@ -381,7 +381,9 @@ BOOL CADOListCtrl::LoadPage(unsigned long page, int direction, int force, int fo
         m_shown.columns = source;
         for (int i = 0; i < GetPageSize() && !rs->GetEOF(); ++i) {
             std::vector<_variant_t> values = ReadRow(source);
-            AddRowTexts(FormatRow(source, values, GetItemCount()), std::move(values));
+            // The texts are made before the values move into the row.
+            std::vector<CString> texts = FormatRow(source, values, GetItemCount());
+            AddRowTexts(texts, std::move(values));
             if (m_pSynchroCtrl) {
                 CString label;
                 if (i + 1 <= 9)
@@ -622,7 +624,9 @@ void CADOListCtrl::LoadGridRow()
     if (m_shown.columns.index.empty())
         m_shown.columns = source;
     std::vector<_variant_t> values = ReadRow(source);
-    AddRowTexts(FormatRow(source, values, GetItemCount()), std::move(values));
+    // The texts are made before the values move into the row.
+    std::vector<CString> texts = FormatRow(source, values, GetItemCount());
+    AddRowTexts(texts, std::move(values));
 }
 
 CString CADOListCtrl::FormatValues(int column, CString value)

@@ -244,6 +244,16 @@ protected:
     // hold NULL, else 0), a date (NULL when empty), else the text. An empty variant for a
     // number or date that cannot be read.
     _variant_t CellValue(int row, int column);
+    // Whether control cell (row, column) still shows `stored`, the value its row was read (or
+    // last written) with: such a cell was not edited.
+    bool CellShows(int row, int column, const _variant_t& stored);
+    // After row `row` was written: keeps what its cells now hold as its stored values (a cell
+    // that still shows its stored value keeps it, any other the typed value of its text,
+    // CellValue, NULL when unreadable), so the row is found by what it now holds.
+    void KeepCellValues(int row);
+    // One key column's condition on a stored value: "F IS NULL" for a NULL, else "F = ?" with
+    // the value appended to `params` as its own type (a text without its trailing blanks).
+    static CString StoredKeyPart(const CString& field, _variant_t value, std::vector<_variant_t>& params);
     BOOL CheckIfSelected(int page, int item);
     void RemoveVirtSelItem(int page, int item);
     void GetKeyValues(int row, CStringList* fields, CStringList* values);

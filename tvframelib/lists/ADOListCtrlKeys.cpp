@@ -536,6 +536,19 @@ CString CADOListCtrl::GetComError(const _com_error& error)
     return text;
 }
 
+CString CADOListCtrl::StoredKeyPart(const CString& field, _variant_t value, std::vector<_variant_t>& params)
+{
+    if (value.IsNullOrEmpty())
+        return field + CString(" IS NULL");
+    if (value.vt == VT_BSTR) {
+        // Trailing blanks do not count in a comparison (a fixed-length key keeps them).
+        CString text(value.BstrText());
+        value = _variant_t(text.TrimRight());
+    }
+    params.push_back(value);
+    return field + CString(" = ?");
+}
+
 CADOListCtrl::KeyCondition CADOListCtrl::BuildKeyCondition(const std::function<_variant_t(int column)>& valueOf)
 {
     KeyCondition key;
@@ -544,18 +557,7 @@ CADOListCtrl::KeyCondition CADOListCtrl::BuildKeyCondition(const std::function<_
         if (!m_Columns.GetColKey(column))
             continue;
         const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
-        _variant_t value = valueOf(column);
-        if (value.IsNullOrEmpty()) {
-            parts << QStringLiteral("%1 IS NULL").arg(field.qt());
-            continue;
-        }
-        if (value.vt == VT_BSTR) {
-            // Trailing blanks do not count in a comparison (a fixed-length key keeps them).
-            CString text(value.BstrText());
-            value = _variant_t(text.TrimRight());
-        }
-        parts << QStringLiteral("%1 = ?").arg(field.qt());
-        key.params.push_back(value);
+        parts << StoredKeyPart(field, valueOf(column), key.params).qt();
     }
     key.ok = !parts.isEmpty();
     key.where = CString(parts.join(QStringLiteral(" AND ")));

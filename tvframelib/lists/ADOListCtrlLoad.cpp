@@ -136,7 +136,9 @@ BOOL CADOListCtrl::LoadAllRows(long load)
                         return;
                     }
                     for (auto& values : batch) {
-                        AddRowTexts(FormatRow(source, values, GetItemCount()), std::move(values));
+                        // The texts are made before the values move into the row.
+                        std::vector<CString> texts = FormatRow(source, values, GetItemCount());
+                        AddRowTexts(texts, std::move(values));
                         progress(1);
                     }
                 });

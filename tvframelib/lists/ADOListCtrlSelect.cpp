@@ -197,6 +197,30 @@ _variant_t CADOListCtrl::CellValue(int row, int column)
     return _variant_t(text);
 }
 
+bool CADOListCtrl::CellShows(int row, int column, const _variant_t& stored)
+{
+    return GetItemText(row, column) == FormatCell(m_shown.columns, column, stored, row).Left(1023);
+}
+
+void CADOListCtrl::KeepCellValues(int row)
+{
+    const int count = m_Columns.GetCount();
+    if (m_shown.columns.index.size() != static_cast<size_t>(count))
+        return;
+    std::vector<_variant_t> stored;
+    const bool known = StoredRow(row, stored) != FALSE;
+    std::vector<_variant_t> now;
+    for (int column = 0; column < count; ++column) {
+        if (known && CellShows(row, column, stored[static_cast<size_t>(column)])) {
+            now.push_back(stored[static_cast<size_t>(column)]);
+            continue;
+        }
+        const _variant_t value = CellValue(row, column);
+        now.push_back(value.vt == VT_EMPTY ? _variant_t::Null() : value);
+    }
+    KeepRow(row, std::move(now));
+}
+
 BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
 {
     static const QRegularExpression plainName(QStringLiteral("^\\[?[A-Za-z_\\x{0370}-\\x{03FF}][A-Za-z0-9_\\x{0370}-\\x{03FF}]*\\]?$"));
@@ -216,12 +240,11 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
     }
     QStringList names;
     std::vector<_variant_t> values;
-    std::vector<int> written;
     for (int i = 0; i < columns && i < m_Columns.GetCount(); ++i) {
         const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(i));
         if (field.IsEmpty() || !plainName.match(field.qt()).hasMatch())
             continue;
-        if (!insert && GetItemText(row, i) == FormatCell(m_shown.columns, i, stored[static_cast<size_t>(i)], row).Left(1023))
+        if (!insert && CellShows(row, i, stored[static_cast<size_t>(i)]))
             continue;
         const _variant_t value = CellValue(row, i);
         if (value.vt == VT_EMPTY) {
@@ -232,7 +255,6 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         }
         names << field.qt();
         values.push_back(value);
-        written.push_back(i);
     }
     if (names.isEmpty())
         return insert ? FALSE : TRUE;   // nothing was edited: nothing to write
@@ -275,13 +297,7 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         return FALSE;
     }
     // The row now stands for what was written, so a second edit finds it by its new key.
-    if (m_shown.columns.index.size() == static_cast<size_t>(m_Columns.GetCount())) {
-        if (!known)
-            stored.assign(static_cast<size_t>(m_Columns.GetCount()), _variant_t::Null());
-        for (size_t n = 0; n < written.size(); ++n)
-            stored[static_cast<size_t>(written[n])] = values[n];
-        KeepRow(row, std::move(stored));
-    }
+    KeepCellValues(row);
     m_bResortAfterSave = 1;
     return TRUE;
 }

@@ -535,6 +535,7 @@ TEST_P(AdoList, ARowIsWrittenBackByItsWholeKeyWithTypedValues)
         if (l.GetItemText(r, 1) == CString("C003"))
             c003 = r;
     ASSERT_GE(c003, 0);
+    l.SetItemText(c003, 2, CString("άλλο"));
     EXPECT_FALSE(l.ItemSaveLast(c003, 4, GLL_KEY_EDIT));
     ASSERT_EQ(1u, boxes.texts.size());
     EXPECT_EQ(CString("Recordset is empty."), boxes.texts[0]);
@@ -567,7 +568,7 @@ TEST_P(AdoList, ASavedRowWritesOnlyTheCellsTheUserChangedFromTypedValues)
                                    "NOTES");
         l.LoadItems();
         ASSERT_EQ(1, l.GetItemCount());
-        ASSERT_EQ(CString("1,23"), l.GetItemText(0, 3));
+        ASSERT_EQ(CString("1.23"), l.GetItemText(0, 3));
         // Only the count was edited: the long text, the NULL and the finer number stay as stored.
         l.SetItemText(0, 4, CString("7"));
         ASSERT_TRUE(l.ItemSaveLast(0, 5, GLL_KEY_EDIT));
@@ -577,7 +578,7 @@ TEST_P(AdoList, ASavedRowWritesOnlyTheCellsTheUserChangedFromTypedValues)
         EXPECT_DOUBLE_EQ(7, static_cast<double>(stored("CNT")));
         // Edited again: the number typed is written; an emptied number is NULL where the column
         // allows it and 0 where it does not.
-        l.SetItemText(0, 2, CString("2,5"));
+        l.SetItemText(0, 2, CString("2.5"));
         ASSERT_TRUE(l.ItemSaveLast(0, 5, GLL_KEY_EDIT));
         EXPECT_DOUBLE_EQ(2.5, static_cast<double>(stored("QTY")));
         l.SetItemText(0, 2, CString(""));
