@@ -590,7 +590,7 @@ TEST_P(XList, AChangeOrDeleteFindsTheRowByItsStoredKeyAndWritesOnlyTheEditedCell
             }
             out << row.join(u'|');
         }
-        return out.join(u' ');
+        return out.join(u' ').toStdString();
     };
     ScriptedList nums;
     nums.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 560, 360), &parent, 1002);
@@ -632,7 +632,7 @@ TEST_P(XList, AChangeOrDeleteFindsTheRowByItsStoredKeyAndWritesOnlyTheEditedCell
         nums.m_nFocusedCol = 3;
         nums.script = {{name}};
         nums.SendMessage(WM_COMMAND, ID_RECORD_OPEN, 0);
-        EXPECT_EQ(QStringLiteral("7.6|NULL|1.23456|%1 8|2|3|eight").arg(QString::fromUtf8(name)), stored());
+        EXPECT_EQ(QStringLiteral("7.6|NULL|1.23456|%1 8|2|3|eight").arg(QString::fromUtf8(name)).toStdString(), stored());
     }
     Boxes boxes(IDYES);
     const int row = rowNamed("εφτά");
@@ -640,7 +640,7 @@ TEST_P(XList, AChangeOrDeleteFindsTheRowByItsStoredKeyAndWritesOnlyTheEditedCell
     nums.SetFocusedItem(row, TRUE, TRUE);
     nums.SetSelectionMark(row);
     nums.SendMessage(WM_COMMAND, ID_RECORD_DELETE, 0);
-    EXPECT_EQ(QStringLiteral("8|2|3|eight"), stored());
+    EXPECT_EQ("8|2|3|eight", stored());
     nums.DestroyWindow();
 }
 
