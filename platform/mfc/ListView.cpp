@@ -304,6 +304,21 @@ bool ListModel::SetText(int row, int column, const QString& text)
     return true;
 }
 
+LPARAM ListModel::Source(int row) const
+{
+    return !m_ownerData && row >= 0 && row < Rows() ? m_rows[static_cast<size_t>(row)].source : ListRow::kNoSource;
+}
+
+bool ListModel::SetSource(int row, LPARAM source)
+{
+    if (m_ownerData || row < 0 || row >= Rows())
+        return false;
+    ListRow& stored = m_rows[static_cast<size_t>(row)];
+    StoreTexts(stored, row);
+    stored.source = source;
+    return true;
+}
+
 LPARAM ListModel::ItemData(int row) const
 {
     return !m_ownerData && row >= 0 && row < Rows() ? m_rows[static_cast<size_t>(row)].data : 0;

@@ -24,6 +24,9 @@
 //     (with the row's source value) when it is painted or read, so a fill costs nothing per
 //     cell; without a source their texts are empty. Setting a cell's text, or adding or removing a column, first
 //     turns such a row into one with stored texts (the control's texts as they were).
+//  7. A row's source value stays with the row (through sorts, and when its texts are stored), so
+//     the control's owner can find by it what the row was made from; rows made otherwise have
+//     kNoSource until SetSource gives them one.
 #pragma once
 
 #include "platform/mfc/Controls.h"
@@ -40,7 +43,9 @@ namespace tv {
 struct ListRow {
     std::vector<QString> texts;
     LPARAM data = 0;
-    LPARAM source = 0;     // a text-callback row: what the control finds its texts by
+    static constexpr LPARAM kNoSource = -1;
+    LPARAM source = kNoSource; // what the row was made from (invariant 7); a text-callback row
+                               // finds its texts by it
     int image = -1;
     bool checked = false;
     bool callback = false; // its texts are asked from the model's text source
@@ -90,6 +95,11 @@ public:
     void SetTextSource(TextSource source) { m_textSource = std::move(source); }
     bool RemoveRow(int row);
     void Clear();
+    // A row's source value (invariant 7); ListRow::kNoSource for a row without one or out of range.
+    LPARAM Source(int row) const;
+    // Gives a row a source value; a text-callback row first keeps the texts it shows as stored
+    // texts. False for owner data or a row out of range.
+    bool SetSource(int row, LPARAM source);
     // A stored row's text; for owner data the control's own GetItemText.
     QString Text(int row, int column) const;
     bool SetText(int row, int column, const QString& text);

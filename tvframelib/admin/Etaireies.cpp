@@ -72,26 +72,39 @@ void CEtaireies::DoDataExchange(CDataExchange* dx)
         dx->Fail();
 }
 
-CString CEtaireies::DeniedCodes()
+BOOL CEtaireies::DeniedCodes(CString& codes)
 {
-    CString codes;
+    codes.Empty();
+    const CString sql("SELECT KODIKOS FROM dbo.USER_DB_DENY WHERE USERNAME = ?");
     CGenData denied;
-    if (tv::params::OpenBound(denied, m_pConnection, CString("SELECT KODIKOS FROM dbo.USER_DB_DENY WHERE USERNAME = ?"), {_variant_t(m_strUserName)})) {
+    if (!tv::params::OpenBound(denied, m_pConnection, sql, {_variant_t(m_strUserName)}))
+        return FALSE;   // the data object has shown the error
+    try {
         for (; !denied.IsRecSetEmpty() && !denied.ADOIsEOF(); denied.ADOMoveNext()) {
             if (!codes.IsEmpty())
                 codes += CString(", ");
             codes += tv::admin::SqlQuoted(denied.GetStrField(CString("KODIKOS")));
         }
+    } catch (const _com_error& e) {
+        denied.ADOError(sql, CString("DeniedCodes"), &e);
         denied.ADOCloseRecordset();
+        codes.Empty();
+        return FALSE;
     }
-    return codes.IsEmpty() ? CString("'0'") : codes;
+    denied.ADOCloseRecordset();
+    if (codes.IsEmpty())
+        codes = CString("'0'");
+    return TRUE;
 }
 
 CString CEtaireies::ListStatement()
 {
     if (!m_strDefCodeEtairias.IsEmpty())
         return CString("SELECT * FROM dbo.ETEREIES WHERE Kodikos = ") + tv::admin::SqlQuoted(m_strDefCodeEtairias);
-    return CString("SELECT * FROM dbo.ETEREIES WHERE Kodikos NOT IN (") + DeniedCodes() + CString(")");
+    CString codes;
+    if (!DeniedCodes(codes))
+        return CString("SELECT * FROM dbo.ETEREIES WHERE 1 = 0");   // unknown denials list no company
+    return CString("SELECT * FROM dbo.ETEREIES WHERE Kodikos NOT IN (") + codes + CString(")");
 }
 
 BOOL CEtaireies::OnInitDialog()

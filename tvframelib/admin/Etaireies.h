@@ -7,6 +7,8 @@
 //  1. The list shows the companies the user is not denied (USER_DB_DENY), or only the default
 //     company when the caller names one; codes stored in the root database enter the list's
 //     statement as literals with every quote doubled, the chosen code as a bound parameter.
+//     When the denied companies cannot be read the list shows none (the error is shown), as
+//     every rights check fails closed.
 //  2. OK ends the dialog only after a test open of the chosen database succeeded; the built-in
 //     account's password is appended to the connection string for that open and for the
 //     session, and never shown.
@@ -87,7 +89,10 @@ private:
     BOOL TestOpen(const CString& connectionString);
     // Runs the company card (EtaireiaKart.cpp) in `mode` on `code`; FALSE when none was shown.
     BOOL RunCompanyCard(DWORD mode, const CString& code);
-    CString DeniedCodes();
+    // The user's denied codes, quoted and separated by commas for the list's NOT IN (...), "'0'"
+    // when there are none. FALSE (codes empty) when USER_DB_DENY cannot be read; the error has
+    // been shown then.
+    BOOL DeniedCodes(CString& codes);
     void AddMissingColumns();
 };
 

@@ -37,7 +37,8 @@ BOOL SaveCardPages(const _ConnectionPtr& connection, const std::vector<ICardPage
 
 // Reads the tab rights of the user's group for the card of `templateId` (entity 34): the
 // denied page ids are appended to `deniedPages`, and `denyOpen` runs when the card's open
-// command is denied. Nothing is denied when the rows cannot be read.
+// command is denied. Nothing is denied when the rows cannot be read: tabs are the one kind of
+// right that fails open (MenuRights.h, invariant 3).
 void ApplyTabRights(const _ConnectionPtr& connection, UINT templateId, std::vector<UINT>& deniedPages,
                     const std::function<void()>& denyOpen);
 

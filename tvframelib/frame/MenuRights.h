@@ -12,7 +12,10 @@
 //     of the group "ADMIN" whatever USERS holds.
 //  3. Rights fail closed: when the rows cannot be read (no connection, no group, a query or a
 //     row that fails), the reader denies every command of the window that needs a right, so
-//     only the commands of CommandNeedsNoRight stay usable.
+//     only the commands of CommandNeedsNoRight stay usable. Tab rights are the one exception:
+//     when a card's tab rows cannot be read (ReadTabs not ok), ApplyTabRights (CardSave.h)
+//     withholds no tab and leaves the card's edit command alone, as the cards have always
+//     done; the card's commands keep their own, fail-closed, rights.
 //  4. A denied command id goes to the window's list of disabled commands; the main frame also
 //     removes it from its menu when the company parameter "AEMF_EP_M_P" is exactly "0".
 #pragma once
@@ -75,6 +78,7 @@ public:
     // A closed connection, a user without a row or without a group and any query error deny all.
     static MenuRightsResult Read(const _ConnectionPtr& connection, const CString& userName, int entity, UINT menuID);
     // The tab rows of a card or property view (entity 34, the card's template id); no exemption.
+    // `ok` false as above; its caller then withholds nothing (invariant 3's exception).
     static DeniedCommands ReadTabs(const _ConnectionPtr& connection, UINT templateID, const CString& group);
 
     // Creates USER_DENY on the connection when the database lacks it. FALSE when the catalogue

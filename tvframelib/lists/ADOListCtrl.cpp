@@ -378,9 +378,12 @@ BOOL CADOListCtrl::LoadPage(unsigned long page, int direction, int force, int fo
         if (m_pSynchroCtrl)
             m_pSynchroCtrl->DeleteAllItems();
         const ColumnSource source = MapColumns();
+        m_shown.columns = source;
         for (int i = 0; i < GetPageSize() && !rs->GetEOF(); ++i) {
             std::vector<_variant_t> values = ReadRow(source);
-            AddRowTexts(FormatRow(source, values, GetItemCount()));
+            // The texts are made before the values move into the row.
+            std::vector<CString> texts = FormatRow(source, values, GetItemCount());
+            AddRowTexts(texts, std::move(values));
             if (m_pSynchroCtrl) {
                 CString label;
                 if (i + 1 <= 9)
@@ -545,16 +548,50 @@ CString CADOListCtrl::FormatCell(const ColumnSource& source, int i, const _varia
     return text;
 }
 
+_variant_t CADOListCtrl::ShownValue(LPARAM source, int column) const
+{
+    const size_t c = static_cast<size_t>(column);
+    if (column < 0 || c >= m_shown.columns.index.size())
+        return _variant_t::Null();
+    if (source <= KeptSource(0)) {
+        const size_t kept = static_cast<size_t>(KeptSource(0) - source);
+        return kept < m_shown.kept.size() && c < m_shown.kept[kept].size() ? m_shown.kept[kept][c] : _variant_t::Null();
+    }
+    if (!m_shown.rows || source < 0)
+        return _variant_t::Null();
+    const tv::ado::RowStore& store = m_shown.rows->Store();
+    const long field = m_shown.columns.index[c];
+    if (field >= 0 && field < store.Width() && source < store.Available())
+        return store.At(static_cast<long>(source), field);
+    return _variant_t::Null();
+}
+
 CString CADOListCtrl::ShownText(int row, int column, LPARAM source)
 {
-    if (!m_shown.rows || column < 0 || static_cast<size_t>(column) >= m_shown.columns.index.size())
+    if (column < 0 || static_cast<size_t>(column) >= m_shown.columns.index.size())
         return CString();
-    const tv::ado::RowStore& store = m_shown.rows->Store();
-    const long field = m_shown.columns.index[static_cast<size_t>(column)];
-    _variant_t value = _variant_t::Null();
-    if (field >= 0 && field < store.Width() && source >= 0 && source < store.Available())
-        value = store.At(static_cast<long>(source), field);
-    return FormatCell(m_shown.columns, column, value, row).Left(1023);
+    return FormatCell(m_shown.columns, column, ShownValue(source, column), row).Left(1023);
+}
+
+BOOL CADOListCtrl::StoredRow(int row, std::vector<_variant_t>& values)
+{
+    auto* view = qobject_cast<tv::ListView*>(GetWidget());
+    const LPARAM source = view ? view->Model()->Source(row) : tv::ListRow::kNoSource;
+    if (source == tv::ListRow::kNoSource || m_shown.columns.index.size() != static_cast<size_t>(m_Columns.GetCount()))
+        return FALSE;
+    values.clear();
+    for (int column = 0; column < m_Columns.GetCount(); ++column)
+        values.push_back(ShownValue(source, column));
+    return TRUE;
+}
+
+void CADOListCtrl::KeepRow(int row, std::vector<_variant_t> values)
+{
+    auto* view = qobject_cast<tv::ListView*>(GetWidget());
+    if (!view)
+        return;
+    m_shown.kept.push_back(std::move(values));
+    view->Model()->SetSource(row, KeptSource(m_shown.kept.size() - 1));
 }
 
 int CADOListCtrl::AppendShownRows(const std::vector<LPARAM>& rows)
@@ -567,7 +604,7 @@ int CADOListCtrl::AppendShownRows(const std::vector<LPARAM>& rows)
     return model->AppendCallbackRows(rows.data(), static_cast<int>(rows.size()));
 }
 
-void CADOListCtrl::AddRowTexts(const std::vector<CString>& texts)
+void CADOListCtrl::AddRowTexts(const std::vector<CString>& texts, std::vector<_variant_t> values)
 {
     if (texts.empty())
         return;
@@ -576,6 +613,7 @@ void CADOListCtrl::AddRowTexts(const std::vector<CString>& texts)
         return;
     for (size_t i = 1; i < texts.size(); ++i)
         SetItemText(row, static_cast<int>(i), texts[i].Left(1023));
+    KeepRow(row, std::move(values));
     if (CheckIfSelected(m_nCurPage, row))
         CheckVirtItem(m_nCurPage, row, TRUE);
 }
@@ -583,8 +621,12 @@ void CADOListCtrl::AddRowTexts(const std::vector<CString>& texts)
 void CADOListCtrl::LoadGridRow()
 {
     const ColumnSource source = MapColumns();
+    if (m_shown.columns.index.empty())
+        m_shown.columns = source;
     std::vector<_variant_t> values = ReadRow(source);
-    AddRowTexts(FormatRow(source, values, GetItemCount()));
+    // The texts are made before the values move into the row.
+    std::vector<CString> texts = FormatRow(source, values, GetItemCount());
+    AddRowTexts(texts, std::move(values));
 }
 
 CString CADOListCtrl::FormatValues(int column, CString value)

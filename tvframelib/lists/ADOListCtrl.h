@@ -23,6 +23,8 @@
 //     load it stops, so a late request never cuts the next load short. While the owner waits
 //     for a loader it keeps dispatching every message (nothing taken off the queue is lost).
 //     The worker touches the control and the parent only on the GUI thread, in batches.
+//     What the worker reads of the list (m_strFilter, the recordset) changes only while no
+//     loader runs: the owner stops it first (LoadPage, BuildFilter, IfOpenClose).
 //  6. Row positions are 1-based, pages 0-based: CalcAbsPos(page, item) = page * size + item + 1.
 //
 // Files: ADOListCtrl.cpp (statement, paging, rows, ordering), ADOListCtrlLoad.cpp (all rows and
@@ -149,6 +151,8 @@ public:
     // Sets (or, with an empty value, removes) the filter value of a field and rebuilds
     // m_strFilter; the editor of SetFilter ends here.
     void SetFilterValue(const CString& field, const CString& value);
+    // Builds m_strFilter from m_mapFilter; a running loader thread is stopped first (it reads
+    // the filter), so the rows shown are those of a load still to come (Refresh).
     void BuildFilter();
     BOOL IfExist(CString value, int column, CString& message) override;
     void ItemDelete(BOOL confirm) override;
@@ -226,7 +230,30 @@ protected:
     CString ShownText(int row, int column, LPARAM source);
     // Appends text-callback rows for those store rows; the index of the first, -1 on failure.
     int AppendShownRows(const std::vector<LPARAM>& rows);
-    void AddRowTexts(const std::vector<CString>& texts);
+    // Appends a row with its texts; `values` (one per column definition) are kept as its stored
+    // values.
+    void AddRowTexts(const std::vector<CString>& texts, std::vector<_variant_t> values);
+    // The stored values of control row `row`, one per column definition: as the row was read,
+    // or as the list last wrote it. FALSE for a row the list neither read nor wrote (a row
+    // added to the control by hand), whose cells are only texts.
+    BOOL StoredRow(int row, std::vector<_variant_t>& values);
+    // Whether the list's query reports `field` as one that may hold NULL (false when unknown).
+    bool FieldAllowsNull(const CString& field);
+    // The value control cell (row, column) holds, read by the column's type: a choice column's
+    // stored code, a number by the column's picture (an empty number NULL where the field may
+    // hold NULL, else 0), a date (NULL when empty), else the text. An empty variant for a
+    // number or date that cannot be read.
+    _variant_t CellValue(int row, int column);
+    // Whether control cell (row, column) still shows `stored`, the value its row was read (or
+    // last written) with: such a cell was not edited.
+    bool CellShows(int row, int column, const _variant_t& stored);
+    // After row `row` was written: keeps what its cells now hold as its stored values (a cell
+    // that still shows its stored value keeps it, any other the typed value of its text,
+    // CellValue, NULL when unreadable), so the row is found by what it now holds.
+    void KeepCellValues(int row);
+    // One key column's condition on a stored value: "F IS NULL" for a NULL, else "F = ?" with
+    // the value appended to `params` as its own type (a text without its trailing blanks).
+    static CString StoredKeyPart(const CString& field, _variant_t value, std::vector<_variant_t>& params);
     BOOL CheckIfSelected(int page, int item);
     void RemoveVirtSelItem(int page, int item);
     void GetKeyValues(int row, CStringList* fields, CStringList* values);
@@ -236,8 +263,9 @@ protected:
     // A cell text turned into the typed value of its field type (5 number, 7 date, else text);
     // an empty variant for a number or date that cannot be read.
     static _variant_t TypedValue(const CString& text, int fieldType);
-    // The condition on every key column of one row ("F = ?" with the value bound, "F = ''" or
-    // "F IS NULL" for an empty key); ok is false when a key cannot be read as its type.
+    // The condition on every key column of one row: "F = ?" with the stored value bound as its
+    // own type (a text without its trailing blanks), "F IS NULL" for a NULL; ok is false when
+    // the list has no key column.
     struct KeyCondition {
         CString where;
         std::vector<_variant_t> params;
@@ -247,21 +275,30 @@ protected:
     // `affected` (may be null) gets the rows changed. Raises _com_error.
     static _RecordsetPtr RunBound(const _ConnectionPtr& connection, const CString& sql, const std::vector<_variant_t>& params,
                                   long options, long* affected = nullptr);
-    KeyCondition BuildKeyCondition(const std::function<CString(int column)>& valueOf);
+    KeyCondition BuildKeyCondition(const std::function<_variant_t(int column)>& valueOf);
     // Asks for the filter value of a column over `rect` (screen coordinates); FALSE when
     // cancelled. Tests and owners with an editor of their own override it.
     virtual BOOL EditFilterText(int column, const CRect& rect, CString& value);
     DECLARE_MESSAGE_MAP()
 
 private:
-    // The rows an all-rows load showed: a clone that shares the recordset's rows (so they stay
-    // when the recordset is closed or opened again) and where each column finds its value.
-    // Written and read on the owner's thread only.
+    // What the rows of the control were made from, so that a row is found in the database by
+    // its stored values, never by its texts. A row's source value (tv::ListModel::Source) names
+    // either a row of `rows`, the clone an all-rows load shares with the recordset (so the rows
+    // stay when the recordset is closed or opened again), or (KeptSource) an entry of `kept`,
+    // the values of a row added with its texts (page rows, streamed rows, rows the list wrote).
+    // Written and read on the owner's thread only; every load starts it afresh.
     struct ShownRows {
         _RecordsetPtr rows;
         ColumnSource columns;
+        std::vector<std::vector<_variant_t>> kept;
     };
     ShownRows m_shown;
+    static constexpr LPARAM KeptSource(size_t index) { return -2 - static_cast<LPARAM>(index); }
+    // The value of column `column` of the row that `source` names; NULL when it names none.
+    _variant_t ShownValue(LPARAM source, int column) const;
+    // Keeps `values` as the stored values of control row `row`.
+    void KeepRow(int row, std::vector<_variant_t> values);
 
     friend UINT LoadThreadProc(LPVOID list);
     void StopLoader();

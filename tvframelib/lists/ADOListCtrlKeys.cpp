@@ -78,7 +78,7 @@ _RecordsetPtr CADOListCtrl::RunBound(const _ConnectionPtr& connection, const CSt
     command->PutCommandText(_bstr_t(sql.qt()));
     command->PutCommandType(adCmdText);
     for (const _variant_t& value : params) {
-        const DataTypeEnum type = value.vt == VT_R8 ? adDouble : value.vt == VT_DATE ? adDBTimeStamp : adVarWChar;
+        const DataTypeEnum type = tv::ado::ParameterTypeOf(value);
         const long size = value.vt == VT_BSTR ? std::max<long>(1, value.BstrText().size()) : 0;
         command->GetParameters()->Append(command->CreateParameter(_bstr_t(""), type, adParamInput, size, value));
     }
@@ -440,6 +440,8 @@ void CADOListCtrl::SetFilterValue(const CString& field, const CString& value)
 
 void CADOListCtrl::BuildFilter()
 {
+    // A loader thread reads m_strFilter when it starts: it ends before the text changes.
+    StopLoader();
     QStringList conditions;
     for (const auto& [field, raw] : m_mapFilter) {
         const int column = GetColNumber(field);
@@ -534,7 +536,20 @@ CString CADOListCtrl::GetComError(const _com_error& error)
     return text;
 }
 
-CADOListCtrl::KeyCondition CADOListCtrl::BuildKeyCondition(const std::function<CString(int column)>& valueOf)
+CString CADOListCtrl::StoredKeyPart(const CString& field, _variant_t value, std::vector<_variant_t>& params)
+{
+    if (value.IsNullOrEmpty())
+        return field + CString(" IS NULL");
+    if (value.vt == VT_BSTR) {
+        // Trailing blanks do not count in a comparison (a fixed-length key keeps them).
+        CString text(value.BstrText());
+        value = _variant_t(text.TrimRight());
+    }
+    params.push_back(value);
+    return field + CString(" = ?");
+}
+
+CADOListCtrl::KeyCondition CADOListCtrl::BuildKeyCondition(const std::function<_variant_t(int column)>& valueOf)
 {
     KeyCondition key;
     QStringList parts;
@@ -542,23 +557,9 @@ CADOListCtrl::KeyCondition CADOListCtrl::BuildKeyCondition(const std::function<C
         if (!m_Columns.GetColKey(column))
             continue;
         const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
-        const int type = m_Columns.GetColFldType(column);
-        CString value = valueOf(column);
-        value.TrimRight();
-        if (value.IsEmpty()) {
-            parts << (type == adVarChar ? QStringLiteral("%1 = ''") : QStringLiteral("%1 IS NULL")).arg(field.qt());
-            continue;
-        }
-        const bool text = type == adVarChar || type == adLongVarChar || (type != adDouble && type != adDate && m_nKeyType == 0);
-        _variant_t bound = TypedValue(value, text ? adVarChar : type == adDate ? adDate : adDouble);
-        if (bound.vt == VT_EMPTY) {
-            key.ok = false;
-            continue;
-        }
-        parts << QStringLiteral("%1 = ?").arg(field.qt());
-        key.params.push_back(bound);
+        parts << StoredKeyPart(field, valueOf(column), key.params).qt();
     }
-    key.ok = key.ok && !parts.isEmpty();
+    key.ok = !parts.isEmpty();
     key.where = CString(parts.join(QStringLiteral(" AND ")));
     return key;
 }
@@ -583,7 +584,12 @@ void CADOListCtrl::ItemDelete(BOOL confirm)
         const int row = GetNextItem(-1, LVNI_SELECTED);
         focused = GetFocusedItem();
         CString error;
-        const KeyCondition key = BuildKeyCondition([&](int column) { return GetItemText(row, column); });
+        // The row is found by the key values it was read with, never by the texts it shows (a
+        // picture may show two keys alike).
+        std::vector<_variant_t> stored;
+        const bool known = StoredRow(row, stored) != FALSE;
+        const KeyCondition key =
+            known ? BuildKeyCondition([&](int column) { return stored[static_cast<size_t>(column)]; }) : KeyCondition{CString(), {}, false};
         if (!key.ok) {
             error = CString("The row's key cannot be read.");
         } else {
@@ -642,17 +648,7 @@ long CADOListCtrl::DeleteShownRows(CString& error)
             for (rs->MoveFirst(); !rs->GetEOF(); rs->MoveNext()) {
                 const KeyCondition key = BuildKeyCondition([&](int column) {
                     const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
-                    if (m_Columns.GetColFldType(column) == adDate) {
-                        const _variant_t v = rs->GetFields()->GetItem(_variant_t(field.qt()))->GetValue();
-                        if (v.IsNullOrEmpty())
-                            return CString();
-                        SYSTEMTIME st{};
-                        _variant_t d = v;
-                        d.ChangeType(VT_DATE);
-                        VariantTimeToSystemTime(d.date, &st);
-                        return CGRDate().DateToAnsi(st, 0, 0);
-                    }
-                    return m_GenData.GetStrField(field, 0);
+                    return rs->GetFields()->GetItem(_variant_t(field.qt()))->GetValue();
                 });
                 if (!key.ok)
                     tv::ado::Raise(E_FAIL, QStringLiteral("a row's key cannot be read"));

@@ -95,7 +95,7 @@ BOOL CADOListCtrl::LoadAllRows(long load)
         OnGui([&] {
             DeleteAllItems();
             m_mapSelected.clear();
-            m_shown = ShownRows{shown, shown ? source : ColumnSource()};
+            m_shown = ShownRows{shown, source, {}};
         });
         if (!empty) {
             // While the rows are still being read the count is the rows read so far.
@@ -136,7 +136,9 @@ BOOL CADOListCtrl::LoadAllRows(long load)
                         return;
                     }
                     for (auto& values : batch) {
-                        AddRowTexts(FormatRow(source, values, GetItemCount()));
+                        // The texts are made before the values move into the row.
+                        std::vector<CString> texts = FormatRow(source, values, GetItemCount());
+                        AddRowTexts(texts, std::move(values));
                         progress(1);
                     }
                 });

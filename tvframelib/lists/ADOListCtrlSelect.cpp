@@ -162,6 +162,65 @@ void CADOListCtrl::GetSerialized2List(CStringList& list)
     }
 }
 
+bool CADOListCtrl::FieldAllowsNull(const CString& field)
+{
+    try {
+        _RecordsetPtr rs = m_GenData.m_rsCurrent.GetRecordset();
+        if (!rs || (rs->GetState() & adStateOpen) == 0)
+            return false;
+        FieldsPtr fields = rs->GetFields();
+        const long index = fields->IndexOf(field.qt());
+        return index >= 0 && (fields->ItemAt(index)->GetAttributes() & (adFldIsNullable | adFldMayBeNull)) != 0;
+    } catch (const _com_error&) {
+        return false;
+    }
+}
+
+_variant_t CADOListCtrl::CellValue(int row, int column)
+{
+    CString text = GetItemText(row, column);
+    if (m_Columns.GetColType(column) == 1)
+        text = m_Columns.ChangeFromLectical(column, m_Columns.GetIndexSavedOfCB(column), text);
+    const int type = m_Columns.GetColFldType(column);
+    if (type == adDouble) {
+        if (CString(text).Trim().IsEmpty()) {
+            const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
+            return FieldAllowsNull(field) ? _variant_t::Null() : _variant_t(0.0);
+        }
+        CString picture = m_Columns.GetColPicture(column);
+        if (picture.IsEmpty())
+            picture = m_Columns.GetColMask(column);
+        return picture.IsEmpty() ? TypedValue(text, adDouble) : _variant_t(CStringEx::UnTransform(text, picture, 0, 1));
+    }
+    if (type == adDate)
+        return CGRDate::IsEmpty(text) ? _variant_t::Null() : TypedValue(text, adDate);
+    return _variant_t(text);
+}
+
+bool CADOListCtrl::CellShows(int row, int column, const _variant_t& stored)
+{
+    return GetItemText(row, column) == FormatCell(m_shown.columns, column, stored, row).Left(1023);
+}
+
+void CADOListCtrl::KeepCellValues(int row)
+{
+    const int count = m_Columns.GetCount();
+    if (m_shown.columns.index.size() != static_cast<size_t>(count))
+        return;
+    std::vector<_variant_t> stored;
+    const bool known = StoredRow(row, stored) != FALSE;
+    std::vector<_variant_t> now;
+    for (int column = 0; column < count; ++column) {
+        if (known && CellShows(row, column, stored[static_cast<size_t>(column)])) {
+            now.push_back(stored[static_cast<size_t>(column)]);
+            continue;
+        }
+        const _variant_t value = CellValue(row, column);
+        now.push_back(value.vt == VT_EMPTY ? _variant_t::Null() : value);
+    }
+    KeepRow(row, std::move(now));
+}
+
 BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
 {
     static const QRegularExpression plainName(QStringLiteral("^\\[?[A-Za-z_\\x{0370}-\\x{03FF}][A-Za-z0-9_\\x{0370}-\\x{03FF}]*\\]?$"));
@@ -169,33 +228,28 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         AfxMessageBox(CString("Unable to open Recordset."), MB_OK);
         return FALSE;
     }
-    // The values to write, converted by the column's type (never the display text).
+    const bool insert = key == GLL_KEY_INSERT;
+    // The row as it was read (or last written): a changed row is found by these key values,
+    // and a cell that still shows its stored value was not edited and is not written again
+    // (its text may be cut or rounded by the column's picture).
+    std::vector<_variant_t> stored;
+    const bool known = StoredRow(row, stored) != FALSE;
+    if (!insert && !known) {
+        AfxMessageBox(CString("Recordset is empty."), MB_OK);
+        return FALSE;
+    }
     QStringList names;
     std::vector<_variant_t> values;
     for (int i = 0; i < columns && i < m_Columns.GetCount(); ++i) {
         const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(i));
         if (field.IsEmpty() || !plainName.match(field.qt()).hasMatch())
             continue;
-        CString text = GetItemText(row, i);
-        if (m_Columns.GetColType(i) == 1)
-            text = m_Columns.ChangeFromLectical(i, m_Columns.GetIndexSavedOfCB(i), text);
-        const int type = m_Columns.GetColFldType(i);
-        _variant_t value;
-        if (type == adDouble) {
-            CString picture = m_Columns.GetColPicture(i);
-            if (picture.IsEmpty())
-                picture = m_Columns.GetColMask(i);
-            value = picture.IsEmpty() ? TypedValue(text, adDouble) : _variant_t(CStringEx::UnTransform(text, picture, 0, 1));
-            if (value.vt == VT_EMPTY)
-                value = CString(text).Trim().IsEmpty() ? _variant_t(0.0) : _variant_t();
-        } else if (type == adDate) {
-            value = CGRDate::IsEmpty(text) ? _variant_t::Null() : TypedValue(text, adDate);
-        } else {
-            value = _variant_t(text);
-        }
+        if (!insert && CellShows(row, i, stored[static_cast<size_t>(i)]))
+            continue;
+        const _variant_t value = CellValue(row, i);
         if (value.vt == VT_EMPTY) {
             CString error;
-            error.Format("The value \"%s\" of column %d cannot be written.", text, i);
+            error.Format("The value \"%s\" of column %d cannot be written.", GetItemText(row, i), i);
             ReportFailure(error);
             return FALSE;
         }
@@ -203,21 +257,14 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         values.push_back(value);
     }
     if (names.isEmpty())
-        return FALSE;
+        return insert ? FALSE : TRUE;   // nothing was edited: nothing to write
     CString sql;
     std::vector<_variant_t> params = values;
-    if (key == GLL_KEY_INSERT) {
+    if (insert) {
         sql.Format("INSERT INTO %s (%s) VALUES (%s)", m_strDefTable, CString(names.join(QStringLiteral(", "))),
                    CString(QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
     } else {
-        // The stored row is found by its key as it was when editing began.
-        const int firstKey = m_Columns.Get1stKeyCol();
-        const KeyCondition where = BuildKeyCondition([&](int column) {
-            CString text = GetItemText(row, column);
-            if (column == firstKey && m_Columns.GetColEditable(column) && !m_strEditKey.IsEmpty() && text != m_strEditKey)
-                return m_strEditKey;
-            return text;
-        });
+        const KeyCondition where = BuildKeyCondition([&](int column) { return stored[static_cast<size_t>(column)]; });
         if (!where.ok) {
             AfxMessageBox(CString("Recordset is empty."), MB_OK);
             return FALSE;
@@ -249,6 +296,8 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         AfxMessageBox(m_strLastError, MB_OK);
         return FALSE;
     }
+    // The row now stands for what was written, so a second edit finds it by its new key.
+    KeepCellValues(row);
     m_bResortAfterSave = 1;
     return TRUE;
 }

@@ -255,6 +255,15 @@ void CXListCtrl::AddKeyCondition(CString& where, std::vector<_variant_t>& params
 
 void CXListCtrl::MkKeySQLStr(CString& where, int column, const CStringList* values)
 {
+    // The row being changed or deleted is found by the values it was read (or last written)
+    // with, never by its texts: a picture may show two keys alike, a long text is cut.
+    std::vector<_variant_t> stored;
+    if ((!values || values == &m_lstOldValues) && m_dwMode != XLIST_MODE_NEW && StoredRow(m_nCurRow, stored)) {
+        if (!where.IsEmpty())
+            where += CString(" AND ");
+        where += StoredKeyPart(m_GenData.ExtractFieldName(m_Columns.GetColField(column)), stored[static_cast<size_t>(column)], m_editParams);
+        return;
+    }
     CString value;
     POSITION pos = values ? values->FindIndex(column) : nullptr;
     value = pos ? values->GetAt(pos) : GetItemText(m_nCurRow, column);
@@ -341,7 +350,8 @@ BOOL CXListCtrl::SaveValues()
     m_bEditing = 1;
     OpenData(m_dwMode == XLIST_MODE_CHANGE ? &m_lstOldValues : nullptr, FALSE);
     BOOL result = TRUE;
-    if (DataAction()) {
+    const bool acted = DataAction();
+    if (acted) {
         for (int i = 0; i < m_nCurCol; ++i) {
             const LRESULT answer = Notify(WM_XLIST_SAVEFIELD, static_cast<WPARAM>(m_nCurRow), i);
             if (m_bSelfSave && !answer)
@@ -357,6 +367,9 @@ BOOL CXListCtrl::SaveValues()
         }
     }
     if (result) {
+        // The row now stands for what was written: a next change finds it by what it holds.
+        if (acted && (m_dwMode == XLIST_MODE_NEW || m_dwMode == XLIST_MODE_CHANGE))
+            KeepCellValues(m_nCurRow);
         if (m_bSelfSave)
             CloseRec();
         else

@@ -9,7 +9,9 @@
 // Invariants:
 //  1. The key queries (FormatDefSql, MkKeySQLStr, GenSQLKodikos) carry every value taken from a
 //     cell or an editor as a bound parameter ('?' markers, values in m_editParams in order);
-//     field names come only from the column definitions.
+//     field names come only from the column definitions. A row the list read (or wrote) is
+//     found by its stored values (CADOListCtrl::StoredRow), never by its texts, and a change
+//     writes only the cells that no longer show their stored value.
 //  2. At most one editor exists; m_nEditorKind is -1 without one.
 //  3. A failed update, a refused save or a cancelled editor puts the row's old texts back (or
 //     removes the new row) and ends with WM_XLIST_EDITEND (1, mode).

@@ -440,6 +440,11 @@ BOOL CXListCtrl::SaveField(int row, int column)
     const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
     if (field.IsEmpty() || NameListed(m_strSkipFields, field))
         return TRUE;
+    // A cell of a changed row that still shows what was read keeps the stored value: its text
+    // may be cut or rounded by the column's picture, or empty for a NULL.
+    std::vector<_variant_t> stored;
+    if (m_dwMode == XLIST_MODE_CHANGE && StoredRow(row, stored) && CellShows(row, column, stored[static_cast<size_t>(column)]))
+        return TRUE;
     const CString mask = CString(m_Columns.GetColMask(column)).Trim();
     const DataTypeEnum type = m_GenDataEdit.GetFieldType(field);
     if (m_Columns.GetColType(column) == kEditChoice)

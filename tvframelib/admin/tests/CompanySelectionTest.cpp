@@ -104,6 +104,41 @@ TEST_P(CompanySelection, ListsTheCompaniesTheUserMayOpen)
     }
 }
 
+TEST_P(CompanySelection, DenialsThatCannotBeReadListNoCompany)
+{
+    ExecRoot(QStringLiteral("DROP TABLE dbo.USER_DB_DENY"));
+    ExecRoot(QStringLiteral("DELETE FROM dbo.ETEREIES WHERE Kodikos = 'ΦΑΡΜ02'"));
+    for (const char* defaultCode : {"", "ΦΑΡΜ01"}) {
+        SCOPED_TRACE(defaultCode);
+        tv::test::MessageBoxAnswers boxes;
+        CEtaireies dialog;
+        dialog.m_bAlwaysShow = 1;
+        dialog.m_strDefCodeEtairias = CString(defaultCode);
+        QStringList shown;
+        Run(dialog, "μαρία", [&](CEtaireies* d) {
+            shown = Codes(d);
+            d->EndDialog(IDABORT);
+        });
+        if (*defaultCode) {
+            EXPECT_EQ(QStringList{QStringLiteral("ΦΑΡΜ01")}, shown) << "the default company does not depend on the denials";
+            EXPECT_EQ(0u, boxes.Count());
+        } else {
+            EXPECT_TRUE(shown.isEmpty()) << "unknown denials list no company";
+            EXPECT_GE(boxes.Count(), 1u) << "the error is shown";
+        }
+    }
+    // The single company left is not chosen by itself either.
+    tv::test::MessageBoxAnswers boxes;
+    CEtaireies dialog;
+    int shownDialogs = 0;
+    EXPECT_NE(IDOK, Run(dialog, "μαρία", [&](CEtaireies* d) {
+        ++shownDialogs;
+        d->EndDialog(IDABORT);
+    }));
+    EXPECT_EQ(1, shownDialogs);
+    EXPECT_TRUE(dialog.m_recEtaireia.Kodikos.IsEmpty());
+}
+
 TEST_P(CompanySelection, ChoosingHandsOnTheConnectionAndRecord)
 {
     tv::session::SetBuiltInAccountPassword(CString("μυστικό-42"));

@@ -5,6 +5,7 @@
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/CardSave.h"
 #include "tvframelib/frame/MenuRights.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +202,25 @@ TEST_P(MenuRights, WindowAndTabReaders)
     // tabs have no exemption: the administrators' group gets its own tab rows
     EXPECT_EQ(CMenuRights::ReadTabs(m_connection, 130, CString("ADMIN")).ids, (std::vector<UINT>{8}));
     EXPECT_FALSE(CMenuRights::ReadWindow(nullptr, 31, 5001, CString("ΛΟΓ")).ok);
+}
+
+TEST_P(MenuRights, TabsAreTheOneRightThatFailsOpen)
+{
+    CTVSession::m_strUserGroup = CString("ΛΟΓ");
+    std::vector<UINT> pages;
+    int openDenied = 0;
+    tv::frame::ApplyTabRights(m_connection, 130, pages, [&] { ++openDenied; });
+    EXPECT_EQ(pages, (std::vector<UINT>{7}));
+    EXPECT_EQ(1, openDenied);
+    // rows that cannot be read withhold no tab, where the window readers deny everything
+    ExecRoot(QStringLiteral("DROP TABLE dbo.USER_DENY"));
+    ExecRoot(QStringLiteral("CREATE TABLE dbo.USER_DENY (UsrGrpCode char(5) NULL)"));
+    EXPECT_FALSE(CMenuRights::ReadWindow(m_connection, 31, 5001, CString("ΛΟΓ")).ok);
+    pages.clear();
+    openDenied = 0;
+    tv::frame::ApplyTabRights(m_connection, 130, pages, [&] { ++openDenied; });
+    EXPECT_TRUE(pages.empty());
+    EXPECT_EQ(0, openDenied);
 }
 
 TEST_P(MenuRights, TheBuiltInAccountIsExemptWhateverUsersHolds)

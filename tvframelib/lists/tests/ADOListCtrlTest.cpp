@@ -76,31 +76,34 @@ protected:
         }
     }
 
+    struct Def {
+        const char* title;
+        const char* field;
+        int type;
+        int key;
+        const char* picture = "";
+    };
+
     template <class List = CADOListCtrl>
-    List& MakeList(const QString& sql, bool pages)
+    List& MakeList(const QString& sql, bool pages, std::vector<Def> defs = {}, const char* table = "ITEMS")
     {
         auto* made = new List;
         list.reset(made);
         made->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 560, 360), &parent, 1001);
         made->OnInit(TRUE, TRUE, FALSE);
-        struct Def {
-            const char* title;
-            const char* field;
-            int type;
-            int key;
-        };
-        const Def defs[] = {{"Ομάδα", "GRP", 200, 1}, {"Κωδικός", "CODE", 200, 1}, {"Όνομα", "NAME", 200, 0}, {"Τιμή", "PRICE", 5, 0}};
+        if (defs.empty())
+            defs = {{"Ομάδα", "GRP", 200, 1}, {"Κωδικός", "CODE", 200, 1}, {"Όνομα", "NAME", 200, 0}, {"Τιμή", "PRICE", 5, 0}};
         int i = 0;
         for (const Def& d : defs) {
             made->m_Columns.AddColumn(CString(d.title), CString(d.field), 100, 40, 0, CString(), d.type, 1, CString(), 0, CString(), d.key,
-                                      CString(), CString());
+                                      CString(d.picture), CString());
             made->m_Columns.SetColFilterable(1, i);
             made->InsertColumnEx(i++, CString(d.title), LVCFMT_LEFT, 100);
         }
         made->m_Columns.m_nDefOrderCol = 1;
         made->m_pConnection = connection;
         made->SetDefSQL(CString(sql));
-        made->SetDefTable(CString("ITEMS"));
+        made->SetDefTable(CString(table));
         made->SetBufferMode(pages ? TRUE : FALSE);
         made->m_bFocusOnRedraw = 0;
         return *made;
@@ -335,6 +338,20 @@ TEST_P(AdoList, AStoppedLoadNeverCutsTheNextOneShort)
     EXPECT_FALSE(l.IsLoading());
 }
 
+TEST_P(AdoList, AFilterSetDuringAThreadedLoadStopsTheLoaderFirst)
+{
+    Fill(3000);
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT GRP, CODE, NAME, PRICE FROM ITEMS ORDER BY CODE"), false);
+    l.m_bLoadInThread = 1;
+    l.LoadItems();   // the loader reads the filter text as it starts
+    l.SetFilterValue(CString("PRICE"), CString(">4000"));
+    EXPECT_FALSE(l.IsLoading());
+    l.Refresh();
+    tv::WaitWithMessageLoop([&] { return !l.IsLoading(); }, 60000);
+    EXPECT_EQ(334, l.GetItemCount());   // 1.5 * i > 4000 from C2667 on
+    EXPECT_EQ(CString("C2667"), l.GetItemText(0, 1));
+}
+
 // ---- keys, finds, filters -------------------------------------------------------------------------
 
 TEST_P(AdoList, KeysFindTheirRowAndAMissingKeyIsNotRowZero)
@@ -518,10 +535,100 @@ TEST_P(AdoList, ARowIsWrittenBackByItsWholeKeyWithTypedValues)
         if (l.GetItemText(r, 1) == CString("C003"))
             c003 = r;
     ASSERT_GE(c003, 0);
+    l.SetItemText(c003, 2, CString("άλλο"));
     EXPECT_FALSE(l.ItemSaveLast(c003, 4, GLL_KEY_EDIT));
     ASSERT_EQ(1u, boxes.texts.size());
     EXPECT_EQ(CString("Recordset is empty."), boxes.texts[0]);
     EXPECT_EQ(0, CountRows(QStringLiteral("WHERE CODE = 'C003'")));
+}
+
+TEST_P(AdoList, ASavedRowWritesOnlyTheCellsTheUserChangedFromTypedValues)
+{
+    Exec("CREATE TABLE NOTES (ID varchar(10) NOT NULL PRIMARY KEY, BODY varchar(4000) NULL, QTY float NULL, RATE float NULL, "
+         "CNT float NOT NULL)");
+    const QString body = QString(2000, u'λ');
+    tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    auto stored = [&](const char* column) {
+        return OpenQuery(connection, QStringLiteral("SELECT %1 FROM NOTES WHERE ID = 'N1'").arg(QLatin1String(column)), adOpenStatic,
+                         adLockReadOnly)
+            ->GetFields()
+            ->ItemAt(0)
+            ->GetValue();
+    };
+    for (bool pages : {false, true}) {
+        SCOPED_TRACE(pages);
+        Exec("DELETE FROM NOTES");
+        Exec(QStringLiteral("INSERT INTO NOTES (ID, BODY, QTY, RATE, CNT) VALUES ('N1', '%1', NULL, 1.23456, 5)").arg(body));
+        CADOListCtrl& l = MakeList(QStringLiteral("SELECT ID, BODY, QTY, RATE, CNT FROM NOTES ORDER BY ID"), pages,
+                                   {{"Κωδικός", "ID", 200, 1},
+                                    {"Κείμενο", "BODY", 200, 0},
+                                    {"Ποσότητα", "QTY", 5, 0, "999.99"},
+                                    {"Συντελεστής", "RATE", 5, 0, "999.99"},
+                                    {"Πλήθος", "CNT", 5, 0, "999.99"}},
+                                   "NOTES");
+        l.LoadItems();
+        ASSERT_EQ(1, l.GetItemCount());
+        ASSERT_EQ(CString("1.23"), l.GetItemText(0, 3));
+        // Only the count was edited: the long text, the NULL and the finer number stay as stored.
+        l.SetItemText(0, 4, CString("7"));
+        ASSERT_TRUE(l.ItemSaveLast(0, 5, GLL_KEY_EDIT));
+        EXPECT_EQ(body, ValueText(stored("BODY")));
+        EXPECT_TRUE(stored("QTY").IsNullOrEmpty());
+        EXPECT_DOUBLE_EQ(1.23456, static_cast<double>(stored("RATE")));
+        EXPECT_DOUBLE_EQ(7, static_cast<double>(stored("CNT")));
+        // Edited again: the number typed is written; an emptied number is NULL where the column
+        // allows it and 0 where it does not.
+        l.SetItemText(0, 2, CString("2.5"));
+        ASSERT_TRUE(l.ItemSaveLast(0, 5, GLL_KEY_EDIT));
+        EXPECT_DOUBLE_EQ(2.5, static_cast<double>(stored("QTY")));
+        l.SetItemText(0, 2, CString(""));
+        l.SetItemText(0, 4, CString(""));
+        ASSERT_TRUE(l.ItemSaveLast(0, 5, GLL_KEY_EDIT));
+        EXPECT_TRUE(stored("QTY").IsNullOrEmpty());
+        EXPECT_DOUBLE_EQ(0, static_cast<double>(stored("CNT")));
+        EXPECT_DOUBLE_EQ(1.23456, static_cast<double>(stored("RATE")));
+        EXPECT_EQ(body, ValueText(stored("BODY")));
+    }
+}
+
+TEST_P(AdoList, DeletesAndWriteBacksFindTheRowByItsStoredKeyNotItsText)
+{
+    Exec("CREATE TABLE NUMS (K float NOT NULL PRIMARY KEY, NAME varchar(20) NULL)");
+    auto names = [&] {
+        QStringList out;
+        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT K, NAME FROM NUMS ORDER BY K"), adOpenStatic, adLockReadOnly);
+        for (; !rs->GetEOF(); rs->MoveNext())
+            out << QString::number(static_cast<double>(rs->GetFields()->ItemAt(0)->GetValue())) + QLatin1Char('=')
+                       + ValueText(rs->GetFields()->ItemAt(1)->GetValue());
+        return out.join(u' ');
+    };
+    tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    for (bool pages : {false, true}) {
+        SCOPED_TRACE(pages);
+        Exec("DELETE FROM NUMS");
+        Exec("INSERT INTO NUMS (K, NAME) VALUES (7.6, 'seven'), (8, 'eight')");
+        CADOListCtrl& l = MakeList(QStringLiteral("SELECT K, NAME FROM NUMS ORDER BY K"), pages,
+                                   {{"Κλειδί", "K", 5, 1, "999"}, {"Όνομα", "NAME", 200, 0}}, "NUMS");
+        l.LoadItems();
+        ASSERT_EQ(2, l.GetItemCount());
+        ASSERT_EQ(l.GetItemText(0, 0), l.GetItemText(1, 0));   // both keys show as 8
+        l.SetItemText(0, 1, CString("επτά"));
+        ASSERT_TRUE(l.ItemSaveLast(0, 2, GLL_KEY_EDIT));
+        EXPECT_EQ(QStringLiteral("7.6=επτά 8=eight"), names());
+        Boxes boxes(IDOK);
+        l.SetFocusedItem(0, TRUE, TRUE);
+        l.ItemDelete(FALSE);
+        EXPECT_TRUE(boxes.texts.empty());
+        EXPECT_EQ(QStringLiteral("8=eight"), names());
+        ASSERT_EQ(1, l.GetItemCount());
+        // A row the list did not read has no stored key: it is neither deleted nor written.
+        l.InsertItem(1, CString("8"));
+        l.SetFocusedItem(1, TRUE, TRUE);
+        l.ItemDelete(FALSE);
+        EXPECT_EQ(1u, boxes.texts.size());
+        EXPECT_FALSE(l.ItemSaveLast(1, 2, GLL_KEY_EDIT));
+        EXPECT_EQ(QStringLiteral("8=eight"), names());
+    }
 }
 
 // ---- XML -------------------------------------------------------------------------------------------

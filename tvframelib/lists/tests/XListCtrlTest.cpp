@@ -573,6 +573,77 @@ TEST_P(XList, SaveFieldSkipsWholeNamesAndFieldsTheParentSaved)
     }
 }
 
+TEST_P(XList, AChangeOrDeleteFindsTheRowByItsStoredKeyAndWritesOnlyTheEditedCells)
+{
+    // Keys 7.6 and 8 both show as "8"; the row's NULL quantity shows empty and its rate 1.23456
+    // shows rounded: none of these texts may reach the database.
+    Exec("CREATE TABLE NUMS (K float NOT NULL PRIMARY KEY, QTY float NULL, RATE float NULL, NAME varchar(20) NULL)");
+    Exec("INSERT INTO NUMS (K, QTY, RATE, NAME) VALUES (7.6, NULL, 1.23456, 'seven'), (8, 2, 3, 'eight')");
+    auto stored = [&] {
+        QStringList out;
+        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT K, QTY, RATE, NAME FROM NUMS ORDER BY K"), adOpenStatic, adLockReadOnly);
+        for (; !rs->GetEOF(); rs->MoveNext()) {
+            QStringList row;
+            for (long i = 0; i < 4; ++i) {
+                const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
+                row << (v.vt == VT_NULL ? QStringLiteral("NULL") : i < 3 ? QString::number(static_cast<double>(v)) : v.BstrText());
+            }
+            out << row.join(u'|');
+        }
+        return out.join(u' ').toStdString();
+    };
+    ScriptedList nums;
+    nums.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 560, 360), &parent, 1002);
+    nums.OnInit(TRUE, FALSE, FALSE);
+    struct Def {
+        const char* title;
+        const char* field;
+        int fieldType;
+        int key;
+        const char* picture;
+    };
+    const Def defs[] = {{"Κλειδί", "K", 5, 1, "999"}, {"Ποσότητα", "QTY", 5, 0, "999.99"}, {"Συντελεστής", "RATE", 5, 0, "999.99"}, {"Όνομα", "NAME", 200, 0, ""}};
+    int i = 0;
+    for (const Def& d : defs) {
+        nums.m_Columns.AddColumn(CString(d.title), CString(d.field), 100, 40, 0, CString(), d.fieldType, 1, CString(), 0, CString(), d.key,
+                                 CString(d.picture), CString());
+        nums.InsertColumnEx(i++, CString(d.title), LVCFMT_LEFT, 100);
+    }
+    nums.m_Columns.m_nDefOrderCol = 0;
+    nums.m_pConnection = connection;
+    nums.SetDefSQL(CString("SELECT K, QTY, RATE, NAME FROM NUMS"));
+    nums.SetDefTable(CString("NUMS"));
+    nums.m_bFocusOnRedraw = 0;
+    nums.LoadItems();
+    ASSERT_EQ(2, nums.GetItemCount());
+    ASSERT_EQ(nums.GetItemText(0, 0), nums.GetItemText(1, 0));
+    auto rowNamed = [&](const char* name) {
+        for (int row = 0; row < nums.GetItemCount(); ++row)
+            if (nums.GetItemText(row, 3) == CString(name))
+                return row;
+        return -1;
+    };
+    // The second change finds the row as the first wrote it.
+    const std::pair<const char*, const char*> changes[] = {{"seven", "επτά"}, {"επτά", "εφτά"}};
+    for (const auto& [before, name] : changes) {
+        const int row = rowNamed(before);
+        ASSERT_GE(row, 0);
+        nums.SetFocusedItem(row, TRUE, TRUE);
+        nums.m_nFocusedCol = 3;
+        nums.script = {{name}};
+        nums.SendMessage(WM_COMMAND, ID_RECORD_OPEN, 0);
+        EXPECT_EQ(QStringLiteral("7.6|NULL|1.23456|%1 8|2|3|eight").arg(QString::fromUtf8(name)).toStdString(), stored());
+    }
+    Boxes boxes(IDYES);
+    const int row = rowNamed("εφτά");
+    ASSERT_GE(row, 0);
+    nums.SetFocusedItem(row, TRUE, TRUE);
+    nums.SetSelectionMark(row);
+    nums.SendMessage(WM_COMMAND, ID_RECORD_DELETE, 0);
+    EXPECT_EQ("8|2|3|eight", stored());
+    nums.DestroyWindow();
+}
+
 TEST_P(XList, KeyQueriesBindEveryValue)
 {
     list.m_nCurRow = RowOf("G2", "C1");
