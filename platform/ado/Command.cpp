@@ -40,24 +40,6 @@ VARTYPE VariantTypeOf(DataTypeEnum t)
 }
 }
 
-DataTypeEnum tv::ado::ParameterTypeOf(const _variant_t& value)
-{
-    switch (value.vt) {
-    case VT_I2: return adSmallInt;
-    case VT_I4:
-    case VT_INT: return adInteger;
-    case VT_I8: return adBigInt;
-    case VT_UI1: return adUnsignedTinyInt;
-    case VT_R4: return adSingle;
-    case VT_R8: return adDouble;
-    case VT_CY: return adCurrency;
-    case VT_DECIMAL: return adDecimal;
-    case VT_BOOL: return adBoolean;
-    case VT_DATE: return adDBTimeStamp;
-    default: return adVarWChar;
-    }
-}
-
 void _Parameter::PutSize(long s)
 {
     if (s < 0)

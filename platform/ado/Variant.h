@@ -226,8 +226,4 @@ private:
 namespace tv::ado {
 // Throws _com_error(hr, description, source).
 [[noreturn]] void Raise(HRESULT hr, const QString& description = QString(), const QString& source = QString());
-// The parameter type that carries `value` as its own type (a double as adDouble, a date as
-// adDBTimeStamp, an integer as its integer type, a decimal as adDecimal, ...); adVarWChar for a
-// text, a NULL and any other value.
-DataTypeEnum ParameterTypeOf(const _variant_t& value);
 }

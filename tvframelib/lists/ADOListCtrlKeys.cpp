@@ -8,6 +8,7 @@
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenMsg.h"
 
+#include "platform/ado/FieldTypes.h"
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/FileSystem.h"
@@ -78,7 +79,9 @@ _RecordsetPtr CADOListCtrl::RunBound(const _ConnectionPtr& connection, const CSt
     command->PutCommandText(_bstr_t(sql.qt()));
     command->PutCommandType(adCmdText);
     for (const _variant_t& value : params) {
-        const DataTypeEnum type = tv::ado::ParameterTypeOf(value);
+        DataTypeEnum type = tv::ado::ParameterTypeOf(value.vt);
+        if (type == adEmpty) // NULL and unusual values travel as text
+            type = adVarWChar;
         const long size = value.vt == VT_BSTR ? std::max<long>(1, value.BstrText().size()) : 0;
         command->GetParameters()->Append(command->CreateParameter(_bstr_t(""), type, adParamInput, size, value));
     }
