@@ -22,6 +22,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 
+#include <memory>
+
 namespace tv::fuzz {
 
 namespace {
