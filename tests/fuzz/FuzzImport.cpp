@@ -150,9 +150,14 @@ void FuzzImport(const std::uint8_t* data, std::size_t size)
         importer.InitCall(CString(QStringLiteral("IMP%1").arg(definition)));
         imported = importer.Import();
     }
-    const long left = Count(c, QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype = 'U' AND name LIKE 'TV_Import%'"));
-    Exec(c, QStringLiteral("DELETE FROM IMPORTED"));
-    c->Close();
+    long left = 0;
+    try {
+        left = Count(c, QStringLiteral("SELECT COUNT(*) FROM sysobjects WHERE xtype = 'U' AND name LIKE 'TV_Import%'"));
+        Exec(c, QStringLiteral("DELETE FROM IMPORTED"));
+        c->Close();
+    } catch (const _com_error& e) {
+        FuzzFail("import", QStringLiteral("the database cannot be read after an import: %1").arg(e.Description().qt()));
+    }
     FuzzCheck(left == 0, "import", QStringLiteral("%1 temporary tables are left").arg(left));
     FuzzCheck((g_procedureCalls == 1) == (imported == TRUE) && g_procedureCalls <= 1, "import",
               QStringLiteral("the import answered %1 after %2 procedure calls").arg(imported).arg(g_procedureCalls));

@@ -105,7 +105,7 @@ QStringList ShellWords(const QString& line)
             if (i + 1 >= line.size())
                 return {};
             word += line[++i];
-        } else if (QStringLiteral(";&|<>()$`*?[~#=\n{}!").contains(c)) {
+        } else if (QStringLiteral(";&|<>()$`*?[\n{}!").contains(c)) {
             return {};
         } else {
             word += c;
