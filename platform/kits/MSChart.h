@@ -109,6 +109,7 @@ public:
     CMSChart(const CMSChart&) = delete;
     CMSChart& operator=(const CMSChart&) = delete;
 
+    using CWnd::Create;
     // Creates the control as a child of `parent`; FALSE without a parent window.
     BOOL Create(const RECT& rect, CWnd* parent, UINT id);
 

@@ -56,6 +56,7 @@ class CAnimateCtrl : public CWnd {
     DECLARE_DYNAMIC(CAnimateCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The clip of an "AVI" resource of the resource module; FALSE when it is missing or not a
     // clip the control plays.

@@ -26,6 +26,7 @@ class CMonthCalCtrl : public CWnd {
     DECLARE_DYNAMIC(CMonthCalCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The smallest rectangle that shows a whole month; FALSE without a window.
     BOOL GetMinReqRect(RECT* rect) const;
@@ -41,6 +42,7 @@ class CSpinButtonCtrl : public CWnd {
     DECLARE_DYNAMIC(CSpinButtonCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The previous buddy; null for none.
     CWnd* SetBuddy(CWnd* buddy);

@@ -13,6 +13,7 @@ class CMFCCaptionBar : public CControlBar {
 public:
     enum BarElementAlignment { ALIGN_INVALID, ALIGN_LEFT, ALIGN_RIGHT, ALIGN_CENTER };
 
+    using CWnd::Create;
     // A child bar of `height` pixels (-1: two lines of its font); FALSE when it cannot be made.
     BOOL Create(DWORD style, CWnd* parent, UINT id, int height = -1, BOOL flatBorder = FALSE);
     void SetText(const CString& text, BarElementAlignment align = ALIGN_LEFT);

@@ -14,8 +14,8 @@ std::mutex g_lock;
 tv::ColorDialogResponder g_responder;
 } // namespace
 
-CColorDialog::CColorDialog(COLORREF initial, DWORD flags, CWnd* parent)
-    : m_initial(initial), m_color(initial), m_flags(flags), m_parent(parent)
+CColorDialog::CColorDialog(COLORREF initial, DWORD /*flags*/, CWnd* parent)
+    : m_initial(initial), m_color(initial), m_parent(parent)
 {
 }
 

@@ -17,6 +17,8 @@ constexpr DWORD CC_ANYCOLOR = 0x100;
 
 class CColorDialog {
 public:
+    // The CC_ flags choose the Windows dialog's layout; the one dialog here has a single layout
+    // and opens on `initial` whatever they say.
     explicit CColorDialog(COLORREF initial = 0, DWORD flags = 0, CWnd* parent = nullptr);
     virtual ~CColorDialog() = default;
     virtual INT_PTR DoModal();
@@ -27,7 +29,6 @@ public:
 private:
     COLORREF m_initial;
     COLORREF m_color;
-    DWORD m_flags;
     CWnd* m_parent;
 };
 

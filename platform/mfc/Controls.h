@@ -43,6 +43,7 @@ class CStatic : public CWnd {
     DECLARE_DYNAMIC(CStatic)
 
 public:
+    using CWnd::Create;
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id = 0xFFFF);
     HICON SetIcon(HICON icon);
     HICON GetIcon() const;
@@ -53,6 +54,7 @@ class CButton : public CWnd {
     DECLARE_DYNAMIC(CButton)
 
 public:
+    using CWnd::Create;
     BOOL Create(LPCTSTR text, DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int GetCheck() const;
     void SetCheck(int check);
@@ -67,6 +69,7 @@ class CEdit : public CWnd {
     DECLARE_DYNAMIC(CEdit)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetSel(int start, int end, BOOL noScroll = FALSE);
     void SetSel(DWORD selection, BOOL noScroll = FALSE);
@@ -92,6 +95,7 @@ class CComboBox : public CWnd {
     DECLARE_DYNAMIC(CComboBox)
 
 public:
+    using CWnd::Create;
     // The rectangle's height is that of the dropped list, as on Windows; the box is made as
     // high as its edit field.
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
@@ -125,6 +129,7 @@ class CListBox : public CWnd {
     DECLARE_DYNAMIC(CListBox)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     int AddString(LPCTSTR text);
     int AddString(const CString& text) { return AddString(text.GetString()); }
@@ -163,6 +168,7 @@ class CProgressCtrl : public CWnd {
     DECLARE_DYNAMIC(CProgressCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     void SetRange(short lower, short upper);
     void SetRange32(int lower, int upper);
@@ -186,6 +192,7 @@ class CDateTimeCtrl : public CWnd {
     DECLARE_DYNAMIC(CDateTimeCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // GDT_VALID with the time, GDT_NONE when the control shows no date (DTS_SHOWNONE with its
     // check box cleared).
@@ -218,6 +225,7 @@ class CTabCtrl : public CWnd {
     DECLARE_DYNAMIC(CTabCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The new item's index, -1 on failure.
     LONG InsertItem(int index, LPCTSTR text);
@@ -401,6 +409,7 @@ class CListCtrl : public CWnd {
     DECLARE_DYNAMIC(CListCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // The new column's index, -1 on failure.
     int InsertColumn(int column, LPCTSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);

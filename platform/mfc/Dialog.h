@@ -50,6 +50,7 @@ public:
     explicit CDialog(LPCTSTR templateName, CWnd* parent = nullptr);
     ~CDialog() override;
 
+    using CWnd::Create;
     // Modeless creation. FALSE when the template does not exist or WM_INITDIALOG's window
     // could not be made.
     BOOL Create(UINT templateId, CWnd* parent = nullptr);

@@ -60,7 +60,7 @@ public:
     virtual void DeleteContents() {}
     // Destroys the frames of the views; deletes the document when it auto-deletes.
     virtual void OnCloseDocument();
-    virtual void Serialize(CArchive&) {}
+    void Serialize(CArchive&) override {}
     virtual void SetPathName(LPCTSTR pathName, BOOL addToMRU = TRUE);
     virtual void SetTitle(LPCTSTR title);
     virtual BOOL CanCloseFrame(CFrameWnd* frame);

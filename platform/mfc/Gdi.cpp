@@ -1657,7 +1657,7 @@ BOOL CDC::RestoreDC(int saved)
     return TRUE;
 }
 
-CPaintDC::CPaintDC(CWnd* wnd) : m_wnd(wnd)
+CPaintDC::CPaintDC(CWnd* wnd)
 {
     m_ps.hdc = m_hDC;
     QWidget* w = wnd ? wnd->GetWidget() : nullptr;

@@ -512,9 +512,6 @@ public:
         BOOL fErase;
         RECT rcPaint;
     } m_ps{};
-
-private:
-    CWnd* m_wnd;
 };
 
 // A DC of a window's client area outside WM_PAINT: measures text with the window's font;

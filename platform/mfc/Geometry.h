@@ -25,6 +25,9 @@ public:
     void SetPoint(int X, int Y) { x = X; y = Y; }
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
+    // Two points compare exactly, so that C++20's reversed candidates are no better.
+    bool operator==(const CPoint& p) const { return *this == static_cast<const POINT&>(p); }
+    bool operator!=(const CPoint& p) const { return !(*this == p); }
     void operator+=(POINT p) { Offset(p); }
     void operator-=(POINT p) { Offset(-p.x, -p.y); }
     CPoint operator+(POINT p) const { return CPoint(x + p.x, y + p.y); }
@@ -41,6 +44,8 @@ public:
 
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
+    bool operator==(const CSize& s) const { return *this == static_cast<const SIZE&>(s); }
+    bool operator!=(const CSize& s) const { return !(*this == s); }
     void operator+=(SIZE s) { cx += s.cx; cy += s.cy; }
     void operator-=(SIZE s) { cx -= s.cx; cy -= s.cy; }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
@@ -118,6 +123,8 @@ public:
     }
     bool operator==(const RECT& r) const { return EqualRect(&r); }
     bool operator!=(const RECT& r) const { return !EqualRect(&r); }
+    bool operator==(const CRect& r) const { return EqualRect(&r); }
+    bool operator!=(const CRect& r) const { return !EqualRect(&r); }
     void operator+=(POINT p) { OffsetRect(p); }
     void operator-=(POINT p) { OffsetRect(-p.x, -p.y); }
     CRect operator+(POINT p) const { CRect r(*this); r.OffsetRect(p); return r; }

@@ -28,6 +28,7 @@ class CIPAddressCtrl : public CWnd {
     DECLARE_DYNAMIC(CIPAddressCtrl)
 
 public:
+    using CWnd::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // TRUE when every field is blank.
     BOOL IsBlank() const;

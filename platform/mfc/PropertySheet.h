@@ -52,6 +52,7 @@ public:
     CPropertySheet();
     ~CPropertySheet() override;
 
+    using CWnd::Create;
     // Creates the sheet as a child of `parent` (style -1: child and visible). FALSE when the
     // window cannot be made.
     virtual BOOL Create(CWnd* parent, DWORD style = static_cast<DWORD>(-1), DWORD exStyle = 0);

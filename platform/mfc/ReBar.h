@@ -68,6 +68,7 @@ class CReBar : public CControlBar {
     DECLARE_DYNAMIC(CReBar)
 
 public:
+    using CWnd::Create;
     // A rebar along the top of `parent`; FALSE without a parent.
     BOOL Create(CWnd* parent, DWORD ctrlStyle = RBS_BANDBORDERS,
                 DWORD style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | CBRS_TOP,

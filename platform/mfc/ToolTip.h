@@ -78,6 +78,7 @@ public:
     CToolTipCtrl() = default;
     ~CToolTipCtrl() override;
 
+    using CWnd::Create;
     // The tip window of `parent` (its owner). FALSE without a parent or a second time.
     BOOL Create(CWnd* parent, DWORD style = 0);
 

@@ -8,10 +8,16 @@
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
+
+#include <zip.h>
 
 namespace tv::fuzz {
 
@@ -38,6 +44,14 @@ const std::vector<Target>& Targets()
         {"tsql", &FuzzTsql},
         {"zip", &FuzzZip},
         {"framing", &FuzzFraming},
+        {"xlsx", &FuzzXlsx},
+        {"import", &FuzzImport},
+        {"restore", &FuzzRestore},
+        {"ras", &FuzzRas},
+        {"printfile", &FuzzPrintFile},
+        {"report", &FuzzReport},
+        {"avi", &FuzzAvi},
+        {"devices", &FuzzDevices},
     };
     return targets;
 }
@@ -56,9 +70,19 @@ void SetUpEnvironment()
     g_driveRoot = g_drives->MapDrive(u'C');
     g_drives->SetProgramFile(QString::fromLatin1(kProgramFile));
     tv::SetClockSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 30, 0)); });
+    UseDefaultMessageBoxes();
+}
+
+void UseDefaultMessageBoxes()
+{
     tv::SetMessageBoxResponder([](const tv::MessageBoxRequest& box) {
         return box.buttons.empty() ? IDOK : box.buttons.front().first;
     });
+}
+
+QString MapDrive(QChar letter)
+{
+    return g_drives ? g_drives->MapDrive(letter) : QString();
 }
 
 void TearDownEnvironment()
@@ -86,6 +110,53 @@ void CleanDrive()
         else
             QFile::remove(path);
     }
+}
+
+bool WriteDriveFile(const QString& windowsPath, const QByteArray& bytes)
+{
+    return g_drives && g_drives->Write(windowsPath, bytes);
+}
+
+bool WriteZip(const QString& nativePath, const std::vector<std::pair<QByteArray, QByteArray>>& entries)
+{
+    zipFile zip = zipOpen64(QFile::encodeName(nativePath).constData(), APPEND_STATUS_CREATE);
+    if (!zip)
+        return false;
+    bool ok = true;
+    for (const auto& [name, content] : entries) {
+        zip_fileinfo info{};
+        if (zipOpenNewFileInZip64(zip, name.constData(), &info, nullptr, 0, nullptr, 0, nullptr, 0, 0, 0) != ZIP_OK) {
+            ok = false;
+            continue;
+        }
+        ok = zipWriteInFileInZip(zip, content.constData(), static_cast<unsigned>(content.size())) == ZIP_OK && ok;
+        zipCloseFileInZip(zip);
+    }
+    return zipClose(zip, nullptr) == ZIP_OK && ok;
+}
+
+QStringList FilesOutside(const QStringList& nativeFolders)
+{
+    QStringList folders;
+    for (const QString& folder : nativeFolders) {
+        const QString canonical = QDir(folder).canonicalPath();
+        if (!canonical.isEmpty())
+            folders << canonical + QLatin1Char('/');
+    }
+    const QString driveC = QDir(g_driveRoot).canonicalPath();
+    const QString programFile = driveC + QStringLiteral("/TV/OrderDialer.exe");
+    QStringList outside;
+    QDirIterator it(QFileInfo(driveC).path(), QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info(path);
+        if ((info.isDir() && !info.isSymLink()) || path == programFile)
+            continue;
+        if (std::none_of(folders.cbegin(), folders.cend(), [&](const QString& f) { return path.startsWith(f); }))
+            outside << path;
+    }
+    return outside;
 }
 
 void FuzzFail(const char* target, const QString& text)

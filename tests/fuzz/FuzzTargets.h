@@ -15,8 +15,11 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <QtCore/QStringList>
+
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace tv::fuzz {
@@ -44,6 +47,22 @@ void TearDownEnvironment();
 QString DriveRoot();
 // Empties the temporary drive, keeping the files SetUpEnvironment wrote.
 void CleanDrive();
+// Maps another drive letter into the temporary tree; its native folder (the target empties it).
+QString MapDrive(QChar letter);
+// Answers every message box with its first button again (after a target answered its own).
+void UseDefaultMessageBoxes();
+
+// Writes a file of the temporary drive by its Windows path ("C:\\In\\a.txt"), folders created;
+// false when it cannot be written.
+bool WriteDriveFile(const QString& windowsPath, const QByteArray& bytes);
+// Writes a zip archive of stored (not deflated) entries, name and content each, at the native
+// path; false when the archive cannot be written.
+bool WriteZip(const QString& nativePath, const std::vector<std::pair<QByteArray, QByteArray>>& entries);
+// Every file and link of the whole temporary tree (all drives) that lies outside the given
+// native folders, canonical paths; the program file counts as inside.
+QStringList FilesOutside(const QStringList& nativeFolders);
+// Writes a workbook packed from the input's parts (FuzzXlsx.cpp) at the native path.
+bool WriteWorkbook(const QString& nativePath, const std::uint8_t* data, std::size_t size);
 
 // Reports a broken promise of a parser: prints the text and aborts, so that the fuzzer keeps
 // the input and the replay test fails.
@@ -65,6 +84,14 @@ void FuzzDates(const std::uint8_t* data, std::size_t size);
 void FuzzTsql(const std::uint8_t* data, std::size_t size);
 void FuzzZip(const std::uint8_t* data, std::size_t size);
 void FuzzFraming(const std::uint8_t* data, std::size_t size);
+void FuzzXlsx(const std::uint8_t* data, std::size_t size);
+void FuzzImport(const std::uint8_t* data, std::size_t size);
+void FuzzRestore(const std::uint8_t* data, std::size_t size);
+void FuzzRas(const std::uint8_t* data, std::size_t size);
+void FuzzPrintFile(const std::uint8_t* data, std::size_t size);
+void FuzzReport(const std::uint8_t* data, std::size_t size);
+void FuzzAvi(const std::uint8_t* data, std::size_t size);
+void FuzzDevices(const std::uint8_t* data, std::size_t size);
 
 // Reads the input's leading byte as a mode (0 for an empty input) and advances past it.
 std::uint8_t TakeMode(const std::uint8_t*& data, std::size_t& size);

@@ -26,9 +26,9 @@ END_MESSAGE_MAP()
 
 namespace {
 
-const char* const kExitCompany = "Έξοδος από την Εταιρεία / Οικονομική Χρήση";
-const char* const kExitYear = "Έξοδος από την Οικονομική Χρήση";
-const char* const kExitCurrentYear = "Έξοδος από την Τρέχουσα Οικονομική Χρήση";
+constexpr const char* kExitCompany = "Έξοδος από την Εταιρεία / Οικονομική Χρήση";
+constexpr const char* kExitYear = "Έξοδος από την Οικονομική Χρήση";
+constexpr const char* kExitCurrentYear = "Έξοδος από την Τρέχουσα Οικονομική Χρήση";
 
 struct AppTypeRow {
     const char* code;

@@ -84,6 +84,7 @@ public:
 protected:
     // The set-up steps; FALSE stops the set-up (an empty error shows text 172).
     virtual BOOL InitMessages() = 0;
+    using CMDIDialog::InitControls;
     virtual BOOL InitControls(CParam* param) = 0;
     virtual BOOL FillFields(CString& error) = 0;
     // The status text: the dialog's status bar (its first pane).

@@ -58,6 +58,7 @@ public:
 
 private:
     BOOL InitMessages();
+    using CMDIDialog::InitControls;
     BOOL InitControls(CParam* param);
     BOOL FillFields();
     CString Text(UINT number, const char* defaultText);

@@ -28,6 +28,7 @@ public:
     CProgressWnd(CWnd* parent, LPCTSTR title, BOOL smooth = FALSE);
     ~CProgressWnd() override;
 
+    using CWnd::Create;
     // FALSE when the window or one of its controls cannot be made.
     BOOL Create(CWnd* parent, LPCTSTR title, BOOL smooth = FALSE);
     // Makes the window when needed (owned by the application's main window), disables that

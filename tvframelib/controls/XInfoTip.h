@@ -25,6 +25,7 @@ public:
     explicit CXInfoTip(CWnd* owner = nullptr);
     ~CXInfoTip() override;
 
+    using CWnd::Create;
     // Creates the popup window owned by `owner`; FALSE when the window cannot be created.
     BOOL Create(CWnd* owner);
     // Shows `text` with its top-left at `position` (or under the focus window when

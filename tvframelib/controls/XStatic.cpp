@@ -4,7 +4,6 @@
 #include <QtWidgets/QWidget>
 
 namespace {
-constexpr UINT kToolId = 256;
 constexpr DWORD kKeep = static_cast<DWORD>(-1);
 } // namespace
 

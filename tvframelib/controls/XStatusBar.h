@@ -36,6 +36,7 @@ class CXLogoPane : public CWnd {
 
 public:
     CXLogoPane();
+    using CWnd::Create;
     // A child window of an empty rectangle that shows `text`; FALSE when it cannot be made.
     virtual BOOL Create(CString text, DWORD style, CWnd* parent, UINT id);
     void SetLogoFont(CString faceName, int height = 18, int weight = FW_BOLD, BYTE italic = 1, BYTE underline = 0);
@@ -63,6 +64,7 @@ class CInfoBar : public CControlBar {
 
 public:
     CInfoBar();
+    using CWnd::Create;
     BOOL Create(CWnd* parent, DWORD style = WS_CHILD | WS_VISIBLE | CBRS_TOP, UINT id = AFX_IDW_STATUS_BAR + 0x20);
     // The previous text; a different text (case-sensitive) is shown at once.
     CString SetText(LPCTSTR text);

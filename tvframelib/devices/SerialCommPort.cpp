@@ -108,11 +108,20 @@ void CSerialCommPort::Open(int port, DWORD baudRate, BYTE parity, BYTE dataBits,
 
 void CSerialCommPort::Close()
 {
+    m_pLine = nullptr;
     if (!IsOpen())
         return;
     ::CloseHandle(m_hComm);
     m_hComm = INVALID_HANDLE_VALUE;
     m_bOverlapped = FALSE;
+}
+
+void CSerialCommPort::AttachLine(CPortLine* line)
+{
+    Close();
+    m_pLine = line;
+    m_lineState = DCB {};
+    m_lineTimeouts = COMMTIMEOUTS {};
 }
 
 void CSerialCommPort::Attach(HANDLE handle)
@@ -154,12 +163,39 @@ void CSerialCommPort::GetConfig(COMMCONFIG& config)
 }
 
 void CSerialCommPort::SetConfig(COMMCONFIG& config) { Check(SetCommConfig(m_hComm, &config, sizeof(COMMCONFIG))); }
-void CSerialCommPort::GetState(DCB& dcb) { Check(GetCommState(m_hComm, &dcb)); }
-void CSerialCommPort::SetState(DCB& dcb) { Check(SetCommState(m_hComm, &dcb)); }
+void CSerialCommPort::GetState(DCB& dcb)
+{
+    if (m_pLine)
+        dcb = m_lineState;
+    else
+        Check(GetCommState(m_hComm, &dcb));
+}
+
+void CSerialCommPort::SetState(DCB& dcb)
+{
+    if (m_pLine)
+        m_lineState = dcb;
+    else
+        Check(SetCommState(m_hComm, &dcb));
+}
+
 void CSerialCommPort::GetProperties(COMMPROP& properties) { Check(GetCommProperties(m_hComm, &properties)); }
 void CSerialCommPort::Setup(DWORD inQueue, DWORD outQueue) { Check(SetupComm(m_hComm, inQueue, outQueue)); }
-void CSerialCommPort::GetTimeouts(COMMTIMEOUTS& timeouts) { Check(GetCommTimeouts(m_hComm, &timeouts)); }
-void CSerialCommPort::SetTimeouts(COMMTIMEOUTS& timeouts) { Check(SetCommTimeouts(m_hComm, &timeouts)); }
+void CSerialCommPort::GetTimeouts(COMMTIMEOUTS& timeouts)
+{
+    if (m_pLine)
+        timeouts = m_lineTimeouts;
+    else
+        Check(GetCommTimeouts(m_hComm, &timeouts));
+}
+
+void CSerialCommPort::SetTimeouts(COMMTIMEOUTS& timeouts)
+{
+    if (m_pLine)
+        m_lineTimeouts = timeouts;
+    else
+        Check(SetCommTimeouts(m_hComm, &timeouts));
+}
 
 void CSerialCommPort::Set0Timeout()
 {
@@ -188,6 +224,8 @@ void CSerialCommPort::Set0ReadTimeout()
 
 DWORD CSerialCommPort::Read(void* buffer, DWORD count)
 {
+    if (m_pLine)
+        return m_pLine->Read(buffer, count);
     DWORD done = 0;
     Check(ReadFile(m_hComm, buffer, count, &done));
     return done;
@@ -205,6 +243,8 @@ BOOL CSerialCommPort::Read(void* buffer, DWORD count, OVERLAPPED& overlapped)
 
 DWORD CSerialCommPort::Write(const void* buffer, DWORD count)
 {
+    if (m_pLine)
+        return m_pLine->Write(buffer, count);
     DWORD done = 0;
     Check(WriteFile(m_hComm, buffer, count, &done));
     return done;

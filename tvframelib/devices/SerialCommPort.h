@@ -8,6 +8,9 @@
 //     Detach leave no handle behind to close.
 //  3. After Set0Timeout a read returns at once with what has arrived (0 bytes when nothing has):
 //     the drivers' reply loops build their deadlines on top of that (DeviceLink.h).
+//  4. A port can talk to a simulated line (CPortLine) in place of a device: reads and writes go
+//     to the line and return at once, the state and time-out calls only keep what they are
+//     given, and every other call fails as on a closed port. Close lets go of the line.
 #pragma once
 
 #include "platform/mfc/Exception.h"
@@ -30,6 +33,17 @@ public:
     DWORD m_dwError;
 };
 
+// The far end of a port that is no device (see invariant 4): a simulated device that answers
+// what the driver writes, with no deadlines on either side.
+class CPortLine {
+public:
+    virtual ~CPortLine() = default;
+    // Up to `count` bytes the device has sent since the last read; 0 when there are none.
+    virtual DWORD Read(void* buffer, DWORD count) = 0;
+    // Takes the bytes the driver sends; the number taken.
+    virtual DWORD Write(const void* buffer, DWORD count) = 0;
+};
+
 class CSerialCommPort : public CObject {
     DECLARE_DYNAMIC(CSerialCommPort)
 public:
@@ -47,7 +61,9 @@ public:
     void Close();
     void Attach(HANDLE handle);
     HANDLE Detach();
-    BOOL IsOpen() const { return m_hComm != INVALID_HANDLE_VALUE; }
+    BOOL IsOpen() const { return m_hComm != INVALID_HANDLE_VALUE || m_pLine != nullptr; }
+    // Closes the port and talks to `line` (not owned; it outlives the attachment) instead.
+    void AttachLine(CPortLine* line);
     HANDLE GetHandle() const { return m_hComm; }
     operator HANDLE() const { return m_hComm; }
 
@@ -114,6 +130,9 @@ protected:
     BOOL m_bOverlapped;
 
 private:
+    CPortLine* m_pLine = nullptr;
+    DCB m_lineState {};
+    COMMTIMEOUTS m_lineTimeouts {};
     static void CompletionRoutine(DWORD errorCode, DWORD transferred, LPOVERLAPPED overlapped);
     OVERLAPPED* NewOverlapped();
 };

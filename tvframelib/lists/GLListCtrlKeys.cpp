@@ -250,7 +250,7 @@ void CGLListCtrl::OnKeydown(NMLVKEYDOWN* key, LRESULT* result)
     const bool ctrl = CtrlDown();
     const bool editLabels = GetStyle() & LVS_EDITLABELS;
     const int headers = GetColumnCount();
-    auto command = [this, parent](UINT id) {
+    auto command = [parent](UINT id) {
         if (parent)
             parent->SendMessage(WM_COMMAND, id, 0);
     };

@@ -68,6 +68,7 @@ protected:
 class CInPlaceEdit : public CXEdit, public CInPlaceState {
 public:
     CInPlaceEdit(CGLListCtrl* list, int row, int column, CString initial, WORD key, UINT messageId, CString mask);
+    using CXEdit::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL IfItemValid(int row, int column);
     void EndEdit();

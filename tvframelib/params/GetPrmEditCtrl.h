@@ -50,6 +50,7 @@ public:
     ~CGetPrmEditCtrl() override;
     CGetPrmEditCtrl& operator=(const CGetPrmEditCtrl& other);
 
+    using CXEdit::Create;
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // Owner dialog is the direct parent, "..." button on, the parent's font; always TRUE.
     BOOL Initialize();
@@ -147,7 +148,7 @@ protected:
     BOOL PreTranslateMessage(MSG* msg) override;
     void OnSetFocus(CWnd* oldWnd);
     // Window set-up: no border but a client edge, and the "..." button with the window's state.
-    int OnCreate(LPCREATESTRUCT cs);
+    int OnCreate(LPCREATESTRUCT cs) override;
     void PreSubclassWindow() override;
     void OnEnable(BOOL enable);
     // WM_CLOSE goes on to the parent; the field then destroys its own window.

@@ -38,7 +38,7 @@ public:
 
 protected:
     BOOL InitVariables() { return TRUE; }
-    BOOL InitControls() { return TRUE; }
+    BOOL InitControls() override { return TRUE; }
     void InitKPP_TAB_GRP() {}
     BOOL FillFields();
     // Columns TAB_CODE and TAB_PERIGR from the dictionary; FALSE (and the dialog closes) when

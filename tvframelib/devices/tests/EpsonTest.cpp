@@ -243,3 +243,40 @@ TEST(NCRRealPos, ReadFlashNamesNoFileOutsideItsFolderWhateverTheDeviceAnswers)
         EXPECT_EQ(drives.Read(folder + QStringLiteral("_b.txt")), QByteArray("TOTALS\r\n")) << c.name;
     }
 }
+
+// A port attached to a simulated line: the driver's writes reach the line and each write
+// releases the device's next answer, with no deadline on either side; Close lets go of it.
+TEST(EpsonProtocol, DriverRunsOverAnAttachedLineWithoutADevice)
+{
+    class Line : public CPortLine {
+    public:
+        DWORD Read(void* buffer, DWORD count) override
+        {
+            const DWORD n = std::min<DWORD>(count, static_cast<DWORD>(ready.size()));
+            memcpy(buffer, ready.constData(), n);
+            ready.remove(0, n);
+            return n;
+        }
+        DWORD Write(const void* buffer, DWORD count) override
+        {
+            written += QByteArray(static_cast<const char*>(buffer), static_cast<int>(count));
+            if (!answers.isEmpty())
+                ready += answers.takeFirst();
+            return count;
+        }
+        QList<QByteArray> answers;
+        QByteArray ready;
+        QByteArray written;
+    } line;
+    // two enquiries acknowledged, then the answer to "?/" (checksum 87 of "00/00/06/READY/")
+    line.answers = {"\x06", "\x06", "\x06\x02" "00/00/06/READY/87\x03"};
+    CEpsonDM60 ecr;
+    ecr.SetDeadlines(DEVICE_DEADLINES{0, 0, 0});
+    ecr.m_Port.AttachLine(&line);
+    ASSERT_TRUE(ecr.IsOpened());
+    EXPECT_EQ(ecr.GetStatus(), CString("READY"));
+    EXPECT_EQ(0x06, ecr.m_nFiscalStatus);
+    EXPECT_EQ(QByteArray("\x05\x05\x02?/10\x03\x06"), line.written);
+    ecr.Close();
+    EXPECT_FALSE(ecr.IsOpened());
+}

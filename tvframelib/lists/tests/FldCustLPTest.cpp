@@ -27,6 +27,7 @@ TEST(FldCustLP, EntriesAreFoundByExactNameAndAssignmentKeepsOlderEntriesFirst)
     EXPECT_EQ(12, found.nLength);   // the older entry is found first
     ASSERT_TRUE(mine.FindFld(CString("EID_PERIGR"), found));
     EXPECT_EQ(30, found.nLength);
-    mine = mine;
+    const CFldCustLP& itself = mine;  // assigned to itself through a reference
+    mine = itself;
     EXPECT_EQ(4, mine.GetCount());
 }
