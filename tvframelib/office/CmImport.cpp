@@ -127,6 +127,20 @@ BOOL CCmImport::Import()
     phases.Next(tv::office::ImportProgress::Table);
     if (!CreateTmpTable(m_strTmpTable))
         return FALSE;
+    const BOOL done = ReadAndProcess(phases);
+    // The table made for the run goes at its end, whether the run got through or not.
+    if (IsOwnTable() || m_bDropTable) {
+        m_GenData.m_bShowErrors = FALSE;
+        CString drop;
+        drop.Format("DROP TABLE %s", m_strTmpTable);
+        m_GenData.ADOExecuteSQL(drop);
+        m_GenData.m_bShowErrors = TRUE;
+    }
+    return done;
+}
+
+BOOL CCmImport::ReadAndProcess(tv::office::ImportProgress& phases)
+{
     phases.Next(tv::office::ImportProgress::Reading);
     m_strFile = m_Head.FILE_NAME;
     if (CStringEx::AllTrim(m_strFile).CompareNoCase(CString("?")) == 0) {
@@ -156,16 +170,7 @@ BOOL CCmImport::Import()
         call.Format("%s '%s'", procedure, table);
     else
         call.Format("%s '%s', %s", procedure, table, m_strSPArgs);
-    const BOOL called = tv::office::IsSqlProcedureName(procedure) && m_GenData.ADOExecuteSQL(call);
-
-    if (IsOwnTable() || m_bDropTable) {
-        m_GenData.m_bShowErrors = FALSE;
-        CString drop;
-        drop.Format("DROP TABLE %s", m_strTmpTable);
-        m_GenData.ADOExecuteSQL(drop);
-        m_GenData.m_bShowErrors = TRUE;
-    }
-    return called;
+    return tv::office::IsSqlProcedureName(procedure) && m_GenData.ADOExecuteSQL(call);
 }
 
 // ---- the temporary table ----

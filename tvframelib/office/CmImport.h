@@ -9,7 +9,9 @@
 //     number, a quoted text, NULL or GETDATE()); anything else refuses the table.
 //  3. The rows of one file are stored in one transaction: a failed read leaves nothing of the
 //     file behind and the procedure is not called.
-//  4. A failed CREATE TABLE is retried under the name followed by 1, 2, ... up to
+//  4. The temporary table made for a run is dropped at its end, whether the run got through or
+//     not.
+//  5. A failed CREATE TABLE is retried under the name followed by 1, 2, ... up to
 //     kMaxCreateAttempts names, then the import fails.
 //
 // Run: construct; assign m_pConnection; InitCall; optional SetFileName and the public
@@ -19,6 +21,10 @@
 #include "tvframelib/office/ExchangeDefinition.h"
 
 #include "platform/mfc/Collections.h"
+
+namespace tv::office {
+class ImportProgress;
+}
 
 class CCmImport {
 public:
@@ -63,6 +69,8 @@ private:
     BOOL CreateTmpTable(CString table);
     BOOL ExecuteImport();
     BOOL ExecuteImportExcel();
+    // The run after the table is made: the file read into it, then the procedure.
+    BOOL ReadAndProcess(tv::office::ImportProgress& phases);
 
     // The CREATE TABLE text of `table`; empty when a line cannot be written safely.
     CString CreateTableText(const CString& table);

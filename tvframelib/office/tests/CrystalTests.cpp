@@ -157,7 +157,10 @@ TEST_P(Crystal, NamedParametersGoToTheReportsOwnPrinter)
     EXPECT_FALSE(dialog->FindParam({CString("P2"), CString()}));
     ASSERT_TRUE(dialog->OpenReport() && dialog->SetDataSource());
     tv::print::InstallPrinters({}, QString()); // a report printed on its own printer needs none chosen
-    EXPECT_FALSE(dialog->PrintReport(TRUE, 0)) << "no printer at all: the runtime refuses, silently";
+    {
+        tv::test::ModalScript cancel([](CDialog*) {}); // the print dialog offered instead, cancelled
+        EXPECT_FALSE(dialog->PrintReport(TRUE, 0)) << "no printer at all and the print dialog cancelled";
+    }
     EXPECT_TRUE(m_boxes.texts.empty());
     tv::print::TestPrinter laser;
     laser.name = QStringLiteral("HP LaserJet");

@@ -189,6 +189,8 @@ TEST_P(ImportDb, BadFilesRowsAndDefinitionsStoreNothing)
         ASSERT_EQ(c.boxes.size(), boxes.texts.size()) << c.code;
         for (std::size_t i = 0; i < c.boxes.size(); ++i)
             EXPECT_NE(std::string::npos, boxes.texts[i].find(c.boxes[i])) << c.code << ": " << boxes.texts[i];
+        EXPECT_EQ(QString("0"), QueryCompany("SELECT COUNT(*) FROM dbo.sysobjects WHERE xtype = 'U' AND name LIKE 'TV_Import%'"))
+            << c.code << ": the run's own table goes with a failed run too";
     }
     EXPECT_TRUE(g_calls.empty()) << "the procedure is never called after a failed read";
     EXPECT_EQ(QString("0"), QueryCompany("SELECT COUNT(*) FROM MYROWS")) << "nothing of the broken file stays";

@@ -1,6 +1,7 @@
 // The Word writer against our "Word.Application" server: a Greek report file becomes a Word
 // document laid out for its width, Word missing or a file it cannot open gives FALSE, Close
 // quits Word, and printing goes to the application's printer.
+#include "tests/support/GuiHelpers.h"
 #include "tvframelib/office/CmWordWr.h"
 
 #include "platform/mfc/PrintSpooler.h"
@@ -137,7 +138,10 @@ TEST_F(WordWriterTest, PrintGoesToTheApplicationPrinter)
     EXPECT_GT(QFileInfo(pdf).size(), 0);
 
     tv::print::InstallPrinters({}, QString());
-    EXPECT_FALSE(writer.Print());
+    {
+        tv::test::ModalScript cancel([](CDialog*) {}); // the print dialog offered instead, cancelled
+        EXPECT_FALSE(writer.Print());
+    }
     EXPECT_TRUE(writer.Close());
     tv::print::UseSystemPrinters();
 }

@@ -1,6 +1,7 @@
 // The engine's Crystal Reports road (the dispatcher in modes 60726 and 60716, the stored
 // procedure and sub-report names of TV_CRYSTAL_RPT), document forms laid out by a Crystal
 // report (their temporary table and printing), and the engine's mail road.
+#include "tests/support/GuiHelpers.h"
 #include "tvframelib/print/DBECrystal.h"
 #include "tvframelib/print/DBEPrint2Txt.h"
 #include "tvframelib/print/TextPagePrinter.h"
@@ -17,6 +18,8 @@
 #include "tvframelib/office/CmCrystal.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 namespace {
 
@@ -379,8 +382,11 @@ TEST_P(CrystalFormDispatch, TheFormAndItsCopiesPrintFromTheirTablesWhichGoWithTh
         SCOPED_TRACE(c.what);
         m_jobs.clear();
         m_boxes.clear();
-        if (!c.printer)
+        std::optional<tv::test::ModalScript> cancel; // without a printer the print dialog, cancelled
+        if (!c.printer) {
             tv::print::InstallPrinters({}, QString());
+            cancel.emplace([](CDialog*) {});
+        }
         CString mainTable, copyTable;
         {
             CrystalInvoice form(m_connection);

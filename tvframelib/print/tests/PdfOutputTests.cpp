@@ -91,8 +91,9 @@ TEST_F(PdfOutput, WithoutAPrinterEveryPrintOutWritesTheDialogsPdfFile)
             for (const QString& expected : c.texts)
                 EXPECT_TRUE(text.contains(expected)) << expected.toStdString() << " in " << text.toStdString();
         }
-        // Without an answer the dialog is cancelled: nothing is printed or written.
+        // The dialog cancelled: nothing is printed or written.
         QFile::remove(pdf);
+        tv::test::ModalScript cancel([](CDialog*) {});
         EXPECT_FALSE(c.print());
         EXPECT_FALSE(QFile::exists(pdf));
     }
