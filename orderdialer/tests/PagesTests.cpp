@@ -23,7 +23,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
-#include <QtGui/QFontMetrics>
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
 
@@ -104,21 +103,29 @@ TEST(TracePage, TheContextMenuClearsAndSavesAndTheScrollWidthFollowsTheWidestLin
     CTracePage page;
     page.SetFolder(CString("C:\\TV\\"));
     ASSERT_TRUE(page.Create(CTracePage::IDD, host.Wnd()));
+    host.Wnd()->ShowWindow(SW_SHOW);
+    page.ShowWindow(SW_SHOW);
     const QString wide = QStringLiteral("<== ") + QStringLiteral("ΠΑΡΑΓΓΕΛΙΑ 0042 ").repeated(12);
     page.Log("%s", CString("α"));
     page.Log("%s", CString(wide));
     Pump();
-    // The extent: the widest line in the list's font and three borders; the list scrolls.
+    // The extent: the widest line measured in the list's font, and three borders; the list
+    // scrolls sideways.
     QWidget* list = page.m_list.GetWidget();
     ASSERT_NE(list, nullptr);
-    auto widthOf = [list](const QString& line) {
-        return QFontMetrics(list->font()).horizontalAdvance(line) + 3 * GetSystemMetrics(SM_CXBORDER);
+    auto widthOf = [&page](const QString& line) {
+        CClientDC dc(&page.m_list);
+        CFont* old = dc.SelectObject(page.m_list.GetFont());
+        const int width = dc.GetTextExtent(CString(line)).cx + 3 * GetSystemMetrics(SM_CXBORDER);
+        dc.SelectObject(old);
+        return width;
     };
     const int widest = widthOf(QStringLiteral("10:20:30.000 ") + wide);
     EXPECT_EQ(page.m_list.SendMessage(LB_GETHORIZONTALEXTENT), widest);
     EXPECT_EQ(page.m_list.MaxWidth(), widest);
     auto* scroller = qobject_cast<QAbstractScrollArea*>(list);
     ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
     EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
 
     // "&Αποθήκευση": the file dialog offers the name of the minute and the text filter.
@@ -138,7 +145,8 @@ TEST(TracePage, TheContextMenuClearsAndSavesAndTheScrollWidthFollowsTheWidestLin
         offered = d.DefaultFileName() + CString("|") + d.DefaultExtension() + CString("|") + d.Filter();
         return CString("C:\\TV\\saved.txt");
     });
-    page.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.GetSafeHwnd()), MAKELPARAM(5, 5));
+    page.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.GetSafeHwnd()), MAKELONG(5, 5));
+    Pump();
     EXPECT_EQ(items, (QStringList{QStringLiteral("32778 &Εκκαθάριση"), QStringLiteral("57603 &Αποθήκευση")}));
     EXPECT_EQ(offered, CString("ORDERDIALER202612141020.txt||Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"));
     EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\saved.txt")),
@@ -146,7 +154,8 @@ TEST(TracePage, TheContextMenuClearsAndSavesAndTheScrollWidthFollowsTheWidestLin
 
     // "&Εκκαθάριση": the list empties, the trace file stays; the next line alone sets the extent.
     choice = ID_TRACE_CLEAR;
-    page.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.GetSafeHwnd()), MAKELPARAM(5, 5));
+    page.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.GetSafeHwnd()), MAKELONG(5, 5));
+    Pump();
     EXPECT_EQ(page.m_list.GetCount(), 0);
     EXPECT_EQ(page.m_list.MaxWidth(), 0);
     EXPECT_TRUE(drives.Read(QStringLiteral("C:\\TV\\ORDERDIALER20261214.txt")).contains(ToAnsi(CString(wide))));

@@ -402,13 +402,14 @@ HICON CTVFormView::SetIcon(HICON icon, BOOL big)
 
 CSize CTVFormView::FrameSizeForView(CFrameWnd* frame)
 {
-    CRect rect(0, 0, m_totalSize.cx, m_totalSize.cy);
-    frame->CalcWindowRect(&rect);
-    CRect bars;
-    frame->RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, AFX_IDW_PANE_FIRST, reposQuery, &bars);
-    CRect client;
-    frame->GetClientRect(&client);
-    return CSize(rect.Width() + client.Width() - bars.Width(), rect.Height() + client.Height() - bars.Height());
+    // What the frame takes around the view (borders, caption, bars) stays; the view's part
+    // becomes its total size.
+    frame->RecalcLayout();
+    CRect window;
+    frame->GetWindowRect(&window);
+    CRect view;
+    GetClientRect(&view);
+    return CSize(window.Width() + m_totalSize.cx - view.Width(), window.Height() + m_totalSize.cy - view.Height());
 }
 
 void CTVFormView::FitFrameToView(CFrameWnd* frame)

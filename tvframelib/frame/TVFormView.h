@@ -173,8 +173,8 @@ protected:
     HWND m_hFrameWnd = nullptr;
 
 private:
-    // The frame's size for the view's total size: its window for that client area plus the
-    // room its bars take.
+    // The frame's window size that gives the view its total size beside the frame's borders,
+    // caption and bars.
     CSize FrameSizeForView(CFrameWnd* frame);
     void FitFrameToView(CFrameWnd* frame);
 };

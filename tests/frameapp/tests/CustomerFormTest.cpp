@@ -237,11 +237,13 @@ TEST_P(CustomerFormTest, FreezingFitsTheFrameToTheViewAndFixesItUntilUnfrozen)
         form->UnFreezeView();
         EXPECT_EQ(viewSize(), total);
         EXPECT_TRUE(frame->GetStyle() & WS_THICKFRAME);
-        EXPECT_FALSE(frame->GetStyle() & WS_DLGFRAME);
+        EXPECT_EQ(frame->GetStyle() & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));   // the caption holds the dialog-frame bit
         EXPECT_TRUE(form->GetExStyle() & WS_EX_CLIENTEDGE);
         EXPECT_NE(widget->minimumSize(), widget->maximumSize());
         frame->SetWindowPos(nullptr, 0, 0, total.cx + 200, total.cy + 200, SWP_NOMOVE | SWP_NOZORDER);   // sizable again
-        EXPECT_EQ(widget->size(), QSize(total.cx + 200, total.cy + 200));
+        CRect grown;
+        frame->GetWindowRect(&grown);
+        EXPECT_EQ(CSize(grown.Width(), grown.Height()), CSize(total.cx + 200, total.cy + 200));
     }
 }
 

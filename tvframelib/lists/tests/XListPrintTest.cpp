@@ -171,7 +171,7 @@ TEST_P(XListPrint, ASmallListPrintsItsTitleRulesCaptionsAndOneLinePerRecord)
                               QStringLiteral("B02     Depon                0.00"),   // a NULL number: 0 by the picture
                               QStringLiteral("C03     Γάζες αποστειρωμ    12.75")};  // cut to its width
     EXPECT_EQ(PrintFile({page}, 59, true, tv::test::kSetup, tv::test::kReset), out);
-    EXPECT_TRUE(out.contains(QByteArray("\x80\xa3\xa0\xab\xe0\xa9\xaa\xa0", 8)))  // "Αποθήκη" in code page 737
+    EXPECT_TRUE(out.contains(QByteArray("\x80\xa7\xa6\x9f\xe3\xa1\x9e", 7)))  // "Αποθήκη" in code page 737
         << out.toHex().toStdString();
     EXPECT_EQ((std::vector<UINT>{7, 16, 8, 0}), report.m_arrWidths);
     EXPECT_EQ(33, report.m_nLineWidth);
@@ -307,6 +307,8 @@ TEST_P(XListPrint, ThePreviewShowsThePagesTheReportWritesOnItsWorker)
 {
     Columns(kSmall);
     list.SetDefSQL(CString("SELECT CODE, NAME, PRICE, KIND FROM PRICES ORDER BY CODE"));
+    list.LoadItems();
+    ASSERT_EQ(3, list.GetItemCount());
     tv::SetPopupMenuResponder([](CMenu*) { return static_cast<UINT>(ID_PRINTOUT_PREVIEW); });
     QStringList shown;
     bool previewed = false;
