@@ -7,10 +7,6 @@
 #include "platform/mfc/Menu.h"
 #include "platform/win32/Clock.h"
 
-namespace {
-constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
-} // namespace
-
 // ---------------------------------------------------------------------------------------------
 // CHListBox
 

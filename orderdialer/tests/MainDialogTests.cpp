@@ -6,7 +6,11 @@
 #include "ProtocolTestSupport.h"
 
 #include "orderdialer/DialUp.h"
+#include "orderdialer/OrderDialerApp.h"
 #include "orderdialer/OrderDialerDlg.h"
+#include "orderdialer/OrderDialerIds.h"
+#include "platform/kits/SystemTray.h"
+#include "tvframelib/net/TVSocket.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/TestAnswers.h"
 #include "platform/mfc/WinThread.h"
@@ -293,6 +297,55 @@ TEST_F(MainDialogTest, InteractiveCloseAsksOnceAndNoKeepsTheWindow)
     EXPECT_EQ(dialog.Choice(), 1);
     EXPECT_EQ(dialog.ChoiceText(), CString(" Λήψη ΜΟΝΟ Απάντησης")); // the button text without "&2."
     tv::SetModalHook({});
+}
+
+TEST_F(MainDialogTest, MinimisingHidesTheWindowBehindTheIconWhoseRestoreBringsItBack)
+{
+    COrderDialerStart start;
+    start.m_strIniPath = CString(kIni);
+    start.m_settings = settings;
+    COrderDialerApp app;
+    CSystemTray::SetAvailableForTests(TRUE);
+    COrderDialerDlg dialog;
+    dialog.SetStart(start);
+    app.m_pMainWnd = &dialog;
+    struct {
+        bool hidden = false;
+        bool iconShown = false;
+        CString tip;
+        UINT doubleClick = 0;
+        bool shownAgain = false;
+        bool iconGone = false;
+    } seen;
+    tv::SetModalHook([&](CDialog* d) {
+        if (d->m_nTemplateId == IDD_MODE_MENU)
+            d->PostMessage(WM_COMMAND, IDC_MODE_BUTTON2, 0);
+        if (d != &dialog)
+            return;
+        // Once the mode menu has gone: minimise, then the icon's double click.
+        QTimer::singleShot(300, [&] {
+            dialog.SendMessage(WM_SYSCOMMAND, SC_MINIMIZE, 0);
+            seen.hidden = !dialog.IsWindowVisible();
+            seen.iconShown = dialog.m_tray.Visible();
+            seen.tip = dialog.m_tray.Tooltip();
+            seen.doubleClick = dialog.m_tray.RunMenuItem(0);
+            seen.shownAgain = dialog.IsWindowVisible();
+            seen.iconGone = !dialog.m_tray.Visible();
+            dialog.PostMessage(WM_COMMAND, ID_APP_EXIT_DIALOG, 0);
+        });
+    });
+    tv::SetMessageBoxResponder([](const tv::MessageBoxRequest&) { return IDYES; });
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    tv::SetModalHook({});
+    tv::SetMessageBoxResponder({});
+    CSystemTray::SetAvailableForTests(FALSE);
+    app.m_pMainWnd = nullptr;
+    EXPECT_TRUE(seen.hidden);
+    EXPECT_TRUE(seen.iconShown);
+    EXPECT_EQ(seen.tip, CString("OrderDialer\n") + CTVSocket::GetComputerNameA() + CString("\n") + CTVSocket::GetCurrentIP());
+    EXPECT_EQ(seen.doubleClick, ID_APP_RESTORE);   // "Επαναφορά...", the menu's first item
+    EXPECT_TRUE(seen.shownAgain);
+    EXPECT_TRUE(seen.iconGone);
 }
 
 TEST(MainDialogRules, ByteCountsAreShownInBytesUpTo1024AndInWholeKilobytesAbove)

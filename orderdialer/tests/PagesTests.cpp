@@ -8,6 +8,7 @@
 #include "orderdialer/OrderDialerMenu.h"
 #include "orderdialer/TracePage.h"
 #include "platform/dpapi/DataProtection.h"
+#include "platform/mfc/FileDialog.h"
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
@@ -22,6 +23,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtWidgets/QAbstractScrollArea>
+#include <QtWidgets/QScrollBar>
 
 using odtest::ExpectGolden;
 
@@ -87,6 +90,81 @@ TEST(TracePage, ALineQueuedBeforeMidnightGoesIntoThatDaysFile)
     page.Log("%s", CString("x"));
     Pump();
     EXPECT_LT(page.m_list.MaxWidth(), wide);
+    page.DestroyWindow();
+    tv::SetClockSource({});
+}
+
+TEST(TracePage, TheContextMenuClearsAndSavesAndTheScrollWidthFollowsTheWidestLine)
+{
+    tv::test::TempDrives drives;
+    drives.SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
+    Host host;
+    tv::SetClockSource([] { return QDateTime(QDate(2026, 12, 14), QTime(10, 20, 30)); });
+    CTracePage page;
+    page.SetFolder(CString("C:\\TV\\"));
+    ASSERT_TRUE(page.Create(CTracePage::IDD, host.Wnd()));
+    host.Wnd()->ShowWindow(SW_SHOW);
+    page.ShowWindow(SW_SHOW);
+    const QString wide = QStringLiteral("<== ") + QStringLiteral("ΠΑΡΑΓΓΕΛΙΑ 0042 ").repeated(12);
+    page.Log("%s", CString("α"));
+    page.Log("%s", CString(wide));
+    Pump();
+    // The extent: the widest line measured in the list's font, and three borders; the list
+    // scrolls sideways.
+    QWidget* list = page.m_list.GetWidget();
+    ASSERT_NE(list, nullptr);
+    auto widthOf = [&page](const QString& line) {
+        CClientDC dc(&page.m_list);
+        CFont* old = dc.SelectObject(page.m_list.GetFont());
+        const int width = dc.GetTextExtent(CString(line)).cx + 3 * GetSystemMetrics(SM_CXBORDER);
+        dc.SelectObject(old);
+        return width;
+    };
+    const int widest = widthOf(QStringLiteral("10:20:30.000 ") + wide);
+    EXPECT_EQ(page.m_list.SendMessage(LB_GETHORIZONTALEXTENT), widest);
+    EXPECT_EQ(page.m_list.MaxWidth(), widest);
+    auto* scroller = qobject_cast<QAbstractScrollArea*>(list);
+    ASSERT_NE(scroller, nullptr);
+    EXPECT_EQ(scroller->horizontalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+    EXPECT_GT(scroller->horizontalScrollBar()->maximum(), 0);
+
+    // "&Αποθήκευση": the file dialog offers the name of the minute and the text filter.
+    QStringList items;
+    UINT choice = ID_FILE_SAVE_TRACE;
+    tv::SetPopupMenuResponder([&](CMenu* menu) {
+        items.clear();
+        for (int i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            items << QStringLiteral("%1 %2").arg(menu->GetMenuItemID(i)).arg(QString(text));
+        }
+        return choice;
+    });
+    CString offered;
+    tv::SetFileDialogResponder([&offered](const CFileDialog& d) {
+        offered = d.DefaultFileName() + CString("|") + d.DefaultExtension() + CString("|") + d.Filter();
+        return CString("C:\\TV\\saved.txt");
+    });
+    page.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.GetSafeHwnd()), MAKELONG(5, 5));
+    Pump();
+    EXPECT_EQ(items, (QStringList{QStringLiteral("32778 &Εκκαθάριση"), QStringLiteral("57603 &Αποθήκευση")}));
+    EXPECT_EQ(offered, CString("ORDERDIALER202612141020.txt||Text Files (*.txt)|*.txt|All Files (*.*)|*.*||"));
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\saved.txt")),
+              ToAnsi(CString("10:20:30.000 α\n10:20:30.000 ") + CString(wide) + CString("\n")).replace("\n", "\r\n"));
+
+    // "&Εκκαθάριση": the list empties, the trace file stays; the next line alone sets the extent.
+    choice = ID_TRACE_CLEAR;
+    page.SendMessage(WM_CONTEXTMENU, reinterpret_cast<WPARAM>(page.GetSafeHwnd()), MAKELONG(5, 5));
+    Pump();
+    EXPECT_EQ(page.m_list.GetCount(), 0);
+    EXPECT_EQ(page.m_list.MaxWidth(), 0);
+    EXPECT_TRUE(drives.Read(QStringLiteral("C:\\TV\\ORDERDIALER20261214.txt")).contains(ToAnsi(CString(wide))));
+    page.Log("%s", CString("x"));
+    Pump();
+    EXPECT_EQ(page.m_list.SendMessage(LB_GETHORIZONTALEXTENT), widthOf(QStringLiteral("10:20:30.000 x")));
+
+    tv::SetPopupMenuResponder({});
+    tv::SetFileDialogResponder({});
     page.DestroyWindow();
     tv::SetClockSource({});
 }

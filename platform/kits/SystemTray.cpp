@@ -8,6 +8,12 @@
 #include <QtGui/QGuiApplication>
 #include <QtWidgets/QSystemTrayIcon>
 
+namespace {
+
+bool g_availableForTests = false;
+
+} // namespace
+
 CSystemTray::CSystemTray() = default;
 
 CSystemTray::~CSystemTray()
@@ -15,8 +21,15 @@ CSystemTray::~CSystemTray()
     RemoveIcon();
 }
 
+void CSystemTray::SetAvailableForTests(BOOL available)
+{
+    g_availableForTests = available != FALSE;
+}
+
 BOOL CSystemTray::IsAvailable()
 {
+    if (g_availableForTests)
+        return TRUE;
     return QGuiApplication::platformName() != QLatin1String("offscreen") && QSystemTrayIcon::isSystemTrayAvailable();
 }
 

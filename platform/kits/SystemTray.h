@@ -4,7 +4,8 @@
 //     item; the chosen command goes to the target (SetTargetWnd / the command function), as
 //     WM_COMMAND would.
 //  2. Where the desktop has no notification area (IsAvailable FALSE, e.g. offscreen), Create
-//     fails and the caller keeps its window as a normal window.
+//     fails and the caller keeps its window as a normal window. Tests may make it count as
+//     available (SetAvailableForTests).
 #pragma once
 
 #include "platform/mfc/Wnd.h"
@@ -21,8 +22,11 @@ public:
     CSystemTray(const CSystemTray&) = delete;
     CSystemTray& operator=(const CSystemTray&) = delete;
 
-    // TRUE when the desktop shows notification-area icons.
+    // TRUE when the desktop shows notification-area icons (or a test made it count as one).
     static BOOL IsAvailable();
+    // Test seam: TRUE makes the notification area count as available even offscreen, so the
+    // icon is made (and only its state is seen); FALSE asks the desktop again.
+    static void SetAvailableForTests(BOOL available);
     // Shows the icon. FALSE when there is no notification area or the icon is null.
     BOOL Create(CWnd* parent, UINT callbackMessage, LPCTSTR tooltip, HICON icon, UINT menuId);
     // Where the menu's commands go (the parent when not set).

@@ -306,6 +306,10 @@ QWidget* makeList(WindowData& data, QWidget* parent, const QString&)
     l->setSelectionMode((data.style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) ? QAbstractItemView::ExtendedSelection
                                                                           : QAbstractItemView::SingleSelection);
     l->setSortingEnabled(data.style & LBS_SORT);
+    // As on Windows, a list with a horizontal scroll bar scrolls sideways only as far as the
+    // extent its owner sets (LB_SETHORIZONTALEXTENT); without one it does not.
+    if (data.style & WS_HSCROLL)
+        l->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     if (data.style & LBS_NOTIFY) {
         QObject::connect(l, &QListWidget::itemSelectionChanged, l, [h, l] {
             if (!l->property("tvSilent").toBool())
@@ -466,6 +470,21 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
         *result = n;
         return TRUE;
     }
+    case LB_SETHORIZONTALEXTENT:
+        if (auto* l = qobject_cast<QListWidget*>(w)) {
+            l->setProperty("tvHorzExtent", static_cast<int>(wParam));
+            if (data.style & WS_HSCROLL)
+                l->setHorizontalScrollBarPolicy(wParam > 0 ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+            *result = 0;
+            return TRUE;
+        }
+        return FALSE;
+    case LB_GETHORIZONTALEXTENT:
+        if (auto* l = qobject_cast<QListWidget*>(w)) {
+            *result = l->property("tvHorzExtent").toInt();
+            return TRUE;
+        }
+        return FALSE;
     case BM_GETCHECK:
         if (auto* b = qobject_cast<QCheckBox*>(w)) {
             *result = b->checkState() == Qt::Checked ? BST_CHECKED

@@ -33,6 +33,10 @@ constexpr int BST_INDETERMINATE = 2;
 constexpr UINT BM_GETCHECK = 0x00F0;
 constexpr UINT BM_SETCHECK = 0x00F1;
 constexpr UINT BM_CLICK = 0x00F5;
+// A list box's horizontal scroll width in pixels: with WS_HSCROLL the list scrolls sideways
+// only once its extent is wider than the list.
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
 constexpr UINT STM_SETICON = 0x0170;
 constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT EM_SETSEL = 0x00B1;

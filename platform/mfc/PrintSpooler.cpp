@@ -1,6 +1,8 @@
 // The spooler over Qt PrintSupport, with an installable list of PDF printers.
 #include "platform/mfc/PrintSpooler.h"
 
+#include "platform/mfc/Print.h"
+
 #include "platform/win32/Error.h"
 #include "platform/win32/Path.h"
 #include "platform/win32/WinUser.h"
@@ -473,15 +475,20 @@ BOOL CPrinterDC::CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode)
 
 BOOL CPrinterDC::CreateOutputDC(const tv::print::PrintOutput& output)
 {
+    m_error.clear();
     if (output.printer.isEmpty()) {
-        if (output.file.isEmpty())
+        if (output.file.isEmpty()) {
+            m_error = QStringLiteral("no printer and no file chosen");
             return FALSE;
+        }
         return Prepare(Kind::File, NativeTarget(output.file),
                        output.layout.value_or(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())), 1);
     }
     HANDLE handle = nullptr;
-    if (!OpenPrinter(CString(output.printer).GetString(), &handle, nullptr))
+    if (!OpenPrinter(CString(output.printer).GetString(), &handle, nullptr)) {
+        m_error = QStringLiteral("the printer %1 cannot be opened").arg(output.printer);
         return FALSE;
+    }
     DEVMODE mode{};
     DocumentProperties(nullptr, handle, nullptr, &mode, nullptr, DM_OUT_BUFFER);
     ClosePrinter(handle);
@@ -495,6 +502,8 @@ BOOL CPrinterDC::CreateOutputDC(const tv::print::PrintOutput& output)
     const BOOL made = CreatePrinterDC(names, devMode);
     GlobalFree(names);
     GlobalFree(devMode);
+    if (!made)
+        m_error = QStringLiteral("the printer %1 cannot be opened").arg(output.printer);
     return made;
 }
 
@@ -798,3 +807,31 @@ BOOL SubmitToPrintService(const QString& queue, const QByteArray& bytes, BOOL ra
 }
 
 } // namespace tv::print
+
+BOOL tv::print::RunPrintJob(CPrinterDC& dc, const CString& title, CPrintInfo& info, const PrintJobSteps& steps)
+{
+    bool accepted = dc.StartDoc(title.GetString()) > 0;
+    const bool started = accepted;
+    if (accepted)
+        accepted = dc.StartPage() > 0;
+    if (accepted) {
+        info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
+        steps.begin(&dc, &info);
+    }
+    for (UINT page = info.GetMinPage(); accepted && page <= info.GetMaxPage(); ++page) {
+        info.m_nCurPage = page;
+        if (page > info.GetMinPage())
+            accepted = dc.StartPage() > 0;
+        if (!accepted)
+            break;
+        steps.page(&dc, &info);
+        accepted = dc.EndPage() > 0;
+    }
+    if (!started)
+        return FALSE;
+    steps.end(&dc, &info);
+    if (accepted)
+        return dc.EndDoc() > 0;
+    dc.AbortDoc();
+    return FALSE;
+}

@@ -158,7 +158,7 @@ public:
     // FALSE when the device names name no printer (nothing is attached then).
     BOOL CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode);
     // The output a print dialog settled; FALSE for a printer the spooler does not know or an
-    // output naming neither a printer nor a file.
+    // output naming neither a printer nor a file (ErrorText says which).
     BOOL CreateOutputDC(const tv::print::PrintOutput& output);
     // A scratch page of the output's paper and resolution to measure on; no document starts
     // and nothing is written or printed. FALSE without an output or inside a document.
@@ -197,6 +197,26 @@ private:
     int m_acceptPages = -1;
     bool m_inDoc = false;
 };
+
+struct CPrintInfo;
+
+namespace tv::print {
+
+// The steps of one print job, as a view or a list prints: `begin` measures on page 1 and sets
+// the page range, `page` draws info->m_nCurPage, `end` follows the last page.
+struct PrintJobSteps {
+    std::function<void(CDC*, CPrintInfo*)> begin;
+    std::function<void(CDC*, CPrintInfo*)> page;
+    std::function<void(CDC*, CPrintInfo*)> end;
+};
+// Runs a print job on `dc`: the document named `title`, page 1 started before `begin` (the
+// drawing rectangle the whole printable area), every page of the range between StartPage and
+// EndPage, `end` once the document has started. The document is ended, or aborted when a
+// bracket failed, so that a failed job prints nothing. TRUE when the spooler took every page
+// and the document; FALSE otherwise, dc.ErrorText() saying why.
+BOOL RunPrintJob(CPrinterDC& dc, const CString& title, CPrintInfo& info, const PrintJobSteps& steps);
+
+} // namespace tv::print
 
 namespace tv::print {
 

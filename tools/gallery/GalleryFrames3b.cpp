@@ -1,6 +1,7 @@
 // The list forms: a list form view over the frame application's customers with the forms' default
 // toolbar, its find box and its two-row status bar, and a code table opened by the parameter-table
-// driver; both as a user whose group has every right sees them.
+// driver; both as a user whose group has every right sees them. The list form also frozen in a
+// fixed frame.
 #include "tools/gallery/Gallery.h"
 
 #include "tests/frameapp/FrameAppSql.h"
@@ -60,6 +61,23 @@ bool RenderAndClose(CTVFormView* view, const QString& pngPath)
     return ok;
 }
 
+// The customers' list form, open in its frame; null when it did not open.
+CTVFormListView* OpenCustomers(_ConnectionPtr connection)
+{
+    auto* view = new CTVFormListView;
+    view->m_pConnection = connection;
+    view->SetDefCaption(CString("Πελάτες"));
+    view->SetDefMenuBar(TRUE);
+    CColumn& columns = view->m_wndGrid.m_Columns;
+    columns.AddColumn(CString("Κωδικός"), CString("KOD"), 70, 8, 0, CString(), 200, 0, 0, 0, CString(), 1);
+    columns.AddColumn(CString("Επωνυμία"), CString("EPONYMIA"), 200, 40, 0, CString(), 200, 0, 0, 0, CString(), 0);
+    columns.AddColumn(CString("Πόλη"), CString("POLI"), 100, 30, 0, CString(), 200, 0, 0, 0, CString(), 0);
+    view->m_wndGrid.SetDefTable(CString("PELATES"));
+    view->m_wndGrid.SetDefSQL(CString("SELECT * FROM PELATES ORDER BY KOD"));
+    view->m_wndGrid.InitSelected(1, 0);
+    return view->DoModeless(FALSE) ? view : nullptr;
+}
+
 } // namespace
 
 TV_GALLERY_PAGE("frames3-list-form-view")
@@ -68,18 +86,8 @@ TV_GALLERY_PAGE("frames3-list-form-view")
     try {
         _ConnectionPtr connection = frameapp::OpenSampleDatabase(folder.path());
         const ExemptUser user(folder.path());
-        auto* view = new CTVFormListView;
-        view->m_pConnection = connection;
-        view->SetDefCaption(CString("Πελάτες"));
-        view->SetDefMenuBar(TRUE);
-        CColumn& columns = view->m_wndGrid.m_Columns;
-        columns.AddColumn(CString("Κωδικός"), CString("KOD"), 70, 8, 0, CString(), 200, 0, 0, 0, CString(), 1);
-        columns.AddColumn(CString("Επωνυμία"), CString("EPONYMIA"), 200, 40, 0, CString(), 200, 0, 0, 0, CString(), 0);
-        columns.AddColumn(CString("Πόλη"), CString("POLI"), 100, 30, 0, CString(), 200, 0, 0, 0, CString(), 0);
-        view->m_wndGrid.SetDefTable(CString("PELATES"));
-        view->m_wndGrid.SetDefSQL(CString("SELECT * FROM PELATES ORDER BY KOD"));
-        view->m_wndGrid.InitSelected(1, 0);
-        if (!view->DoModeless(FALSE)) {
+        CTVFormListView* view = OpenCustomers(connection);
+        if (!view) {
             *error = QStringLiteral("the list form cannot be opened");
             return false;
         }
@@ -87,6 +95,32 @@ TV_GALLERY_PAGE("frames3-list-form-view")
         view->GetParentFrame()->SendIdleUpdate(TRUE);
         view->SendMessage(WM_COMMAND, ID_TARVO_FIND, 0);
         tv::SendText(QStringLiteral("Π002"));
+        return RenderAndClose(view, pngPath);
+    } catch (const _com_error& e) {
+        *error = e.Description().qt();
+        return false;
+    }
+}
+
+// The same form frozen after the user had made its frame larger: a fixed dialog frame fitted
+// to the form's own size again.
+TV_GALLERY_PAGE("frames3-list-form-view-frozen")
+{
+    QTemporaryDir folder;
+    try {
+        _ConnectionPtr connection = frameapp::OpenSampleDatabase(folder.path());
+        const ExemptUser user(folder.path());
+        CTVFormListView* view = OpenCustomers(connection);
+        if (!view) {
+            *error = QStringLiteral("the list form cannot be opened");
+            return false;
+        }
+        CFrameWnd* frame = view->GetParentFrame();
+        CRect rect;
+        frame->GetWindowRect(&rect);
+        frame->SetWindowPos(nullptr, 0, 0, rect.Width() + 160, rect.Height() + 120, SWP_NOMOVE | SWP_NOZORDER);
+        view->FreezeView();
+        frame->SendIdleUpdate(TRUE);
         return RenderAndClose(view, pngPath);
     } catch (const _com_error& e) {
         *error = e.Description().qt();

@@ -1,6 +1,7 @@
 // The database-bound list: a page of a pharmacy's items read from a SQLite database, with the
 // order column's arrow and two rows checked in page mode; and the editable list changing a row's
-// price in its MDI flow, the cell's editor open over the cell.
+// price in its MDI flow, the cell's editor open over the cell; and the editable list printed as
+// a text report, in the print preview.
 #include "tools/gallery/Gallery.h"
 
 #include "platform/ado/Backend.h"
@@ -8,8 +9,16 @@
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/lists/ADOListCtrl.h"
 #include "tvframelib/lists/XListCtrl.h"
+#include "tvframelib/print/EktReport.h"
+#include "tvframelib/print/Print2Txt.h"
+
+#include "platform/mfc/Dialog.h"
+#include "platform/mfc/Menu.h"
+#include "platform/mfc/WinThread.h"
 
 #include <QtCore/QTemporaryDir>
+
+#include <functional>
 
 namespace {
 
@@ -57,6 +66,21 @@ void AddItemColumns(CADOListCtrl& list)
     }
 }
 
+// The editable list of the sample items on `parent`, set up by `setUp` before it loads.
+void ShowItems(CXListCtrl& list, CWnd& parent, const QString& folder, const CString& sql, const std::function<void()>& setUp)
+{
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 592, 212), &parent, 1001);
+    list.OnInit(TRUE, FALSE, FALSE);
+    AddItemColumns(list);
+    list.m_pConnection = SampleDatabase(folder);
+    list.SetDefSQL(sql);
+    list.SetDefTable(CString("EIDH"));
+    list.m_bFocusOnRedraw = 0;
+    if (setUp)
+        setUp();
+    list.LoadItems();
+}
+
 // A modeless text editor over the edited cell, as the editable list opens one per cell.
 class CellEditor : public CXEdit, public CXListCellEditor {
 public:
@@ -89,17 +113,11 @@ TV_GALLERY_PAGE("listsdb-editable")
         return false;
     }
     EditableList list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 592, 212), &parent, 1001);
-    list.OnInit(TRUE, FALSE, FALSE);
-    AddItemColumns(list);
-    list.m_Columns.SetColEditable(0, 0);
-    list.m_Columns.SetColEditable(0, 1);
-    list.m_pConnection = SampleDatabase(folder.path());
-    list.SetDefSQL(CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH"));
-    list.SetDefTable(CString("EIDH"));
-    list.m_bFocusOnRedraw = 0;
-    list.m_bModelessEdit = 1;
-    list.LoadItems();
+    ShowItems(list, parent, folder.path(), CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH"), [&list] {
+        list.m_Columns.SetColEditable(0, 0);
+        list.m_Columns.SetColEditable(0, 1);
+        list.m_bModelessEdit = 1;
+    });
     list.SetFocusedItem(2, TRUE, TRUE);
     list.m_nFocusedCol = 2;
     list.SendMessage(WM_COMMAND, ID_RECORD_OPEN, 0);   // open the focused row: the price's editor opens
@@ -139,5 +157,37 @@ TV_GALLERY_PAGE("listsdb-paged")
     parent.DestroyWindow();
     if (!ok)
         *error = QStringLiteral("the page cannot be written");
+    return ok;
+}
+
+TV_GALLERY_PAGE("listsdb-editable-printout")
+{
+    QTemporaryDir folder;
+    CWnd parent;
+    if (!parent.CreateEx(0, u"", u"Τιμές ειδών", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 220, nullptr, nullptr)) {
+        *error = QStringLiteral("the parent window cannot be created");
+        return false;
+    }
+    CXListCtrl list;
+    ShowItems(list, parent, folder.path(), CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH ORDER BY EID_CODE"), {});
+    // The destination menu answered with the preview; the preview drawn once its page is in.
+    bool ok = false;
+    tv::SetPopupMenuResponder([](CMenu*) { return static_cast<UINT>(ID_PRINTOUT_PREVIEW); });
+    tv::SetModalHook([&](CDialog* shown) {
+        auto* preview = dynamic_cast<CEktReport*>(shown);
+        if (!preview)
+            return;
+        tv::WaitWithMessageLoop([preview] { return !preview->m_bWaiting; }, 10000);
+        preview->MoveWindow(40, 40, 900, 560);
+        ok = tv::gallery::Render(preview, pngPath);
+        preview->SendMessage(WM_COMMAND, IDCANCEL);
+    });
+    list.Print();
+    tv::SetModalHook({});
+    tv::SetPopupMenuResponder({});
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    if (!ok)
+        *error = QStringLiteral("the preview did not open or the page cannot be written");
     return ok;
 }

@@ -60,6 +60,9 @@ bool RenderMain(int page, const QString& pngPath, QString* error)
     dialog.OnServerLog(CString("Συνδέθηκε στην IP 192.168.1.20 και στην Πόρτα 10200."));
     dialog.OnServerLog(CString("[4711] <== 220 OrderGate: Καλώς ήρθατε."));
     dialog.OnServerLog(CString("[4711] ==> APPMD 1"));
+    // A line wider than the page: the trace list scrolls sideways.
+    dialog.OnServerLog(CString("[4711] <== 250 ΠΑΡΑΓΓΕΛΙΑ 0042 ΠΑΡΑΛΗΦΘΗΚΕ: 2804501 ΑΣΠΙΡΙΝΗ TAB 500MG/TAB BTx20 x12, "
+                               "2807702 ΠΑΝΑΔΟΛ TAB 500MG/TAB BTx16 x6, 2813355 ΒΟΛΤΑΡΕΝ EMULGEL 1% GEL 100G x2"));
     dialog.OnServerStatistic(0, 1);
     dialog.OnServerStatistic(1, 1);
     dialog.OnServerBytesReceived(2500000);

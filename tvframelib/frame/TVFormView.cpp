@@ -400,20 +400,45 @@ HICON CTVFormView::SetIcon(HICON icon, BOOL big)
     return reinterpret_cast<HICON>(frame->SendMessage(WM_SETICON, big ? 1 : 0, reinterpret_cast<LPARAM>(icon)));
 }
 
+CSize CTVFormView::FrameSizeForView(CFrameWnd* frame)
+{
+    // What the frame takes around the view (borders, caption, bars) stays; the view's part
+    // becomes its total size.
+    frame->RecalcLayout();
+    CRect window;
+    frame->GetWindowRect(&window);
+    CRect view;
+    GetClientRect(&view);
+    return CSize(window.Width() + m_totalSize.cx - view.Width(), window.Height() + m_totalSize.cy - view.Height());
+}
+
+void CTVFormView::FitFrameToView(CFrameWnd* frame)
+{
+    const CSize size = FrameSizeForView(frame);
+    frame->SetWindowPos(nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    frame->RecalcLayout();
+}
+
 void CTVFormView::FreezeView()
 {
-    CWnd* frame = GetParentFrame();
+    CFrameWnd* frame = GetParentFrame();
     if (!frame)
         return;
     frame->ModifyStyle(WS_THICKFRAME, WS_DLGFRAME, SWP_FRAMECHANGED);
     ModifyStyleEx(WS_EX_CLIENTEDGE, 0, SWP_FRAMECHANGED);
-    if (QWidget* widget = frame->GetWidget())
+    QWidget* widget = frame->GetWidget();
+    if (widget) {
+        widget->setMinimumSize(0, 0);
+        widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+    FitFrameToView(frame);
+    if (widget)
         widget->setFixedSize(widget->size());
 }
 
 void CTVFormView::UnFreezeView()
 {
-    CWnd* frame = GetParentFrame();
+    CFrameWnd* frame = GetParentFrame();
     if (!frame)
         return;
     frame->ModifyStyle(WS_DLGFRAME, WS_CAPTION | WS_THICKFRAME, SWP_FRAMECHANGED);
@@ -422,6 +447,7 @@ void CTVFormView::UnFreezeView()
         widget->setMinimumSize(m_minTrackSize.cx, m_minTrackSize.cy);
         widget->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
+    FitFrameToView(frame);
 }
 
 BOOL CTVFormView::EnableWindow(BOOL enable)

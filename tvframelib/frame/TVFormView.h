@@ -103,7 +103,9 @@ public:
     CXStatusBar& GetStatusBar() { return m_wndStatusBar; }
     // The previous icon; NULL without a parent frame.
     HICON SetIcon(HICON icon, BOOL big);
-    // A fixed dialog frame around the view, and back to a sizable one.
+    // A fixed dialog frame around the view, and back to a sizable one; both size the frame so
+    // that the view gets its total size (the template's) beside the frame's bars. Nothing
+    // without a parent frame.
     void FreezeView();
     void UnFreezeView();
     void SetMinWndSize(const CSize& size) { m_minTrackSize = size; }
@@ -169,4 +171,10 @@ protected:
     CAnchorLayout m_anchors;
     CSize m_minTrackSize;
     HWND m_hFrameWnd = nullptr;
+
+private:
+    // The frame's window size that gives the view its total size beside the frame's borders,
+    // caption and bars.
+    CSize FrameSizeForView(CFrameWnd* frame);
+    void FitFrameToView(CFrameWnd* frame);
 };

@@ -424,11 +424,6 @@ BOOL CADOListCtrl::LoadFirstLastPage(BOOL first)
 
 namespace {
 
-bool IsNumberType(int type)
-{
-    return type == adDouble || type == adDecimal || type == adNumeric;
-}
-
 CString DateDisplay(const _variant_t& value)
 {
     CGRDate dates;
@@ -535,17 +530,27 @@ CString CADOListCtrl::FormatCell(const ColumnSource& source, int i, const _varia
     }
     text = FormatValues(i, text);
     if (IsNumberType(type) && !picture.IsEmpty()) {
-        double number = 0;
-        try {
-            number = static_cast<double>(value);
-        } catch (const _com_error&) {
-            number = CStringEx::UnTransform(text, picture, 1, 1);
-        }
-        text = CStringEx::Transform(number, picture, 0, 1).Trim();
+        text = PictureText(value, text, picture);
     } else if (date) {
         text = DateDisplay(value);
     }
     return text;
+}
+
+BOOL CADOListCtrl::IsNumberType(int type)
+{
+    return type == adDouble || type == adDecimal || type == adNumeric;
+}
+
+CString CADOListCtrl::PictureText(const _variant_t& value, const CString& text, const CString& picture)
+{
+    double number = 0;
+    try {
+        number = static_cast<double>(value);
+    } catch (const _com_error&) {
+        number = CStringEx::UnTransform(text, picture, 1, 1);
+    }
+    return CStringEx::Transform(number, picture, 0, 1).Trim();
 }
 
 _variant_t CADOListCtrl::ShownValue(LPARAM source, int column) const

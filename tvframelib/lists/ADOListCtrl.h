@@ -112,6 +112,11 @@ public:
     // others empty).
     static CString PrefixValue(CString value, int fieldType);
     virtual CString FormatValues(int column, CString value);
+    // adDouble, adDecimal and adNumeric: the types a column's picture formats.
+    static BOOL IsNumberType(int type);
+    // A number as the list shows it: the value (or, when it is no number, `text` read back by
+    // the picture) written by `picture` with thousands separators, trimmed.
+    static CString PictureText(const _variant_t& value, const CString& text, const CString& picture);
 
     // ---- ordering -----------------------------------------------------------------------
     virtual CString GetOrderString(int allColumns);

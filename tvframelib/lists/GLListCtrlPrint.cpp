@@ -3,10 +3,12 @@
 
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/GLPrintDialog.h"
+#include "tvframelib/print/TextPagePrinter.h"
 
 #include "platform/mfc/FileException.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/OleData.h"
+#include "platform/mfc/PrintSpooler.h"
 #include "platform/mfc/StdioFile.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/win32/CodePage.h"
@@ -148,11 +150,19 @@ int CGLListCtrl::Print()
     } else if (dialog.DoModal() != IDOK) {
         return TRUE;
     }
-    std::unique_ptr<QPagedPaintDevice> device = dialog.CreatePrinterDevice();
-    if (!device)
-        return TRUE;
-    PrintTo(device.get(), &info);
-    return TRUE;
+    // A printer that cannot be opened, a page or a document the spooler refuses: the job is
+    // aborted, nothing prints and the user is told why.
+    const tv::print::PrintOutput output = dialog.Output();
+    const QString file = output.printer.isEmpty() ? output.file : QString();
+    CPrinterDC dc;
+    const BOOL printed = dc.CreateOutputDC(output) &&
+                         tv::print::RunPrintJob(dc, AppTitle(), info,
+                                                {[this](CDC* d, CPrintInfo* i) { OnBeginPrinting(d, i); },
+                                                 [this](CDC* d, CPrintInfo* i) { OnPrint(d, i); },
+                                                 [this](CDC* d, CPrintInfo* i) { OnEndPrinting(d, i); }});
+    if (!printed)
+        AfxMessageBox(tv::print::PrintFailureText(dc, file), MB_OK | MB_ICONEXCLAMATION);
+    return printed;
 }
 
 BOOL CGLListCtrl::DoPreparePrinting(CPrintInfo* info)

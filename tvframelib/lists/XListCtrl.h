@@ -81,7 +81,14 @@ public:
     CString GetOldValue(int column) const;
     int GetPrevOrNextItem();
     void SaveColWidths() {}
+    // The print widths of "EID_CODE" (the company's code picture) and "EID_PERIGR" (the rest
+    // of the code-and-description width, 45 when the company gives none) for the print-out.
     void setEidCodePerigrLen();
+    // Prints the list as a text report (CXListPrint2Txt) through the session's print manager,
+    // which asks for the output: m_strPrintSQL, else the default SQL in the list's order; the
+    // widths of m_FldCustLP. The print manager's result (FALSE when cancelled or when nothing
+    // was printed).
+    int Print() override;
     // Saves the edited row (the last column passed); see the class comment.
     BOOL SaveValues();
 

@@ -211,6 +211,10 @@ public:
 
     // ---- Excel rows (Print2TxtExcel.cpp); each does nothing without Excel output ----
     void AddXLSColumn(int width, UINT align, short type, CString format);
+    // The Excel number format of a column printed with `picture`: "@" for a picture blank on
+    // the right, a session code ("@I", "@$", "@C", "@V", "@%", "@^", "@R") expanded without
+    // thousands, a picture holding a "9" as it stands, "@" for anything else.
+    static CString XLSNumberFormat(const CString& picture);
     void AddXLSColHeaderMerge(int first, int last, int row, CString text);
     void XLS_SetFreezePanes(int on) { m_XLS.SetFreezePanes(on); }
     void XLS_ShowColumnHeaders(int on) { m_XLS.ShowColumnHeaders(on); }

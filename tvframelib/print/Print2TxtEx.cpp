@@ -459,20 +459,6 @@ void CPrint2TxtEx::JoinColumn(CString& line, const CString& piece, int width)
         line += AddColumn(piece, TRUE, CString(" "));
 }
 
-CString CPrint2TxtEx::XLSNumberFormat(const CString& picture)
-{
-    const CString trimmed = CStringEx::RTrim(picture);
-    if (trimmed.IsEmpty())
-        return CString("@");
-    static const char* const sessionCodes[] = {"@I", "@$", "@C", "@V", "@%", "@^", "@R"};
-    for (const char* code : sessionCodes)
-        if (picture == CString(code))
-            return CStringEx::CnvCustomPict(picture, TRUE, TRUE);
-    if (picture.Find(u'9') >= 0)
-        return picture;
-    return CString("@");
-}
-
 short CPrint2TxtEx::XLSValueType(int fieldType)
 {
     // The Excel writer fills cells of numbers (5) and texts (7, 200) only; every other type is

@@ -144,8 +144,6 @@ public:
     // Lengths and decimals of amounts, quantities and unit prices from the company parameters
     // and the default currency; always TRUE.
     BOOL GetPicLenDec();
-    // The Excel number format of a column with print picture `picture`.
-    static CString XLSNumberFormat(const CString& picture);
     // The Excel value type of a column of type `fieldType`: numbers and dates keep theirs, every
     // other type (boolean, long text, ...) is text, as the report prints it.
     static short XLSValueType(int fieldType);

@@ -4,6 +4,8 @@
 // the running Excel; only OpenXLSFile reads and writes it (on the thread that runs reports).
 #include "tvframelib/print/Print2Txt.h"
 
+#include "tvframelib/core/StringEx.h"
+
 #include "platform/mfc/MsgBox.h"
 
 #include <exception>
@@ -18,6 +20,20 @@ void CPrint2Txt::AddXLSColumn(int width, UINT align, short type, CString format)
 {
     if (m_bXLSOutput)
         m_XLS.AddXLSColumn(width, align, type, format);
+}
+
+CString CPrint2Txt::XLSNumberFormat(const CString& picture)
+{
+    const CString trimmed = CStringEx::RTrim(picture);
+    if (trimmed.IsEmpty())
+        return CString("@");
+    static const char* const sessionCodes[] = {"@I", "@$", "@C", "@V", "@%", "@^", "@R"};
+    for (const char* code : sessionCodes)
+        if (picture == CString(code))
+            return CStringEx::CnvCustomPict(picture, TRUE, TRUE);
+    if (picture.Find(u'9') >= 0)
+        return picture;
+    return CString("@");
 }
 
 void CPrint2Txt::AddXLSColHeaderMerge(int first, int last, int row, CString text)

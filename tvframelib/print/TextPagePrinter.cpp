@@ -309,44 +309,26 @@ BOOL CTextPagePrinter::Print()
     CString title;
     if (!title.LoadString(kAppTitleString))
         title = AfxGetAppName() ? CString(AfxGetAppName()) : CString();
-    bool accepted = dc.StartDoc(title.GetString()) > 0;
-    bool started = accepted;
-    if (accepted)
-        accepted = dc.StartPage() > 0;
-    if (accepted) {
-        info.m_rectDraw.SetRect(0, 0, dc.GetDeviceCaps(HORZRES), dc.GetDeviceCaps(VERTRES));
-        OnBeginPrinting(&dc, &info);
-    }
-    for (UINT page = info.GetMinPage(); accepted && page <= info.GetMaxPage(); ++page) {
-        info.m_nCurPage = page;
-        if (page > info.GetMinPage())
-            accepted = dc.StartPage() > 0;
-        if (!accepted)
-            break;
-        OnPrint(&dc, &info);
-        accepted = dc.EndPage() > 0;
-    }
-    if (started) {
-        OnEndPrinting(&dc, &info);
-        if (accepted)
-            accepted = dc.EndDoc() > 0;
-        else
-            dc.AbortDoc();
-    }
-    const QString error = dc.ErrorText();
-    const QString file = dc.OutputFile();
+    const BOOL accepted = tv::print::RunPrintJob(dc, title, info,
+                                                 {[this](CDC* d, CPrintInfo* i) { OnBeginPrinting(d, i); },
+                                                  [this](CDC* d, CPrintInfo* i) { OnPrint(d, i); },
+                                                  [this](CDC* d, CPrintInfo* i) { OnEndPrinting(d, i); }});
+    if (!accepted)
+        AfxMessageBox(tv::print::PrintFailureText(dc, PrintsToFile() ? dc.OutputFile() : QString()), MB_OK | MB_ICONEXCLAMATION);
     m_pPrinterDC.reset();
-    if (accepted)
-        return TRUE;
+    return accepted;
+}
+
+CString tv::print::PrintFailureText(const CPrinterDC& dc, const QString& file)
+{
     CString text;
-    if (PrintsToFile())
+    if (!file.isEmpty())
         text.Format(CString("Το αρχείο %s δεν μπορεί να δημιουργηθεί."), CString(tv::WindowsPath(file)).GetString());
     else
         text = CString("Η εκτύπωση δεν ολοκληρώθηκε.");
-    if (!error.isEmpty())
-        text += CString("\n") + CString(error);
-    AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
-    return FALSE;
+    if (!dc.ErrorText().isEmpty())
+        text += CString("\n") + CString(dc.ErrorText());
+    return text;
 }
 
 void CTextPagePrinter::OnBeginPrinting(CDC* dc, CPrintInfo* info)

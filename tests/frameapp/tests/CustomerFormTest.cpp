@@ -12,6 +12,8 @@
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 
+#include <QtWidgets/QWidget>
+
 #include <gtest/gtest.h>
 
 using frameapp::CCustomerForm;
@@ -203,6 +205,46 @@ TEST_P(CustomerFormTest, StatusBarKeepsItsRowsAndShowsTheFormsTexts)
     EXPECT_EQ(form->GetStatusBar().GetMessageText(), CString("Κωδικός πελάτη"));
     EXPECT_TRUE(form->CreateStatusBar(3));
     EXPECT_EQ(form->m_nStatusBarRows, 3);
+}
+
+TEST_P(CustomerFormTest, FreezingFitsTheFrameToTheViewAndFixesItUntilUnfrozen)
+{
+    CCustomerForm* form = Open("Π001", TV_MODE_VIEW);
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->CreateStatusBar(0));
+    CFrameWnd* frame = form->GetParentFrame();
+    ASSERT_NE(frame, nullptr);
+    const CSize total = form->GetTotalSize();
+    auto viewSize = [form] {
+        CRect client;
+        form->GetClientRect(&client);
+        return CSize(client.Width(), client.Height());
+    };
+    for (const CSize& start : {CSize(total.cx + 150, total.cy + 120), CSize(total.cx - 40, total.cy - 30)}) {
+        SCOPED_TRACE(start.cx);
+        frame->SetWindowPos(nullptr, 0, 0, start.cx, start.cy, SWP_NOMOVE | SWP_NOZORDER);
+        frame->RecalcLayout();
+        form->FreezeView();
+        EXPECT_EQ(viewSize(), total);   // the bar beside it
+        EXPECT_TRUE(frame->GetStyle() & WS_DLGFRAME);
+        EXPECT_FALSE(frame->GetStyle() & WS_THICKFRAME);
+        EXPECT_FALSE(form->GetExStyle() & WS_EX_CLIENTEDGE);
+        QWidget* widget = frame->GetWidget();
+        ASSERT_NE(widget, nullptr);
+        EXPECT_EQ(widget->minimumSize(), widget->maximumSize());   // no resizing while frozen
+        EXPECT_EQ(widget->minimumSize(), widget->size());
+
+        form->UnFreezeView();
+        EXPECT_EQ(viewSize(), total);
+        EXPECT_TRUE(frame->GetStyle() & WS_THICKFRAME);
+        EXPECT_EQ(frame->GetStyle() & WS_CAPTION, static_cast<DWORD>(WS_CAPTION));   // the caption holds the dialog-frame bit
+        EXPECT_TRUE(form->GetExStyle() & WS_EX_CLIENTEDGE);
+        EXPECT_NE(widget->minimumSize(), widget->maximumSize());
+        frame->SetWindowPos(nullptr, 0, 0, total.cx + 200, total.cy + 200, SWP_NOMOVE | SWP_NOZORDER);   // sizable again
+        CRect grown;
+        frame->GetWindowRect(&grown);
+        EXPECT_EQ(CSize(grown.Width(), grown.Height()), CSize(total.cx + 200, total.cy + 200));
+    }
 }
 
 TV_INSTANTIATE_BACKENDS(CustomerFormTest);

@@ -2,6 +2,11 @@
 #include "ListFixture.h"
 
 #include "tests/support/GuiHelpers.h"
+#include "tvframelib/lists/GLPrintDialog.h"
+#include "tvframelib/lists/ListsResource.h"
+
+#include "platform/mfc/PrintSpooler.h"
+#include "platform/win32/Path.h"
 
 #include "platform/win32/Clock.h"
 
@@ -13,6 +18,7 @@
 #include <QtGui/QPdfWriter>
 #include <gtest/gtest.h>
 
+using tv::test::Boxes;
 using tv::test::ListOnParent;
 
 namespace {
@@ -126,6 +132,63 @@ TEST(ListOutput, PrintsThreePagesWithHeaderAndFooters)
     EXPECT_TRUE(text.contains(tv::LocalNow().toString(QStringLiteral("dd/MM/yyyy"))));
     EXPECT_TRUE(text.contains(QStringLiteral("TARVO")));
     EXPECT_TRUE(text.contains(QStringLiteral("Στήλη 1")));
+}
+
+TEST(ListOutput, APrintThatCannotBeDoneFailsAndSaysWhy)
+{
+    ListOnParent f(2);
+    for (int i = 0; i < 200; ++i)
+        f.list.AddRow(CString(QString::number(i)), CString("Είδος"));   // more than one page
+    QTemporaryDir dir;
+    const QString laserPdf = dir.filePath(QStringLiteral("laser.pdf"));
+    const QString toFile = dir.filePath(QStringLiteral("list.pdf"));
+    const QString nowhere = dir.filePath(QStringLiteral("missing/list.pdf"));
+    tv::print::TestPrinter laser;
+    laser.name = QStringLiteral("Laser");
+    laser.outputFile = laserPdf;
+    const struct {
+        const char* name;
+        int acceptPages;        // pages the printer takes
+        bool printerGoes;       // the printer is removed while the dialog is open
+        const QString* file;    // "Σε αρχείο" into this file
+        BOOL result;
+        QString box;            // empty: none
+        const QString* written; // the file that must exist afterwards (null: none)
+    } cases[] = {
+        {"printed", -1, false, nullptr, TRUE, QString(), &laserPdf},
+        {"to a file", -1, false, &toFile, TRUE, QString(), &toFile},
+        {"printer gone", -1, true, nullptr, FALSE, QStringLiteral("Η εκτύπωση δεν ολοκληρώθηκε.\nthe printer Laser cannot be opened"), nullptr},
+        {"page refused", 1, false, nullptr, FALSE, QStringLiteral("Η εκτύπωση δεν ολοκληρώθηκε.\nthe printer refused page 2"), nullptr},
+        {"file cannot be made", -1, false, &nowhere, FALSE,
+         QStringLiteral("Το αρχείο %1 δεν μπορεί να δημιουργηθεί.").arg(tv::WindowsPath(nowhere)), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(laserPdf);
+        QFile::remove(toFile);
+        laser.acceptPages = c.acceptPages;
+        tv::print::InstallPrinters({laser}, laser.name);
+        tv::test::ModalScript script([&c](CDialog* d) {
+            if (c.file) {
+                static_cast<CGLPrintDialog*>(d)->m_strOutputFile = CString(*c.file);
+                d->CheckDlgButton(IDC_PRN_TOFILE, BST_CHECKED);
+            }
+            if (c.printerGoes)
+                tv::print::InstallPrinters({}, QString());
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        Boxes boxes(IDOK);
+        EXPECT_EQ(c.result, f.list.Print());
+        if (c.box.isEmpty()) {
+            EXPECT_TRUE(boxes.texts.empty());
+        } else {
+            ASSERT_EQ(1u, boxes.texts.size());
+            EXPECT_TRUE(boxes.texts[0].qt().startsWith(c.box)) << boxes.texts[0].qt().toStdString();
+        }
+        for (const QString* file : {&laserPdf, &toFile})
+            EXPECT_EQ(file == c.written, QFile::exists(*file)) << file->toStdString();
+    }
+    tv::print::UseSystemPrinters();
 }
 
 TEST(ListOutput, EmptyHeaderCaptionPrintsTheWindowThatHoldsTheList)
