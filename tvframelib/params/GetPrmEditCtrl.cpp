@@ -528,6 +528,15 @@ BOOL CGetPrmEditCtrl::PreTranslateMessage(MSG* msg)
     return TRUE;
 }
 
+LRESULT CGetPrmEditCtrl::NotifyParent(UINT code)
+{
+    CWnd* parent = GetSafeHwnd() && IsWindowVisible() ? GetParent() : nullptr;
+    if (!parent)
+        return 0;
+    return parent->SendMessage(WM_COMMAND, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(static_cast<unsigned>(GetDlgCtrlID()), code))),
+                               reinterpret_cast<LPARAM>(m_hWnd));
+}
+
 void CGetPrmEditCtrl::EndInPlaceEdit()
 {
     CWnd* host = m_pMdiPanel ? m_pMdiPanel->GetHostWnd() : nullptr;

@@ -55,6 +55,14 @@ public:
     // Owner dialog is the direct parent, "..." button on, the parent's font; always TRUE.
     BOOL Initialize();
 
+    // The browse button's rectangle in the field's client coordinates (empty without a button).
+    CRect GetButtonRect() const { return GetBrowseButtonRect(); }
+    // WM_COMMAND with EN_SETFOCUS, EN_CHANGE or EN_UPDATE and the field's id to the parent, as
+    // the edit itself would notify it; 0 without a window or while the field is hidden.
+    LRESULT OnEnSetFocus() { return NotifyParent(EN_SETFOCUS); }
+    LRESULT OnEnChange() { return NotifyParent(EN_CHANGE); }
+    LRESULT OnEnUpdate() { return NotifyParent(EN_UPDATE); }
+
     void SetDefCaption(const CString& caption) { m_strDefCaption = caption; }
     void SetOldValue(const CString& value) { m_strOldValue = value; }
     void SetLimitText(UINT limit) { m_nLimitText = limit; }
@@ -173,6 +181,7 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    LRESULT NotifyParent(UINT code);
     // The frame of a code-entry field: the border style off, client edge and tool window on.
     void ApplyFieldFrame();
     // One leave by key: clear the move request, check, then move when the check asked for it.
