@@ -10,6 +10,8 @@
 // WM_SETFOCUS to the gaining one with the losing window, as on Windows.
 #include "platform/mfc/WndPrivate.h"
 
+#include "platform/mfc/KeyTranslation.h"
+
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
 
@@ -28,6 +30,8 @@ namespace {
 
 QPointer<QWidget> g_lastFocusOut;     // the widget that lost the focus last (GUI thread)
 thread_local int t_simulatedMods = -1;   // modifiers of a key sent by SendKey (-1: none)
+// The key press whose character TranslateMessage asked for while its WM_KEYDOWN was taken.
+thread_local const Translation* t_charWanted = nullptr;
 
 bool HasKeyboard()
 {
@@ -186,7 +190,11 @@ bool translateKey(QObject* receiver, QKeyEvent* k)
     MSG down{data->handle, alt ? WM_SYSKEYDOWN : WM_KEYDOWN, vk, keyLParam(k, false), GetTickCount(), {0, 0}};
     t.message = ch ? (alt ? WM_SYSCHAR : WM_CHAR) : down.message;
     PushTranslation(&t);
-    if (!processKeyMessage(down) && ch && IsWindow(data->handle)) {
+    const bool taken = processKeyMessage(down);
+    const bool translated = t_charWanted == &t;
+    if (translated)
+        t_charWanted = nullptr;
+    if ((!taken || translated) && ch && IsWindow(data->handle)) {
         MSG c{data->handle, alt ? WM_SYSCHAR : WM_CHAR, ch, keyLParam(k, false), GetTickCount(), {0, 0}};
         processKeyMessage(c);
     }
@@ -446,6 +454,17 @@ int SimulatedModifiers()
 }
 
 } // namespace tv
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    const tv::Translation* t = tv::CurrentTranslation();
+    if (!msg || !t || t->hwnd != msg->hwnd || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN))
+        return FALSE;
+    if (t->message != WM_CHAR && t->message != WM_SYSCHAR)
+        return FALSE; // the key types no character
+    tv::t_charWanted = t;
+    return TRUE;
+}
 
 SHORT GetKeyState(int vk)
 {

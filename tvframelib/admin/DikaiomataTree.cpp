@@ -133,34 +133,65 @@ void CDikaiomataTree::LoadRights()
 
 BOOL CDikaiomataTree::UpdateRecord()
 {
-    const CString entity = Decimal(m_nEntityCode);
-    const CString menuId = DenyMenuId(m_nEntityCode, m_nMenuID);
+    if (!m_pConnection)
+        return FALSE;
     m_wndTree.SetExpandAll();
-    CString sql("DELETE FROM dbo.USER_DENY WHERE ENTITYCODE = ? AND MENUID = ? AND USRGRPCODE = ? AND OBJCODE IN (");
-    sql += m_wndTree.GetStrSqlINAllItems() + CString(")");
-    if (!tv::params::ExecBound(m_pConnection, sql, {_variant_t(entity), _variant_t(menuId), GroupValue()})) {
+    try {
+        m_pConnection->BeginTrans();
+    } catch (const _com_error&) {
         ShowDbError();
         return FALSE;
     }
+    BOOL written = FALSE;
+    try {
+        written = WriteRights();
+        if (written)
+            m_pConnection->CommitTrans();
+    } catch (const _com_error&) {
+        written = FALSE;
+    }
+    if (written)
+        return TRUE;
+    // The group keeps exactly the denials it had: nothing of a half-written save stays. The
+    // provider's errors are taken before the rollback replaces them.
+    const CString error = DbErrorText();
+    try {
+        m_pConnection->RollbackTrans();
+    } catch (const _com_error&) {
+        // the transaction ended with the failure that stopped the save
+    }
+    AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+    return FALSE;
+}
+
+BOOL CDikaiomataTree::WriteRights()
+{
+    const CString entity = Decimal(m_nEntityCode);
+    const CString menuId = DenyMenuId(m_nEntityCode, m_nMenuID);
+    CString sql("DELETE FROM dbo.USER_DENY WHERE ENTITYCODE = ? AND MENUID = ? AND USRGRPCODE = ? AND OBJCODE IN (");
+    sql += m_wndTree.GetStrSqlINAllItems() + CString(")");
+    if (!tv::params::ExecBound(m_pConnection, sql, {_variant_t(entity), _variant_t(menuId), GroupValue()}))
+        return FALSE;
     const CString insert("INSERT INTO dbo.USER_DENY (USRGRPCODE, ENTITYCODE, MENUID, OBJCODE) VALUES (?, ?, ?, ?)");
     for (HTREEITEM item = m_wndTree.GetFirstCheckedItem(); item; item = m_wndTree.GetNextCheckedItem(item)) {
         const long id = static_cast<long>(m_wndTree.GetItemData(item));
         if (!IsDeniable(id))
             continue;
-        if (!tv::params::ExecBound(m_pConnection, insert, {GroupValue(), _variant_t(entity), _variant_t(menuId), _variant_t(Decimal(id))})) {
-            ShowDbError();
+        if (!tv::params::ExecBound(m_pConnection, insert, {GroupValue(), _variant_t(entity), _variant_t(menuId), _variant_t(Decimal(id))}))
             return FALSE;
-        }
     }
     return TRUE;
 }
 
+CString CDikaiomataTree::DbErrorText()
+{
+    const CString error = GetProviderError();
+    return error.IsEmpty() ? CString(kWriteFailed) : error;
+}
+
 void CDikaiomataTree::ShowDbError()
 {
-    CString error = GetProviderError();
-    if (error.IsEmpty())
-        error = CString(kWriteFailed);
-    AfxMessageBox(error, MB_OK | MB_ICONEXCLAMATION);
+    AfxMessageBox(DbErrorText(), MB_OK | MB_ICONEXCLAMATION);
 }
 
 void CDikaiomataTree::TickAll(BOOL check)

@@ -8,7 +8,9 @@
 //  2. The denials are read once, at the first paint (m_bRightsLoaded).
 //  3. A save replaces the rows of the commands its tree shows with the ticked ones; rows of
 //     commands the tree does not show (items grayed in the window's menu) stay. Pop-ups and the
-//     exit and close commands (2, 8, 57665) are never stored.
+//     exit and close commands (2, 8, 57665) are never stored. The deletion and the insertions
+//     run in one transaction: a save that fails anywhere is rolled back whole, so the group
+//     keeps exactly the denials it had (a half-written save would grant what was denied).
 //  4. The editor is in modify mode and marked modified from its initialisation, so closing it
 //     always asks whether to save.
 #pragma once
@@ -35,7 +37,8 @@ public:
 
     BOOL OnInitDialog() override;
     void DoDataExchange(CDataExchange* dx) override;
-    // Writes the denials (invariant 3). FALSE when the deletion or an insertion fails.
+    // Writes the denials (invariant 3). FALSE, with the stored rows unchanged and the reason
+    // shown, when the transaction cannot start or the deletion or an insertion fails.
     BOOL UpdateRecord() override;
     // Reads the group's denials into the tree (invariant 2 calls it at the first paint).
     void LoadRights();
@@ -64,11 +67,14 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    // The deletion and insertions of a save, inside its transaction; FALSE at the first failure.
+    BOOL WriteRights();
     // The group's code as it is stored: NULL when empty.
     _variant_t GroupValue() const;
     // The two questions of a general deletion; TRUE on two Yes answers.
     BOOL ConfirmClear();
     void ClearRights(BOOL allGroups);
+    CString DbErrorText();
     void ShowDbError();
     void TickAll(BOOL check);
 };

@@ -4,6 +4,8 @@
 #include "tvframelib/admin/DikaiomataTree.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
+#include "tvframelib/frame/MenuRights.h"
+#include "tvframelib/frame/RightsEditor.h"
 #include "tvframelib/params/ParamsQuery.h"
 
 #include "platform/mfc/MsgBox.h"
@@ -22,6 +24,32 @@ namespace {
 constexpr const char* kGroupsTable = "USER_GROUPS";
 constexpr const char* kHasUsers = "Δέν μπορεί να γίνει Διαγραφή διότι υπάρχουν Χρήστες που ανήκουν σε αυτήν την Ομάδα";
 
+// The rights item of every window: the groups dialog for the window's menu, menu id and entity.
+class UsersGroupRightsEditor : public tv::frame::IRightsEditor {
+public:
+    void Run(const tv::frame::RightsRequest& request) override
+    {
+        CUsersGroup dialog;
+        dialog.m_pConnection = request.connection;
+        dialog.m_pMenu = request.menu;
+        dialog.m_strEntityCaption = request.caption;
+        dialog.m_nMenuID = static_cast<int>(request.menuId);
+        dialog.m_nEntityCode = request.entityCode;
+        dialog.DoModal();
+    }
+};
+
+} // namespace
+
+void InstallRightsEditor()
+{
+    static UsersGroupRightsEditor editor;
+    tv::frame::SetRightsEditor(&editor);
+}
+
+namespace {
+// The library offers the editor as soon as it is loaded.
+const bool kRightsEditorInstalled = (InstallRightsEditor(), true);
 } // namespace
 
 CUsersGroup::CUsersGroup(CWnd* parent) : CAdminGridDialog(IDD_USERS_GROUP, IDC_GROUPS_GRID, 25, parent) {}
@@ -64,9 +92,9 @@ BOOL CUsersGroup::OnInitDialog()
     return TRUE;
 }
 
-_ConnectionPtr CUsersGroup::RightsConnection() const
+_ConnectionPtr CUsersGroup::RightsConnection()
 {
-    return m_nEntityCode == 32 || m_nEntityCode == 33 ? m_pRootConnection : m_pConnection;
+    return tv::frame::CMenuRights::RightsConnection(m_nEntityCode, m_pConnection, m_RootConn);
 }
 
 CString CUsersGroup::RightsCaption(const CString& description) const

@@ -7,7 +7,10 @@
 //  2. A group that still has users is never deleted. Deleting a group first removes its rows
 //     of USER_DENY on the dialog's connection; the group stays when that fails.
 //  3. The rights of the windows with the entity codes 32 and 33 live in the root database; the
-//     rights of every other window in the database of the dialog's connection.
+//     rights of every other window in the database of the dialog's connection (the company
+//     database): CMenuRights::RightsConnection, the rule the windows' checks read by.
+//  5. The library registers the dialog as the rights editor of every window when it is loaded
+//     (InstallRightsEditor): the rights item of a window's system menu opens it for that window.
 //  4. Every value reaches SQL as a bound parameter.
 #pragma once
 
@@ -25,8 +28,9 @@ public:
     // Opens the rights editor for the focused group when m_bShowRights is set; otherwise nothing.
     void OnOK() override;
 
-    // The connection on which the rights of the calling window are kept (invariant 3).
-    _ConnectionPtr RightsConnection() const;
+    // The connection on which the rights of the calling window are kept (invariant 3); null
+    // when the root database is needed and cannot be opened.
+    _ConnectionPtr RightsConnection();
     // The caption of the rights editor for a group's description.
     CString RightsCaption(const CString& description) const;
 
@@ -48,3 +52,6 @@ protected:
 private:
     CCmRootConnection m_RootConn;
 };
+
+// Registers CUsersGroup as the rights editor of the windows (done when the library is loaded).
+void InstallRightsEditor();

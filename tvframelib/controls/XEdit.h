@@ -120,6 +120,9 @@ public:
     }
     // Runs the browse action of the active mode (the button, Ctrl+".", a refused move).
     int ButtonClicked();
+    // The browse button's rectangle in the edit's client coordinates; empty when the button
+    // is not shown.
+    CRect GetBrowseButtonRect() const;
 
     // ---- spin and calendar (XEditCalendar.cpp) -----------------------------------------------------------
     void SetSpinCtrl(CXSpinButtonCtrl* spin);

@@ -14,6 +14,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QToolButton>
 
 namespace {
 
@@ -87,6 +88,21 @@ void CXEdit::ShowBrowseButton(BOOL show)
         });
     }
     action->setVisible(true);
+}
+
+CRect CXEdit::GetBrowseButtonRect() const
+{
+    auto* e = qobject_cast<QLineEdit*>(GetWidget());
+    auto* action = e ? e->property(kBrowseAction).value<QAction*>() : nullptr;
+    if (!action || !action->isVisible())
+        return CRect();
+    for (QToolButton* button : e->findChildren<QToolButton*>()) {
+        if (button->defaultAction() == action) {
+            const QRect r = button->geometry();
+            return CRect(r.left(), r.top(), r.left() + r.width(), r.top() + r.height());
+        }
+    }
+    return CRect();
 }
 
 BOOL CXEdit::SetFlags(DWORD value)

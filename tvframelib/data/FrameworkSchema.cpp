@@ -31,7 +31,8 @@ const char* const kRootTables[] = {
     "CREATE TABLE dbo.USERS (UserName varchar(25) NOT NULL PRIMARY KEY, PWD varchar(255) NULL, Eponymia varchar(100) NULL, "
     "UsrGrpCode varchar(5) NULL, LangCode int NULL, DOMAIN_USERNAME_ALLOW varchar(1000) NULL, DOMAIN_USERNAME_DENY varchar(1000) NULL)",
     "CREATE TABLE dbo.USER_DB_DENY (UserName varchar(25) NOT NULL, Kodikos varchar(20) NOT NULL)",
-    // menu rights: no key and no index, padded codes compare equal to unpadded texts
+    // menu rights of the windows of the entity codes 32 and 33 (company selection and the
+    // administration dialogs): no key and no index, padded codes compare equal to unpadded texts
     "CREATE TABLE dbo.USER_DENY (UsrGrpCode char(5) NULL, EntityCode char(2) NULL, MENUID varchar(50) NULL, ObjCode varchar(50) NULL)",
     "CREATE TABLE dbo.PRTSETUP (KPP_PRN varchar(20) NOT NULL PRIMARY KEY, A_A varchar(10) NULL, ONO_EKT varchar(100) NULL, "
     "FWD_L_F int NULL, REV_L_F int NULL, LARG_M_T int NULL, LARG_M_B int NULL, SMAL_M_T int NULL, SMAL_M_B int NULL, "
@@ -69,6 +70,9 @@ const char* const kRootTables[] = {
 
 const char* const kCompanyTables[] = {
     "CREATE TABLE dbo.STO_ETA (NAME varchar(30) NOT NULL PRIMARY KEY, VAL varchar(4000) NULL, PERIGR varchar(255) NULL)",
+    // menu rights of the windows that work on the company database (the root copy serves the
+    // windows of the entity codes 32 and 33)
+    "CREATE TABLE dbo.USER_DENY (UsrGrpCode char(5) NULL, EntityCode char(2) NULL, MENUID varchar(50) NULL, ObjCode varchar(50) NULL)",
     "CREATE TABLE dbo.PP_XEN_NOM (KPP_XEN_NOM varchar(10) NOT NULL PRIMARY KEY, DEKAD_AXIA int NULL, DEKAD_TIM_MON int NULL)",
     "CREATE TABLE dbo.TV_CUSTOM_ZMESSAGES_APP (" TV_MESSAGE_COLUMNS ", PRIMARY KEY (LangID, TABLENAME, MsgID))",
     "CREATE TABLE dbo.TV_CLASSES (RN_CLASSES int IDENTITY(1,1) PRIMARY KEY, CLASS_NAME varchar(100) NULL, CLASS_FLAG varchar(20) NULL)",

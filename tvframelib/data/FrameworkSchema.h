@@ -7,8 +7,10 @@
 //  1. Every table and column spelling is the one the framework's code uses; identifiers compare
 //     without regard to case, so the other spellings in use find the same objects.
 //  2. The root database carries STO_ETA too (its backup paths and the conversion date).
-//  3. USER_DENY (menu rights) lives in the root database, beside USERS and USER_GROUPS, where the
-//     rights editor writes it; the rights checks read it through the root connection.
+//  3. USER_DENY (menu rights) is in the company database, where the main frame, the record
+//     dialogs, the form frames, the tab cards and the rights editor opened from them read and
+//     write it; the root database carries one too, for the windows of the entity codes 32 and
+//     33 that work on it (CMenuRights::RightsConnection).
 //  4. zMessages_App and TV_CUSTOM_ZMESSAGES_APP carry, besides Prompt, MSG_LABEL, ToolTip,
 //     PrnLabel and Status, the nullable columns MSGGROUP, LABEL and DEFINE that the catalogue
 //     editor writes.

@@ -5,21 +5,15 @@
 #include <QtGui/QPixmap>
 
 #include "platform/mfc/MsgBox.h"
-#include "tvframelib/data/RootConnection.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/RecordPrompts.h"
+#include "tvframelib/frame/RightsEditor.h"
 
 using tv::frame::CMenuRights;
 
 IMPLEMENT_DYNAMIC(CADODialog, CMDIDialog)
 
 namespace {
-
-CADODialog::RightsEditor& RightsEditorHook()
-{
-    static CADODialog::RightsEditor editor;
-    return editor;
-}
 
 // The system-menu items: command, catalogue message and default label.
 struct SysMenuItem {
@@ -117,11 +111,6 @@ CADODialog& CADODialog::operator=(const CADODialog& other)
     m_bConfirm = other.m_bConfirm;
     m_recordSourceParams = other.m_recordSourceParams;
     return *this;
-}
-
-void CADODialog::SetRightsEditor(RightsEditor editor)
-{
-    RightsEditorHook() = std::move(editor);
 }
 
 // ---- texts -------------------------------------------------------------------------------------
@@ -241,10 +230,7 @@ void CADODialog::MenuSecurity(CADODialog* dialog, CMenu*, DWORD menuId, int enti
 {
     if (!dialog)
         return;
-    CCmRootConnection root;
-    const BOOL open = root.OpenRootConnection();
-    const MenuRightsResult rights =
-        CMenuRights::Read(open ? root.m_pConnection : _ConnectionPtr(), CTVSession::m_strUserName, entity, menuId);
+    const MenuRightsResult rights = CMenuRights::ReadForWindow(entity, menuId, m_pConnection);
     switch (rights.kind) {
     case MenuRightsResult::Exempt:
         return;
@@ -254,7 +240,7 @@ void CADODialog::MenuSecurity(CADODialog* dialog, CMenu*, DWORD menuId, int enti
         return;
     case MenuRightsResult::DenyAll:
         dialog->DenyAllCommands();
-        if (open && !rights.error.IsEmpty())
+        if (!rights.error.IsEmpty())
             dialog->MessageBox(rights.error, CString(), MB_OK);
         return;
     }
@@ -285,8 +271,13 @@ void CADODialog::OnSecurity()
 {
     if (!GetMenu())
         return;
-    if (RightsEditorHook())
-        RightsEditorHook()(this);
+    tv::frame::RightsRequest request;
+    request.connection = m_pConnection;
+    request.menu = GetMenu();
+    GetWindowText(request.caption);
+    request.menuId = GetOpeningCommand();
+    request.entityCode = m_nEntityCode;
+    tv::frame::RunRightsEditor(request);
 }
 
 void CADODialog::UpdateSysMenu()

@@ -13,8 +13,10 @@
 //     refused, answers FALSE; a modal run ends with IDOK only when the record was stored or
 //     deleted (a declined question ends it with IDCANCEL).
 //  2. Values of the record source reach SQL as bound parameters ('?' markers, in order).
-//  3. The rights of the dialog's commands are applied in OnInitDialog from USER_DENY on the
-//     rights database (CMenuRights); when they cannot be read every command is denied.
+//  3. The rights of the dialog's commands are applied in OnInitDialog from USER_DENY in the
+//     rights database of its entity code (CMenuRights::RightsConnection: the dialog's own
+//     connection, the root database for 32 and 33); when they cannot be read every command is
+//     denied.
 //  4. COM errors are caught inside the operations and shown; none leaves them.
 #pragma once
 
@@ -40,7 +42,8 @@ public:
     // Disables in `dialog` the commands that the rights deny the user's group.
     virtual void MenuSecurity(CADODialog* dialog, CMenu* menu, DWORD menuId, int entity);
     virtual void TabSecurity(CADODialog* dialog, DWORD menuId);
-    // Opens the rights editor for this dialog (only when it has a menu).
+    // Opens the rights editor (RightsEditor.h) for this dialog's menu, menu id and entity code
+    // (only when it has a menu).
     virtual void OnSecurity();
     // Appends " < mode text >" to the caption for a mode with any of the four bits.
     virtual void FormatCaption();
@@ -82,9 +85,6 @@ public:
     void ClearRecordSourceParams() { m_recordSourceParams.clear(); }
     // Denies every command of the dialog (menu, toolbar, record and function-key commands).
     void DenyAllCommands();
-    // The rights editor of the applications (the users-and-groups dialog); none by default.
-    using RightsEditor = std::function<void(CADODialog* dialog)>;
-    static void SetRightsEditor(RightsEditor editor);
 
     _ConnectionPtr m_pConnection;
     _RecordsetPtr m_pRecordset;

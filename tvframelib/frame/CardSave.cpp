@@ -1,5 +1,6 @@
 #include "tvframelib/frame/CardSave.h"
 
+#include "tvframelib/data/RootConnection.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MenuRights.h"
 
@@ -68,7 +69,9 @@ BOOL SaveCardPages(const _ConnectionPtr& connection, const std::vector<ICardPage
 void ApplyTabRights(const _ConnectionPtr& connection, UINT templateId, std::vector<UINT>& deniedPages,
                     const std::function<void()>& denyOpen)
 {
-    const DeniedCommands denied = CMenuRights::ReadTabs(connection, templateId, CTVSession::m_strUserGroup);
+    CCmRootConnection root;
+    const DeniedCommands denied =
+        CMenuRights::ReadTabs(CMenuRights::RightsConnection(kEntityTabs, connection, root), templateId, CTVSession::m_strUserGroup);
     if (!denied.ok)
         return;
     for (UINT id : denied.ids) {
@@ -77,27 +80,6 @@ void ApplyTabRights(const _ConnectionPtr& connection, UINT templateId, std::vect
         else if (denyOpen)
             denyOpen();
     }
-}
-
-namespace {
-
-TabRightsEditor& TabRightsEditorHook()
-{
-    static TabRightsEditor editor;
-    return editor;
-}
-
-} // namespace
-
-void SetTabRightsEditor(TabRightsEditor editor)
-{
-    TabRightsEditorHook() = std::move(editor);
-}
-
-void RunTabRightsEditor(const TabRightsRequest& request)
-{
-    if (TabRightsEditorHook())
-        TabRightsEditorHook()(request);
 }
 
 void BuildTabRightsMenu(CMenu& popup, const std::vector<std::pair<UINT, CString>>& tabs)

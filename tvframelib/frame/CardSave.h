@@ -42,20 +42,6 @@ BOOL SaveCardPages(const _ConnectionPtr& connection, const std::vector<ICardPage
 void ApplyTabRights(const _ConnectionPtr& connection, UINT templateId, std::vector<UINT>& deniedPages,
                     const std::function<void()>& denyOpen);
 
-// What the rights editor of the tabs is given: the connection, the pop-up menu of the tabs, the
-// caption of the card, the card's template id as menu id and the entity code.
-struct TabRightsRequest {
-    _ConnectionPtr connection;
-    CMenu* menu = nullptr;
-    CString caption;
-    UINT menuId = 0;
-    int entityCode = 0;
-};
-using TabRightsEditor = std::function<void(const TabRightsRequest&)>;
-// The applications' rights editor for tabs (the users-and-groups dialog); none by default.
-void SetTabRightsEditor(TabRightsEditor editor);
-// Runs the editor with the request; nothing without one.
-void RunTabRightsEditor(const TabRightsRequest& request);
 // Fills `popup` (a new pop-up menu) with the item 60673 "Διόρθωση (Home)" and one item per tab
 // (page id, title); a tab whose id is there already joins that item: its text, " & [", the
 // title and "]", moved to the end.

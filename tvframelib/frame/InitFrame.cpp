@@ -174,10 +174,7 @@ void CInitFrame::MenuSecurity(DWORD menuId, int entityCode)
     if (!mixin)
         return;
     // the rights rest on the user's group; any failure to read them denies what needs a right
-    CCmRootConnection root;
-    const BOOL open = root.OpenRootConnection();
-    const MenuRightsResult rights = tv::frame::CMenuRights::Read(open ? root.m_pConnection : _ConnectionPtr(),
-                                                                 CTVSession::m_strUserName, entityCode, menuId);
+    const MenuRightsResult rights = tv::frame::CMenuRights::ReadForWindow(entityCode, menuId, mixin->m_pConnection);
     switch (rights.kind) {
     case MenuRightsResult::Exempt:
         return;

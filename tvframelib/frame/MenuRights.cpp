@@ -5,6 +5,7 @@
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/WinApp.h"
 #include "tvframelib/controls/XToolBar.h"
+#include "tvframelib/data/RootConnection.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameIds.h"
 
@@ -137,6 +138,18 @@ BOOL CMenuRights::CommandNeedsNoRight(UINT commandID)
     return std::find(kFreeCommands.begin(), kFreeCommands.end(), commandID) != kFreeCommands.end();
 }
 
+BOOL CMenuRights::IsRootEntity(int entity)
+{
+    return entity == kEntityRootA || entity == kEntityRootB;
+}
+
+_ConnectionPtr CMenuRights::RightsConnection(int entity, const _ConnectionPtr& windowConnection, CCmRootConnection& root)
+{
+    if (IsRootEntity(entity))
+        return root.OpenRootConnection() ? root.m_pConnection : _ConnectionPtr();
+    return windowConnection ? windowConnection : CTVSession::m_ptrConnection;
+}
+
 DeniedCommands CMenuRights::ReadMainFrame(const _ConnectionPtr& connection, int program, const CString& group)
 {
     if (Trimmed(group).IsEmpty())
@@ -234,10 +247,20 @@ BOOL CMenuRights::InitialUserRight(CMenu* menu, BOOL reset)
     return TRUE;
 }
 
-MenuRightsResult CMenuRights::Read(const _ConnectionPtr& connection, const CString& userName, int entity, UINT menuID)
+MenuRightsResult CMenuRights::ReadForWindow(int entity, UINT menuID, const _ConnectionPtr& windowConnection)
+{
+    CCmRootConnection root;
+    if (!root.OpenRootConnection())
+        return {};
+    const _ConnectionPtr rights = RightsConnection(entity, windowConnection, root);
+    return Read(root.m_pConnection, rights, CTVSession::m_strUserName, entity, menuID);
+}
+
+MenuRightsResult CMenuRights::Read(const _ConnectionPtr& connection, const _ConnectionPtr& rights, const CString& userName,
+                                   int entity, UINT menuID)
 {
     MenuRightsResult result;
-    if (!connection || connection->GetState() == adStateClosed) {
+    if (!connection || connection->GetState() == adStateClosed || !rights || rights->GetState() == adStateClosed) {
         result.error = CString("rights database not open");
         return result;
     }
@@ -270,7 +293,7 @@ MenuRightsResult CMenuRights::Read(const _ConnectionPtr& connection, const CStri
         result.kind = MenuRightsResult::Exempt;
         return result;
     }
-    const DeniedCommands denied = ReadWindow(connection, entity, menuID, group);
+    const DeniedCommands denied = ReadWindow(rights, entity, menuID, group);
     if (!denied.ok) {
         result.error = group.IsEmpty() ? CString("user \"") + userName + CString("\" has no group")
                                        : CString("USER_DENY could not be read");

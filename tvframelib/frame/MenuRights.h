@@ -18,6 +18,11 @@
 //     done; the card's commands keep their own, fail-closed, rights.
 //  4. A denied command id goes to the window's list of disabled commands; the main frame also
 //     removes it from its menu when the company parameter "AEMF_EP_M_P" is exactly "0".
+//  5. USER_DENY lives where the windows work: in the company database for the main frame, the
+//     record dialogs, the form frames and the tab cards (entity codes other than 32 and 33), in
+//     the root database for the windows of the entity codes 32 and 33 (the company selection
+//     and the administration dialogs, which work on the root database). RightsConnection is
+//     the one place of that rule; the readers and the rights editor both go through it.
 #pragma once
 
 #include "platform/ado/Ado.h"
@@ -25,6 +30,7 @@
 
 #include <vector>
 
+class CCmRootConnection;
 class CMenu;
 
 // What a record dialog may do, read for one user: everything, all but some commands, or nothing.
@@ -46,6 +52,9 @@ constexpr int kEntityWithoutMenuA = 30;
 constexpr int kEntityWithoutMenuB = 32;
 // The default entity code of record dialogs and form frames.
 constexpr int kEntityDefault = 31;
+// The entity codes whose rows live in the root database (invariant 5).
+constexpr int kEntityRootA = 32;
+constexpr int kEntityRootB = 33;
 // The entity code of tab pages; command 60673 (open or edit) is the card's own command.
 constexpr int kEntityTabs = 34;
 constexpr UINT kTabEditCommand = 60673;
@@ -67,6 +76,15 @@ public:
     // TRUE for the commands that every user keeps: exit, help, about and the window commands.
     static BOOL CommandNeedsNoRight(UINT commandID);
 
+    // TRUE for the entity codes whose rows live in the root database (32 and 33).
+    static BOOL IsRootEntity(int entity);
+    // The connection that holds the rows of `entity` for a window that works on
+    // `windowConnection` (invariant 5): for the root entities `root`, opened here when it is not
+    // open yet; for every other entity the window's connection, or the session's main (company)
+    // connection when the window has none. Null when the root database cannot be opened (its
+    // error box has then said why) or there is no connection at all.
+    static _ConnectionPtr RightsConnection(int entity, const _ConnectionPtr& windowConnection, CCmRootConnection& root);
+
     // The rows of the main frame: entity `program` or 0, the group's rows. `ok` false when the
     // query cannot be opened or a row cannot be read, or the group is empty.
     static DeniedCommands ReadMainFrame(const _ConnectionPtr& connection, int program, const CString& group);
@@ -74,9 +92,16 @@ public:
     // 30 and 32 the menu id `menuID`. `ok` false as above.
     static DeniedCommands ReadWindow(const _ConnectionPtr& connection, int entity, UINT menuID, const CString& group);
     // The rights of one window for the user `userName`: the group is read from the user's USERS
-    // row on `connection` (the root database), then the window's rows as ReadWindow reads them.
-    // A closed connection, a user without a row or without a group and any query error deny all.
-    static MenuRightsResult Read(const _ConnectionPtr& connection, const CString& userName, int entity, UINT menuID);
+    // row on `users` (the root database), then the window's rows on `rights` as ReadWindow reads
+    // them. A closed connection, a user without a row or without a group and any query error
+    // deny all.
+    static MenuRightsResult Read(const _ConnectionPtr& users, const _ConnectionPtr& rights, const CString& userName,
+                                 int entity, UINT menuID);
+    // The rights of a record dialog or form frame that works on `windowConnection`, for the
+    // session's user: the group from the root database, the rows from RightsConnection. When
+    // the root database cannot be opened everything is denied and `error` stays empty (the
+    // connection's own box has said why).
+    static MenuRightsResult ReadForWindow(int entity, UINT menuID, const _ConnectionPtr& windowConnection);
     // The tab rows of a card or property view (entity 34, the card's template id); no exemption.
     // `ok` false as above; its caller then withholds nothing (invariant 3's exception).
     static DeniedCommands ReadTabs(const _ConnectionPtr& connection, UINT templateID, const CString& group);

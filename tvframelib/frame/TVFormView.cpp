@@ -7,6 +7,7 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MdiClient.h"
 #include "tvframelib/frame/StatusRows.h"
+#include "tvframelib/frame/RightsEditor.h"
 #include "tvframelib/frame/TVDocument.h"
 
 #include <QtWidgets/QWidget>
@@ -205,7 +206,16 @@ void CTVFormView::TabSecurity(CTVFormView*, DWORD) {}
 
 void CTVFormView::OnSecurity()
 {
-    // The rights editor works on the menu of a frame with a menu bar; the form frame has none.
+    CInitFrame* frame = GetFormFrame();
+    if (!frame || !frame->m_wndMenuBar.GetSafeHwnd() || !frame->m_wndMenuBar.GetMenu())
+        return;
+    tv::frame::RightsRequest request;
+    request.connection = m_pConnection;
+    request.menu = frame->m_wndMenuBar.GetMenu();
+    frame->m_pFrameWnd->GetWindowText(request.caption);
+    request.menuId = m_nOpenCmdID;
+    request.entityCode = m_nEntityCode;
+    tv::frame::RunRightsEditor(request);
 }
 
 void CTVFormView::FormatCaption()

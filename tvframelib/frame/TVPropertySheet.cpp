@@ -4,6 +4,7 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/PageFocus.h"
+#include "tvframelib/frame/RightsEditor.h"
 #include "tvframelib/frame/TVPropertyPageGrd.h"
 #include "tvframelib/frame/TVPropertyPageTab.h"
 
@@ -482,14 +483,15 @@ void CTVPropertyView::OnSecurity()
         tabs.emplace_back(static_cast<UINT>(page->GetTabPageID()), page->m_strTitle);
     CMenu popup;
     tv::frame::BuildTabRightsMenu(popup, tabs);
-    tv::frame::TabRightsRequest request;
+    tv::frame::RightsRequest request;
     request.connection = m_pConnection;
     request.menu = &popup;
     frame->GetWindowText(request.caption);
     request.menuId = GetTemplateID();
     request.entityCode = tv::frame::kEntityTabs;
-    tv::frame::RunTabRightsEditor(request);
-    // The frame's own menu rights belong to a frame with a menu bar; the form frame has none.
+    tv::frame::RunRightsEditor(request);
+    // then the rights of the frame's own menu, when its menu bar holds one
+    CTVFormView::OnSecurity();
     popup.DestroyMenu();
 }
 

@@ -5,6 +5,7 @@
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/PageFocus.h"
+#include "tvframelib/frame/RightsEditor.h"
 #include "tvframelib/frame/TabPageGrd.h"
 
 #include <algorithm>
@@ -265,13 +266,13 @@ void CTabDlg::OnSecurity()
     }
     CMenu popup;
     tv::frame::BuildTabRightsMenu(popup, tabs);
-    tv::frame::TabRightsRequest request;
+    tv::frame::RightsRequest request;
     request.connection = m_pConnection;
     request.menu = &popup;
     GetWindowText(request.caption);
     request.menuId = GetTemplateID();
     request.entityCode = tv::frame::kEntityTabs;
-    tv::frame::RunTabRightsEditor(request);
+    tv::frame::RunRightsEditor(request);
     CADODialog::OnSecurity();
     popup.DestroyMenu();
 }

@@ -4,6 +4,8 @@
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/lists/XListCtrl.h"
 
+#include "platform/mfc/KeyTranslation.h"
+
 namespace {
 
 bool CtrlHeld()
@@ -24,16 +26,6 @@ void CGrdInPlaceCommonMdi::SendEnd()
         return;
     list->SendMessage(WM_XLIST_MDISETVALUES, 0, 0);
     list->SendMessage(WM_XLIST_MDICLOSE, 0, 0);
-}
-
-int CGrdInPlaceCommonMdi::MoveFor(UINT vk) const
-{
-    const bool rows = CtrlHeld() && m_nMode == 4;
-    if (vk == VK_UP)
-        return rows ? 2 : 1;
-    if (vk == VK_DOWN)
-        return rows ? 3 : 0;
-    return 0;
 }
 
 BOOL CGrdInPlaceCommonMdi::EndEdit()
@@ -64,6 +56,10 @@ BOOL CGrdInPlaceCommonMdi::PreTranslateKeys(MSG* msg)
     default:
         break;
     }
+    // translated and dispatched: a key the editor does not act on still types its character
+    const UINT vk = static_cast<UINT>(msg->wParam);
+    if (vk != VK_ESCAPE && vk != VK_CANCEL && CGetPrmEditCtrl::InPlaceExitCode(vk, FALSE, 0) < 0)
+        TranslateMessage(msg);
     DispatchMessage(msg);
     return TRUE;
 }
@@ -137,7 +133,7 @@ void CGrdInPlaceEditMdi::OnKeyDown(UINT vk, UINT repeat, UINT flags)
         if (!DoValidation(vk != VK_UP))
             return;
         m_bAccepted = TRUE;
-        m_nMove = MoveFor(vk);
+        m_nMove = CGetPrmEditCtrl::InPlaceExitCode(vk, CtrlHeld(), m_nMode);
         SendEnd();
         return;
     default:
@@ -154,15 +150,12 @@ BOOL CGrdInPlaceEditMdi::PreTranslateMessage(MSG* msg)
 
 IMPLEMENT_DYNAMIC(CGrdInPlacePrmMdiCtrl, CGetPrmCtrl)
 
-BEGIN_MESSAGE_MAP(CGrdInPlacePrmMdiCtrl, CGetPrmCtrl)
-    ON_WM_KEYDOWN()
-END_MESSAGE_MAP()
-
 CGrdInPlacePrmMdiCtrl::CGrdInPlacePrmMdiCtrl() = default;
 
 CGrdInPlacePrmMdiCtrl::~CGrdInPlacePrmMdiCtrl()
 {
     m_pPanel = nullptr;
+    m_pMdiPanel = nullptr;
 }
 
 CGrdInPlacePrmMdiCtrl& CGrdInPlacePrmMdiCtrl::operator=(const CGrdInPlacePrmMdiCtrl& other)
@@ -172,43 +165,13 @@ CGrdInPlacePrmMdiCtrl& CGrdInPlacePrmMdiCtrl::operator=(const CGrdInPlacePrmMdiC
     return *this;
 }
 
-BOOL CGrdInPlacePrmMdiCtrl::LeaveMdi(BOOL forward)
+int CGrdInPlacePrmMdiCtrl::OnCreate(LPCREATESTRUCT cs)
 {
-    if (m_pPanel)
-        m_pPanel->m_bMayEnd = FALSE;
-    m_bForward = forward;
-    m_bMoveOutNow = FALSE;
-    AfterEnter(GetEditText(), CtrlHeld() ? 1 : 0);
-    if (!GetSafeHwnd())
-        return FALSE;
-    const BOOL moveOut = m_bMoveOutNow;
-    m_bMoveOutNow = TRUE;
-    if (moveOut)
-        MoveOut();
-    return m_pPanel && m_pPanel->m_bMayEnd;
-}
-
-void CGrdInPlacePrmMdiCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
-{
-    if (!m_bMdiMode || !m_pPanel) {
-        CGetPrmCtrl::OnKeyDown(vk, repeat, flags);
-        return;
-    }
-    switch (vk) {
-    case VK_ESCAPE:
-    case VK_CANCEL:
-        m_pPanel->EndWithoutValue();
-        return;
-    case VK_TAB:
-    case VK_RETURN:
-    case VK_UP:
-    case VK_DOWN:
-        if (LeaveMdi(vk != VK_UP))
-            m_pPanel->EndFromKey(vk);
-        return;
-    default:
-        CGetPrmCtrl::OnKeyDown(vk, repeat, flags);
-    }
+    if (CGetPrmCtrl::OnCreate(cs) == -1)
+        return -1;
+    m_bMdiMode = TRUE;
+    m_pMdiPanel = m_pPanel;
+    return 0;
 }
 
 // ---- the lookup panel -------------------------------------------------------------------------------
@@ -280,11 +243,9 @@ void CGrdInPlacePrmMdi::ShowCtrl(CWnd* list)
     const int width = m_rcCell.Width();
     const int height = m_rcCell.Height();
     m_ctlKod.m_pPanel = this;
-    m_ctlKod.m_bMdiMode = TRUE;
     if (!m_ctlKod.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(0, 0, width, height), this, IDC_GRD_KOD_MDI))
         return;
     m_ctlPerigr.m_pPanel = this;
-    m_ctlPerigr.m_bMdiMode = TRUE;
     if (!m_ctlPerigr.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(width, 0, width + kPerigrWidth, height), this, IDC_GRD_PERIGR_MDI))
         return;
     m_ctlKod.ModifyStyleEx(0, WS_EX_CLIENTEDGE);
@@ -327,14 +288,29 @@ void CGrdInPlacePrmMdi::HidePerigr()
 BOOL CGrdInPlacePrmMdi::DoValidation(BOOL forward)
 {
     (void)forward;
-    return m_ctlKod.LeaveMdi(TRUE);
+    // the code edit's own forwards leave; the panel may end when its move out was granted
+    m_bMayEnd = FALSE;
+    return m_ctlKod.GetSafeHwnd() && m_ctlKod.Leave(TRUE, FALSE) && m_bMayEnd;
 }
 
-void CGrdInPlacePrmMdi::EndFromKey(UINT vk)
+void CGrdInPlacePrmMdi::MarkEnded(int exitCode)
 {
     m_bAccepted = TRUE;
-    m_nMove = MoveFor(vk);
-    SendEnd();
+    m_nMove = exitCode;
+}
+
+BOOL CGrdInPlacePrmMdi::TakeKey(UINT vk)
+{
+    switch (vk) {
+    case VK_F8:
+        OnTarvoF8();
+        return TRUE;
+    case VK_F10:
+        OnTarvoF10();
+        return TRUE;
+    default:
+        return FALSE;
+    }
 }
 
 BOOL CGrdInPlacePrmMdi::LostFocusMSG(CWnd* control, BOOL forward)

@@ -15,6 +15,10 @@
 //     and Ctrl+Down, only while modifying, mode 4).
 //  4. The text editor asks its owner window (the list's parent) whether it may be left; the
 //     lookup panel asks the list.
+//  5. The lookup panel's edits are code-entry fields in their in-place mode: the field's own key
+//     rules (GetPrmEditCtrl.h, invariant 6) run them, and the panel is the CPrmInPlacePanel they
+//     ask (host window: the list; kind: the list's editing mode; a leave ends the edit when
+//     m_bMayEnd is set). F8 and F10 stay the panel's.
 #pragma once
 
 #include "tvframelib/lists/GrdInPlace.h"
@@ -45,8 +49,6 @@ public:
 protected:
     // WM_USER+0xCB then WM_USER+0xCA to the list; the editor may be gone afterwards.
     void SendEnd();
-    // The move code of an accepted key (see invariant 3).
-    int MoveFor(UINT vk) const;
     // The keys of invariant 1: TRUE when the key was taken, FALSE when the window class's own
     // PreTranslateMessage is to have the message.
     BOOL PreTranslateKeys(MSG* msg);
@@ -79,7 +81,8 @@ protected:
     DECLARE_MESSAGE_MAP()
 };
 
-// A lookup edit of the MDI panel: its leave keys end the panel's edit.
+// A lookup edit of the MDI panel: when its window is created it goes into the in-place mode of
+// the code-entry field with its panel (invariant 5).
 class CGrdInPlacePrmMdiCtrl : public CGetPrmCtrl {
     DECLARE_DYNAMIC(CGrdInPlacePrmMdiCtrl)
 
@@ -88,18 +91,13 @@ public:
     ~CGrdInPlacePrmMdiCtrl() override;
     CGrdInPlacePrmMdiCtrl& operator=(const CGrdInPlacePrmMdiCtrl& other);
 
-    // Checks the entry and moves out as a leave in `forward` direction does; TRUE when the
-    // panel may then end.
-    BOOL LeaveMdi(BOOL forward);
-
     CGrdInPlacePrmMdi* m_pPanel = nullptr;
 
 protected:
-    void OnKeyDown(UINT vk, UINT repeat, UINT flags);
-    DECLARE_MESSAGE_MAP()
+    int OnCreate(LPCREATESTRUCT cs) override;
 };
 
-class CGrdInPlacePrmMdi : public CStatic, public CGrdInPlaceCommonMdi {
+class CGrdInPlacePrmMdi : public CStatic, public CGrdInPlaceCommonMdi, public CPrmInPlacePanel {
     DECLARE_DYNAMIC(CGrdInPlacePrmMdi)
 
 public:
@@ -134,9 +132,12 @@ public:
     BOOL m_bKodAsked = FALSE;
     BOOL m_bPerigrAsked = FALSE;
 
-    // The end messages of an accepted key from a lookup edit.
-    void EndFromKey(UINT vk);
-    void EndWithoutValue() { SendEnd(); }
+    // What the lookup edits ask of the panel (invariant 5).
+    CWnd* GetHostWnd() override { return m_pList; }
+    int GetKind() const override { return m_nMode; }
+    BOOL LeaveEndsEdit() const override { return m_bMayEnd; }
+    void MarkEnded(int exitCode) override;
+    BOOL TakeKey(UINT vk) override;
 
 protected:
     // The panel's width: the cell's, plus the description's unless it is hidden.

@@ -3,16 +3,9 @@
 
 #include "platform/mfc/MsgBox.h"
 #include "tvframelib/frame/FrameResource.h"
+#include "tvframelib/params/Param.h"
 
 IMPLEMENT_DYNAMIC(CGetPrmCtrl, CADOGetPrmEditCtrl)
-
-namespace {
-LookupRunner& Runner()
-{
-    static LookupRunner runner;
-    return runner;
-}
-} // namespace
 
 CGetPrmCtrl::CGetPrmCtrl() : m_Dlg(nullptr, IDD_GETPRM_DLG) {}
 
@@ -36,22 +29,6 @@ CGetPrmCtrl& CGetPrmCtrl::operator=(const CGetPrmCtrl& other)
     return *this;
 }
 
-void CGetPrmCtrl::SetLookupRunner(LookupRunner runner) { Runner() = std::move(runner); }
-
-BOOL CGetPrmCtrl::RunLookupDialog(CLookupRequest& request)
-{
-    if (!request.dialog || !request.connection)
-        return FALSE;
-    CGetPrmDlg& dlg = *request.dialog;
-    dlg.m_pConnection = request.connection;
-    if (!request.sql.IsEmpty())
-        dlg.m_Grid.SetDefSQL(request.sql);
-    if (dlg.m_Grid.m_strDefTable.IsEmpty())
-        dlg.m_Grid.SetDefTable(request.table);
-    dlg.m_strGrdFields = request.grdFields;
-    return dlg.DoModal() == IDOK ? TRUE : FALSE;
-}
-
 void CGetPrmCtrl::ExecDlg(CGetPrmDlg dlg)
 {
     if (dlg.DoModal() == IDOK && GetSafeHwnd())
@@ -67,39 +44,34 @@ void CGetPrmCtrl::NoRecsMsg(int browse)
 
 BOOL CGetPrmCtrl::ExecuteBrowse(int)
 {
+    CParam param;
     m_Dlg.m_bCompanion = m_bUseCompanion;
-    CGetPrmDlg dialog(m_Dlg);
-    dialog.m_bCompanion = m_bUseCompanion;
-    dialog.m_Grid.SetSeparator(m_strSeparator);
-    dialog.SetDefCaption(m_strDefCaption);
-    dialog.SetAccelID(IDR_TV_ACCEL_LIST);
-
-    CLookupRequest request;
-    request.dialog = &dialog;
-    request.sql = FormatSQL(m_strBrowseSQL, FALSE).LiteralText(m_bNumericKey);
-    request.grdFields = m_strGrdFields;
-    GetWindowTextA(request.initKey);
-    request.table = m_strParamTable;
-    request.connection = m_pConnection;
+    param.m_Dlg = m_Dlg;
+    param.m_Dlg.m_bCompanion = m_bUseCompanion;
+    param.m_Dlg.m_Grid.SetSeparator(m_strSeparator);
+    param.m_strSQL = FormatSQL(m_strBrowseSQL, FALSE).LiteralText(m_bNumericKey);
+    param.SetGrdFields(m_strGrdFields, 1);
+    param.m_Dlg.SetDefCaption(m_strDefCaption);
+    param.m_Dlg.SetAccelID(IDR_TV_ACCEL_LIST);
+    GetWindowTextA(param.m_strInitKey);
     if (!m_pConnection)
         return FALSE;
-    const LookupRunner& runner = Runner();
-    if (!(runner ? runner(request) : RunLookupDialog(request)))
+    if (!param.ExecDlg(m_strParamTable, m_pConnection))
         return FALSE;
 
-    CXListCtrl& grid = dialog.m_Grid;
+    CXListCtrl& grid = param.m_Dlg.m_Grid;
     const int columns = grid.CountSelCols();
     m_lstSelected.RemoveAll();
     for (int i = 0; i < columns; ++i)
         m_lstSelected.AddTail(grid.GetSelected(i, 0));
-    const CString code = columns > 0 ? grid.GetSelected(0, 0) : CString();
+    const CString code = param.GetSelect(0);
     if (m_bBoundFixed && columns >= 2)
         m_strBoundValue = grid.GetSelected(1, 0);
     else
         m_strBoundValue = code;
 
     if (m_pList)
-        MoveListTo(code, dialog.m_KeyStruct);
+        MoveListTo(code, param.m_KeyStruct);
     else
         SetWindowTextA(code);
     if (m_pNextLookup && m_pNextLookup->GetSafeHwnd())

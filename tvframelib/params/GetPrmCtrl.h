@@ -9,27 +9,15 @@
 //     no row), so an entry can never change what the query does.
 //  2. A browse that is cancelled, or that cannot run (no connection), changes nothing: the
 //     text, the list and the selected values stay as they were.
-//  3. The lookup itself runs through the lookup runner (SetLookupRunner): the parameter set-up
-//     of the data dictionary installs its own; the default runs the dialog as it is set up.
+//  3. The lookup runs through the parameter engine (CParam::ExecDlg over the parameter table):
+//     the dictionary gives the dialog its caption and columns (unless the dialog's set-up has
+//     columns of its own), the typed entry selects its row when the rows are loaded, and the
+//     chosen row's selection columns come back as the field's values.
 #pragma once
 
 #include "tvframelib/params/ADOGetPrmEditCtrl.h"
 #include "tvframelib/params/GetPrmDlg.h"
 
-#include <functional>
-
-// What a lookup field asks of the lookup set-up for one browse.
-struct CLookupRequest {
-    CGetPrmDlg* dialog = nullptr;   // the copy to run, its grid set up from the field's template
-    CString sql;                    // the query of the rows to show (literal values)
-    CString grdFields;              // the field list of the grid, as the set-up gave it
-    CString initKey;                // the key of the row selected after loading
-    CString table;                  // the table the lookup opens
-    _ConnectionPtr connection;
-};
-// Runs the lookup; TRUE when a row was chosen (the dialog's grid then holds its selection and
-// the dialog's key record its key), FALSE when cancelled or when it could not run.
-using LookupRunner = std::function<BOOL(CLookupRequest& request)>;
 
 class CGetPrmCtrl : public CADOGetPrmEditCtrl {
     DECLARE_DYNAMIC(CGetPrmCtrl)
@@ -57,11 +45,6 @@ public:
     void NoRecsMsg(int browse) override;
     // The browse (see the class comment); FALSE when nothing was chosen.
     BOOL ExecuteBrowse(int) override;
-
-    // The lookup runner of every lookup field (empty: the default, which runs the dialog).
-    static void SetLookupRunner(LookupRunner runner);
-    // The default runner: the dialog over the request's query on its connection, run modally.
-    static BOOL RunLookupDialog(CLookupRequest& request);
 
     BOOL m_bUseCompanion = TRUE;
     CGetPrmDlg m_Dlg;

@@ -1,6 +1,8 @@
 // The code-entry field: keys, the leave protocol, SQL variables and the wildcard.
 #include "tvframelib/params/GetPrmEditCtrl.h"
 
+#include "platform/mfc/KeyTranslation.h"
+
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/lists/GLListCtrl.h"
@@ -457,17 +459,35 @@ void CGetPrmEditCtrl::OnChar(UINT ch, UINT repeat, UINT flags)
         SearchList();
 }
 
-void CGetPrmEditCtrl::Leave(BOOL forward, BOOL ctrl)
+BOOL CGetPrmEditCtrl::Leave(BOOL forward, BOOL ctrl)
 {
     m_bForward = forward;
     const CString entry = GetEditText();
     m_bMoveOutNow = FALSE;
     AfterEnter(entry, ctrl ? 1 : 0);
     if (!GetSafeHwnd())
-        return;
-    if (m_bMoveOutNow)
+        return FALSE;
+    const BOOL moved = m_bMoveOutNow;
+    if (moved)
         MoveOut();
     m_bMoveOutNow = TRUE;
+    return moved;
+}
+
+int CGetPrmEditCtrl::InPlaceExitCode(UINT vk, BOOL ctrl, int kind)
+{
+    const bool rows = ctrl && kind == 4;
+    switch (vk) {
+    case VK_UP:
+        return rows ? 2 : 1;
+    case VK_DOWN:
+        return rows ? 3 : 0;
+    case VK_TAB:
+    case VK_RETURN:
+        return 0;
+    default:
+        return -1;
+    }
 }
 
 void CGetPrmEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
@@ -518,14 +538,29 @@ void CGetPrmEditCtrl::OnKeyDown(UINT vk, UINT repeat, UINT flags)
 
 BOOL CGetPrmEditCtrl::PreTranslateMessage(MSG* msg)
 {
-    // Without a panel interface the host handles the keys itself (the list's own lookup panel).
+    // Without a panel interface the host handles the keys itself.
     if (!m_bMdiMode || !m_pMdiPanel || msg->message != WM_KEYDOWN)
         return CXEdit::PreTranslateMessage(msg);
+    const UINT vk = static_cast<UINT>(msg->wParam);
     TVGetKeyState();
-    if (msg->wParam == VK_TAB && IsKeyState(TVKS_CTRL))
+    if (vk == VK_TAB && IsKeyState(TVKS_CTRL))
         return CXEdit::PreTranslateMessage(msg);
-    OnKeyDownMdi(static_cast<UINT>(msg->wParam), LOWORD(msg->lParam), HIWORD(msg->lParam));
+    if (m_pMdiPanel->TakeKey(vk))
+        return TRUE;
+    // translated and handled here: a key the field does not act on still types its character
+    if (vk != VK_ESCAPE && vk != VK_CANCEL && InPlaceExitCode(vk, FALSE, 0) < 0)
+        TranslateMessage(msg);
+    OnKeyDownMdi(vk, LOWORD(msg->lParam), HIWORD(msg->lParam));
     return TRUE;
+}
+
+LRESULT CGetPrmEditCtrl::NotifyParent(UINT code)
+{
+    CWnd* parent = GetSafeHwnd() && IsWindowVisible() ? GetParent() : nullptr;
+    if (!parent)
+        return 0;
+    return parent->SendMessage(WM_COMMAND, static_cast<WPARAM>(static_cast<DWORD>(MAKELONG(static_cast<unsigned>(GetDlgCtrlID()), code))),
+                               reinterpret_cast<LPARAM>(m_hWnd));
 }
 
 void CGetPrmEditCtrl::EndInPlaceEdit()
@@ -551,41 +586,19 @@ void CGetPrmEditCtrl::OnKeyDownMdi(UINT vk, UINT repeat, UINT flags)
         EndInPlaceEdit();
         return;
     }
-    const bool lookupColumn = m_pMdiPanel && m_pMdiPanel->GetKind() == 4;
-    int exitCode = -1;
-    BOOL forward = TRUE;
-    switch (vk) {
-    case VK_UP:
-        exitCode = ctrl && lookupColumn ? 2 : 1;
-        forward = FALSE;
-        break;
-    case VK_DOWN:
-        exitCode = ctrl && lookupColumn ? 3 : 0;
-        break;
-    case VK_TAB:
-    case VK_RETURN:
-        exitCode = 0;
-        break;
-    default:
+    const int exitCode = InPlaceExitCode(vk, ctrl, m_pMdiPanel ? m_pMdiPanel->GetKind() : 0);
+    if (exitCode < 0) {
         CXEdit::OnKeyDown(vk, repeat, flags);
         return;
     }
-    m_bForward = forward;
-    const CString entry = GetEditText();
-    m_bMoveOutNow = FALSE;
-    AfterEnter(entry, static_cast<short>(ctrl));
-    if (!GetSafeHwnd())
+    // A refused entry keeps the field and the focus: the edit's own leave keys would carry the
+    // focus past it (or ask the host to close) without a valid code.
+    if (!Leave(vk != VK_UP, ctrl))
         return;
-    if (m_bMoveOutNow) {
-        MoveOut();
-        if (m_pMdiPanel && m_pMdiPanel->LeaveEndsEdit()) {
-            m_pMdiPanel->MarkEnded(exitCode);
-            EndInPlaceEdit();
-        }
-        return;
+    if (m_pMdiPanel && m_pMdiPanel->LeaveEndsEdit()) {
+        m_pMdiPanel->MarkEnded(exitCode);
+        EndInPlaceEdit();
     }
-    m_bMoveOutNow = TRUE;
-    CXEdit::OnKeyDown(vk, repeat, flags);
 }
 
 void CGetPrmEditCtrl::OnSetFocus(CWnd* oldWnd)

@@ -13,6 +13,10 @@
 //     field of the chain.
 //  5. SQL variables are program-set names and values; "%NAME" in a template becomes the value.
 //     Longer names are substituted first, so a name that begins another never cuts into it.
+//  6. In in-place mode (m_bMdiMode with a panel) the field takes every key before any window
+//     above it, except Ctrl+Tab and the keys the panel takes (TakeKey): Esc ends the edit without
+//     a value; a leave key ends it, with its exit code, when the check passes and the panel lets
+//     the leave end it; a refused entry keeps the field and the focus.
 //
 // The leave, step by step:
 //   key (Enter/Tab/Down/Up) -> AfterEnter(entry) -> CheckValueNoList / ActionNoList (virtual)
@@ -28,7 +32,9 @@
 
 class CGLListCtrl;
 
-// What a field in in-place mode needs of the in-place lookup panel of a list that hosts it.
+// What a field in in-place mode needs of the in-place lookup panel of a list that hosts it
+// (the list's lookup panel, GrdInPlaceMdi.h). The field keeps the key rules of the in-place edit;
+// the panel only answers these questions.
 class CPrmInPlacePanel {
 public:
     virtual ~CPrmInPlacePanel() = default;
@@ -40,6 +46,13 @@ public:
     virtual BOOL LeaveEndsEdit() const = 0;
     // The edit ended with `exitCode` (0 forwards, 1 backwards, 2 Ctrl+Up, 3 Ctrl+Down).
     virtual void MarkEnded(int exitCode) = 0;
+    // A key of the panel's own (its function keys), offered before the field handles it; TRUE
+    // when the panel took it.
+    virtual BOOL TakeKey(UINT vk)
+    {
+        (void)vk;
+        return FALSE;
+    }
 };
 
 class CGetPrmEditCtrl : public CXEdit {
@@ -54,6 +67,14 @@ public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     // Owner dialog is the direct parent, "..." button on, the parent's font; always TRUE.
     BOOL Initialize();
+
+    // The browse button's rectangle in the field's client coordinates (empty without a button).
+    CRect GetButtonRect() const { return GetBrowseButtonRect(); }
+    // WM_COMMAND with EN_SETFOCUS, EN_CHANGE or EN_UPDATE and the field's id to the parent, as
+    // the edit itself would notify it; 0 without a window or while the field is hidden.
+    LRESULT OnEnSetFocus() { return NotifyParent(EN_SETFOCUS); }
+    LRESULT OnEnChange() { return NotifyParent(EN_CHANGE); }
+    LRESULT OnEnUpdate() { return NotifyParent(EN_UPDATE); }
 
     void SetDefCaption(const CString& caption) { m_strDefCaption = caption; }
     void SetOldValue(const CString& value) { m_strOldValue = value; }
@@ -92,6 +113,13 @@ public:
 
     // The check run when the user leaves the field; `ctrl` nonzero when Ctrl is held.
     void AfterEnter(CString text, short ctrl);
+    // One leave in the given direction: the entry is checked (AfterEnter) and the field moves
+    // out when the check asked for it. TRUE when the check passed and MoveOut ran (its parent
+    // may still have kept the focus); FALSE when the check failed.
+    BOOL Leave(BOOL forward, BOOL ctrl);
+    // The exit code of an in-place edit left with `vk` (0 forwards, 1 backwards, 2 Ctrl+Up and 3
+    // Ctrl+Down on a panel of kind 4); -1 for a key that does not leave.
+    static int InPlaceExitCode(UINT vk, BOOL ctrl, int kind);
     void FunctionKeys(UINT key);
 
     // ---- the steps of lookup fields, virtual ------------------------------------------------------
@@ -173,10 +201,9 @@ protected:
     DECLARE_MESSAGE_MAP()
 
 private:
+    LRESULT NotifyParent(UINT code);
     // The frame of a code-entry field: the border style off, client edge and tool window on.
     void ApplyFieldFrame();
-    // One leave by key: clear the move request, check, then move when the check asked for it.
-    void Leave(BOOL forward, BOOL ctrl);
     void StepSearchColumn(int step);
     // 1227 and then 1226 to the in-place panel's host window.
     void EndInPlaceEdit();

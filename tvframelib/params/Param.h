@@ -107,9 +107,9 @@ public:
     // Mode 1: caption m_strCaption, "SELECT * FROM" the table unless the host has SQL text, and
     // the code ("K" + table, m_nCodeLen) and description ("PERIGR", m_nDescrLen) columns. Mode 76:
     // caption and SQL text from the table's description unless the host has them (m_strSQL
-    // first), and the dictionary columns of m_strGrdFields. Mode 0 fills nothing. Then `message`
-    // goes to `notify` (both set) with lParam `notifyArg`, and column 0 becomes the selected
-    // column when there is none. FALSE, with nothing done, for any other mode.
+    // first), and the dictionary columns of m_strGrdFields when the grid has none yet. Mode 0
+    // fills nothing. Then `message` goes to `notify` (both set) with lParam `notifyArg`, and
+    // column 0 becomes the selected column when there is none. FALSE, with nothing done, for any other mode.
     BOOL SetUpGrid(UINT mode, const GridHost& host, CWnd* notify, UINT message, LPARAM notifyArg);
     // Runs a copy of m_Dlg modally; TRUE when the user chose (OK). The results are read with
     // GetSelect and GetMultiSel; a run without OK leaves the previous results.

@@ -149,7 +149,10 @@ BOOL CParam::SetUpGrid(UINT mode, const GridHost& host, CWnd* notify, UINT messa
         grid.SetDefSQL(host.source);
         grid.SetInitMode(grid.m_bSingleSel, grid.m_bCheckMarks);
         grid.SetDefTable(m_strTable);
-        AddZFields(&grid.m_Columns, m_strTable, m_strGrdFields);
+        // A dialog whose set-up defined its own columns keeps them; the dictionary's would
+        // stand beside them twice.
+        if (grid.m_Columns.GetCount() == 0)
+            AddZFields(&grid.m_Columns, m_strTable, m_strGrdFields);
     } else if (mode != 0) {
         return FALSE;
     }

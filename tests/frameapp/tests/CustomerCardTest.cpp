@@ -233,9 +233,9 @@ TEST_P(CustomerCardTest, DeleteAsksFirstAndDeletesOnYes)
 TEST_P(CustomerCardTest, RightsRestOnTheUsersGroupAndFailClosed)
 {
     ExecRoot("INSERT INTO USERS (UserName, UsrGrpCode, LangCode) VALUES ('διαχειριστής', 'ADMIN', 1253)");
-    ExecRoot("INSERT INTO USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES ('ADM', '31', '32950', '60679')");
+    ExecCompany("INSERT INTO USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES ('ADM', '31', '32950', '60679')");
     // A row for another menu leaves this card alone.
-    ExecRoot("INSERT INTO USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES ('ADM', '31', '1', '32902')");
+    ExecCompany("INSERT INTO USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES ('ADM', '31', '1', '32902')");
     // "admin" is the fixture's user of group ADM: a name alone grants nothing. "ADMIN" in capitals
     // is the built-in account, which the login admits only with the service password: it is an
     // administrator even though the database matches it to the row of "admin".
@@ -266,7 +266,7 @@ TEST_P(CustomerCardTest, RightsRestOnTheUsersGroupAndFailClosed)
 
 TEST_P(CustomerCardTest, UnreadableRightsTableDeniesEveryCommand)
 {
-    ExecRoot("DROP TABLE USER_DENY");
+    ExecCompany("DROP TABLE USER_DENY");
     tv::test::MessageBoxAnswers boxes;
     Run([&](CCustomerCard* card) {
         for (UINT command : {ID_TARVO_NEW, ID_TARVO_DELETE, static_cast<UINT>(ID_FA_NEXT)})

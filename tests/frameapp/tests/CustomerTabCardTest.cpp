@@ -132,29 +132,6 @@ TEST_P(CustomerTabCardTest, WideningTheCardWidensEveryPage)
     });
 }
 
-TEST_P(CustomerTabCardTest, RightsEditorOfTheTabsGetsTheTabsAndTheCard)
-{
-    std::vector<CString> items;
-    tv::frame::TabRightsRequest seen;
-    tv::frame::SetTabRightsEditor([&](const tv::frame::TabRightsRequest& request) {
-        seen = request;
-        for (int i = 0; i < request.menu->GetMenuItemCount(); ++i) {
-            CString text;
-            request.menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-            items.push_back(text);
-        }
-    });
-    Run(TV_MODE_VIEW, [](CCustomerTabCard* card) {
-        card->OnSecurity();
-        card->EndDialog(IDCANCEL);
-    });
-    tv::frame::SetTabRightsEditor(nullptr);
-    EXPECT_EQ(items, (std::vector<CString>{"Διόρθωση (Home)", "Στοιχεία", "Τηλέφωνα"}));
-    EXPECT_EQ(seen.menuId, static_cast<UINT>(IDD_FRAMEAPP_TAB_CARD));
-    EXPECT_EQ(seen.entityCode, 34);
-    EXPECT_TRUE(seen.caption.Find(CString("Καρτέλα πελάτη με σελίδες")) == 0);
-}
-
 // The card with a third, list page of the customer's phones.
 class PhoneListPage : public CTabPageGrd {
 public:

@@ -138,6 +138,38 @@ TEST_P(MenuRightsEditor, DenyAllStoresEveryCommandOfTheTreeAndTheRightsCheckSees
     }
 }
 
+TEST_P(MenuRightsEditor, ASaveThatFailsHalfWayKeepsTheGroupsOldDenials)
+{
+    // The database refuses one command's row: the save has already deleted the group's rows
+    // and written some new ones when it meets it.
+    ExecCompany(QStringLiteral("DROP TABLE dbo.USER_DENY"));
+    ExecCompany(QStringLiteral("CREATE TABLE dbo.USER_DENY (UsrGrpCode char(5) NULL, EntityCode char(2) NULL, "
+                               "MENUID varchar(50) NULL, ObjCode varchar(50) NULL CHECK (ObjCode <> '60679'))"));
+    ExecCompany(QStringLiteral("INSERT INTO dbo.USER_DENY (UsrGrpCode, EntityCode, MENUID, ObjCode) VALUES "
+                               "('ADM', '31', '178', '60672'), ('ADM', '31', '178', '60673'), ('ZZZ', '31', '178', '60675')"));
+    MessageBoxAnswers boxes({IDYES});
+    bool stayedOpen = false;
+    RunEditor(31, 178, [&](CDikaiomataTree* editor) {
+        EXPECT_EQ("60672,60673", Ticked(editor));
+        editor->SendMessage(WM_COMMAND, ID_RIGHTS_DENY_ALL, 0);
+        editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        stayedOpen = editor->ContinueModal() != FALSE;
+    });
+    EXPECT_TRUE(stayedOpen) << "a failed save keeps the editor open";
+    ASSERT_GE(boxes.Count(), 2u);
+    EXPECT_EQ(CString("Να γίνει καταχώρηση των τροποποιήσεων;"), boxes.Shown()[0].text);
+    EXPECT_EQ((std::vector<UINT>{60672, 60673}), Denied(31, 178)) << "the group keeps exactly its old denials";
+    EXPECT_EQ(QStringLiteral("60675"), CompanyRows("SELECT ObjCode FROM dbo.USER_DENY WHERE UsrGrpCode = 'ZZZ'"));
+    // and the connection is usable again: a save without the refused command goes through
+    MessageBoxAnswers again({IDYES});
+    RunEditor(31, 178, [](CDikaiomataTree* editor) {
+        editor->m_wndTree.SetCheck(FindItem(editor, 60673), FALSE);
+        editor->m_wndTree.SetCheck(FindItem(editor, 60684), TRUE);
+        editor->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    EXPECT_EQ((std::vector<UINT>{60672, 60684}), Denied(31, 178));
+}
+
 TEST_P(MenuRightsEditor, ATickedPopupIsNotStoredAndATwiceListedCommandShowsTwice)
 {
     m_menu.GetSubMenu(2)->AppendMenu(MF_STRING, ID_TARVO_PRINT_RC, CString("Εκτύπωση ξανά"));

@@ -233,7 +233,7 @@ TEST_P(MenuRights, TheBuiltInAccountIsExemptWhateverUsersHolds)
         MenuRightsResult::Kind kind;
     } cases[] = {{"ADMIN", MenuRightsResult::Exempt}, {"admin", MenuRightsResult::Denied}, {"SUPER", MenuRightsResult::DenyAll}};
     for (const auto& c : cases)
-        EXPECT_EQ(CMenuRights::Read(m_connection, CString(c.user), 31, 5001).kind, c.kind) << c.user;
+        EXPECT_EQ(CMenuRights::Read(m_connection, m_connection, CString(c.user), 31, 5001).kind, c.kind) << c.user;
 }
 
 TV_INSTANTIATE_BACKENDS(MenuRights);

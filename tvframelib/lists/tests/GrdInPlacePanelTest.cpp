@@ -336,6 +336,12 @@ TEST_F(MdiEditors, TextEditorSitsOnTheCellAndTellsTheList)
     EXPECT_EQ(list.log[0].message, WM_XLIST_INITDLG);
     EXPECT_EQ(reinterpret_cast<HWND>(list.log[0].wParam), edit.GetSafeHwnd());
     EXPECT_EQ(edit.GetCtrlData(), CString("12"));
+    // Typed keys reach the editor although it takes every key before the form.
+    edit.SetFocus();
+    edit.SetWindowText(CString());
+    tv::SendText(QStringLiteral("Αβ1"));
+    EXPECT_EQ(edit.GetCtrlData(), CString("Αβ1"));
+    edit.SetWindowText(CString("12"));
     // Ended from outside: accepted and ended; refused by the owner: nothing is sent.
     EXPECT_TRUE(edit.EndEdit());
     EXPECT_EQ(list.ends, (std::vector<std::string>{"1/0/1"}));
@@ -379,6 +385,78 @@ TEST_F(MdiEditors, LookupPanelIsTheCellPlusTheDescriptionAndSlidesLeftAtTheEdge)
         }
         EXPECT_EQ(panel.m_ctlPerigr.IsWindowVisible(), !c.hidden);
         EXPECT_EQ(panel.GetCtrlData(), CString("K1"));
+    }
+}
+
+// The lookup panel's edits run the code-entry field's in-place keys: each row types an entry
+// (one with the wildcard passes the check without a table), presses a key in a mode while the
+// list answers the leave request; the record at the end ("" none) and whether the code edit
+// keeps the focus.
+TEST_F(MdiEditors, LookupPanelKeysEndTheEditThroughTheCodeEntryField)
+{
+    struct Case {
+        const char* text;
+        UINT key;
+        UINT mods;
+        int mode;
+        LRESULT answer;
+        const char* end;
+    } const cases[] = {
+        {"Α*", VK_RETURN, 0, 4, 1, "1/0/0"},          {"Α*", VK_TAB, MK_SHIFT, 4, 1, "1/0/0"},
+        {"Α*", VK_DOWN, 0, 4, 1, "1/0/0"},            {"Α*", VK_DOWN, MK_CONTROL, 4, 1, "1/3/0"},
+        {"Α*", VK_UP, MK_CONTROL, 4, 1, "1/2/0"},     {"Α*", VK_UP, MK_CONTROL, 1, 1, "1/1/0"},
+        {"Α*", VK_UP, 0, 4, 0, "1/1/0"},              // backwards needs no consent
+        {"Α*", VK_RETURN, 0, 4, 0, ""},               // the list refuses: the edit goes on
+        {"Α*", VK_ESCAPE, 0, 4, 1, "0/0/0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.text << " key " << c.key << " mods " << c.mods << " mode " << c.mode);
+        list.ends.clear();
+        list.closes = 0;
+        list.answers[WM_CTRLLOSTFOCUS] = c.answer;
+        CGrdInPlacePrmMdi panel;
+        list.editor = &panel;
+        panel.m_nMode = c.mode;
+        panel.m_rcCell = CRect(20, 30, 100, 48);
+        panel.m_pOwnerWnd = &owner;
+        panel.ShowCtrl(&list);
+        ASSERT_TRUE(panel.m_ctlKod.GetSafeHwnd());
+        EXPECT_TRUE(panel.m_ctlKod.m_bMdiMode);
+        panel.m_ctlKod.m_strWildcard = CString("*");
+        panel.m_ctlKod.SetFocus();
+        tv::SendText(QString::fromUtf8(c.text));
+        EXPECT_EQ(panel.GetCtrlData(), CString(c.text)) << "typed keys reach the code edit";
+        tv::SendKey(c.key, c.mods);
+        const std::vector<std::string> expected = *c.end ? std::vector<std::string>{c.end} : std::vector<std::string>{};
+        EXPECT_EQ(list.ends, expected);
+        EXPECT_EQ(list.closes, *c.end ? 1 : 0);
+        if (!*c.end)
+            EXPECT_EQ(CWnd::GetFocus(), &panel.m_ctlKod);
+        else if (c.key != VK_ESCAPE && c.key != VK_UP)
+            EXPECT_EQ(panel.m_strKod, CString(c.text)) << "a code accepted forwards is the panel's value";
+        list.editor = nullptr;
+    }
+}
+
+// Ended from outside, the panel runs the code edit's forwards leave: a granted leave ends the
+// row's edit, a refused one sends nothing.
+TEST_F(MdiEditors, LookupPanelEndsFromOutsideOnlyWhenItsCodeMayBeLeft)
+{
+    for (const LRESULT answer : {LRESULT(1), LRESULT(0)}) {
+        SCOPED_TRACE(answer);
+        list.ends.clear();
+        list.answers[WM_CTRLLOSTFOCUS] = answer;
+        CGrdInPlacePrmMdi panel;
+        list.editor = &panel;
+        panel.m_nMode = 4;
+        panel.m_rcCell = CRect(20, 30, 100, 48);
+        panel.m_pOwnerWnd = &owner;
+        panel.SetCtrlData(CString("Β*"));
+        panel.ShowCtrl(&list);
+        panel.m_ctlKod.m_strWildcard = CString("*");
+        EXPECT_EQ(panel.EndEdit(), answer != 0);
+        EXPECT_EQ(list.ends, answer ? std::vector<std::string>{"1/0/1"} : std::vector<std::string>{});
+        list.editor = nullptr;
     }
 }
 

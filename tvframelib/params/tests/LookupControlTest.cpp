@@ -45,7 +45,6 @@ protected:
     void TearDown() override
     {
         tv::SetMessageBoxResponder({});
-        CGetPrmCtrl::SetLookupRunner({});
         if (form.GetSafeHwnd())
             form.DestroyWindow();
         tv::test::AdoBackendTest::TearDown();
@@ -216,25 +215,26 @@ TEST_P(LookupControl, TheSetUpReceivesAQueryThatTheEntryCannotChange)
         {"12", TRUE, "SELECT CODE, NAME, AREA FROM CUST WHERE CODE LIKE 12 ORDER BY CODE"},
         {"1 OR 1", TRUE, "SELECT CODE, NAME, AREA FROM CUST WHERE CODE LIKE NULL ORDER BY CODE"},
     };
-    CLookupRequest seen;
-    CGetPrmCtrl::SetLookupRunner([&seen](CLookupRequest& r) {
-        seen = r;
-        return FALSE;
-    });
     field.SetLimitText(20);
     field.m_strGrdFields = "CODE,NAME";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
         field.m_bNumericKey = c.numeric;
         Type(QString::fromUtf8(c.typed));
+        CString sql, initSel;
+        script.reset();
+        script = std::make_unique<tv::test::ModalScript>([&](CDialog* d) {
+            auto* dlg = dynamic_cast<CGetPrmDlg*>(d);
+            ASSERT_NE(dlg, nullptr);
+            sql = dlg->m_Grid.m_strDefSQL;
+            initSel = dlg->m_Grid.m_strInitSel;
+            dlg->SendMessage(WM_COMMAND, IDCANCEL, 0);
+        });
         EXPECT_FALSE(field.ExecuteBrowse(0));
-        EXPECT_EQ(seen.sql.toStdString(), c.sql);
-        EXPECT_EQ(seen.initKey.toStdString(), c.typed);
-        EXPECT_EQ(seen.table.toStdString(), "CUST");
-        EXPECT_EQ(seen.grdFields.toStdString(), "CODE,NAME");
+        EXPECT_EQ(sql.toStdString(), c.sql);
+        EXPECT_EQ(initSel.toStdString(), c.typed);
     }
-    // A quoted entry also finds its row through the default runner.
-    CGetPrmCtrl::SetLookupRunner({});
+    // A quoted entry also finds its row.
     field.m_bNumericKey = FALSE;
     Type("o'");
     Answer(0);

@@ -13,6 +13,7 @@
 #include "tvframelib/params/Param.h"
 #include "tvframelib/params/ParamsMessages.h"
 
+#include "platform/mfc/Controls.h"
 #include "platform/mfc/Exception.h"
 
 #include <gtest/gtest.h>
@@ -364,6 +365,56 @@ TEST_P(ParamDictionary, LookupFieldTakesTemplatesAndItsDialog)
     EXPECT_TRUE(field.m_Dlg.IsCommandDisabled(ID_TARVO_NEW));
     EXPECT_EQ(CString("KOD"), field.m_strField);
     EXPECT_EQ(CString("PELATES"), field.m_strTable);
+}
+
+TEST_P(ParamDictionary, BrowseOfADictionaryFieldRunsTheParameterEngine)
+{
+    ExecRoot(QStringLiteral("CREATE TABLE PELATES (KOD varchar(8) NOT NULL PRIMARY KEY, PERIGR varchar(40) NULL, POLI varchar(30) NULL, "
+                            "AFM varchar(9) NULL)"));
+    ExecRoot(QStringLiteral("INSERT INTO PELATES VALUES ('Α01', 'Αλεξίου', 'Αθήνα', '1'), ('Π01', 'Παπαδόπουλος', 'Αθήνα', '2'), "
+                            "('Π02', 'Γεωργίου', 'Πάτρα', '3'), ('Π03', 'Νικολάου', 'Βόλος', '4')"));
+    CEdit descr;
+    descr.Create(WS_CHILD | WS_VISIBLE, CRect(160, 40, 380, 62), &form, 202);
+    CGetPrmCtrl field;
+    field.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, 40, 150, 62), &form, 102);
+    CParam param;
+    param.SetConnectionPtr(RootConnection());
+    ASSERT_TRUE(param.OpenFields(CString("PELATES")));
+    ASSERT_TRUE(param.InitGetPrmCtrl(&field, CString("KOD"), CString("PELATES"), CString("KOD"), CString("PERIGR"), 201, 202,
+                                     59001, FALSE, FALSE, CString(), FALSE));
+    field.m_Dlg.m_bCheckRights = FALSE;
+    tv::test::MessageBoxAnswers boxes;
+    field.CWnd::SetWindowText(CString("Π0")); // typed: no check yet
+
+    // The typed prefix: its rows, its text as the row selected after loading; the dictionary's
+    // columns and caption; then the chosen row comes back into the field.
+    CString initSel, sql, titles, caption;
+    int rows = 0;
+    ASSERT_TRUE(WithLookup(
+        [&](CGetPrmDlg& d) {
+            initSel = d.m_Grid.m_strInitSel;
+            sql = d.m_Grid.m_strDefSQL;
+            rows = d.m_Grid.GetItemCount();
+            for (int i = 0; i < d.m_Grid.m_Columns.GetCount(); ++i)
+                titles += (i ? CString("|") : CString()) + d.m_Grid.m_Columns.GetColTitle(i);
+            EXPECT_EQ(d.GetMenuID(), 5010u) << "the lookup menu";
+            d.m_Grid.SetFocusedItem(2, TRUE, TRUE);
+            d.SendMessage(WM_COMMAND, IDOK, 0);
+        },
+        [&] { return field.ExecuteBrowse(0); }));
+    EXPECT_EQ(CString("Π0"), initSel);
+    EXPECT_EQ(CString("SELECT * FROM PELATES WHERE KOD LIKE 'Π0%'"), sql);
+    EXPECT_EQ(3, rows);
+    EXPECT_EQ(CString("ΚΩΔ.|ΕΠΩΝΥΜΙΑ"), titles) << "the visible dictionary fields, with their print labels";
+    CString code, shown;
+    field.GetWindowText(code);
+    descr.GetWindowText(shown);
+    EXPECT_EQ(CString("Π03"), code);
+    EXPECT_EQ(CString("Νικολάου"), shown);
+    EXPECT_EQ(CString("Π03"), field.m_strBoundValue);
+    ASSERT_GE(field.m_lstSelected.GetCount(), 1);
+    EXPECT_EQ(CString("Π03"), field.m_lstSelected.GetHead());
+    EXPECT_EQ(0u, boxes.Count());
 }
 
 TEST(ParamResults, GetSelectReadsTheListAndRefusesAnEntryPastItsEnd)
