@@ -1,7 +1,9 @@
 // MD5 throughput: our CMD5 against OpenSSL's MD5 on the same 64 MiB, in one run. Prints the
-// ratio of our throughput to OpenSSL's (1.0 = as fast).
+// ratio of our throughput to OpenSSL's (1.0 = as fast), of the first run of each and of the
+// benchmark's runs, and whether the two digests are the same (exit status 1 when not).
 #include "tvframelib/core/MD5.h"
 
+#include <QtCore/QElapsedTimer>
 #include <benchmark/benchmark.h>
 #include <openssl/evp.h>
 
@@ -76,16 +78,35 @@ public:
 int main(int argc, char** argv)
 {
     Data();
+    // The first run of each, timed alone, and the digests compared.
+    BYTE ours[16];
+    unsigned char theirs[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    QElapsedTimer t;
+    t.start();
+    {
+        CMD5 md5;
+        md5.Calculate(Data().data(), kSize);
+        md5.GetDigest(ours);
+    }
+    const double oursFirst = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    t.restart();
+    EVP_Digest(Data().data(), kSize, theirs, &length, EVP_md5(), nullptr);
+    const double theirsFirst = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    const bool same = length == sizeof ours && std::memcmp(ours, theirs, sizeof ours) == 0;
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    const auto ours = reporter.seconds.find("BM_OurMd5");
+    const auto oursTime = reporter.seconds.find("BM_OurMd5");
     const auto openssl = reporter.seconds.find("BM_OpenSslMd5");
-    if (ours == reporter.seconds.end() || openssl == reporter.seconds.end())
-        return 0;
     const double mib = kSize / (1024.0 * 1024.0);
-    std::printf("\nCMD5:    %.1f MiB/s\nOpenSSL: %.1f MiB/s\nratio (CMD5 / OpenSSL): %.3f\n",
-                mib / ours->second, mib / openssl->second, openssl->second / ours->second);
+    std::printf("\nfirst run: CMD5 %.1f MiB/s, OpenSSL %.1f MiB/s, ratio (CMD5 / OpenSSL) %.3f\n", mib / oursFirst, mib / theirsFirst,
+                theirsFirst / oursFirst);
+    if (oursTime != reporter.seconds.end() && openssl != reporter.seconds.end()) {
+        std::printf("the benchmark's runs (mean): CMD5 %.1f MiB/s, OpenSSL %.1f MiB/s, ratio (CMD5 / OpenSSL) %.3f\n", mib / oursTime->second,
+                    mib / openssl->second, openssl->second / oursTime->second);
+    }
+    std::printf("digests %s\n", same ? "match" : "DIFFER");
     benchmark::Shutdown();
-    return 0;
+    return same ? 0 : 1;
 }

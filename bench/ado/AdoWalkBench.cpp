@@ -1,21 +1,30 @@
 // Opens and walks a table of six columns (1,000,000 rows unless told) through CADORecordset (a
 // client-side cursor: every row is read and kept) and through the back-end's own baselines, in
-// the same run, and prints each time (best of three), the ratios and the memory the recordset
-// holds per row.
+// the same run, and prints each side's first run and best of three, the ratios of both and the
+// memory the recordset holds per row. Every side's timer starts before it opens its connection.
 //  - SQLite: a bare forward-only QSqlQuery, and a plain sqlite3 loop (prepare, step, each column
-//    read with its typed sqlite3_column_* call). Goals: 1.5 times the sqlite3 loop.
+//    read with its typed sqlite3_column_* call, the date text converted to an OLE date by hand).
+//    Goal: 1.3 times the sqlite3 loop, first run 1.5.
 //  - PostgreSQL: a bare forward-only QSqlQuery, and a libpq loop (PQexec, then every value
-//    converted to its type). Goal: 1.3 times the libpq loop.
+//    converted to its type with strtol/strtod and a fixed-position date reader). Goal: 1.3
+//    times the libpq loop.
+// Given several row counts, each is measured in turn and the growth of each side's best time
+// from the first count to the last is printed beside the sqlite3 (libpq) loop's; goal: the
+// recordset's growth within 1.15 times the loop's.
 // On a shared machine the wall times follow its load: each side's CPU time (user and system, of
 // this process only: a PostgreSQL server's own work is not in it) and the load average are
 // printed beside them.
-// Every side reads every value of every row; the sums of the values they agree on (all but the
-// date, which the baselines read as text) must match, else the exit status is 1.
+// Every side reads every value of every row; the sums of the values (the texts' lengths, the
+// numbers, the dates as OLE dates) must match the recordset's, else the exit status is 1.
 //
-//   tvbench_ado [rows] [--connection=<connection string>]
+//   tvbench_ado [rows...] [--connection=<connection string>]
 // Without a connection string the table is made in a temporary SQLite folder. A PostgreSQL
 // string ("Provider=SQLOLEDB;Backend=PostgreSQL;Data Source=...;Port=...;User ID=...;
-// Password=...") names the server; the bench makes and drops its own database there.
+// Password=...") names the server; the bench makes and drops its own database there. The
+// address space is capped (see bench/MemoryCap.h) at 2 GB and 600 bytes per row of the largest
+// count.
+#include "bench/MemoryCap.h"
+#include "bench/OleDateText.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/ConnectionString.h"
@@ -34,6 +43,7 @@
 #include <cstdio>
 #include <sys/resource.h>
 #include <cstdlib>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -69,6 +79,20 @@ double Touch(const QVariant& v)
     return v.toDouble();
 }
 
+// A QtSql date value as an OLE date: QSQLITE gives the stored text, QPSQL a QDateTime.
+double TouchDate(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QString) {
+        const QString text = v.toString();
+        return tv::bench::OleDateOf(reinterpret_cast<const char16_t*>(text.utf16()), static_cast<long>(text.size()));
+    }
+    const QDateTime at = v.toDateTime();
+    // days since the OLE epoch: its Julian day is 2415019
+    const double days = static_cast<double>(at.date().toJulianDay() - 2415019);
+    const double fraction = static_cast<double>(at.time().msecsSinceStartOfDay()) / 86400000.0;
+    return days >= 0 ? days + fraction : days - fraction;
+}
+
 // User and system CPU time of this process so far, in milliseconds.
 double CpuMs()
 {
@@ -90,7 +114,7 @@ struct Result {
     double cpuMs = 0;
     qint64 openMs = 0;
     double checksum = 0;  // of every column but the date
-    double dates = 0;     // of the date column, as each side reads it
+    double dates = 0;     // of the date column, as OLE dates
     long rows = 0;
 };
 
@@ -112,7 +136,7 @@ Result WalkQtSql(const QString& driver, const std::function<void(QSqlDatabase&)>
         while (q.next()) {
             for (int i = 0; i < 5; ++i)
                 r.checksum += Touch(q.value(i));
-            r.dates += Touch(q.value(5));
+            r.dates += TouchDate(q.value(5));
             ++r.rows;
         }
     }
@@ -141,31 +165,14 @@ Result WalkSqlite3(const QString& file)
         }
         r.checksum += sqlite3_column_double(stmt, 3);
         r.checksum += sqlite3_column_double(stmt, 4);
-        sqlite3_column_text16(stmt, 5);
-        r.dates += static_cast<double>(sqlite3_column_bytes16(stmt, 5) / 2);
+        const unsigned char* at = sqlite3_column_text(stmt, 5);
+        r.dates += tv::bench::OleDateOf(at, sqlite3_column_bytes(stmt, 5));
         ++r.rows;
     }
     sqlite3_finalize(stmt);
     sqlite3_close(db);
     r.ms = t.elapsed();
     return r;
-}
-
-// "yyyy-mm-dd hh:mm:ss[.fff]" as an OLE date (days since 1899-12-30), or 0 when it is not one.
-double OleDateOf(const char* text)
-{
-    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-    double s = 0;
-    if (std::sscanf(text, "%d-%d-%d %d:%d:%lf", &y, &mo, &d, &h, &mi, &s) < 3)
-        return 0;
-    // Days from civil (proleptic Gregorian), then shifted to the OLE epoch.
-    y -= mo <= 2;
-    const long era = (y >= 0 ? y : y - 399) / 400;
-    const long yoe = y - era * 400;
-    const long doy = (153 * (mo + (mo > 2 ? -3 : 9)) + 2) / 5 + d - 1;
-    const long doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    const long days = era * 146097 + doe - 719468 + 25569;
-    return static_cast<double>(days) + (h * 3600.0 + mi * 60.0 + s) / 86400.0;
 }
 
 Result WalkLibpq(const tv::ado::ConnectionString& cs, const QString& database)
@@ -191,7 +198,7 @@ Result WalkLibpq(const tv::ado::ConnectionString& cs, const QString& database)
             r.checksum += static_cast<double>(QString::fromUtf8(PQgetvalue(res, row, i), PQgetlength(res, row, i)).size());
         r.checksum += std::strtod(PQgetvalue(res, row, 3), nullptr);
         r.checksum += std::strtod(PQgetvalue(res, row, 4), nullptr);
-        r.dates += OleDateOf(PQgetvalue(res, row, 5));
+        r.dates += tv::bench::OleDateOf(PQgetvalue(res, row, 5), PQgetlength(res, row, 5));
         ++r.rows;
     }
     PQclear(res);
@@ -205,12 +212,12 @@ Result WalkLibpq(const tv::ado::ConnectionString& cs, const QString& database)
 Result WalkRecordset(const QString& connection, long* kbHeld)
 {
     Result r;
-    CADODatabase db;
-    db.Open(CString(connection));
     const long before = ResidentKb();
     QElapsedTimer t;
     t.start();
     {
+        CADODatabase db;
+        db.Open(CString(connection));
         CADORecordset rs(&db);
         rs.Open(kSelect, CADORecordset::openQuery);
         r.openMs = t.elapsed();
@@ -247,29 +254,35 @@ void Fill(const QString& connection, long rows, bool postgres)
 struct Side {
     const char* name;
     std::function<Result()> walk;
+    Result first;
     Result best;
     double bestCpuMs = 0;
-    qint64 firstMs = 0;
 };
 
-} // namespace
-
-int main(int argc, char** argv)
+double Ratio(double ours, double base)
 {
-    QCoreApplication app(argc, argv);
-    long rows = 1000000;
-    QString given;
-    for (int i = 1; i < argc; ++i) {
-        const QString arg = QString::fromLocal8Bit(argv[i]);
-        if (arg.startsWith(QStringLiteral("--connection=")))
-            given = arg.mid(13);
-        else
-            rows = arg.toLong();
-    }
+    return base > 0 ? ours / base : 0.0;
+}
+
+// Whether a baseline read what the recordset read: the same rows and the same sums.
+bool SameResults(const Result& base, const Result& ours)
+{
+    return base.rows == ours.rows && base.checksum == ours.checksum && base.dates == ours.dates;
+}
+
+struct Measured {
+    long rows = 0;
+    qint64 oursFirst = 0, oursBest = 0;  // the recordset
+    qint64 loopFirst = 0, loopBest = 0;  // the sqlite3 or libpq loop
+    bool same = true;
+};
+
+// Makes a table of `rows` rows, walks it three times on every side and prints the figures.
+Measured Measure(long rows, const QString& given, bool postgres)
+{
     QTemporaryDir dir;
-    const bool postgres = !given.isEmpty() && tv::ado::ConnectionString(given).Backend() == tv::ado::BackendKind::PostgreSQL;
     tv::ado::ConnectionString cs(given.isEmpty() ? QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1").arg(dir.path()) : given);
-    const QString database = QStringLiteral("tvbench_ado_%1").arg(QCoreApplication::applicationPid());
+    const QString database = QStringLiteral("tvbench_ado_%1_%2").arg(QCoreApplication::applicationPid()).arg(rows);
     cs.Set(QStringLiteral("Initial Catalog"), database);
     const QString connection = cs.Text();
     tv::ado::CreateDatabase(cs);
@@ -278,7 +291,7 @@ int main(int argc, char** argv)
     const QString file = cs.SqliteFolder() + QStringLiteral("/") + database + QStringLiteral(".sqlite");
     long kb = 0;
     std::vector<Side> sides;
-    sides.push_back({"CADORecordset (client cursor)", [&] { return WalkRecordset(connection, kb == 0 ? &kb : nullptr); }, {}, 0, 0});
+    sides.push_back({"CADORecordset (client cursor)", [&] { return WalkRecordset(connection, kb == 0 ? &kb : nullptr); }, {}, {}, 0});
     if (postgres) {
         sides.push_back({"forward-only QSqlQuery (QPSQL)", [&] {
                              return WalkQtSql(QStringLiteral("QPSQL"), [&](QSqlDatabase& db) {
@@ -289,13 +302,13 @@ int main(int argc, char** argv)
                                  db.setPassword(cs.Password());
                                  db.setConnectOptions(QStringLiteral("options='-c search_path=dbo,public'"));
                              });
-                         }, {}, 0, 0});
-        sides.push_back({"libpq loop", [&] { return WalkLibpq(cs, database); }, {}, 0, 0});
+                         }, {}, {}, 0});
+        sides.push_back({"libpq loop", [&] { return WalkLibpq(cs, database); }, {}, {}, 0});
     } else {
         sides.push_back({"forward-only QSqlQuery (QSQLITE)", [&] {
                              return WalkQtSql(QStringLiteral("QSQLITE"), [&](QSqlDatabase& db) { db.setDatabaseName(file); });
-                         }, {}, 0, 0});
-        sides.push_back({"sqlite3 loop", [&] { return WalkSqlite3(file); }, {}, 0, 0});
+                         }, {}, {}, 0});
+        sides.push_back({"sqlite3 loop", [&] { return WalkSqlite3(file); }, {}, {}, 0});
         sides[2].walk();  // warm the page cache
     }
     for (int run = 0; run < 3; ++run) {
@@ -304,7 +317,7 @@ int main(int argc, char** argv)
             Result r = side.walk();
             r.cpuMs = CpuMs() - cpu;
             if (run == 0)
-                side.firstMs = r.ms;
+                side.first = r;
             if (run == 0 || r.ms < side.best.ms)
                 side.best = r;
             if (run == 0 || r.cpuMs < side.bestCpuMs)
@@ -313,29 +326,80 @@ int main(int argc, char** argv)
     }
     tv::ado::DropDatabase(cs);
 
-    const Result& ours = sides[0].best;
+    const Side& ours = sides[0];
     std::printf("back-end: %s, rows: %ld, load average: %s\n", postgres ? "PostgreSQL" : "SQLite", rows, LoadAverage().constData());
-    std::printf("%s: %lld ms (open and load %lld ms, walk and release %lld ms)\n", sides[0].name, static_cast<long long>(ours.ms),
-                static_cast<long long>(ours.openMs), static_cast<long long>(ours.ms - ours.openMs));
-    // the first open of the run faults in all of its row memory; later ones reuse what it gave back
-    std::printf("  its first run, on memory new to the process: %lld ms; ratio to the best %s: %.2f\n", static_cast<long long>(sides[0].firstMs),
-                postgres ? "libpq loop" : "sqlite3 loop",
-                sides.back().best.ms > 0 ? static_cast<double>(sides[0].firstMs) / static_cast<double>(sides.back().best.ms) : 0.0);
-    bool same = true;
+    std::printf("%s: first %lld ms, best %lld ms (open and load %lld ms, walk and release %lld ms)\n", ours.name,
+                static_cast<long long>(ours.first.ms), static_cast<long long>(ours.best.ms), static_cast<long long>(ours.best.openMs),
+                static_cast<long long>(ours.best.ms - ours.best.openMs));
+    Measured m;
+    m.rows = rows;
     for (size_t i = 1; i < sides.size(); ++i) {
-        const Result& base = sides[i].best;
-        std::printf("%s: %lld ms; ratio recordset / this: %.2f\n", sides[i].name, static_cast<long long>(base.ms),
-                    base.ms > 0 ? static_cast<double>(ours.ms) / static_cast<double>(base.ms) : 0.0);
-        std::printf("  CPU time of this process: %.0f ms against the recordset's %.0f ms; ratio %.2f\n", sides[i].bestCpuMs, sides[0].bestCpuMs,
-                    sides[i].bestCpuMs > 0 ? sides[0].bestCpuMs / sides[i].bestCpuMs : 0.0);
-        if (base.checksum != ours.checksum || base.rows != ours.rows) {
-            std::printf("  checksum DIFFERS: %.17g (%ld rows) against the recordset's %.17g (%ld rows)\n", base.checksum, base.rows,
-                        ours.checksum, ours.rows);
-            same = false;
+        const Side& base = sides[i];
+        std::printf("%s: first %lld ms, best %lld ms; ratio recordset / this: first %.2f, best %.2f\n", base.name,
+                    static_cast<long long>(base.first.ms), static_cast<long long>(base.best.ms),
+                    Ratio(static_cast<double>(ours.first.ms), static_cast<double>(base.first.ms)),
+                    Ratio(static_cast<double>(ours.best.ms), static_cast<double>(base.best.ms)));
+        std::printf("  CPU time of this process: %.0f ms against the recordset's %.0f ms; ratio %.2f\n", base.bestCpuMs, ours.bestCpuMs,
+                    Ratio(ours.bestCpuMs, base.bestCpuMs));
+        for (const Result* r : {&base.first, &base.best}) {
+            if (SameResults(*r, ours.best))
+                continue;
+            std::printf("  results DIFFER: %ld rows, sums %.17g and dates %.17g against the recordset's %ld rows, %.17g and %.17g\n", r->rows,
+                        r->checksum, r->dates, ours.best.rows, ours.best.checksum, ours.best.dates);
+            m.same = false;
         }
     }
-    std::printf("goal: at most %s\n", postgres ? "1.3 times the libpq loop" : "1.5 times the sqlite3 loop");
+    if (!SameResults(ours.first, ours.best)) {
+        std::printf("  the recordset's first run read other values than its best\n");
+        m.same = false;
+    }
+    m.oursFirst = ours.first.ms;
+    m.oursBest = ours.best.ms;
+    m.loopFirst = sides.back().first.ms;
+    m.loopBest = sides.back().best.ms;
+    std::printf("goal: at most %s, the first run as well at most 1.5 times\n", postgres ? "1.3 times the libpq loop" : "1.3 times the sqlite3 loop");
     std::printf("memory held by the recordset: %.0f bytes per row\n", rows > 0 ? kb * 1024.0 / static_cast<double>(rows) : 0.0);
-    std::printf("checksums %s\n", same ? "match" : "DIFFER");
+    std::printf("results (rows, texts, numbers, dates) %s\n\n", m.same ? "match" : "DIFFER");
+    return m;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    std::vector<long> counts;
+    QString given;
+    for (int i = 1; i < argc; ++i) {
+        const QString arg = QString::fromLocal8Bit(argv[i]);
+        if (arg.startsWith(QStringLiteral("--connection=")))
+            given = arg.mid(13);
+        else if (arg.toLong() > 0)
+            counts.push_back(arg.toLong());
+    }
+    if (counts.empty())
+        counts.push_back(1000000);
+    const long largest = *std::max_element(counts.begin(), counts.end());
+    tv::bench::CapMemory(2048 + static_cast<unsigned long long>(largest) * 600 / (1024 * 1024));
+    const bool postgres = !given.isEmpty() && tv::ado::ConnectionString(given).Backend() == tv::ado::BackendKind::PostgreSQL;
+
+    std::vector<Measured> all;
+    bool same = true;
+    for (long rows : counts) {
+        all.push_back(Measure(rows, given, postgres));
+        same = same && all.back().same;
+    }
+    if (all.size() > 1) {
+        const Measured& a = all.front();
+        const Measured& b = all.back();
+        const double loop = Ratio(static_cast<double>(b.loopBest), static_cast<double>(a.loopBest));
+        const double best = Ratio(static_cast<double>(b.oursBest), static_cast<double>(a.oursBest));
+        const double first = Ratio(static_cast<double>(b.oursFirst), static_cast<double>(a.oursFirst));
+        std::printf("growth from %ld to %ld rows: the %s loop %.2f times, the recordset %.2f (first runs %.2f); ratio to the loop's: best %.2f, first %.2f "
+                    "(goal: within 1.15)\n",
+                    a.rows, b.rows, postgres ? "libpq" : "sqlite3", loop, best, first, Ratio(best, loop),
+                    Ratio(first, Ratio(static_cast<double>(b.loopFirst), static_cast<double>(a.loopFirst))));
+    }
+    std::printf("results %s\n", same ? "match" : "DIFFER");
     return same ? 0 : 1;
 }

@@ -1,11 +1,14 @@
 // Reads an INI file of 1,000, 10,000 and 100,000 entries and looks up every entry, with CIniFile
 // and with QSettings (INI format) over the same file, in the same run, and prints the time
-// ratios (ours / QSettings) per size and how our time grows with the size.
+// ratios (ours / QSettings) per size and how our time grows with the size. Before the benchmark
+// runs, a first run of each side per size is timed alone and the values the two looked up are
+// compared (exit status 1 when any differs); its ratio is printed beside the benchmark's.
 //
 // Usage: ini_bench [benchmark options]
 #include "tvframelib/core/IniFile.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
@@ -13,6 +16,7 @@
 
 #include <cstdio>
 #include <map>
+#include <vector>
 
 namespace {
 
@@ -69,6 +73,50 @@ void BM_QSettings(benchmark::State& state)
     }
 }
 
+// Every value of the file as each side looks it up, in the order of the entries.
+std::vector<QString> LookUpOurs(const QString& path, int entries)
+{
+    std::vector<QString> values;
+    CIniFile ini{CString(path)};
+    if (!ini.ReadFile())
+        return values;
+    for (int i = 0; i < entries; ++i) {
+        const CString section = CString(QStringLiteral("Section%1").arg(i / kValuesPerSection));
+        values.push_back(ini.GetValue(section, CString(QStringLiteral("Name%1").arg(i))).qt());
+    }
+    return values;
+}
+
+std::vector<QString> LookUpTheirs(const QString& path, int entries)
+{
+    std::vector<QString> values;
+    QSettings settings(path, QSettings::IniFormat);
+    for (int i = 0; i < entries; ++i)
+        values.push_back(settings.value(QStringLiteral("Section%1/Name%2").arg(i / kValuesPerSection).arg(i)).toString());
+    return values;
+}
+
+struct FirstRun {
+    double ours = 0;
+    double theirs = 0;
+    bool same = false;
+};
+
+FirstRun TimeFirstRun(int entries)
+{
+    const QString path = FileFor(entries);
+    FirstRun r;
+    QElapsedTimer t;
+    t.start();
+    const std::vector<QString> ours = LookUpOurs(path, entries);
+    r.ours = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    t.restart();
+    const std::vector<QString> theirs = LookUpTheirs(path, entries);
+    r.theirs = static_cast<double>(t.nsecsElapsed()) / 1e9;
+    r.same = ours.size() == static_cast<size_t>(entries) && ours == theirs;
+    return r;
+}
+
 BENCHMARK(BM_CIniFile)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QSettings)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 
@@ -94,18 +142,23 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
     g_dir = &dir;
+    std::map<int, FirstRun> first;
+    for (int size : {1000, 10000, 100000})
+        first[size] = TimeFirstRun(size);
     benchmark::Initialize(&argc, argv);
     Collector reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    std::printf("\nentries   ours/QSettings   ours per entry (relative to 1k)\n");
+    std::printf("\nentries   ours/QSettings: first run, benchmark   ours per entry (relative to 1k)   values\n");
     const double base = g_seconds[{"ours", 1000}] / 1000;
+    bool same = true;
     for (int size : {1000, 10000, 100000}) {
         const double ours = g_seconds[{"ours", size}];
         const double theirs = g_seconds[{"qsettings", size}];
-        if (ours <= 0 || theirs <= 0)
-            continue;
-        std::printf("%7d   %14.2f   %10.2f\n", size, ours / theirs, base > 0 ? ours / size / base : 0.0);
+        const FirstRun& f = first[size];
+        same = same && f.same;
+        std::printf("%7d   %25.2f %10.2f   %31.2f   %s\n", size, f.theirs > 0 ? f.ours / f.theirs : 0.0, theirs > 0 ? ours / theirs : 0.0,
+                    base > 0 ? ours / size / base : 0.0, f.same ? "match" : "DIFFER");
     }
-    return 0;
+    return same ? 0 : 1;
 }

@@ -2,8 +2,12 @@
 // million rows, measured in the same run: the first paint, the jump to the last row (and its
 // paint), and the sort by a column. The list serves its rows as owner data for paint and jump and
 // keeps them stored for the sort, as the data-bound list does in each case; the fill of the stored
-// rows is timed too. Prints the ratios list/plain at the end; the goal is at most 1.5 for paint
-// and jump.
+// rows is timed too. Fill and sort run three times on each side, each time on a list filled anew
+// (the same rows in the same order), and the first run is printed beside the best. Prints the
+// ratios list/plain at the end, of the first runs and of the best; the goal is at most 1.5 for
+// each. The sorted lists are compared row by row with the plain view's sorted rows.
+#include "bench/MemoryCap.h"
+#include "bench/lists/ListsBenchRows.h"
 #include "tvframelib/lists/GLListCtrl.h"
 
 #include <QtCore/QAbstractTableModel>
@@ -17,23 +21,16 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
-constexpr int kRows = 1000000;
+using tv::bench::ListCell;
+
+constexpr int kRows = static_cast<int>(tv::bench::kListRows);
 constexpr int kColumns = 4;
 // The sort compares stored rows, which both sides fill row by row first.
 constexpr int kSortRows = kRows;
-
-QString Cell(int row, int column)
-{
-    switch (column) {
-    case 0: return QString::number(2800000 + (row * 7919) % kRows);
-    case 1: return QStringLiteral("ΕΙΔΟΣ %1").arg(row);
-    case 2: return QString::number((row * 37) % 1000) + QStringLiteral(",50");
-    default: return QString::number(row % 50);
-    }
-}
 
 class PlainModel : public QAbstractTableModel {
 public:
@@ -41,16 +38,35 @@ public:
     int columnCount(const QModelIndex& = QModelIndex()) const override { return kColumns; }
     QVariant data(const QModelIndex& i, int role) const override
     {
-        return role == Qt::DisplayRole ? QVariant(Cell(i.row(), i.column())) : QVariant();
+        return role == Qt::DisplayRole ? QVariant(ListCell(i.row(), i.column())) : QVariant();
     }
 };
 
 class OwnerList : public CGLListCtrl {
 public:
-    CString GetItemText(int row, int column) const override { return CString(Cell(row, column)); }
+    CString GetItemText(int row, int column) const override { return CString(ListCell(row, column)); }
 };
 
-std::map<std::string, double> g_ms;
+// First and best time of each measure, in milliseconds.
+struct Times {
+    double first = 0;
+    double best = 0;
+    int runs = 0;
+};
+std::map<std::string, Times> g_ms;
+
+void Record(const std::string& what, double ms)
+{
+    Times& t = g_ms[what];
+    if (t.runs++ == 0)
+        t.first = ms;
+    if (t.runs == 1 || ms < t.best)
+        t.best = ms;
+}
+
+// Each side's first column after the sort, to compare the two.
+std::vector<QString> g_sortedList;
+std::vector<QString> g_sortedPlain;
 
 // The plain view at 800 x 600 with the list view's row height, so that both paint the same rows.
 void ShapePlain(QTableView& view)
@@ -94,7 +110,7 @@ void BM_ListFirstPaint(benchmark::State& state)
         ListSetup s;
         s.list.SetItemCount(kRows);
         Paint(s.list.GetWidget());
-        g_ms["paint list"] = t.nsecsElapsed() / 1e6;
+        Record("paint list", static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
 }
 
@@ -109,7 +125,7 @@ void BM_PlainFirstPaint(benchmark::State& state)
         ShapePlain(view);
         view.show();
         Paint(&view);
-        g_ms["paint plain"] = t.nsecsElapsed() / 1e6;
+        Record("paint plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
 }
 
@@ -123,7 +139,7 @@ void BM_ListJumpToLast(benchmark::State& state)
         t.start();
         s.list.SetFocusedItem(kRows - 1);
         Paint(s.list.GetWidget());
-        g_ms["jump list"] = t.nsecsElapsed() / 1e6;
+        Record("jump list", static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
 }
 
@@ -141,34 +157,36 @@ void BM_PlainJumpToLast(benchmark::State& state)
         view.selectRow(kRows - 1);
         view.scrollTo(model.index(kRows - 1, 0));
         Paint(&view);
-        g_ms["jump plain"] = t.nsecsElapsed() / 1e6;
+        Record("jump plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
     }
 }
 
 void BM_ListSort(benchmark::State& state)
 {
-    CWnd parent;
-    parent.CreateEx(0, u"", u"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 620, nullptr, nullptr);
-    CGLListCtrl list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 800, 600), &parent, 1001);
-    list.OnInit(TRUE, FALSE, FALSE);
-    for (int c = 0; c < kColumns; ++c)
-        list.InsertColumnEx(c, CString("Στήλη"), LVCFMT_LEFT, 150);
-    QElapsedTimer fill;
-    fill.start();
-    for (int r = 0; r < kSortRows; ++r)
-        list.AddRow(CString(Cell(r, 0)), CString(Cell(r, 1)));
-    Paint(list.GetWidget());
-    g_ms["fill list"] = fill.nsecsElapsed() / 1e6;
     for (auto _ : state) {
+        CWnd parent;
+        parent.CreateEx(0, u"", u"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 620, nullptr, nullptr);
+        CGLListCtrl list;
+        list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 800, 600), &parent, 1001);
+        list.OnInit(TRUE, FALSE, FALSE);
+        for (int c = 0; c < kColumns; ++c)
+            list.InsertColumnEx(c, CString("Στήλη"), LVCFMT_LEFT, 150);
+        QElapsedTimer fill;
+        fill.start();
+        tv::bench::FillList(list, kSortRows);
+        Paint(list.GetWidget());
+        Record("fill list", static_cast<double>(fill.nsecsElapsed()) / 1e6);
         QElapsedTimer t;
         t.start();
         list.SetOrderColumn(0, TRUE);
         Paint(list.GetWidget());
-        g_ms["sort list"] = t.nsecsElapsed() / 1e6;
+        Record("sort list", static_cast<double>(t.nsecsElapsed()) / 1e6);
+        g_sortedList.clear();
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            g_sortedList.push_back(list.GetItemText(r, 0).qt());
+        list.DestroyWindow();
+        parent.DestroyWindow();
     }
-    list.DestroyWindow();
-    parent.DestroyWindow();
 }
 
 void BM_PlainSort(benchmark::State& state)
@@ -194,25 +212,26 @@ void BM_PlainSort(benchmark::State& state)
             });
             emit layoutChanged();
         }
-    } model;
-    QElapsedTimer fill;
-    fill.start();
-    for (int r = 0; r < kSortRows; ++r)
-        model.rows.emplace_back(Cell(r, 0), Cell(r, 1));
-    QTableView view;
-    view.resize(800, 600);
-    view.setModel(&model);
-    view.show();
-    Paint(&view);
-    g_ms["fill plain"] = fill.nsecsElapsed() / 1e6;
-    bool ascending = false;
+    };
     for (auto _ : state) {
+        VectorModel model;
+        QElapsedTimer fill;
+        fill.start();
+        tv::bench::FillPlain(model.rows, kSortRows);
+        QTableView view;
+        view.resize(800, 600);
+        view.setModel(&model);
+        view.show();
+        Paint(&view);
+        Record("fill plain", static_cast<double>(fill.nsecsElapsed()) / 1e6);
         QElapsedTimer t;
         t.start();
-        model.sort(0, ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
-        ascending = !ascending;
+        model.sort(0, Qt::DescendingOrder);
         Paint(&view);
-        g_ms["sort plain"] = t.nsecsElapsed() / 1e6;
+        Record("sort plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
+        g_sortedPlain.clear();
+        for (const auto& row : model.rows)
+            g_sortedPlain.push_back(row.first);
     }
 }
 
@@ -220,8 +239,8 @@ BENCHMARK(BM_PlainFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListFirstPaint)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainJumpToLast)->Iterations(3)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListJumpToLast)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlainSort)->Iterations(1)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ListSort)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainSort)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListSort)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
@@ -229,13 +248,21 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Both sides hold a million rows at once; far more means a fault, not a slow run.
+    tv::bench::CapMemory(4096);
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
+    std::printf("%-6s %21s %21s %15s\n", "", "list first / best", "plain first / best", "ratio first/best");
     for (const char* what : {"paint", "jump", "fill", "sort"}) {
-        const double list = g_ms[std::string(what) + " list"];
-        const double plain = g_ms[std::string(what) + " plain"];
-        std::printf("%-6s list %9.1f ms  plain %9.1f ms  ratio %.2f\n", what, list, plain, plain > 0 ? list / plain : 0.0);
+        const Times list = g_ms[std::string(what) + " list"];
+        const Times plain = g_ms[std::string(what) + " plain"];
+        std::printf("%-6s %9.1f / %7.1f ms %9.1f / %7.1f ms %7.2f / %5.2f\n", what, list.first, list.best, plain.first, plain.best,
+                    plain.first > 0 ? list.first / plain.first : 0.0, plain.best > 0 ? list.best / plain.best : 0.0);
     }
-    return 0;
+    // Both put the codes in descending order (the list's first sort by its column 0 toggles the
+    // header's ascending arrow); a code is a number of seven digits, so either order is the same.
+    const bool same = !g_sortedList.empty() && g_sortedList == g_sortedPlain;
+    std::printf("goal: at most 1.5 for each; sorted rows %s\n", same ? "match" : "DIFFER");
+    return same ? 0 : 1;
 }

@@ -3,10 +3,14 @@
 // QSqlQuery that reads every value of the same rows:
 //  - the time from LoadItems until the first screen of rows is painted,
 //  - the time until the loader has put the last row into the control.
-// Prints each time (best of three) and the ratios against the raw read. Goals: first screen
-// within 100 ms, whole load within 2 times the raw read.
+// The raw read takes every value as its type (numbers as numbers, the date text as an OLE date), as
+// the list's loader does. Prints each time, first run and best of three, and the ratios against
+// the raw read; the rows the list shows are compared with the rows the raw read found. Goals:
+// first screen within 100 ms, whole load within 2 times the raw read.
 //
 //   tvbench_listsdb [rows]
+#include "bench/MemoryCap.h"
+#include "bench/OleDateText.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/mfc/WinThread.h"
@@ -52,8 +56,11 @@ double RawRead(const QString& file, long& rows)
         double sum = 0;
         rows = 0;
         while (query.next()) {
-            for (int c = 0; c < 6; ++c)
-                sum += query.value(c).toString().size();
+            sum += query.value(0).toInt();
+            sum += static_cast<double>(query.value(1).toString().size() + query.value(2).toString().size());
+            sum += query.value(3).toDouble() + query.value(4).toDouble();
+            const QString at = query.value(5).toString();
+            sum += tv::bench::OleDateOf(reinterpret_cast<const char16_t*>(at.utf16()), static_cast<long>(at.size()));
             ++rows;
         }
         if (sum < 0)
@@ -119,6 +126,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? QByteArray("offscreen") : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
     const long rows = argc > 1 ? std::atol(argv[1]) : 1000000;
+    tv::bench::CapMemory(2048 + static_cast<unsigned long long>(rows) * 2048 / (1024 * 1024));
     QTemporaryDir dir;
     tv::ado::ConnectionString cs(QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1").arg(dir.path()));
     const QString database = QStringLiteral("tvbench_listsdb");
@@ -128,11 +136,18 @@ int main(int argc, char** argv)
     const QString file = cs.SqliteFolder() + QStringLiteral("/") + database + QStringLiteral(".sqlite");
 
     double raw = 1e300;
+    double rawFirst = 0;
     ListTimes best{1e300, 1e300, 0};
+    ListTimes first;
     for (int round = 0; round < 3; ++round) {
         long read = 0;
-        raw = std::min(raw, RawRead(file, read));
+        const double r = RawRead(file, read);
+        raw = std::min(raw, r);
         const ListTimes t = OpenList(cs.Text());
+        if (round == 0) {
+            rawFirst = r;
+            first = t;
+        }
         best.firstScreen = std::min(best.firstScreen, t.firstScreen);
         best.whole = std::min(best.whole, t.whole);
         best.rows = t.rows;
@@ -141,9 +156,10 @@ int main(int argc, char** argv)
             return 1;
         }
     }
-    std::printf("rows: %ld\n", rows);
-    std::printf("raw forward-only QSqlQuery: %.1f ms\n", raw);
-    std::printf("list, first screen:         %.1f ms (ratio to raw read %.2f; goal: within 100 ms)\n", best.firstScreen, best.firstScreen / raw);
-    std::printf("list, whole load:           %.1f ms (ratio %.2f; goal: 2)\n", best.whole, best.whole / raw);
+    std::printf("rows: %ld; the list showed every row the raw read found\n", rows);
+    std::printf("raw forward-only QSqlQuery: first %.1f ms, best %.1f ms\n", rawFirst, raw);
+    std::printf("list, first screen:         first %.1f ms, best %.1f ms (goal: within 100 ms)\n", first.firstScreen, best.firstScreen);
+    std::printf("list, whole load:           first %.1f ms, best %.1f ms; ratio to the raw read: first %.2f, best %.2f (goal: 2)\n", first.whole,
+                best.whole, first.whole / rawFirst, best.whole / raw);
     return 0;
 }

@@ -13,7 +13,9 @@
 // per second of each and the ratio engine / bare, unpinned and pinned, with the process's
 // context switches and CPU time per line (the server's share is the same in both). The rounds
 // (default 3) run one after the other; the ratio reported is the median of the rounds' ratios,
-// each round's printed beside it.
+// each round's printed beside it, with the first round's ratio. After every run the received
+// file is compared with the server's product file (its lines in Windows-1253); a run that
+// received anything else counts as failed and the exit status is 1.
 //
 // Usage: orderdialer_bench [--lines=N] [--rounds=N] [benchmark options]
 #include "orderdialer/SocketServer.h"
@@ -60,6 +62,8 @@ std::map<std::string, std::vector<double>> g_linesPerSecond;
 std::map<std::string, std::vector<double>> g_switchesPerLine;
 std::map<std::string, std::vector<double>> g_cpuPerLine; // µs of the whole process (server included)
 const QString kFileName = QStringLiteral("pf.txt");
+QString g_dataFolder;          // C:\Data
+int g_wrongFiles = 0;          // runs whose received file is not the server's
 
 gate::Login BenchLogin() { return gate::Login{1, QStringLiteral("FARM01"), QStringLiteral("secret"), 2}; }
 
@@ -78,6 +82,40 @@ bool Passed(const OrderGatePeer& gate, const char* run)
     if (!gate.passed())
         std::fprintf(stderr, "%s run: %s\n", run, qPrintable(gate.report().left(2000)));
     return gate.passed();
+}
+
+// The received file of a run in C:\Data (`name`, any case, as the path layer writes it).
+QString ReceivedFile(const QString& name)
+{
+    for (const QString& entry : QDir(g_dataFolder).entryList(QDir::Files)) {
+        if (entry.compare(name, Qt::CaseInsensitive) == 0)
+            return QDir(g_dataFolder).filePath(entry);
+    }
+    return QString();
+}
+
+// Whether the file holds the server's product lines, in order and nothing else, as 1253 text
+// (line ends CR LF or LF); removes it, so that the next run starts without it.
+bool HoldsServerLines(const QString& path, const char* run)
+{
+    QFile f(path);
+    if (path.isEmpty() || !f.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "%s run: no received file\n", run);
+        return false;
+    }
+    QByteArray bytes = f.readAll();
+    f.close();
+    QFile::remove(path);
+    bytes.replace("\r\n", "\n");
+    QByteArray expected;
+    expected.reserve(bytes.size());
+    for (const QString& line : g_productLines)
+        expected += ToAnsi(CString(line)) + '\n';
+    if (bytes == expected)
+        return true;
+    std::fprintf(stderr, "%s run: the received file (%lld bytes) differs from the server's (%lld bytes)\n", run,
+                 static_cast<long long>(bytes.size()), static_cast<long long>(expected.size()));
+    return false;
 }
 
 // Pins every thread of the process to the first CPU it may use (threads made later inherit
@@ -248,16 +286,20 @@ ProcessUsage Usage()
     return {usage.ru_nvcsw + usage.ru_nivcsw, usage.ru_nivcsw, micros(usage.ru_utime) + micros(usage.ru_stime)};
 }
 
-void Measure(benchmark::State& state, const char* name, bool (*run)(), bool pinned)
+// Times runs of `run`; after each (outside the time) its received file `received` is compared.
+void Measure(benchmark::State& state, const char* name, bool (*run)(), bool pinned, const QString& received)
 {
     PinToOneCpu(pinned);
     for (auto _ : state) {
         const ProcessUsage before = Usage();
         QElapsedTimer timer;
         timer.start();
-        if (!run())
-            state.SkipWithError(name);
+        const bool ran = run();
         const double seconds = double(timer.nsecsElapsed()) / 1e9;
+        if (!ran || !HoldsServerLines(ReceivedFile(received), name)) {
+            ++g_wrongFiles;
+            state.SkipWithError(name);
+        }
         state.SetIterationTime(seconds);
         const ProcessUsage after = Usage();
         const double linesPerSecond = g_lines / seconds;
@@ -283,10 +325,10 @@ double Median(std::vector<double> values)
     return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
-void BM_Engine(benchmark::State& state) { Measure(state, "engine", RunEngine, false); }
-void BM_Bare(benchmark::State& state) { Measure(state, "bare", RunBare, false); }
-void BM_EnginePinned(benchmark::State& state) { Measure(state, "engine pinned", RunEngine, true); }
-void BM_BarePinned(benchmark::State& state) { Measure(state, "bare pinned", RunBare, true); }
+void BM_Engine(benchmark::State& state) { Measure(state, "engine", RunEngine, false, kFileName); }
+void BM_Bare(benchmark::State& state) { Measure(state, "bare", RunBare, false, QStringLiteral("bare-") + kFileName); }
+void BM_EnginePinned(benchmark::State& state) { Measure(state, "engine pinned", RunEngine, true, kFileName); }
+void BM_BarePinned(benchmark::State& state) { Measure(state, "bare pinned", RunBare, true, QStringLiteral("bare-") + kFileName); }
 
 } // namespace
 
@@ -313,6 +355,7 @@ int main(int argc, char** argv)
     tv::SetDriveRoot(u'C', work.filePath(QStringLiteral("C")));
     tv::SetProgramFile(QStringLiteral("C:\\TV\\OrderDialer.exe"));
     QDir().mkpath(work.filePath(QStringLiteral("C/Data")));
+    g_dataFolder = work.filePath(QStringLiteral("C/Data"));
     for (int i = 1; i <= g_lines; ++i)
         g_productLines << QStringLiteral("%1;ΠΑΡΑΦΑΡΜΑΚΟ %2 ΚΡΕΜΑ 50ML;%3,40;24;2026-12-14").arg(2800000 + i).arg(i).arg(i % 97);
 
@@ -350,11 +393,13 @@ int main(int argc, char** argv)
             each << QString::number(ratio, 'f', 2);
         const char* where = *suffix ? "one CPU" : "all CPUs";
         std::printf("%s: lines per second (median): engine %.0f, bare loop %.0f; ratio (engine / bare loop), median of %d"
-                    " rounds: %.2f (goal >= 0.8) [%s]; per line: context switches engine %.2f, bare loop %.2f;"
+                    " rounds: %.2f, first round %.2f (goal >= 0.8) [%s]; per line: context switches engine %.2f, bare loop %.2f;"
                     " process CPU µs engine %.1f, bare loop %.1f\n",
-                    where, Median(engine), Median(bare), int(ratios.size()), Median(ratios), qPrintable(each.join(u' ')),
+                    where, Median(engine), Median(bare), int(ratios.size()), Median(ratios), ratios.empty() ? -1.0 : ratios.front(),
+                    qPrintable(each.join(u' ')),
                     Median(g_switchesPerLine[engineName]), Median(g_switchesPerLine[bareName]),
                     Median(g_cpuPerLine[engineName]), Median(g_cpuPerLine[bareName]));
     }
-    return 0;
+    std::printf("received files %s\n", g_wrongFiles == 0 ? "match the server's" : "DIFFER from the server's (or a run failed)");
+    return g_wrongFiles == 0 ? 0 : 1;
 }

@@ -1,7 +1,10 @@
 // Compresses and extracts one folder of 200 MiB (text that compresses well, and random data that
 // does not, in files of many sizes and a few sub-folders) with CZipFiles and with Info-ZIP's
 // zip -6 / unzip, in the same run, and prints the time ratios (ours / theirs) and the sizes.
-// The folder is made in a temporary folder at start and removed at the end.
+// Each runs once (its first run is its only one). The files both extracted are compared byte
+// for byte with the folder that was compressed, and ours' archive is extracted by unzip and
+// compared too (exit status 1 when anything differs). The folder is made in a temporary
+// folder at start and removed at the end.
 //
 // Usage: zip_bench [--size-mib=N] [benchmark options]
 #include "platform/mfc/Messages.h"
@@ -151,6 +154,23 @@ void BM_InfoUnzip(benchmark::State& state)
             [] { return Run("unzip", {"-q", "-o", Work("theirs.zip"), "-d", Work("theirs-out")}, g_setup->work.path()) == 0; });
 }
 
+// Whether `folder` holds every compressed file with its bytes: by its path under the source
+// (what zip -r . stores) or by its whole path (what CZipFiles stores, as the system does).
+bool HoldsSource(const QString& folder, const char* what)
+{
+    const QDir source(g_setup->source);
+    for (const QString& file : g_setup->files) {
+        QFile original(file);
+        const QString underSource = QDir(folder).filePath(source.relativeFilePath(file));
+        QFile copy(QFileInfo::exists(underSource) ? underSource : QDir(folder).filePath(file.mid(1)));
+        if (!original.open(QIODevice::ReadOnly) || !copy.open(QIODevice::ReadOnly) || original.readAll() != copy.readAll()) {
+            std::printf("%s: %s differs from the source or is missing\n", what, qPrintable(source.relativeFilePath(file)));
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -196,5 +216,10 @@ int main(int argc, char** argv)
     std::printf("archive size   (ours / zip -6):      %.3f\n",
                 double(QFileInfo(setup.work.filePath("ours.zip")).size()) /
                     double(std::max<qint64>(1, QFileInfo(setup.work.filePath("theirs.zip")).size())));
-    return 0;
+    // ours' archive as unzip reads it, and what both extracted from zip -6's
+    const bool oursReadable = Run("unzip", {"-q", "-o", Work("ours.zip"), "-d", Work("ours-check")}, setup.work.path()) == 0;
+    const bool same = oursReadable && HoldsSource(Work("ours-check"), "CZipFiles' archive") &&
+                      HoldsSource(Work("ours-out"), "CZipFiles' extraction") && HoldsSource(Work("theirs-out"), "unzip's extraction");
+    std::printf("extracted files %s the source\n", same ? "match" : "DIFFER from");
+    return same ? 0 : 1;
 }

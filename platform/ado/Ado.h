@@ -246,6 +246,9 @@ public:
     BYTE GetNumericScale() const;
     // The value in the current row; adErrNoCurrentRecord at BOF/EOF.
     _variant_t GetValue() const;
+    // The same into `out`, reusing the room of the text `out` holds (see RowStore::ReadInto).
+    // Raises as GetValue, `out` then unchanged.
+    void GetValueInto(_variant_t& out) const;
     // The value as read from the database (before pending changes); the current value for a
     // new row. Raises as GetValue.
     _variant_t GetOriginalValue() const;

@@ -115,6 +115,12 @@ _variant_t Field::GetValue() const
     return m_owner->Store().At(row, m_index);
 }
 
+void Field::GetValueInto(_variant_t& out) const
+{
+    const long row = ReadableRow();
+    m_owner->Store().ReadInto(row, m_index, out);
+}
+
 long Field::GetActualSize() const
 {
     const long row = ReadableRow();

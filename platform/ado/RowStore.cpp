@@ -24,7 +24,7 @@ constexpr size_t kBlockBytes = 4 * 1024 * 1024;
 constexpr size_t kFirstChunkBytes = 4096;
 constexpr size_t kChunkBytes = 2 * 1024 * 1024;
 constexpr size_t kHugePage = 2 * 1024 * 1024;
-constexpr size_t kMinPoolBytes = 512u * 1024 * 1024;
+constexpr size_t kMinPoolBytes = size_t(2) * 1024 * 1024 * 1024;
 // The chunk of a null text's or byte array's place; places name the chunks below it.
 constexpr std::uint16_t kNullChunk = 0xffff;
 constexpr size_t kMaxChunks = kNullChunk;
@@ -131,14 +131,17 @@ private:
         void* p;
         size_t bytes;
     };
-    // At most an eighth of the machine's memory (and no less than 512 MB): enough for a result
-    // of ten million rows to be opened again over its own pages.
+    // An eighth of the machine's memory, and no less than 2 GB (but at most half of it): enough
+    // for a result of ten million rows (about 1.4 GB) to be opened again over its own pages.
+    // Pooled pages are free for the kernel to take back (MADV_FREE), so holding them costs
+    // other processes nothing under memory pressure.
     static size_t Limit()
     {
         const long pages = sysconf(_SC_PHYS_PAGES);
         const long pageSize = sysconf(_SC_PAGESIZE);
         const size_t physical = pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : 0;
-        return std::max(kMinPoolBytes, physical / 8 / kHugePage * kHugePage);
+        const size_t floor = physical > 0 ? std::min(kMinPoolBytes, physical / 2) : kMinPoolBytes;
+        return std::max(floor, physical / 8) / kHugePage * kHugePage;
     }
     const size_t m_limit;
     std::mutex m_lock;
@@ -173,6 +176,12 @@ void* RowStore::AllocateBytes(size_t bytes)
     if (!p)
         throw std::bad_alloc();
     madvise(p, rounded, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // every byte of a block or chunk is written: its pages are put in place in one call rather
+    // than faulted in one by one (an older kernel refuses, and the pages fault in as they are
+    // written)
+    madvise(p, rounded, MADV_POPULATE_WRITE);
+#endif
     return p;
 }
 
@@ -281,6 +290,15 @@ _variant_t RowStore::Load(const StoredCell& cell) const
         v.ullVal = BitsOf(cell);
         return v;
     }
+}
+
+void RowStore::ReadInto(long row, long col, _variant_t& out) const
+{
+    const StoredCell& cell = CellAt(row, col);
+    if (cell.vt == VT_BSTR)
+        out.SetText(TextOf(cell));
+    else
+        out = Load(cell);
 }
 
 VARTYPE RowStore::TypeAt(long row, long col) const

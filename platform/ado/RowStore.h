@@ -6,9 +6,10 @@
 //     4 MB (at least one row). The first block grows with the rows it holds (small results
 //     stay small); later blocks are whole. Blocks and arena chunks of 2 MB and more are asked
 //     to be backed by huge pages: a million rows would otherwise fault in page by page. When a
-//     store goes, such memory is kept (up to an eighth of the machine's memory, given back to
-//     the system lazily) for the next store, which then writes over pages already in place
-//     instead of faulting in new ones. A recordset's order of its rows takes its memory alike.
+//     store goes, such memory is kept (up to an eighth of the machine's memory or 2 GB, whichever
+//     is more, but no more than half of it; given back to the system lazily) for the next store,
+//     which then writes over pages already in place instead of faulting in new ones. A
+//     recordset's order of its rows takes its memory alike.
 //  2. A cell is 12 bytes: its VT_* type and the value's 8 bytes for every plain number (integers,
 //     doubles, dates, booleans, currency), and for a DECIMAL whose mantissa fits 64 bits (scale
 //     and sign kept beside the type). A text keeps its UTF-16 units and a byte array its bytes in
@@ -16,7 +17,8 @@
 //     told from an empty one by a place no chunk has. Anything else (a DECIMAL of more than 64
 //     bits, a text longer than 2^32 units, a value once the arena has all the chunks a place can
 //     name) lives in the side table, which an edited cell reuses.
-//  3. Values are read by value (At): a text is one allocation and one copy. Nothing hands out
+//  3. Values are read by value (At): a text is one allocation and one copy, or only the copy
+//     when read into a variant whose own text has the room (ReadInto). Nothing hands out
 //     references into the store, so rows may move and the arena may be emptied (Truncate).
 //  4. A value changed by an edit is written over its cell; a text that no longer fits its old
 //     place in the arena is appended anew (the old place stays unused until the store goes).
@@ -75,6 +77,9 @@ public:
 
     // The value of row `row`, column `col` (both in range: the caller checks).
     _variant_t At(long row, long col) const { return Load(CellAt(row, col)); }
+    // The same value into `out`; a text is written over one `out` holds alone where it has the
+    // room (see _variant_t::SetText), so a walk that reads into one variant allocates no text.
+    void ReadInto(long row, long col, _variant_t& out) const;
     // The text of a VT_BSTR cell without copying it (valid until the store changes); false for
     // a cell of another type.
     bool TextView(long row, long col, QStringView& out) const;

@@ -400,6 +400,17 @@ _variant_t::_variant_t(QString&& text) noexcept : llVal(0)
     vt = VT_BSTR;
 }
 
+void _variant_t::SetText(QStringView text)
+{
+    if (vt == VT_BSTR && !text.isNull() && text.size() > 0 && str().isDetached() && str().capacity() >= text.size()) {
+        QString& s = str();
+        s.resize(text.size());
+        std::memcpy(s.data(), text.data(), static_cast<size_t>(text.size()) * sizeof(QChar));
+        return;
+    }
+    *this = _variant_t(text.isNull() ? QString() : text.toString());
+}
+
 _variant_t _variant_t::FromBytes(const QByteArray& b)
 {
     _variant_t v;

@@ -140,6 +140,10 @@ public:
     static _variant_t Null();
 
     void Clear();
+    // Makes the variant a VT_BSTR holding a copy of `text` (a null view: a null text). A text
+    // the variant already holds alone and that has the room is written over, so reading many
+    // texts into one variant allocates once.
+    void SetText(QStringView text);
     // Converts in place; raises _com_error (DISP_E_TYPEMISMATCH, DISP_E_OVERFLOW) on failure and
     // leaves the value unchanged then.
     void ChangeType(VARTYPE type, const _variant_t* source = nullptr);

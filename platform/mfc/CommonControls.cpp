@@ -1126,6 +1126,15 @@ BOOL CListCtrl::SortItems(PFNLVCOMPARE compare, DWORD_PTR data)
     return TRUE;
 }
 
+BOOL CListCtrl::ArrangeItems(const std::vector<int>& order)
+{
+    ListView* v = listView(this);
+    if (!v)
+        return FALSE;
+    Quiet q(v);
+    return v->Model()->Arrange(order) ? TRUE : FALSE;
+}
+
 int CListCtrl::SetSelectionMark(int index)
 {
     const int old = m_selectionMark;

@@ -21,6 +21,7 @@
 #include "platform/mfc/Wnd.h"
 
 #include <QtCore/QDateTime>
+#include <vector>
 
 class CImageList;
 
@@ -472,6 +473,10 @@ public:
     int GetScrollPos(int bar) const;
     // Sorts stored rows by `compare` of their item data; states move with the rows.
     BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR data);
+    // Puts the stored rows in `order` (order[i]: the row that becomes row i), as one change the
+    // view learns of once; states move with the rows. FALSE, nothing moved, for owner data or
+    // when `order` is not every row once. The layer's own, for sorts that order rows by keys.
+    BOOL ArrangeItems(const std::vector<int>& order);
     // The columns' display order: order[i] is the column shown at position i.
     BOOL GetColumnOrderArray(LPINT order, int count = -1) const;
     BOOL SetColumnOrderArray(int count, LPINT order);

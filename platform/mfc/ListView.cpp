@@ -219,6 +219,7 @@ int ListModel::InsertRow(int at, const QString& text, int image)
         return -1;
     at = std::clamp(at, 0, Rows());
     ListRow row;
+    row.texts.reserve(static_cast<size_t>(std::max(1, Columns())));  // room for every column's text at once
     row.texts.push_back(text);
     row.image = image;
     if (at == Rows()) {
@@ -393,29 +394,57 @@ void ListModel::SortRows(const std::function<bool(LPARAM, LPARAM)>& less)
 {
     if (m_ownerData || m_rows.size() < 2)
         return;
-    Flush();
+    // the item data side by side, so that a comparison reads no row
+    std::vector<LPARAM> data(m_rows.size());
+    for (size_t i = 0; i < data.size(); ++i)
+        data[i] = m_rows[i].data;
     std::vector<int> order(m_rows.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = static_cast<int>(i);
-    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return less(m_rows[static_cast<size_t>(a)].data, m_rows[static_cast<size_t>(b)].data);
-    });
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return less(data[static_cast<size_t>(a)], data[static_cast<size_t>(b)]); });
+    Arrange(order);
+}
+
+bool ListModel::Arrange(const std::vector<int>& order)
+{
+    if (m_ownerData || order.size() != m_rows.size())
+        return false;
+    std::vector<int> newPos(order.size(), -1);
+    for (size_t i = 0; i < order.size(); ++i) {
+        const int old = order[i];
+        if (old < 0 || static_cast<size_t>(old) >= order.size() || newPos[static_cast<size_t>(old)] >= 0)
+            return false;
+        newPos[static_cast<size_t>(old)] = static_cast<int>(i);
+    }
+    if (order.size() < 2)
+        return true;
+    Flush();
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
-    std::vector<int> newPos(order.size());
-    for (size_t i = 0; i < order.size(); ++i)
-        newPos[static_cast<size_t>(order[i])] = static_cast<int>(i);
     const QModelIndexList from = persistentIndexList();
     QModelIndexList to;
     to.reserve(from.size());
     for (const QModelIndex& i : from)
         to.append(index(newPos[static_cast<size_t>(i.row())], i.column()));
     changePersistentIndexList(from, to);
-    std::vector<ListRow> rows;
-    rows.reserve(order.size());
-    for (int old : order)
-        rows.push_back(std::move(m_rows[static_cast<size_t>(old)]));
-    m_rows = std::move(rows);
+    // in place, cycle by cycle: row order[i] moves to i (no second array of rows)
+    std::vector<bool> placed(order.size(), false);
+    for (size_t start = 0; start < order.size(); ++start) {
+        if (placed[start])
+            continue;
+        ListRow carried = std::move(m_rows[start]);
+        size_t at = start;
+        for (;;) {
+            placed[at] = true;
+            const size_t from = static_cast<size_t>(order[at]);
+            if (from == start)
+                break;
+            m_rows[at] = std::move(m_rows[from]);
+            at = from;
+        }
+        m_rows[at] = std::move(carried);
+    }
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+    return true;
 }
 
 // ---- header ---------------------------------------------------------------------------------------

@@ -114,6 +114,10 @@ public:
     // Sorts the stored rows by `less` of their item data (stable); selection and focus move
     // with their rows.
     void SortRows(const std::function<bool(LPARAM, LPARAM)>& less);
+    // Puts the stored rows in `order` (order[i]: the row that becomes row i) with one layout
+    // change; selection and focus move with their rows. False, nothing moved, for owner data
+    // or when `order` is not every row once.
+    bool Arrange(const std::vector<int>& order);
     void SetImages(CImageList* images) { m_images = images; }
 
 private:

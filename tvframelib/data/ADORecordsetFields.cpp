@@ -32,7 +32,7 @@ CString CADORecordset::IndexOp(const char* what, int index)
 bool CADORecordset::ReadField(const char* what, const char* name, int index, _variant_t& out)
 {
     try {
-        out = m_pAdoRecordset->GetFields()->GetItem(name ? NameKey(name) : IndexKey(index))->GetValue();
+        m_pAdoRecordset->GetFields()->GetItem(name ? NameKey(name) : IndexKey(index))->GetValueInto(out);
         return true;
     } catch (const _com_error& e) {
         // the texts are built only when there is something to report

@@ -5,6 +5,9 @@
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/lists/GLListCtrl.h"
 
+#include "platform/mfc/Collation.h"
+
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -15,37 +18,28 @@ const Item* ItemOf(LPARAM p)
     return reinterpret_cast<const Item*>(p);
 }
 
-// Gives a row its own item data back and deletes its sort item.
-template <class Item>
-void Restore(CListCtrl* list, int row, LPARAM item)
-{
-    auto* p = reinterpret_cast<Item*>(item);
-    list->SetItemData(row, p->m_data);
-    delete p;
-}
-
 template <class T>
 int Order(const T& a, const T& b)
 {
     return a == b ? 0 : (a > b ? 1 : -1);
 }
 
-// The case-insensitive collation of CString::CollateNoCase, for sort keys.
-const QCollator& NoCaseCollator()
+// The first 8 bytes of a key as one number (big-endian, zeros past its end): two prefixes
+// that differ order their keys as the bytes do.
+quint64 KeyPrefix(const QByteArray& key)
 {
-    thread_local const QCollator collator = [] {
-        QCollator c(QLocale(QLocale::Greek, QLocale::Greece));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    return collator;
+    quint64 prefix = 0;
+    const qsizetype n = std::min<qsizetype>(key.size(), 8);
+    for (qsizetype i = 0; i < 8; ++i)
+        prefix = (prefix << 8) | (i < n ? static_cast<unsigned char>(key[i]) : 0u);
+    return prefix;
 }
 
 } // namespace
 
-CSortItemText::CSortItemText(DWORD_PTR& data, const CString& text)
-    : m_text(text), m_data(data), m_key(NoCaseCollator().sortKey(text.qt()))
+CSortItemText::CSortItemText(DWORD_PTR& data, const CString& text) : m_text(text), m_data(data)
 {
+    tv::AppendNoCaseSortKey(text.qt(), m_key);
 }
 
 CSortItemInt::CSortItemInt(DWORD_PTR& data, const CString& text)
@@ -67,17 +61,43 @@ CSortColumn::CSortColumn(CGLListCtrl* list, const int& column, const TypeToSortE
     if (!m_pList)
         return;
     const int rows = m_pList->GetItemCount();
+    // reserved whole: the rows hold pointers to the items
+    switch (m_nType) {
+    case Int: m_ints.reserve(static_cast<size_t>(rows)); break;
+    case Float: m_floats.reserve(static_cast<size_t>(rows)); break;
+    case Date: m_dates.reserve(static_cast<size_t>(rows)); break;
+    default:
+        m_texts.reserve(static_cast<size_t>(rows));
+        m_keys.reserve(qsizetype(rows) * 16);  // most keys of short texts fit
+        break;
+    }
+    std::vector<qsizetype> keyEnds;
+    keyEnds.reserve(m_texts.capacity());
     for (int i = 0; i < rows; ++i) {
         DWORD_PTR data = m_pList->GetItemData(i);
         const CString text = m_pList->GetItemText(i, m_nColumn);
-        LPARAM item = 0;
+        void* item = nullptr;
         switch (m_nType) {
-        case Int: item = reinterpret_cast<LPARAM>(new CSortItemInt(data, text)); break;
-        case Float: item = reinterpret_cast<LPARAM>(new CSortItemFloat(data, text, m_strPicture)); break;
-        case Date: item = reinterpret_cast<LPARAM>(new CSortItemDate(data, text)); break;
-        default: item = reinterpret_cast<LPARAM>(new CSortItemText(data, text)); break;
+        case Int: item = &m_ints.emplace_back(data, text); break;
+        case Float: item = &m_floats.emplace_back(data, text, m_strPicture); break;
+        case Date: item = &m_dates.emplace_back(data, text); break;
+        default: {
+            // the key goes to the column's buffer; the item gets its place once the buffer is whole
+            CSortItemText& t = m_texts.emplace_back();
+            t.m_text = text;
+            t.m_data = data;
+            tv::AppendNoCaseSortKey(text.qt(), m_keys);
+            keyEnds.push_back(m_keys.size());
+            item = &t;
+            break;
         }
-        m_pList->SetItemData(i, static_cast<DWORD_PTR>(item));
+        }
+        m_pList->SetItemData(i, reinterpret_cast<DWORD_PTR>(item));
+    }
+    qsizetype start = 0;
+    for (size_t i = 0; i < m_texts.size(); ++i) {
+        m_texts[i].m_key = QByteArray::fromRawData(m_keys.constData() + start, keyEnds[i] - start);
+        start = keyEnds[i];
     }
 }
 
@@ -88,12 +108,16 @@ CSortColumn::~CSortColumn()
     const int rows = m_pList->GetItemCount();
     for (int i = 0; i < rows; ++i) {
         const LPARAM item = static_cast<LPARAM>(m_pList->GetItemData(i));
+        if (!item)
+            continue;  // owner data: the rows keep no item data
+        DWORD_PTR data = 0;
         switch (m_nType) {
-        case Int: Restore<CSortItemInt>(m_pList, i, item); break;
-        case Float: Restore<CSortItemFloat>(m_pList, i, item); break;
-        case Date: Restore<CSortItemDate>(m_pList, i, item); break;
-        default: Restore<CSortItemText>(m_pList, i, item); break;
+        case Int: data = ItemOf<CSortItemInt>(item)->m_data; break;
+        case Float: data = ItemOf<CSortItemFloat>(item)->m_data; break;
+        case Date: data = ItemOf<CSortItemDate>(item)->m_data; break;
+        default: data = ItemOf<CSortItemText>(item)->m_data; break;
         }
+        m_pList->SetItemData(i, data);
     }
     m_pList = nullptr;
 }
@@ -107,20 +131,50 @@ void CSortColumn::Sort(const BOOL& ascending)
     case Int: compare = ascending ? CompareAscInt : CompareDesInt; break;
     case Float: compare = ascending ? CompareAscFloat : CompareDesFloat; break;
     case Date: compare = ascending ? CompareAscDate : CompareDesDate; break;
-    default: compare = ascending ? CompareAscText : CompareDesText; break;
+    default: SortTexts(ascending != FALSE); return;
     }
     m_pList->SortItems(compare, 0);
+}
+
+void CSortColumn::SortTexts(bool ascending)
+{
+    struct Entry {
+        quint64 prefix;
+        LPARAM item;
+        int row;
+    };
+    const int rows = m_pList->GetItemCount();
+    std::vector<Entry> entries;
+    entries.reserve(static_cast<size_t>(rows));
+    for (int i = 0; i < rows; ++i) {
+        const LPARAM item = static_cast<LPARAM>(m_pList->GetItemData(i));
+        if (!item)
+            return;  // owner data: nothing stored to sort
+        entries.push_back({KeyPrefix(ItemOf<CSortItemText>(item)->m_key), item, i});
+    }
+    const auto less = [](const Entry& a, const Entry& b) {
+        if (a.prefix != b.prefix)
+            return a.prefix < b.prefix;
+        return CompareAscText(a.item, b.item, 0) < 0;
+    };
+    // as the list's stable sort with CompareAscText / CompareDesText
+    if (ascending)
+        std::stable_sort(entries.begin(), entries.end(), less);
+    else
+        std::stable_sort(entries.begin(), entries.end(), [&less](const Entry& a, const Entry& b) { return less(b, a); });
+    std::vector<int> order(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+        order[i] = entries[i].row;
+    m_pList->ArrangeItems(order);
 }
 
 int CSortColumn::CompareAscText(LPARAM a, LPARAM b, LPARAM)
 {
     const CSortItemText* first = ItemOf<CSortItemText>(a);
     const CSortItemText* second = ItemOf<CSortItemText>(b);
-    if (first->m_key && second->m_key) {
-        const int order = first->m_key->compare(*second->m_key);
-        if (order != 0)
-            return order < 0 ? -1 : 1;
-    }
+    const int order = tv::CompareSortKeys(first->m_key, second->m_key);
+    if (order != 0)
+        return order;
     // Equal keys: the collation's own tie-break keeps distinct texts apart.
     return first->m_text.CollateNoCase(second->m_text);
 }

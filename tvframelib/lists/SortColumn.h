@@ -3,17 +3,21 @@
 //
 //  1. While a CSortColumn lives, every row's item data is a pointer to a sort item that keeps
 //     the row's own item data and the cell's value, parsed once; the destructor gives every row
-//     its item data back. Rows must not be inserted or deleted meanwhile.
+//     its item data back. Rows must not be inserted or deleted meanwhile. The sort items of one
+//     CSortColumn lie side by side in one array, and their texts' collation keys in one buffer.
 //  2. Text sorts compare as the system's case-insensitive collation does (Greek letters with
 //     and without accents and in either case fold together, as the database compares them);
 //     integers by atoi, floating point through the column's display picture, dates by CTOD.
+//  3. A text sort orders the rows by their keys (a comparison reads an 8-byte prefix, then the
+//     key bytes, and only for keys that tie the texts), and the list is told of the new order
+//     once; the order is the one the comparison functions give with the list's stable sort.
 #pragma once
 
 #include "platform/mfc/Controls.h"
 #include "platform/kits/SortedArray.h"
 
-#include <QtCore/QCollator>
-#include <optional>
+#include <QtCore/QByteArray>
+#include <vector>
 
 class CGLListCtrl;
 
@@ -24,9 +28,10 @@ public:
     virtual ~CSortItemText() = default;
     CString m_text;
     DWORD_PTR m_data = 0;
-    // The text's key in the case-insensitive collation, made once so that comparing two rows
-    // costs no collation of its own.
-    std::optional<QCollatorSortKey> m_key;
+    // The text's key in the case-insensitive collation (tv::AppendNoCaseSortKey), made once so
+    // that comparing two rows costs no collation of its own; for the items of a CSortColumn it
+    // points into the column's buffer of keys.
+    QByteArray m_key;
 };
 
 class CSortItemInt {
@@ -81,10 +86,19 @@ public:
     static int CompareDesDate(LPARAM a, LPARAM b, LPARAM);
 
 private:
+    // The text sort of invariant 3.
+    void SortTexts(bool ascending);
+
     CListCtrl* m_pList = nullptr;
     int m_nColumn = 0;
     TypeToSortEnum m_nType = Text;
     CString m_strPicture;
+    // The sort items (only those of the type), in the rows' order when made.
+    std::vector<CSortItemText> m_texts;
+    std::vector<CSortItemInt> m_ints;
+    std::vector<CSortItemFloat> m_floats;
+    std::vector<CSortItemDate> m_dates;
+    QByteArray m_keys;  // the text items' keys, one after the other
 };
 
 class CSearchColumn {

@@ -77,15 +77,22 @@ TEST(AdoRowStore, EveryKindOfValueReadsBackThroughEditsOfItsNeighbours)
         for (long c = 0; c < n; ++c)
             store.Put(cells[c], kinds[static_cast<size_t>((r + c) % n)]);
     }
-    // edits: every cell of the middle row takes every kind in turn; the other rows keep theirs
+    // edits: every cell of the middle row takes every kind in turn; the other rows keep theirs.
+    // Each value is read by value and into one variant that every read reuses, as a walk does.
     const long mid = n / 2;
+    _variant_t into;
     for (long shift = 0; shift <= n; ++shift) {
         for (long c = 0; c < n && shift > 0; ++c)
             store.Set(mid, c, kinds[static_cast<size_t>((c + shift) % n)]);
-        for (long r = 0; r < n; ++r)
-            for (long c = 0; c < n; ++c)
-                ExpectSame(store.At(r, c), kinds[static_cast<size_t>((c + (r == mid && shift > 0 ? shift : r)) % n)],
-                           "shift " + std::to_string(shift) + " row " + std::to_string(r) + " column " + std::to_string(c));
+        for (long r = 0; r < n; ++r) {
+            for (long c = 0; c < n; ++c) {
+                const _variant_t& want = kinds[static_cast<size_t>((c + (r == mid && shift > 0 ? shift : r)) % n)];
+                const std::string where = "shift " + std::to_string(shift) + " row " + std::to_string(r) + " column " + std::to_string(c);
+                ExpectSame(store.At(r, c), want, where);
+                store.ReadInto(r, c, into);
+                ExpectSame(into, want, where + " (read into)");
+            }
+        }
         if (HasFailure())
             return;
     }
@@ -98,6 +105,29 @@ TEST(AdoRowStore, EveryKindOfValueReadsBackThroughEditsOfItsNeighbours)
     EXPECT_EQ(store.Width(), n);
     store.Put(store.NewRow()[0], kinds[15]);
     ExpectSame(store.At(0, 0), kinds[15], "after truncation");
+}
+
+// A text read into a variant is written over the variant's own text only where nothing else
+// shares it: a copy taken between two reads keeps its value.
+TEST(AdoRowStore, ReadingIntoAVariantLeavesCopiesOfItsTextAlone)
+{
+    tv::ado::RowStore store;
+    store.columns.resize(1);
+    for (const _variant_t& v : {Text("Ασπιρίνη 500mg"), Text("ΑΒ"), _variant_t(QString()), Text("Παρακεταμόλη")})
+        store.Put(store.NewRow()[0], v);
+    _variant_t v;
+    store.ReadInto(0, 0, v);
+    const QString kept = v.BstrText();
+    store.ReadInto(1, 0, v);
+    EXPECT_EQ(kept, QStringLiteral("Ασπιρίνη 500mg"));
+    ExpectSame(v, Text("ΑΒ"), "a shorter text over a shared one");
+    store.ReadInto(0, 0, v);
+    store.ReadInto(1, 0, v);  // written over in place: nothing shares it
+    ExpectSame(v, Text("ΑΒ"), "a shorter text in place");
+    store.ReadInto(2, 0, v);
+    ExpectSame(v, _variant_t(QString()), "a null text");
+    store.ReadInto(3, 0, v);
+    ExpectSame(v, Text("Παρακεταμόλη"), "a longer text");
 }
 
 // A new row whose texts are all empty holds nothing in the arena yet; writing empty texts or

@@ -372,6 +372,55 @@ TEST(GLListCtrl, SortsByTheColumnsType)
     }
 }
 
+TEST(GLListCtrl, TextSortOrdersAsTheStableSortByCollateNoCase)
+{
+    // Ties for the collation ("άλφα" / "ΆΛΦΑ") and texts equal without regard to case keep the
+    // order they had; the selected row moves with its row.
+    const std::vector<const char*> cells = {"ωμέγα", "ΆΛΦΑ", "βήτα", "2800010", "άλφα", "Alpha", "alpha", "",
+                                            "ΣΟΦΟΣ", "σοφός", "a-b", "ab", "a b", "ΒΗΤΑ", "2800001", "Ζήτα", "zeta", "Άλφα"};
+    for (const BOOL toggle : {FALSE, TRUE}) {
+        ListOnParent f(2);
+        for (size_t i = 0; i < cells.size(); ++i)
+            f.list.AddRow(cells[i], CString(QString::number(i)));
+        f.list.SetItemState(2, LVIS_SELECTED, LVIS_SELECTED);
+        if (toggle)
+            f.list.SetOrderColumn(0, FALSE);
+        f.list.SetOrderColumn(0, toggle);
+
+        std::vector<std::pair<CString, int>> expected;
+        for (size_t i = 0; i < cells.size(); ++i)
+            expected.emplace_back(CString(cells[i]), static_cast<int>(i));
+        const bool ascending = !toggle;
+        std::stable_sort(expected.begin(), expected.end(), [ascending](const auto& a, const auto& b) {
+            return ascending ? a.first.CollateNoCase(b.first) < 0 : b.first.CollateNoCase(a.first) < 0;
+        });
+        std::vector<std::string> want, wantRows;
+        for (const auto& [text, row] : expected) {
+            want.push_back(text.toStdString());
+            wantRows.push_back(std::to_string(row));
+        }
+        EXPECT_EQ(Column(f.list, 0), want) << toggle;
+        EXPECT_EQ(Column(f.list, 1), wantRows) << toggle;
+        const int selected = f.list.GetNextItem(-1, LVNI_SELECTED);
+        ASSERT_GE(selected, 0);
+        EXPECT_EQ(f.list.GetItemText(selected, 1), CString("2"));
+    }
+}
+
+TEST(GLListCtrl, ArrangeItemsTakesEveryRowOnceOrNothing)
+{
+    ListOnParent f(1);
+    for (const char* t : {"a", "b", "c"})
+        f.list.AddRow(t);
+    const std::vector<std::vector<int>> refused = {{0, 1}, {0, 1, 1}, {0, 1, 3}, {-1, 0, 1}, {0, 1, 2, 3}};
+    for (const auto& order : refused) {
+        EXPECT_FALSE(f.list.ArrangeItems(order));
+        EXPECT_EQ(Column(f.list, 0), (std::vector<std::string>{"a", "b", "c"}));
+    }
+    EXPECT_TRUE(f.list.ArrangeItems({2, 0, 1}));
+    EXPECT_EQ(Column(f.list, 0), (std::vector<std::string>{"c", "a", "b"}));
+}
+
 TEST(GLListCtrl, IntegerSortAndPrefixSearch)
 {
     ListOnParent f(1);
