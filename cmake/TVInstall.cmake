@@ -20,9 +20,11 @@ include(CMakePackageConfigHelpers)
 
 set(_tv_package_dir ${CMAKE_INSTALL_LIBDIR}/cmake/TVSuite)
 
-# The run path from an installed folder (relative to the prefix) to the library folder.
+# The run path from an installed folder (relative to the prefix, or absolute) to the library folder.
 function(tv_install_rpath target folder)
-  file(RELATIVE_PATH _rel ${CMAKE_INSTALL_PREFIX}/${folder} ${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_LIBDIR})
+  cmake_path(ABSOLUTE_PATH folder BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE _from)
+  cmake_path(ABSOLUTE_PATH CMAKE_INSTALL_LIBDIR BASE_DIRECTORY ${CMAKE_INSTALL_PREFIX} OUTPUT_VARIABLE _to)
+  file(RELATIVE_PATH _rel ${_from} ${_to})
   if(_rel STREQUAL "")
     set_target_properties(${target} PROPERTIES INSTALL_RPATH "$ORIGIN")
   else()
