@@ -29,31 +29,5 @@ function(tv_glob_sources out)
   set(${out} ${_all} PARENT_SCOPE)
 endfunction()
 
-# tv_add_resources(<target> NAME <module> KIND program|library|tvres SCRIPT <file.rc>
-#                  [INCLUDES <dir>...])
-#   Compiles the resource script with tvrc (tools/rc) into a C++ source added to <target>;
-#   the resources register themselves as module <module> when the target is loaded. Headers
-#   the script includes and the icon/bitmap files it names are tracked as dependencies.
-function(tv_add_resources target)
-  cmake_parse_arguments(R "" "NAME;KIND;SCRIPT" "INCLUDES" ${ARGN})
-  if(NOT R_NAME OR NOT R_SCRIPT)
-    message(FATAL_ERROR "tv_add_resources: NAME and SCRIPT are required")
-  endif()
-  if(NOT R_KIND)
-    set(R_KIND program)
-  endif()
-  get_filename_component(_script ${R_SCRIPT} ABSOLUTE)
-  set(_out ${CMAKE_CURRENT_BINARY_DIR}/tvrc_${R_NAME}.cpp)
-  set(_incs)
-  foreach(d ${R_INCLUDES})
-    list(APPEND _incs -I ${d})
-  endforeach()
-  add_custom_command(OUTPUT ${_out}
-    COMMAND tvrc --name ${R_NAME} --kind ${R_KIND} ${_incs} --depfile ${_out}.d -o ${_out} ${_script}
-    DEPENDS tvrc ${_script}
-    DEPFILE ${_out}.d
-    COMMENT "Compiling resources ${R_NAME}"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${_out})
-  set_source_files_properties(${_out} PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_AUTOMOC ON)
-endfunction()
+# tv_add_resources: cmake/TVResources.cmake (installed with the TVSuite package as well).
+include(${CMAKE_CURRENT_LIST_DIR}/TVResources.cmake)
