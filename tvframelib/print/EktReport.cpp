@@ -651,12 +651,16 @@ void CEktPreview<Base>::OnCancel()
     }
     Sleep(static_cast<DWORD>(m_nCancelWaitMs));
     DWORD code = 0;
-    if (m_pThread && GetExitCodeThread(m_pThread->m_hThread, &code) && code == STILL_ACTIVE) {
+    if (m_pThread && m_bWaiting && GetExitCodeThread(m_pThread->m_hThread, &code) && code == STILL_ACTIVE) {
         CSingleLock lock(&m_cs, TRUE);
         m_pReport->RequestStop();
         m_bCloseWhenComplete = TRUE;
         return;
     }
+    // Once its end has been shown the worker only returns: no further end message would come
+    // to close the view, so its return is waited for here.
+    if (m_pThread)
+        WaitForSingleObject(m_pThread->m_hThread, INFINITE);
     // Exactly these two files: their names are never read as patterns.
     DeleteFile(m_strFileName);
     if (!m_strXnfFileName.IsEmpty())
