@@ -34,8 +34,8 @@ _ConnectionPtr SampleRoot(const QString& folder)
         "(1253, 'PP_BAS_ARX', 101, 'Βασικά (Κύρια) Αρχεία', NULL), "
         "(1253, 'PP_TAB_DIATH', 1, 'Tab', 'Κωδικός Tab'), (1253, 'PP_TAB_DIATH', 2, 'Περιγραφή', 'Περιγραφή Tab')",
         "INSERT INTO dbo.PP_BAS_ARX VALUES ('ΑΠΟ', 'Αποθήκη φαρμάκων'), ('ΠΕΛ', 'Πελάτες φαρμακείου'), ('ΠΡΜ', 'Προμηθευτές')",
-        "INSERT INTO dbo.PP_TAB_DIATH VALUES ('ΑΠΟ', 'ΑΠΟ', 'ΓΕΝ', 'Γενικά στοιχεία'), ('ΑΠΟ', 'ΑΠΟ', 'ΤΙΜ', 'Τιμές και εκπτώσεις'), "
-        "('ΑΠΟ', 'ΑΠΟ', 'ΚΙΝ', 'Κινήσεις αποθήκης'), ('ΑΠΟ', 'ΑΠΟ', 'ΣΧΟ', 'Σχόλια')",
+        ("INSERT INTO dbo.PP_TAB_DIATH VALUES ('ΑΠΟ', 'ΑΠΟ', 'ΓΕΝ', 'Γενικά στοιχεία'), ('ΑΠΟ', 'ΑΠΟ', 'ΤΙΜ', 'Τιμές και εκπτώσεις'), "
+         "('ΑΠΟ', 'ΑΠΟ', 'ΚΙΝ', 'Κινήσεις αποθήκης'), ('ΑΠΟ', 'ΑΠΟ', 'ΣΧΟ', 'Σχόλια')"),
     };
     for (const char* statement : statements)
         c->Execute(_bstr_t(QString::fromUtf8(statement)), nullptr, adExecuteNoRecords);

@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-
 TEST(TerminalFrames, DisplayTerminal)
 {
     const CDM272E dm;

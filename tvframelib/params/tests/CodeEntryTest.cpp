@@ -91,7 +91,7 @@ protected:
              "('200001', 'Νικολάου Γ.', 'B2'), ('O''NE', 'Φαρμακείο O''Neil', 'B2'), ('300001', NULL, 'A1')");
         tv::SetMessageBoxResponder([](const tv::MessageBoxRequest&) { return IDOK; });
         form.CreateEx(0, u"", u"Πελάτες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 200, nullptr, nullptr);
-        Setup(field, kCodeId, kDescrId, 10);
+        PlaceField(field, kCodeId, kDescrId, 10);
         after.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_BORDER, CRect(10, 70, 200, 92), &form, kAfterId);
         descr.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(210, 10, 480, 32), &form, kDescrId);
         field.SetDescrCtrl(kDescrId);
@@ -105,7 +105,7 @@ protected:
         tv::test::AdoBackendTest::TearDown();
     }
 
-    void Setup(ScriptedField& f, UINT id, UINT, int top)
+    void PlaceField(ScriptedField& f, UINT id, UINT, int top)
     {
         f.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, top, 200, top + 22), &form, id);
         f.Initialize();
@@ -269,7 +269,7 @@ TEST_P(CodeEntry, ANumericKeyMatchesOnlyANumber)
     Exec("CREATE TABLE AREAS (NUM int NOT NULL PRIMARY KEY, TITLE varchar(20) NULL)");
     Exec("INSERT INTO AREAS VALUES (7, 'Αττική'), (71, 'Κρήτη')");
     ScriptedField num;
-    Setup(num, kSecondId, kSecondDescrId, 40);
+    PlaceField(num, kSecondId, kSecondDescrId, 40);
     num.SetFldName("NUM");
     num.SetFldPerigr("TITLE");
     num.m_bNumericKey = TRUE;
@@ -299,7 +299,7 @@ TEST_P(CodeEntry, AChainHandsTheRowsValuesOn)
     Exec("CREATE TABLE AREA (AREA varchar(4) NOT NULL PRIMARY KEY, TITLE varchar(20) NULL)");
     Exec("INSERT INTO AREA VALUES ('A1', 'Αθήνα'), ('B2', 'Πειραιάς')");
     ScriptedField area;
-    Setup(area, kSecondId, kSecondDescrId, 40);
+    PlaceField(area, kSecondId, kSecondDescrId, 40);
     CEdit areaDescr;
     areaDescr.Create(WS_CHILD | WS_VISIBLE, CRect(210, 40, 480, 62), &form, kSecondDescrId);
     area.SetFldName("AREA");

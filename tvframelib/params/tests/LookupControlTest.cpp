@@ -36,8 +36,8 @@ protected:
             return IDOK;
         });
         form.CreateEx(0, u"", u"Παραγγελίες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 200, nullptr, nullptr);
-        Setup(field, kCodeId, 10);
-        Setup(next, kNextId, 40);
+        PlaceField(field, kCodeId, 10);
+        PlaceField(next, kNextId, 40);
         descr.Create(WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(210, 10, 480, 32), &form, kDescrId);
         field.SetDescrCtrl(kDescrId);
         field.SetNextCtrl(&next);
@@ -51,7 +51,7 @@ protected:
         tv::test::AdoBackendTest::TearDown();
     }
 
-    void Setup(CGetPrmCtrl& f, UINT id, int top)
+    void PlaceField(CGetPrmCtrl& f, UINT id, int top)
     {
         f.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP, CRect(10, top, 200, top + 22), &form, id);
         f.Initialize();
