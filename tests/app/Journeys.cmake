@@ -1,0 +1,73 @@
+# The pharmacy's journeys, run by ctest from tests/package/CMakeLists.txt:
+#   cmake -DTV_SETTINGS=<settings.cmake> -DTV_STEP=build -P Journeys.cmake
+#       configures and builds tests/app against the prefix the install test made
+#   cmake -DTV_SETTINGS=<settings.cmake> -DTV_STEP=<journey> -DTV_BACKEND=sqlite|postgresql -P Journeys.cmake
+#       runs the journey offscreen in a new folder (so the program makes its data on its first
+#       start) and compares what the user saw; the PostgreSQL run exits 77 (skipped) without TV_PG_HOST
+include(${TV_SETTINGS})
+
+set(prefix ${TV_WORK_DIR}/prefix)
+set(build ${TV_APP_BUILD_DIR})
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${_rc}):\n${_out}\n${_err}")
+  endif()
+  set(RUN_OUTPUT "${_out}" PARENT_SCOPE)
+endfunction()
+
+if(TV_STEP STREQUAL "build")
+  run("configuring the pharmacy" ${CMAKE_COMMAND} -C ${TV_CONSUMER_CACHE} -S ${TV_APP_SOURCE} -B ${build}
+      -G ${TV_GENERATOR} -DCMAKE_PREFIX_PATH=${prefix})
+  run("building the pharmacy" ${CMAKE_COMMAND} --build ${build})
+  return()
+endif()
+
+# What the user sees on each journey, in order.
+set(seen_edit-price
+  "seen: login dialog"
+  "seen: company dialog \"Επιλογή εταιρείας ή οικονομικής Χρήσης\""
+  "seen: company: ΦΑΡΜ01 | Φαρμακείο Παπαδόπουλου | 2026"
+  "seen: company: ΦΑΡΜ02 | Φαρμακείο Αλεξίου | 2026"
+  "seen: main window \"Φαρμακείο - Φαρμακείο Παπαδόπουλου\""
+  "seen: user ΜΑΡΙΑ in company ΦΑΡΜ01"
+  "seen: list \"Είδη φαρμακείου\": 15 rows on page 1 of 2"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90")
+if(NOT DEFINED seen_${TV_STEP})
+  message(FATAL_ERROR "no journey ${TV_STEP}")
+endif()
+
+set(env --unset=TV_TEST_ANSWERS QT_QPA_PLATFORM=offscreen)
+if(TV_BACKEND STREQUAL "postgresql")
+  if("$ENV{TV_PG_HOST}" STREQUAL "")
+    message("PostgreSQL half skipped: TV_PG_HOST is not set (scripts/pg-cluster start provides a server)")
+    cmake_language(EXIT 77) # counted as skipped (SKIP_RETURN_CODE)
+  endif()
+else()
+  list(APPEND env --unset=TV_PG_HOST)
+endif()
+# The passwords of this run: the user's and the built-in account's, made for it.
+string(RANDOM LENGTH 16 _user_password)
+string(RANDOM LENGTH 20 _tarvo_password)
+list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password})
+
+set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
+file(REMOVE_RECURSE ${folder})
+file(MAKE_DIRECTORY ${folder})
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${build}/Pharmacy --journey ${TV_STEP}
+                WORKING_DIRECTORY ${folder} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err
+                TIMEOUT 240)
+message(STATUS "the journey ${TV_STEP} on ${TV_BACKEND}:\n${_out}")
+set(_at 0)
+foreach(line IN LISTS seen_${TV_STEP})
+  string(SUBSTRING "${_out}" ${_at} -1 _rest)
+  string(FIND "${_rest}" "${line}" _found)
+  if(_found LESS 0)
+    message(FATAL_ERROR "the user did not see (after what came before): ${line}\nexit code ${_rc}\n${_out}\n${_err}")
+  endif()
+  math(EXPR _at "${_at} + ${_found}")
+endforeach()
+if(NOT _rc EQUAL 0)
+  message(FATAL_ERROR "the pharmacy ended with ${_rc}:\n${_out}\n${_err}")
+endif()

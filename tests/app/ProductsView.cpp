@@ -1,0 +1,113 @@
+#include "ProductsView.h"
+
+#include "PharmacyIds.h"
+
+#include "tvframelib/data/TVSession.h"
+
+namespace pharmacy {
+
+namespace {
+
+constexpr UINT kListId = 1001;
+constexpr int kTypeText = 200;    // adVarWChar
+constexpr int kTypeNumeric = 131; // adNumeric
+constexpr int kEditorText = 0;
+
+struct ColumnDef {
+    const char* title;
+    const char* field;
+    int type;
+    int width;
+    int key;
+};
+constexpr ColumnDef kColumns[] = {{"Κωδικός", "KODIKOS", kTypeText, 80, 1},
+                                  {"Περιγραφή", "PERIGR", kTypeText, 260, 0},
+                                  {"Κατηγορία", "KATHG", kTypeText, 80, 0},
+                                  {"Τιμή", "TIMH", kTypeNumeric, 80, 0}};
+
+} // namespace
+
+CProductsView::CProductsView()
+{
+    SetOwnerWnd(this);
+    SetMenuID(IDR_PHARMACY_MAIN);
+}
+
+BOOL CProductsView::CreateViewWindow(CWnd* frame, UINT id)
+{
+    if (!CreateEx(0, u"", u"", WS_CHILD | WS_VISIBLE | WS_BORDER, CRect(0, 0, 0, 0), frame, id))
+        return FALSE;
+    if (!m_List.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 560, 360), this, kListId))
+        return FALSE;
+    m_List.OnInit(TRUE, TRUE, FALSE);
+    int i = 0;
+    for (const ColumnDef& c : kColumns) {
+        m_List.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 60, 0, CString(), c.type, 1, CString(), 0, CString(), c.key,
+                                   CString(), CString());
+        m_List.m_Columns.SetColType(kEditorText, i);
+        m_List.m_Columns.SetColFilterable(1, i);
+        m_List.InsertColumnEx(i++, CString(c.title), LVCFMT_LEFT, c.width);
+    }
+    m_List.m_Columns.m_nDefOrderCol = 0;
+    m_List.m_pConnection = CTVSession::m_ptrConnection;
+    m_List.SetDefSQL(CString("SELECT KODIKOS, PERIGR, KATHG, TIMH FROM dbo.PRODUCTS"));
+    m_List.SetDefTable(CString("PRODUCTS"));
+    m_List.SetBufferMode(TRUE);
+    m_List.m_bFocusOnRedraw = 0;
+    m_List.LoadItems();
+    m_List.SetPageSize(kPageSize, TRUE);
+    return TRUE;
+}
+
+LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_SIZE && m_List.GetSafeHwnd())
+        m_List.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+CProductsView* CPharmacyFrame::OpenProducts()
+{
+    if (CProductsView* open = Products(); open && open->GetSafeHwnd()) {
+        open->GetParent()->ShowWindow(SW_SHOWNORMAL);
+        open->m_List.SetFocus();
+        return open;
+    }
+    auto view = std::make_unique<CProductsView>();
+    auto child = std::make_unique<CTVMDIChildWnd>();
+    child->m_bAutoDelete = FALSE;
+    child->m_pView = view.get();
+    child->m_pMainWnd = this;
+    if (!child->ShowMdiFrame())
+        return nullptr;
+    CString title;
+    title.LoadString(IDS_PHARMACY_PRODUCTS);
+    child->SetWindowText(title);
+    child->MoveWindow(10, 10, 560, 420);
+    view->m_List.SetFocus();
+    m_products.push_back(std::move(view));
+    m_children.push_back(std::move(child));
+    return m_products.back().get();
+}
+
+BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo)
+{
+    if (CTVSession::IsCommandDisabled(id))
+        return FALSE;
+    if (id == ID_PHARMACY_PRODUCTS || id == ID_PHARMACY_EXIT) {
+        if (code == CN_UPDATE_COMMAND_UI) {
+            static_cast<CCmdUI*>(extra)->Enable(TRUE);
+            return TRUE;
+        }
+        if (code != CN_COMMAND)
+            return FALSE;
+        if (id == ID_PHARMACY_PRODUCTS)
+            OpenProducts();
+        else
+            PostMessage(WM_CLOSE, 0, 0);
+        return TRUE;
+    }
+    return CTVMainFrame::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+} // namespace pharmacy
