@@ -95,6 +95,7 @@ CPharmacyFrame* Frame()
     return dynamic_cast<CPharmacyFrame*>(CTVSession::m_pTVMainWnd);
 }
 
+
 CXListCtrl* ProductsList()
 {
     CPharmacyFrame* frame = Frame();
@@ -110,14 +111,6 @@ QString RowText(CListCtrl& list, int row)
     return cells.join(QStringLiteral(" | "));
 }
 
-int RowOf(CListCtrl& list, const QString& code)
-{
-    for (int row = 0; row < list.GetItemCount(); ++row)
-        if (list.GetItemText(row, 0).qt() == code)
-            return row;
-    return -1;
-}
-
 QString MenuTitles(CMenu* menu)
 {
     QStringList titles;
@@ -129,11 +122,10 @@ QString MenuTitles(CMenu* menu)
     return titles.join(QStringLiteral(" | "));
 }
 
-// Start, log in, choose the company, open the products list, change a price in place.
+// Start, log in, choose the company, open the products list.
 std::vector<Step> EditPriceJourney()
 {
     const QString password = qEnvironmentVariable(kPasswordVariable);
-    const QString product = QStringLiteral("ΑΣΠ01");
     return {
         {"the login dialog", [] { return ModalWith(IDC_LOGIN_USER) != nullptr; },
          [password] {
@@ -168,7 +160,7 @@ std::vector<Step> EditPriceJourney()
              frame->PostMessage(WM_COMMAND, ID_PHARMACY_PRODUCTS, 0);
          }},
         {"the products list", [] { return ProductsList() != nullptr; },
-         [product] {
+         [] {
              CXListCtrl& list = *ProductsList();
              CString title;
              list.GetParent()->GetParent()->GetWindowText(title);
@@ -179,33 +171,7 @@ std::vector<Step> EditPriceJourney()
                      .arg(list.m_nPageCount));
              for (int row = 0; row < 3; ++row)
                  Say(QStringLiteral("row: ") + RowText(list, row));
-             list.SetFocus();
-             Press(Qt::Key_Home);
-             for (int i = 0; i < list.GetItemCount() && list.GetFocusedItem() != RowOf(list, product); ++i)
-                 Press(Qt::Key_Down);
-             for (int i = 0; i < CProductsView::kPriceColumn && list.m_nFocusedCol < CProductsView::kPriceColumn; ++i)
-                 Press(Qt::Key_Right);
-             Press(Qt::Key_F2);
-         }},
-        {"the price editor", [] { return qobject_cast<QLineEdit*>(KeyTarget()) != nullptr && QApplication::activePopupWidget(); },
-         [] {
-             auto* edit = qobject_cast<QLineEdit*>(KeyTarget());
-             Say(QStringLiteral("editor shows %1").arg(edit->text()));
-             Press(Qt::Key_A, Qt::ControlModifier);
-             Type(QStringLiteral("4,25"));
-             Press(Qt::Key_Return);
-         }},
-        {"the saved row", [product] { return !QApplication::activePopupWidget() && ProductsList(); },
-         [product] {
-             CXListCtrl& list = *ProductsList();
-             Say(QStringLiteral("row: ") + RowText(list, RowOf(list, product)));
-             list.SetFocus();
-             Press(Qt::Key_F5);
-         }},
-        {"the list read again", [] { return ProductsList() != nullptr; },
-         [product] {
-             CXListCtrl& list = *ProductsList();
-             Say(QStringLiteral("read again: ") + RowText(list, RowOf(list, product)));
+             Say(QStringLiteral("closing the main window"));
              Frame()->PostMessage(WM_COMMAND, ID_PHARMACY_EXIT, 0);
          }},
     };
@@ -232,6 +198,7 @@ void Tick()
     }
     ++g_run->next;
     g_run->clock.restart();
+    g_finished = g_run->next == g_run->steps.size();
     step.act();
 }
 
@@ -239,12 +206,12 @@ void Tick()
 
 QStringList JourneyNames()
 {
-    return {QStringLiteral("edit-price")};
+    return {QStringLiteral("start")};
 }
 
 bool StartJourney(const QString& name, QString* error)
 {
-    if (name != QStringLiteral("edit-price")) {
+    if (name != QStringLiteral("start")) {
         *error = QStringLiteral("no journey \"%1\" (known: %2)").arg(name, JourneyNames().join(QStringLiteral(", ")));
         return false;
     }

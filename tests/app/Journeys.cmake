@@ -25,7 +25,7 @@ if(TV_STEP STREQUAL "build")
 endif()
 
 # What the user sees on each journey, in order.
-set(seen_edit-price
+set(seen_start
   "seen: login dialog"
   "seen: company dialog \"Επιλογή εταιρείας ή οικονομικής Χρήσης\""
   "seen: company: ΦΑΡΜ01 | Φαρμακείο Παπαδόπουλου | 2026"

@@ -35,6 +35,10 @@ public:
     }
     int ExitInstance() override
     {
+        // The main connection goes while the database drivers are still there.
+        CTVSession::CloseMainConnection();
+        CTVSession::m_ptrConnection.Release();
+        m_frame.reset();
         CTVWinApp::ExitInstance();
         return m_code != 0 ? m_code : pharmacy::JourneyResult();
     }

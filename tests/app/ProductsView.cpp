@@ -3,6 +3,12 @@
 #include "PharmacyIds.h"
 
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/lists/ListsIds.h"
+
+#include "platform/mfc/Messages.h"
+#include "platform/mfc/WinApp.h"
+
+#include <algorithm>
 
 namespace pharmacy {
 
@@ -61,6 +67,11 @@ BOOL CProductsView::CreateViewWindow(CWnd* frame, UINT id)
 
 LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The record commands the list's keys send to its parent are the list's own work.
+    static constexpr UINT kListCommands[] = {ID_RECORD_NEW, ID_RECORD_OPEN, ID_RECORD_REFRESH, ID_RECORD_DELETE, ID_RECORD_DELETEALL};
+    if (message == WM_COMMAND && m_List.GetSafeHwnd() &&
+        std::find(std::begin(kListCommands), std::end(kListCommands), LOWORD(wParam)) != std::end(kListCommands))
+        return m_List.SendMessage(WM_COMMAND, wParam, lParam);
     if (message == WM_SIZE && m_List.GetSafeHwnd())
         m_List.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
     return CWnd::WindowProc(message, wParam, lParam);
@@ -108,6 +119,21 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
         return TRUE;
     }
     return CTVMainFrame::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+LRESULT CPharmacyFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_DESTROY) {
+        // The children's windows go while the frame stands, then their objects.
+        for (auto& child : m_children)
+            if (child->GetSafeHwnd())
+                child->DestroyWindow();
+        m_children.clear();
+        m_products.clear();
+        if (AfxGetMainWnd() == this)
+            PostQuitMessage(0);
+    }
+    return CTVMainFrame::WindowProc(message, wParam, lParam);
 }
 
 } // namespace pharmacy

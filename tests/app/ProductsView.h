@@ -37,6 +37,8 @@ public:
     CProductsView* Products() const { return m_products.empty() ? nullptr : m_products.back().get(); }
 
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
+    // The application ends with its main window.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
     std::vector<std::unique_ptr<CProductsView>> m_products;
