@@ -3,11 +3,12 @@
 #       configures and builds tests/app against the prefix the install test made
 #   cmake -DTV_SETTINGS=<settings.cmake> -DTV_STEP=<journey> -DTV_BACKEND=sqlite|postgresql -P Journeys.cmake
 #       runs the journey offscreen in a new folder (so the program makes its data on its first
-#       start) and compares what the user saw; the PostgreSQL run exits 77 (skipped) without TV_PG_HOST
+#       start) and compares what the user saw; the PostgreSQL run is skipped without TV_PG_HOST
+cmake_minimum_required(VERSION 3.25)
 include(${TV_SETTINGS})
 
 set(prefix ${TV_WORK_DIR}/prefix)
-set(build ${TV_APP_BUILD_DIR})
+set(app_build ${TV_APP_BUILD_DIR})
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
@@ -18,9 +19,9 @@ function(run what)
 endfunction()
 
 if(TV_STEP STREQUAL "build")
-  run("configuring the pharmacy" ${CMAKE_COMMAND} -C ${TV_CONSUMER_CACHE} -S ${TV_APP_SOURCE} -B ${build}
+  run("configuring the pharmacy" ${CMAKE_COMMAND} -C ${TV_CONSUMER_CACHE} -S ${TV_APP_SOURCE} -B ${app_build}
       -G ${TV_GENERATOR} -DCMAKE_PREFIX_PATH=${prefix})
-  run("building the pharmacy" ${CMAKE_COMMAND} --build ${build})
+  run("building the pharmacy" ${CMAKE_COMMAND} --build ${app_build})
   return()
 endif()
 
@@ -42,7 +43,7 @@ set(env --unset=TV_TEST_ANSWERS QT_QPA_PLATFORM=offscreen)
 if(TV_BACKEND STREQUAL "postgresql")
   if("$ENV{TV_PG_HOST}" STREQUAL "")
     message("PostgreSQL half skipped: TV_PG_HOST is not set (scripts/pg-cluster start provides a server)")
-    cmake_language(EXIT 77) # counted as skipped (SKIP_RETURN_CODE)
+    return() # ctest counts the run as skipped by this message (SKIP_REGULAR_EXPRESSION)
   endif()
 else()
   list(APPEND env --unset=TV_PG_HOST)
@@ -55,7 +56,7 @@ list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarv
 set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${build}/Pharmacy --journey ${TV_STEP}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${app_build}/Pharmacy --journey ${TV_STEP}
                 WORKING_DIRECTORY ${folder} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err
                 TIMEOUT 240)
 message(STATUS "the journey ${TV_STEP} on ${TV_BACKEND}:\n${_out}")
