@@ -29,9 +29,17 @@ constexpr int kDeadlineMs = 60000;
 constexpr int kExitStuck = 3;
 
 struct Step {
+    Step(const char* name, std::function<bool()> ready, std::function<void()> act, std::function<bool()> done = {})
+        : name(name), ready(std::move(ready)), act(std::move(act)), done(std::move(done))
+    {
+    }
     const char* name;
     std::function<bool()> ready; // what the step waits for on the screen
     std::function<void()> act;   // what the person does then
+    // Null: the step acts once. Otherwise the step acts each time it is ready until this says,
+    // after its first act, that it is done.
+    std::function<bool()> done;
+    bool acted = false;
 };
 
 struct Run {
@@ -123,7 +131,7 @@ QString MenuTitles(CMenu* menu)
 }
 
 // Start, log in, choose the company, open the products list.
-std::vector<Step> EditPriceJourney()
+std::vector<Step> StartSteps()
 {
     const QString password = qEnvironmentVariable(kPasswordVariable);
     return {
@@ -171,10 +179,100 @@ std::vector<Step> EditPriceJourney()
                      .arg(list.m_nPageCount));
              for (int row = 0; row < 3; ++row)
                  Say(QStringLiteral("row: ") + RowText(list, row));
-             Say(QStringLiteral("closing the main window"));
-             Frame()->PostMessage(WM_COMMAND, ID_PHARMACY_EXIT, 0);
          }},
     };
+}
+
+// Whether a cell editor is open: the keys go to a window of its own (a popup or the editor
+// dialog), not to the main window.
+bool Editing()
+{
+    QWidget* target = KeyTarget();
+    return target && Frame() && target->window() != Frame()->GetWidget();
+}
+
+int RowOf(CListCtrl& list, const QString& code)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        if (list.GetItemText(row, 0).qt() == code)
+            return row;
+    return -1;
+}
+
+// In the products list: to the price of a product, F2, a new price, Enter; then F5 reads the
+// list again.
+std::vector<Step> EditPriceSteps()
+{
+    const QString product = QStringLiteral("ΑΣΠ01");
+    const auto typed = std::make_shared<bool>(false);
+    return {
+        {"the price cell", [] { return ProductsList() != nullptr && !Editing(); },
+         [product] {
+             CXListCtrl& list = *ProductsList();
+             // a click on the first row, then the arrows to the product
+             // (Home would open the row for editing in this list)
+             list.SetFocusedItem(0, TRUE, TRUE);
+             list.SetFocus();
+             const int target = RowOf(list, product);
+             for (int i = 0; i < list.GetItemCount() && list.GetFocusedItem() != target; ++i)
+                 Press(list.GetFocusedItem() < target ? Qt::Key_Down : Qt::Key_Up);
+             Say(QStringLiteral("focus on %1").arg(list.GetItemText(list.GetFocusedItem(), 0).qt()));
+             Press(Qt::Key_F2);
+         }},
+        // Enter leaves each cell as it is up to the price, where the new price is typed.
+        {"the price editor", [] { return Editing() && qobject_cast<QLineEdit*>(KeyTarget()) != nullptr; },
+         [typed] {
+             auto* edit = qobject_cast<QLineEdit*>(KeyTarget());
+             CXListCtrl& list = *ProductsList();
+             const QString column = list.m_Columns.GetColTitle(list.m_nCurCol).qt();
+             if (list.m_nCurCol != CProductsView::kPriceColumn) {
+                 Say(QStringLiteral("editor on %1 shows %2, Enter").arg(column, edit->text()));
+                 Press(Qt::Key_Return);
+                 return;
+             }
+             Say(QStringLiteral("editor on %1 shows %2, typed 4,25").arg(column, edit->text()));
+             Press(Qt::Key_A, Qt::ControlModifier);
+             Type(QStringLiteral("4,25"));
+             *typed = true;
+             Press(Qt::Key_Return);
+         },
+         [typed] { return *typed && !Editing(); }},
+        {"the saved row", [] { return !Editing() && ProductsList(); },
+         [product] {
+             CXListCtrl& list = *ProductsList();
+             Say(QStringLiteral("row: ") + RowText(list, RowOf(list, product)));
+             list.SetFocus();
+             Press(Qt::Key_F5);
+         }},
+        {"the list read again", [] { return ProductsList() != nullptr && !Editing(); },
+         [product] {
+             CXListCtrl& list = *ProductsList();
+             Say(QStringLiteral("read again: ") + RowText(list, RowOf(list, product)));
+         }},
+    };
+}
+
+std::vector<Step> CloseSteps()
+{
+    return {{"the main window to close", [] { return Frame() != nullptr && !Editing(); },
+             [] {
+                 Say(QStringLiteral("closing the main window"));
+                 Frame()->PostMessage(WM_COMMAND, ID_PHARMACY_EXIT, 0);
+             }}};
+}
+
+std::vector<Step> Journey(const QString& name)
+{
+    std::vector<Step> steps = StartSteps();
+    if (name == QStringLiteral("edit-price")) {
+        const std::vector<Step> edit = EditPriceSteps();
+        steps.insert(steps.end(), edit.begin(), edit.end());
+    } else if (name != QStringLiteral("start")) {
+        return {};
+    }
+    const std::vector<Step> close = CloseSteps();
+    steps.insert(steps.end(), close.begin(), close.end());
+    return steps;
 }
 
 void Tick()
@@ -188,6 +286,12 @@ void Tick()
     }
     QTimer::singleShot(kTickMs, &Tick);
     Step& step = g_run->steps[g_run->next];
+    if (step.done && step.acted && step.done()) {
+        g_run->clock.restart();
+        ++g_run->next;
+        g_finished = g_run->next == g_run->steps.size();
+        return;
+    }
     if (!step.ready()) {
         if (g_run->clock.elapsed() > kDeadlineMs) {
             Say(QStringLiteral("stuck at: %1").arg(QString::fromUtf8(step.name)));
@@ -196,9 +300,12 @@ void Tick()
         }
         return;
     }
-    ++g_run->next;
     g_run->clock.restart();
-    g_finished = g_run->next == g_run->steps.size();
+    step.acted = true;
+    if (!step.done) {
+        ++g_run->next;
+        g_finished = g_run->next == g_run->steps.size();
+    }
     step.act();
 }
 
@@ -206,17 +313,18 @@ void Tick()
 
 QStringList JourneyNames()
 {
-    return {QStringLiteral("start")};
+    return {QStringLiteral("start"), QStringLiteral("edit-price")};
 }
 
 bool StartJourney(const QString& name, QString* error)
 {
-    if (name != QStringLiteral("start")) {
+    std::vector<Step> steps = Journey(name);
+    if (steps.empty()) {
         *error = QStringLiteral("no journey \"%1\" (known: %2)").arg(name, JourneyNames().join(QStringLiteral(", ")));
         return false;
     }
     g_run = std::make_unique<Run>();
-    g_run->steps = EditPriceJourney();
+    g_run->steps = std::move(steps);
     g_run->clock.start();
     g_finished = false;
     QTimer::singleShot(kTickMs, &Tick);

@@ -25,7 +25,8 @@ if(TV_STEP STREQUAL "build")
   return()
 endif()
 
-# What the user sees on each journey, in order.
+# What the user sees on each journey, in order; again_<journey>: what the next start (journey
+# start in the same folder) shows of it.
 set(seen_start
   "seen: login dialog"
   "seen: company dialog \"Επιλογή εταιρείας ή οικονομικής Χρήσης\""
@@ -35,6 +36,16 @@ set(seen_start
   "seen: user ΜΑΡΙΑ in company ΦΑΡΜ01"
   "seen: list \"Είδη φαρμακείου\": 15 rows on page 1 of 2"
   "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90")
+set(seen_edit-price ${seen_start}
+  "seen: focus on ΑΣΠ01"
+  "seen: editor on Περιγραφή shows Aspirin 500mg 20 δισκία, Enter"
+  "seen: editor on Κατηγορία shows ΦΑΡ, Enter"
+  "seen: editor on Τιμή shows 3.90, typed 4,25"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
+  "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
+  "seen: closing the main window")
+set(again_edit-price "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25")
+list(APPEND seen_start "seen: closing the main window")
 if(NOT DEFINED seen_${TV_STEP})
   message(FATAL_ERROR "no journey ${TV_STEP}")
 endif()
@@ -56,19 +67,27 @@ list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarv
 set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder})
-execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${app_build}/Pharmacy --journey ${TV_STEP}
-                WORKING_DIRECTORY ${folder} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err
-                TIMEOUT 240)
-message(STATUS "the journey ${TV_STEP} on ${TV_BACKEND}:\n${_out}")
-set(_at 0)
-foreach(line IN LISTS seen_${TV_STEP})
-  string(SUBSTRING "${_out}" ${_at} -1 _rest)
-  string(FIND "${_rest}" "${line}" _found)
-  if(_found LESS 0)
-    message(FATAL_ERROR "the user did not see (after what came before): ${line}\nexit code ${_rc}\n${_out}\n${_err}")
+# Runs `journey` in the folder and checks that the user saw the lines of `expected`, in order.
+function(journey name expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${app_build}/Pharmacy --journey ${name}
+                  WORKING_DIRECTORY ${folder} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err
+                  TIMEOUT 240)
+  message(STATUS "the journey ${name} on ${TV_BACKEND}:\n${_out}")
+  set(_at 0)
+  foreach(line IN LISTS ${expected})
+    string(SUBSTRING "${_out}" ${_at} -1 _rest)
+    string(FIND "${_rest}" "${line}" _found)
+    if(_found LESS 0)
+      message(FATAL_ERROR "the user did not see (after what came before): ${line}\nexit code ${_rc}\n${_out}\n${_err}")
+    endif()
+    math(EXPR _at "${_at} + ${_found}")
+  endforeach()
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "the pharmacy ended with ${_rc}:\n${_out}\n${_err}")
   endif()
-  math(EXPR _at "${_at} + ${_found}")
-endforeach()
-if(NOT _rc EQUAL 0)
-  message(FATAL_ERROR "the pharmacy ended with ${_rc}:\n${_out}\n${_err}")
+endfunction()
+
+journey(${TV_STEP} seen_${TV_STEP})
+if(DEFINED again_${TV_STEP})
+  journey(start again_${TV_STEP})
 endif()

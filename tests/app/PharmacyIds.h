@@ -3,9 +3,12 @@
 
 #define IDR_PHARMACY_MAIN 200
 
-// Commands of the subsystem menus; the subsystem rows of the root database name them.
+// Commands of the menus; the subsystem rows of the root database name the products list's.
+// The last menu is the help menu: the frame numbers it and puts the window menu before it.
 #define ID_PHARMACY_PRODUCTS 33920
 #define ID_PHARMACY_EXIT 57665
+#define ID_PHARMACY_ABOUT 57664
 
 #define IDS_PHARMACY_TITLE 300
 #define IDS_PHARMACY_PRODUCTS 301
+#define IDS_PHARMACY_ABOUT 302

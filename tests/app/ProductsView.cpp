@@ -6,6 +6,7 @@
 #include "tvframelib/lists/ListsIds.h"
 
 #include "platform/mfc/Messages.h"
+#include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
 
 #include <algorithm>
@@ -48,8 +49,9 @@ BOOL CProductsView::CreateViewWindow(CWnd* frame, UINT id)
     m_List.OnInit(TRUE, TRUE, FALSE);
     int i = 0;
     for (const ColumnDef& c : kColumns) {
-        m_List.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 60, 0, CString(), c.type, 1, CString(), 0, CString(), c.key,
-                                   CString(), CString());
+        // the key is not changed in place: an edit starts at the description
+        m_List.m_Columns.AddColumn(CString(c.title), CString(c.field), c.width, 60, 0, CString(), c.type, c.key ? 0 : 1, CString(), 0,
+                                   CString(), c.key, CString(), CString());
         m_List.m_Columns.SetColType(kEditorText, i);
         m_List.m_Columns.SetColFilterable(1, i);
         m_List.InsertColumnEx(i++, CString(c.title), LVCFMT_LEFT, c.width);
@@ -105,17 +107,23 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
 {
     if (CTVSession::IsCommandDisabled(id))
         return FALSE;
-    if (id == ID_PHARMACY_PRODUCTS || id == ID_PHARMACY_EXIT) {
+    if (id == ID_PHARMACY_PRODUCTS || id == ID_PHARMACY_EXIT || id == ID_PHARMACY_ABOUT) {
         if (code == CN_UPDATE_COMMAND_UI) {
             static_cast<CCmdUI*>(extra)->Enable(TRUE);
             return TRUE;
         }
         if (code != CN_COMMAND)
             return FALSE;
-        if (id == ID_PHARMACY_PRODUCTS)
+        if (id == ID_PHARMACY_PRODUCTS) {
             OpenProducts();
-        else
+        } else if (id == ID_PHARMACY_ABOUT) {
+            CString text;
+            text.LoadString(IDS_PHARMACY_ABOUT);
+            AfxMessageBox(text + CString("\n") + CTVSession::m_strUsrEponymia + CString(", ") + CTVSession::m_recEtaireia.Epon,
+                          MB_OK | MB_ICONINFORMATION);
+        } else {
             PostMessage(WM_CLOSE, 0, 0);
+        }
         return TRUE;
     }
     return CTVMainFrame::OnCmdMsg(id, code, extra, handlerInfo);
