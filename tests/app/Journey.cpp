@@ -7,6 +7,7 @@
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/data/TVSession.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
@@ -70,6 +71,17 @@ QWidget* KeyTarget()
         return nullptr;
     QWidget* window = frame->GetWidget();
     return window && window->focusWidget() ? window->focusWidget() : window;
+}
+
+// With TV_PHARMACY_GRAB naming a folder, the window of `widget` as <folder>/pharmacy-<name>.png.
+void Grab(QWidget* widget, const char* name)
+{
+    const QString folder = qEnvironmentVariable("TV_PHARMACY_GRAB");
+    if (folder.isEmpty() || !widget)
+        return;
+    const QString path = QDir(folder).absoluteFilePath(QStringLiteral("pharmacy-%1.png").arg(QString::fromLatin1(name)));
+    if (!widget->window()->grab().save(path))
+        std::fprintf(stderr, "Pharmacy: %s cannot be written\n", path.toUtf8().constData());
 }
 
 void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
@@ -139,6 +151,7 @@ std::vector<Step> StartSteps()
          [password] {
              CWnd* dialog = ModalWith(IDC_LOGIN_USER);
              Say(QStringLiteral("login dialog"));
+             Grab(dialog->GetWidget(), "login");
              dialog->GetDlgItem(IDC_LOGIN_USER)->SetFocus();
              Type(QString::fromUtf8(kUserName));
              Press(Qt::Key_Tab);
@@ -151,6 +164,7 @@ std::vector<Step> StartSteps()
              CString caption;
              dialog->GetWindowText(caption);
              Say(QStringLiteral("company dialog \"%1\"").arg(caption.qt()));
+             Grab(dialog->GetWidget(), "companies");
              auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(IDC_ETAIREIES_LIST));
              for (int row = 0; list && row < list->GetItemCount(); ++row)
                  Say(QStringLiteral("company: ") + RowText(*list, row));
@@ -179,6 +193,7 @@ std::vector<Step> StartSteps()
                      .arg(list.m_nPageCount));
              for (int row = 0; row < 3; ++row)
                  Say(QStringLiteral("row: ") + RowText(list, row));
+             Grab(Frame()->GetWidget(), "products");
          }},
     };
 }
@@ -233,6 +248,7 @@ std::vector<Step> EditPriceSteps()
              Say(QStringLiteral("editor on %1 shows %2, typed 4,25").arg(column, edit->text()));
              Press(Qt::Key_A, Qt::ControlModifier);
              Type(QStringLiteral("4,25"));
+             Grab(edit, "price-edit");
              *typed = true;
              Press(Qt::Key_Return);
          },

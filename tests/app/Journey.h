@@ -7,7 +7,9 @@
 //  1. Each tick is a timer of its own, armed before the step acts, so a step whose key opens a
 //     modal window (a dialog, an in-place editor) does not stop the journey: the next step runs
 //     inside that window's loop.
-//  2. A journey that waits longer than 60 s for a step prints "stuck at: <step>" and ends the
+//  2. With TV_PHARMACY_GRAB naming a folder, the windows the user sees are saved there as
+//     pharmacy-<window>.png (login, companies, products, price-edit).
+//  3. A journey that waits longer than 60 s for a step prints "stuck at: <step>" and ends the
 //     program with exit code 3.
 #pragma once
 

@@ -62,11 +62,11 @@ endif()
 # The passwords of this run: the user's and the built-in account's, made for it.
 string(RANDOM LENGTH 16 _user_password)
 string(RANDOM LENGTH 20 _tarvo_password)
-list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password})
-
 set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
 file(REMOVE_RECURSE ${folder})
-file(MAKE_DIRECTORY ${folder})
+file(MAKE_DIRECTORY ${folder}/windows)
+# The windows the user saw are kept as pictures beside the run's data.
+list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows)
 # Runs `journey` in the folder and checks that the user saw the lines of `expected`, in order.
 function(journey name expected)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${app_build}/Pharmacy --journey ${name}
@@ -88,6 +88,11 @@ function(journey name expected)
 endfunction()
 
 journey(${TV_STEP} seen_${TV_STEP})
+foreach(window login companies products)
+  if(NOT EXISTS ${folder}/windows/pharmacy-${window}.png)
+    message(FATAL_ERROR "the ${window} window was not saved as a picture")
+  endif()
+endforeach()
 if(DEFINED again_${TV_STEP})
   journey(start again_${TV_STEP})
 endif()

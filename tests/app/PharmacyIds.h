@@ -2,6 +2,13 @@
 #pragma once
 
 #define IDR_PHARMACY_MAIN 200
+#define IDR_PHARMACY_PRODUCTS 201
+
+// The list's record commands (the library's ids, checked in ProductsView.cpp).
+#define ID_PHARMACY_RECORD_NEW 60672
+#define ID_PHARMACY_RECORD_OPEN 60673
+#define ID_PHARMACY_RECORD_REFRESH 60675
+#define ID_PHARMACY_RECORD_DELETE 60679
 
 // Commands of the menus; the subsystem rows of the root database name the products list's.
 // The last menu is the help menu: the frame numbers it and puts the window menu before it.

@@ -11,6 +11,9 @@
 
 #include <algorithm>
 
+static_assert(ID_PHARMACY_RECORD_NEW == ID_RECORD_NEW && ID_PHARMACY_RECORD_OPEN == ID_RECORD_OPEN &&
+              ID_PHARMACY_RECORD_REFRESH == ID_RECORD_REFRESH && ID_PHARMACY_RECORD_DELETE == ID_RECORD_DELETE);
+
 namespace pharmacy {
 
 namespace {
@@ -37,7 +40,7 @@ constexpr ColumnDef kColumns[] = {{"Κωδικός", "KODIKOS", kTypeText, 80, 1
 CProductsView::CProductsView()
 {
     SetOwnerWnd(this);
-    SetMenuID(IDR_PHARMACY_MAIN);
+    SetMenuID(IDR_PHARMACY_PRODUCTS);
 }
 
 BOOL CProductsView::CreateViewWindow(CWnd* frame, UINT id)
