@@ -6,9 +6,11 @@
 
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/lists/ListsResource.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
 #include <QtGui/QKeyEvent>
@@ -268,6 +270,30 @@ std::vector<Step> EditPriceSteps()
     };
 }
 
+// In the products window: the menu's "Εκτύπωση" (Ctrl+P; synthetic keys carry no Ctrl state
+// the list can read, so the command goes as the menu sends it), the print dialog's OK; the report goes to the PDF file the
+// dialog names (no printer is installed where the journeys run).
+std::vector<Step> PrintSteps()
+{
+    const auto output = std::make_shared<QString>();
+    return {
+        {"the print command", [] { return ProductsList() != nullptr && !Editing(); },
+         [] { ProductsList()->GetParent()->PostMessage(WM_COMMAND, ID_PHARMACY_RECORD_PRINT, 0); }},
+        {"the print dialog", [] { return ModalWith(IDC_PRN_WHERE) != nullptr; },
+         [output] {
+             CWnd* dialog = ModalWith(IDC_PRN_WHERE);
+             CString where;
+             dialog->GetDlgItemText(IDC_PRN_WHERE, where);
+             *output = where.qt();
+             Say(QStringLiteral("print dialog, output %1").arg(QFileInfo(*output).fileName()));
+             Grab(dialog->GetWidget(), "print");
+             Press(Qt::Key_Return);
+         }},
+        {"the printed report", [output] { return !Editing() && ModalWith(IDC_PRN_WHERE) == nullptr && QFileInfo(*output).size() > 0; },
+         [output] { Say(QStringLiteral("printed to %1").arg(QFileInfo(*output).fileName())); }},
+    };
+}
+
 std::vector<Step> CloseSteps()
 {
     return {{"the main window to close", [] { return Frame() != nullptr && !Editing(); },
@@ -283,6 +309,9 @@ std::vector<Step> Journey(const QString& name)
     if (name == QStringLiteral("edit-price")) {
         const std::vector<Step> edit = EditPriceSteps();
         steps.insert(steps.end(), edit.begin(), edit.end());
+    } else if (name == QStringLiteral("print")) {
+        const std::vector<Step> print = PrintSteps();
+        steps.insert(steps.end(), print.begin(), print.end());
     } else if (name != QStringLiteral("start")) {
         return {};
     }
@@ -329,7 +358,7 @@ void Tick()
 
 QStringList JourneyNames()
 {
-    return {QStringLiteral("start"), QStringLiteral("edit-price")};
+    return {QStringLiteral("start"), QStringLiteral("edit-price"), QStringLiteral("print")};
 }
 
 bool StartJourney(const QString& name, QString* error)

@@ -45,6 +45,13 @@ set(seen_edit-price ${seen_start}
   "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
   "seen: closing the main window")
 set(again_edit-price "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25")
+set(seen_print ${seen_start}
+  "seen: print dialog, output Εκτύπωση.pdf"
+  "seen: printed to Εκτύπωση.pdf"
+  "seen: closing the main window")
+# What the report's PDF reads (pdftotext -layout), in order.
+set(pdf_print "Είδη φαρμακείου" "Κωδικός +Περιγραφή +Κατηγορία +Τιμή" "ΑΣΠ01 +Aspirin 500mg 20 δισκία +ΦΑΡ +3.90"
+              "ΟΙΝ01 +Οινόπνευμα 70% 250ml +ΥΓΕ +1.80" "Σελίδα 1 από 1")
 list(APPEND seen_start "seen: closing the main window")
 if(NOT DEFINED seen_${TV_STEP})
   message(FATAL_ERROR "no journey ${TV_STEP}")
@@ -64,9 +71,10 @@ string(RANDOM LENGTH 16 _user_password)
 string(RANDOM LENGTH 20 _tarvo_password)
 set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
 file(REMOVE_RECURSE ${folder})
-file(MAKE_DIRECTORY ${folder}/windows)
+file(MAKE_DIRECTORY ${folder}/windows ${folder}/tmp)
 # The windows the user saw are kept as pictures beside the run's data.
-list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows)
+list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows
+     TMPDIR=${folder}/tmp)
 # Runs `journey` in the folder and checks that the user saw the lines of `expected`, in order.
 function(journey name expected)
   execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${app_build}/Pharmacy --journey ${name}
@@ -93,6 +101,18 @@ foreach(window login companies products)
     message(FATAL_ERROR "the ${window} window was not saved as a picture")
   endif()
 endforeach()
+if(DEFINED pdf_${TV_STEP})
+  # The print dialog's PDF file (no printer is installed here) goes to the temporary folder.
+  find_program(PDFTOTEXT pdftotext REQUIRED)
+  run("reading the report" ${PDFTOTEXT} -layout ${folder}/tmp/Εκτύπωση.pdf -)
+  set(_text "${RUN_OUTPUT}")
+  foreach(pattern IN LISTS pdf_${TV_STEP})
+    if(NOT _text MATCHES "${pattern}")
+      message(FATAL_ERROR "the report does not read \"${pattern}\":\n${_text}")
+    endif()
+    string(REGEX REPLACE "^.*(${pattern})" "\\1" _text "${_text}")
+  endforeach()
+endif()
 if(DEFINED again_${TV_STEP})
   journey(start again_${TV_STEP})
 endif()

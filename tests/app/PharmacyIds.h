@@ -9,6 +9,7 @@
 #define ID_PHARMACY_RECORD_OPEN 60673
 #define ID_PHARMACY_RECORD_REFRESH 60675
 #define ID_PHARMACY_RECORD_DELETE 60679
+#define ID_PHARMACY_RECORD_PRINT 60684
 
 // Commands of the menus; the subsystem rows of the root database name the products list's.
 // The last menu is the help menu: the frame numbers it and puts the window menu before it.

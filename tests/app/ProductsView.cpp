@@ -12,7 +12,7 @@
 #include <algorithm>
 
 static_assert(ID_PHARMACY_RECORD_NEW == ID_RECORD_NEW && ID_PHARMACY_RECORD_OPEN == ID_RECORD_OPEN &&
-              ID_PHARMACY_RECORD_REFRESH == ID_RECORD_REFRESH && ID_PHARMACY_RECORD_DELETE == ID_RECORD_DELETE);
+              ID_PHARMACY_RECORD_REFRESH == ID_RECORD_REFRESH && ID_PHARMACY_RECORD_DELETE == ID_RECORD_DELETE && ID_PHARMACY_RECORD_PRINT == ID_RECORD_PRINT);
 
 namespace pharmacy {
 
@@ -77,6 +77,11 @@ LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND && m_List.GetSafeHwnd() &&
         std::find(std::begin(kListCommands), std::end(kListCommands), LOWORD(wParam)) != std::end(kListCommands))
         return m_List.SendMessage(WM_COMMAND, wParam, lParam);
+    // The list's report: the print dialog, then the pages to the printer or a PDF file.
+    if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_RECORD_PRINT) {
+        m_List.Print();
+        return 0;
+    }
     if (message == WM_SIZE && m_List.GetSafeHwnd())
         m_List.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
     return CWnd::WindowProc(message, wParam, lParam);
