@@ -7,6 +7,7 @@
 #include "tvframelib/admin/CompaniesResource.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/ListsResource.h"
+#include "tvframelib/office/CmExcelWr.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -294,6 +295,35 @@ std::vector<Step> PrintSteps()
     };
 }
 
+// In the products window: the menu's "Εξαγωγή σε Excel"; then the workbook opened again, as
+// the spreadsheet shows it.
+std::vector<Step> ExportSteps()
+{
+    return {
+        {"the export command", [] { return ProductsList() != nullptr && !Editing(); },
+         [] { ProductsList()->GetParent()->PostMessage(WM_COMMAND, ID_PHARMACY_EXPORT, 0); }},
+        {"the exported workbook", [] { return !Editing() && QFileInfo::exists(CProductsView::ExportPath().qt()); },
+         [] {
+             const CString path = CProductsView::ExportPath();
+             Say(QStringLiteral("exported to %1").arg(QFileInfo(path.qt()).fileName()));
+             CCmExcelWr workbook;
+             if (!workbook.OpenFile(path)) {
+                 Say(QStringLiteral("the workbook does not open"));
+                 return;
+             }
+             for (const int row : {1, 4, 16}) {
+                 QStringList cells;
+                 for (const char* column : {"A", "B", "C"})
+                     cells << workbook.GetValue(1, CString(QStringLiteral("%1%2").arg(QLatin1String(column)).arg(row))).qt();
+                 const CString price = CString(QStringLiteral("D%1").arg(row));
+                 cells << (row == 1 ? workbook.GetValue(1, price).qt() : QString::number(workbook.GetdblValue(1, price), 'f', 2));
+                 Say(QStringLiteral("workbook row %1: %2").arg(row).arg(cells.join(QStringLiteral(" | "))));
+             }
+             workbook.Close();
+         }},
+    };
+}
+
 std::vector<Step> CloseSteps()
 {
     return {{"the main window to close", [] { return Frame() != nullptr && !Editing(); },
@@ -312,6 +342,9 @@ std::vector<Step> Journey(const QString& name)
     } else if (name == QStringLiteral("print")) {
         const std::vector<Step> print = PrintSteps();
         steps.insert(steps.end(), print.begin(), print.end());
+    } else if (name == QStringLiteral("export")) {
+        const std::vector<Step> export_ = ExportSteps();
+        steps.insert(steps.end(), export_.begin(), export_.end());
     } else if (name != QStringLiteral("start")) {
         return {};
     }
@@ -358,7 +391,7 @@ void Tick()
 
 QStringList JourneyNames()
 {
-    return {QStringLiteral("start"), QStringLiteral("edit-price"), QStringLiteral("print")};
+    return {QStringLiteral("start"), QStringLiteral("edit-price"), QStringLiteral("print"), QStringLiteral("export")};
 }
 
 bool StartJourney(const QString& name, QString* error)

@@ -49,6 +49,14 @@ set(seen_print ${seen_start}
   "seen: print dialog, output Εκτύπωση.pdf"
   "seen: printed to Εκτύπωση.pdf"
   "seen: closing the main window")
+set(seen_export ${seen_start}
+  "seen: exported to Είδη φαρμακείου.xlsx"
+  "seen: workbook row 1: Κωδικός | Περιγραφή | Κατηγορία | Τιμή"
+  "seen: workbook row 4: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
+  "seen: workbook row 16: ΟΙΝ01 | Οινόπνευμα 70% 250ml | ΥΓΕ | 1.80"
+  "seen: closing the main window")
+# The windows the user answers through TV_TEST_ANSWERS: the export's closing box with OK.
+set(answers_export "msgbox:1")
 # What the report's PDF reads (pdftotext -layout), in order.
 set(pdf_print "Είδη φαρμακείου" "Κωδικός +Περιγραφή +Κατηγορία +Τιμή" "ΑΣΠ01 +Aspirin 500mg 20 δισκία +ΦΑΡ +3.90"
               "ΟΙΝ01 +Οινόπνευμα 70% 250ml +ΥΓΕ +1.80" "Σελίδα 1 από 1")
@@ -57,7 +65,12 @@ if(NOT DEFINED seen_${TV_STEP})
   message(FATAL_ERROR "no journey ${TV_STEP}")
 endif()
 
-set(env --unset=TV_TEST_ANSWERS QT_QPA_PLATFORM=offscreen)
+set(env QT_QPA_PLATFORM=offscreen)
+if(DEFINED answers_${TV_STEP})
+  list(APPEND env TV_TEST_ANSWERS=${answers_${TV_STEP}})
+else()
+  list(APPEND env --unset=TV_TEST_ANSWERS)
+endif()
 if(TV_BACKEND STREQUAL "postgresql")
   if("$ENV{TV_PG_HOST}" STREQUAL "")
     message("PostgreSQL half skipped: TV_PG_HOST is not set (scripts/pg-cluster start provides a server)")

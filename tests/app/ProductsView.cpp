@@ -4,10 +4,14 @@
 
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/ListsIds.h"
+#include "tvframelib/office/CmExcelWr.h"
 
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 
 #include <algorithm>
 
@@ -82,9 +86,51 @@ LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         m_List.Print();
         return 0;
     }
+    if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_PHARMACY_EXPORT) {
+        const CString path = ExportPath();
+        CString text;
+        const UINT result = ExportWorkbook(path) ? IDS_PHARMACY_EXPORTED : IDS_PHARMACY_NOT_EXPORTED;
+        CString format;
+        format.LoadString(result);
+        text.Format(format, path);
+        AfxMessageBox(text, MB_OK | (result == IDS_PHARMACY_EXPORTED ? MB_ICONINFORMATION : MB_ICONERROR));
+        return 0;
+    }
     if (message == WM_SIZE && m_List.GetSafeHwnd())
         m_List.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+CString CProductsView::ExportPath()
+{
+    return CString(QDir::current().absoluteFilePath(QStringLiteral("Εξαγωγές/Είδη φαρμακείου.xlsx")));
+}
+
+BOOL CProductsView::ExportWorkbook(const CString& path)
+{
+    if (!QDir().mkpath(QFileInfo(path.qt()).absolutePath()))
+        return FALSE;
+    const int columns = m_List.GetColumnCount();
+    const auto cell = [](int column, int row) { return CString(QStringLiteral("%1%2").arg(QChar(u'A' + column)).arg(row)); };
+    CCmExcelWr xl;
+    if (!xl.Create())
+        return FALSE;
+    CStringList titles;
+    for (int column = 0; column < columns; ++column)
+        titles.AddTail(m_List.m_Columns.GetColTitle(column));
+    BOOL written = xl.FillLine(1, cell(0, 1), cell(columns - 1, 1), titles);
+    for (int row = 0; written && row < m_List.GetItemCount(); ++row) {
+        CStringList texts;
+        for (int column = 0; column < kPriceColumn; ++column)
+            texts.AddTail(m_List.GetItemText(row, column));
+        written = xl.FillLine(1, cell(0, row + 2), cell(kPriceColumn - 1, row + 2), texts) &&
+                  xl.SetValue(1, cell(kPriceColumn, row + 2), m_List.GetItemText(row, kPriceColumn).qt().toDouble());
+    }
+    CString title;
+    title.LoadString(IDS_PHARMACY_PRODUCTS);
+    written = written && xl.SetWorksheetName(1, title) && xl.CloseWorkbook(TRUE, path);
+    xl.Close();
+    return written && QFileInfo::exists(path.qt());
 }
 
 CProductsView* CPharmacyFrame::OpenProducts()

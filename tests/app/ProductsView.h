@@ -26,6 +26,11 @@ public:
     void OnCancel() override {}
     BOOL CreateViewWindow(CWnd* frame, UINT id) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // The rows the list shows, under the column titles, as the workbook `path` (its one sheet
+    // named after the window, prices as numbers); FALSE when the workbook cannot be written.
+    BOOL ExportWorkbook(const CString& path);
+    // Where the export goes: "Εξαγωγές\Είδη φαρμακείου.xlsx" in the current folder.
+    static CString ExportPath();
 
     CXListCtrl m_List;
 };
