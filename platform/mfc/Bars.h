@@ -11,6 +11,8 @@
 
 #include "platform/mfc/Wnd.h"
 
+#include <QtGui/QPixmap>
+
 #include <memory>
 #include <vector>
 

@@ -1,0 +1,423 @@
+#include "Journey.h"
+
+#include "PharmacyData.h"
+#include "PharmacyIds.h"
+#include "ProductsView.h"
+
+#include "tvframelib/admin/CompaniesResource.h"
+#include "tvframelib/data/TVSession.h"
+#include "tvframelib/lists/ListsResource.h"
+#include "tvframelib/office/CmExcelWr.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QTimer>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QWidget>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace pharmacy {
+
+namespace {
+
+constexpr int kTickMs = 50;
+constexpr int kDeadlineMs = 60000;
+constexpr int kExitStuck = 3;
+
+struct Step {
+    Step(const char* name, std::function<bool()> ready, std::function<void()> act, std::function<bool()> done = {})
+        : name(name), ready(std::move(ready)), act(std::move(act)), done(std::move(done))
+    {
+    }
+    const char* name;
+    std::function<bool()> ready; // what the step waits for on the screen
+    std::function<void()> act;   // what the person does then
+    // Null: the step acts once. Otherwise the step acts each time it is ready until this says,
+    // after its first act, that it is done.
+    std::function<bool()> done;
+    bool acted = false;
+};
+
+struct Run {
+    std::vector<Step> steps;
+    size_t next = 0;
+    QElapsedTimer clock;
+};
+
+std::unique_ptr<Run> g_run;
+bool g_finished = true;
+
+CWnd* WndOf(QWidget* widget)
+{
+    return widget ? CWnd::FromWidget(widget) : nullptr;
+}
+
+// The widget the keys go to: the open popup's focus, the modal window's, the application's.
+QWidget* KeyTarget()
+{
+    if (QWidget* popup = QApplication::activePopupWidget())
+        return popup->focusWidget() ? popup->focusWidget() : popup;
+    if (QWidget* modal = QApplication::activeModalWidget())
+        return modal->focusWidget() ? modal->focusWidget() : modal;
+    if (QWidget* focus = QApplication::focusWidget())
+        return focus;
+    CWnd* frame = CTVSession::m_pTVMainWnd;
+    if (!frame)
+        return nullptr;
+    QWidget* window = frame->GetWidget();
+    return window && window->focusWidget() ? window->focusWidget() : window;
+}
+
+// With TV_PHARMACY_GRAB naming a folder, the window of `widget` as <folder>/pharmacy-<name>.png.
+void Grab(QWidget* widget, const char* name)
+{
+    const QString folder = qEnvironmentVariable("TV_PHARMACY_GRAB");
+    if (folder.isEmpty() || !widget)
+        return;
+    const QString path = QDir(folder).absoluteFilePath(QStringLiteral("pharmacy-%1.png").arg(QString::fromLatin1(name)));
+    if (!widget->window()->grab().save(path))
+        std::fprintf(stderr, "Pharmacy: %s cannot be written\n", path.toUtf8().constData());
+}
+
+void Press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = QString())
+{
+    QPointer<QWidget> target = KeyTarget();
+    if (!target)
+        return;
+    QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &press);
+    if (!target)
+        return;
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(target, &release);
+}
+
+void Type(const QString& text)
+{
+    for (const QChar c : text)
+        Press(c.toUpper().unicode(), Qt::NoModifier, QString(c));
+}
+
+// The modal dialog that shows control `id`; null when none does.
+CWnd* ModalWith(UINT id)
+{
+    CWnd* modal = WndOf(QApplication::activeModalWidget());
+    return modal && modal->GetDlgItem(id) ? modal : nullptr;
+}
+
+CPharmacyFrame* Frame()
+{
+    return dynamic_cast<CPharmacyFrame*>(CTVSession::m_pTVMainWnd);
+}
+
+
+CXListCtrl* ProductsList()
+{
+    CPharmacyFrame* frame = Frame();
+    CProductsView* view = frame ? frame->Products() : nullptr;
+    return view && view->m_List.GetSafeHwnd() && view->m_List.GetItemCount() > 0 ? &view->m_List : nullptr;
+}
+
+QString RowText(CListCtrl& list, int row)
+{
+    QStringList cells;
+    for (int column = 0; column < list.GetColumnCount(); ++column)
+        cells << list.GetItemText(row, column).qt();
+    return cells.join(QStringLiteral(" | "));
+}
+
+QString MenuTitles(CMenu* menu)
+{
+    QStringList titles;
+    for (int i = 0; menu && i < menu->GetMenuItemCount(); ++i) {
+        CString text;
+        menu->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        titles << text.qt().remove(u'&');
+    }
+    return titles.join(QStringLiteral(" | "));
+}
+
+// Start, log in, choose the company, open the products list.
+std::vector<Step> StartSteps()
+{
+    const QString password = qEnvironmentVariable(kPasswordVariable);
+    return {
+        {"the login dialog", [] { return ModalWith(IDC_LOGIN_USER) != nullptr; },
+         [password] {
+             CWnd* dialog = ModalWith(IDC_LOGIN_USER);
+             Say(QStringLiteral("login dialog"));
+             Grab(dialog->GetWidget(), "login");
+             dialog->GetDlgItem(IDC_LOGIN_USER)->SetFocus();
+             Type(QString::fromUtf8(kUserName));
+             Press(Qt::Key_Tab);
+             Type(password);
+             Press(Qt::Key_Return);
+         }},
+        {"the company list", [] { return ModalWith(IDC_ETAIREIES_LIST) != nullptr; },
+         [] {
+             CWnd* dialog = ModalWith(IDC_ETAIREIES_LIST);
+             CString caption;
+             dialog->GetWindowText(caption);
+             Say(QStringLiteral("company dialog \"%1\"").arg(caption.qt()));
+             Grab(dialog->GetWidget(), "companies");
+             auto* list = dynamic_cast<CListCtrl*>(dialog->GetDlgItem(IDC_ETAIREIES_LIST));
+             for (int row = 0; list && row < list->GetItemCount(); ++row)
+                 Say(QStringLiteral("company: ") + RowText(*list, row));
+             dialog->GetDlgItem(IDC_ETAIREIES_LIST)->SetFocus();
+             Press(Qt::Key_Return);
+         }},
+        {"the main window", [] { return Frame() && Frame()->IsWindowVisible(); },
+         [] {
+             CPharmacyFrame* frame = Frame();
+             CString title;
+             frame->GetWindowText(title);
+             Say(QStringLiteral("main window \"%1\"").arg(title.qt()));
+             Say(QStringLiteral("menu: ") + MenuTitles(frame->GetMenu()));
+             Say(QStringLiteral("user %1 in company %2").arg(CTVSession::m_strUserName.qt(), CTVSession::m_recEtaireia.Kodikos.qt()));
+             frame->PostMessage(WM_COMMAND, ID_PHARMACY_PRODUCTS, 0);
+         }},
+        {"the products list", [] { return ProductsList() != nullptr; },
+         [] {
+             CXListCtrl& list = *ProductsList();
+             CString title;
+             list.GetParent()->GetParent()->GetWindowText(title);
+             Say(QStringLiteral("list \"%1\": %2 rows on page %3 of %4")
+                     .arg(title.qt())
+                     .arg(list.GetItemCount())
+                     .arg(list.m_nCurPage + 1)
+                     .arg(list.m_nPageCount));
+             for (int row = 0; row < 3; ++row)
+                 Say(QStringLiteral("row: ") + RowText(list, row));
+             Grab(Frame()->GetWidget(), "products");
+         }},
+    };
+}
+
+// Whether a cell editor is open: the keys go to a window of its own (a popup or the editor
+// dialog), not to the main window.
+bool Editing()
+{
+    QWidget* target = KeyTarget();
+    return target && Frame() && target->window() != Frame()->GetWidget();
+}
+
+int RowOf(CListCtrl& list, const QString& code)
+{
+    for (int row = 0; row < list.GetItemCount(); ++row)
+        if (list.GetItemText(row, 0).qt() == code)
+            return row;
+    return -1;
+}
+
+// In the products list: to the price of a product, F2, a new price, Enter; then F5 reads the
+// list again.
+std::vector<Step> EditPriceSteps()
+{
+    const QString product = QStringLiteral("ΑΣΠ01");
+    const auto typed = std::make_shared<bool>(false);
+    return {
+        {"the price cell", [] { return ProductsList() != nullptr && !Editing(); },
+         [product] {
+             CXListCtrl& list = *ProductsList();
+             // a click on the first row, then the arrows to the product
+             // (Home would open the row for editing in this list)
+             list.SetFocusedItem(0, TRUE, TRUE);
+             list.SetFocus();
+             const int target = RowOf(list, product);
+             for (int i = 0; i < list.GetItemCount() && list.GetFocusedItem() != target; ++i)
+                 Press(list.GetFocusedItem() < target ? Qt::Key_Down : Qt::Key_Up);
+             Say(QStringLiteral("focus on %1").arg(list.GetItemText(list.GetFocusedItem(), 0).qt()));
+             Press(Qt::Key_F2);
+         }},
+        // Enter leaves each cell as it is up to the price, where the new price is typed.
+        {"the price editor", [] { return Editing() && qobject_cast<QLineEdit*>(KeyTarget()) != nullptr; },
+         [typed] {
+             auto* edit = qobject_cast<QLineEdit*>(KeyTarget());
+             CXListCtrl& list = *ProductsList();
+             const QString column = list.m_Columns.GetColTitle(list.m_nCurCol).qt();
+             if (list.m_nCurCol != CProductsView::kPriceColumn) {
+                 Say(QStringLiteral("editor on %1 shows %2, Enter").arg(column, edit->text()));
+                 Press(Qt::Key_Return);
+                 return;
+             }
+             Say(QStringLiteral("editor on %1 shows %2, typed 4,25").arg(column, edit->text()));
+             Press(Qt::Key_A, Qt::ControlModifier);
+             Type(QStringLiteral("4,25"));
+             Grab(edit, "price-edit");
+             *typed = true;
+             Press(Qt::Key_Return);
+         },
+         [typed] { return *typed && !Editing(); }},
+        {"the saved row", [] { return !Editing() && ProductsList(); },
+         [product] {
+             CXListCtrl& list = *ProductsList();
+             Say(QStringLiteral("row: ") + RowText(list, RowOf(list, product)));
+             list.SetFocus();
+             Press(Qt::Key_F5);
+         }},
+        {"the list read again", [] { return ProductsList() != nullptr && !Editing(); },
+         [product] {
+             CXListCtrl& list = *ProductsList();
+             Say(QStringLiteral("read again: ") + RowText(list, RowOf(list, product)));
+         }},
+    };
+}
+
+// In the products window: the menu's "Εκτύπωση" (Ctrl+P; synthetic keys carry no Ctrl state
+// the list can read, so the command goes as the menu sends it), the print dialog's OK; the report goes to the PDF file the
+// dialog names (no printer is installed where the journeys run).
+std::vector<Step> PrintSteps()
+{
+    const auto output = std::make_shared<QString>();
+    return {
+        {"the print command", [] { return ProductsList() != nullptr && !Editing(); },
+         [] { ProductsList()->GetParent()->PostMessage(WM_COMMAND, ID_PHARMACY_RECORD_PRINT, 0); }},
+        {"the print dialog", [] { return ModalWith(IDC_PRN_WHERE) != nullptr; },
+         [output] {
+             CWnd* dialog = ModalWith(IDC_PRN_WHERE);
+             CString where;
+             dialog->GetDlgItemText(IDC_PRN_WHERE, where);
+             *output = where.qt();
+             Say(QStringLiteral("print dialog, output %1").arg(QFileInfo(*output).fileName()));
+             Grab(dialog->GetWidget(), "print");
+             Press(Qt::Key_Return);
+         }},
+        {"the printed report", [output] { return !Editing() && ModalWith(IDC_PRN_WHERE) == nullptr && QFileInfo(*output).size() > 0; },
+         [output] { Say(QStringLiteral("printed to %1").arg(QFileInfo(*output).fileName())); }},
+    };
+}
+
+// In the products window: the menu's "Εξαγωγή σε Excel"; then the workbook opened again, as
+// the spreadsheet shows it.
+std::vector<Step> ExportSteps()
+{
+    return {
+        {"the export command", [] { return ProductsList() != nullptr && !Editing(); },
+         [] { ProductsList()->GetParent()->PostMessage(WM_COMMAND, ID_PHARMACY_EXPORT, 0); }},
+        {"the exported workbook", [] { return !Editing() && QFileInfo::exists(CProductsView::ExportPath().qt()); },
+         [] {
+             const CString path = CProductsView::ExportPath();
+             Say(QStringLiteral("exported to %1").arg(QFileInfo(path.qt()).fileName()));
+             CCmExcelWr workbook;
+             if (!workbook.OpenFile(path)) {
+                 Say(QStringLiteral("the workbook does not open"));
+                 return;
+             }
+             for (const int row : {1, 4, 16}) {
+                 QStringList cells;
+                 for (const char* column : {"A", "B", "C"})
+                     cells << workbook.GetValue(1, CString(QStringLiteral("%1%2").arg(QLatin1String(column)).arg(row))).qt();
+                 const CString price = CString(QStringLiteral("D%1").arg(row));
+                 cells << (row == 1 ? workbook.GetValue(1, price).qt() : QString::number(workbook.GetdblValue(1, price), 'f', 2));
+                 Say(QStringLiteral("workbook row %1: %2").arg(row).arg(cells.join(QStringLiteral(" | "))));
+             }
+             workbook.Close();
+         }},
+    };
+}
+
+std::vector<Step> CloseSteps()
+{
+    return {{"the main window to close", [] { return Frame() != nullptr && !Editing(); },
+             [] {
+                 Say(QStringLiteral("closing the main window"));
+                 Frame()->PostMessage(WM_COMMAND, ID_PHARMACY_EXIT, 0);
+             }}};
+}
+
+std::vector<Step> Journey(const QString& name)
+{
+    std::vector<Step> steps = StartSteps();
+    if (name == QStringLiteral("edit-price")) {
+        const std::vector<Step> edit = EditPriceSteps();
+        steps.insert(steps.end(), edit.begin(), edit.end());
+    } else if (name == QStringLiteral("print")) {
+        const std::vector<Step> print = PrintSteps();
+        steps.insert(steps.end(), print.begin(), print.end());
+    } else if (name == QStringLiteral("export")) {
+        const std::vector<Step> export_ = ExportSteps();
+        steps.insert(steps.end(), export_.begin(), export_.end());
+    } else if (name != QStringLiteral("start")) {
+        return {};
+    }
+    const std::vector<Step> close = CloseSteps();
+    steps.insert(steps.end(), close.begin(), close.end());
+    return steps;
+}
+
+void Tick()
+{
+    if (!g_run)
+        return;
+    if (g_run->next >= g_run->steps.size()) {
+        g_finished = true;
+        g_run.reset();
+        return;
+    }
+    QTimer::singleShot(kTickMs, &Tick);
+    Step& step = g_run->steps[g_run->next];
+    if (step.done && step.acted && step.done()) {
+        g_run->clock.restart();
+        ++g_run->next;
+        g_finished = g_run->next == g_run->steps.size();
+        return;
+    }
+    if (!step.ready()) {
+        if (g_run->clock.elapsed() > kDeadlineMs) {
+            Say(QStringLiteral("stuck at: %1").arg(QString::fromUtf8(step.name)));
+            std::fflush(stdout);
+            std::_Exit(kExitStuck);
+        }
+        return;
+    }
+    g_run->clock.restart();
+    step.acted = true;
+    if (!step.done) {
+        ++g_run->next;
+        g_finished = g_run->next == g_run->steps.size();
+    }
+    step.act();
+}
+
+} // namespace
+
+QStringList JourneyNames()
+{
+    return {QStringLiteral("start"), QStringLiteral("edit-price"), QStringLiteral("print"), QStringLiteral("export")};
+}
+
+bool StartJourney(const QString& name, QString* error)
+{
+    std::vector<Step> steps = Journey(name);
+    if (steps.empty()) {
+        *error = QStringLiteral("no journey \"%1\" (known: %2)").arg(name, JourneyNames().join(QStringLiteral(", ")));
+        return false;
+    }
+    g_run = std::make_unique<Run>();
+    g_run->steps = std::move(steps);
+    g_run->clock.start();
+    g_finished = false;
+    QTimer::singleShot(kTickMs, &Tick);
+    return true;
+}
+
+int JourneyResult()
+{
+    return g_finished ? 0 : kExitStuck;
+}
+
+void Say(const QString& line)
+{
+    std::printf("seen: %s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace pharmacy

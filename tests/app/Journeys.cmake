@@ -1,0 +1,131 @@
+# The pharmacy's journeys, run by ctest from tests/package/CMakeLists.txt:
+#   cmake -DTV_SETTINGS=<settings.cmake> -DTV_STEP=build -P Journeys.cmake
+#       configures and builds tests/app against the prefix the install test made
+#   cmake -DTV_SETTINGS=<settings.cmake> -DTV_STEP=<journey> -DTV_BACKEND=sqlite|postgresql -P Journeys.cmake
+#       runs the journey offscreen in a new folder (so the program makes its data on its first
+#       start) and compares what the user saw; the PostgreSQL run is skipped without TV_PG_HOST
+cmake_minimum_required(VERSION 3.25)
+include(${TV_SETTINGS})
+
+set(prefix ${TV_WORK_DIR}/prefix)
+set(app_build ${TV_APP_BUILD_DIR})
+
+function(run what)
+  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "${what} failed (${_rc}):\n${_out}\n${_err}")
+  endif()
+  set(RUN_OUTPUT "${_out}" PARENT_SCOPE)
+endfunction()
+
+if(TV_STEP STREQUAL "build")
+  run("configuring the pharmacy" ${CMAKE_COMMAND} -C ${TV_CONSUMER_CACHE} -S ${TV_APP_SOURCE} -B ${app_build}
+      -G ${TV_GENERATOR} -DCMAKE_PREFIX_PATH=${prefix})
+  run("building the pharmacy" ${CMAKE_COMMAND} --build ${app_build})
+  return()
+endif()
+
+# What the user sees on each journey, in order; again_<journey>: what the next start (journey
+# start in the same folder) shows of it.
+set(seen_start
+  "seen: login dialog"
+  "seen: company dialog \"Επιλογή εταιρείας ή οικονομικής Χρήσης\""
+  "seen: company: ΦΑΡΜ01 | Φαρμακείο Παπαδόπουλου | 2026"
+  "seen: company: ΦΑΡΜ02 | Φαρμακείο Αλεξίου | 2026"
+  "seen: main window \"Φαρμακείο - Φαρμακείο Παπαδόπουλου\""
+  "seen: user ΜΑΡΙΑ in company ΦΑΡΜ01"
+  "seen: list \"Είδη φαρμακείου\": 15 rows on page 1 of 2"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90")
+set(seen_edit-price ${seen_start}
+  "seen: focus on ΑΣΠ01"
+  "seen: editor on Περιγραφή shows Aspirin 500mg 20 δισκία, Enter"
+  "seen: editor on Κατηγορία shows ΦΑΡ, Enter"
+  "seen: editor on Τιμή shows 3.90, typed 4,25"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
+  "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
+  "seen: closing the main window")
+set(again_edit-price "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25")
+set(seen_print ${seen_start}
+  "seen: print dialog, output Εκτύπωση.pdf"
+  "seen: printed to Εκτύπωση.pdf"
+  "seen: closing the main window")
+set(seen_export ${seen_start}
+  "seen: exported to Είδη φαρμακείου.xlsx"
+  "seen: workbook row 1: Κωδικός | Περιγραφή | Κατηγορία | Τιμή"
+  "seen: workbook row 4: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
+  "seen: workbook row 16: ΟΙΝ01 | Οινόπνευμα 70% 250ml | ΥΓΕ | 1.80"
+  "seen: closing the main window")
+# The windows the user answers through TV_TEST_ANSWERS: the export's closing box with OK.
+set(answers_export "msgbox:1")
+# What the report's PDF reads (pdftotext -layout), in order.
+set(pdf_print "Είδη φαρμακείου" "Κωδικός +Περιγραφή +Κατηγορία +Τιμή" "ΑΣΠ01 +Aspirin 500mg 20 δισκία +ΦΑΡ +3.90"
+              "ΟΙΝ01 +Οινόπνευμα 70% 250ml +ΥΓΕ +1.80" "Σελίδα 1 από 1")
+list(APPEND seen_start "seen: closing the main window")
+if(NOT DEFINED seen_${TV_STEP})
+  message(FATAL_ERROR "no journey ${TV_STEP}")
+endif()
+
+set(env QT_QPA_PLATFORM=offscreen)
+if(DEFINED answers_${TV_STEP})
+  list(APPEND env TV_TEST_ANSWERS=${answers_${TV_STEP}})
+else()
+  list(APPEND env --unset=TV_TEST_ANSWERS)
+endif()
+if(TV_BACKEND STREQUAL "postgresql")
+  if("$ENV{TV_PG_HOST}" STREQUAL "")
+    message("PostgreSQL half skipped: TV_PG_HOST is not set (scripts/pg-cluster start provides a server)")
+    return() # ctest counts the run as skipped by this message (SKIP_REGULAR_EXPRESSION)
+  endif()
+else()
+  list(APPEND env --unset=TV_PG_HOST)
+endif()
+# The passwords of this run: the user's and the built-in account's, made for it.
+string(RANDOM LENGTH 16 _user_password)
+string(RANDOM LENGTH 20 _tarvo_password)
+set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
+file(REMOVE_RECURSE ${folder})
+file(MAKE_DIRECTORY ${folder}/windows ${folder}/tmp)
+# The windows the user saw are kept as pictures beside the run's data.
+list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows
+     TMPDIR=${folder}/tmp)
+# Runs `journey` in the folder and checks that the user saw the lines of `expected`, in order.
+function(journey name expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E env ${env} ${app_build}/Pharmacy --journey ${name}
+                  WORKING_DIRECTORY ${folder} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err
+                  TIMEOUT 240)
+  message(STATUS "the journey ${name} on ${TV_BACKEND}:\n${_out}")
+  set(_at 0)
+  foreach(line IN LISTS ${expected})
+    string(SUBSTRING "${_out}" ${_at} -1 _rest)
+    string(FIND "${_rest}" "${line}" _found)
+    if(_found LESS 0)
+      message(FATAL_ERROR "the user did not see (after what came before): ${line}\nexit code ${_rc}\n${_out}\n${_err}")
+    endif()
+    math(EXPR _at "${_at} + ${_found}")
+  endforeach()
+  if(NOT _rc EQUAL 0)
+    message(FATAL_ERROR "the pharmacy ended with ${_rc}:\n${_out}\n${_err}")
+  endif()
+endfunction()
+
+journey(${TV_STEP} seen_${TV_STEP})
+foreach(window login companies products)
+  if(NOT EXISTS ${folder}/windows/pharmacy-${window}.png)
+    message(FATAL_ERROR "the ${window} window was not saved as a picture")
+  endif()
+endforeach()
+if(DEFINED pdf_${TV_STEP})
+  # The print dialog's PDF file (no printer is installed here) goes to the temporary folder.
+  find_program(PDFTOTEXT pdftotext REQUIRED)
+  run("reading the report" ${PDFTOTEXT} -layout ${folder}/tmp/Εκτύπωση.pdf -)
+  set(_text "${RUN_OUTPUT}")
+  foreach(pattern IN LISTS pdf_${TV_STEP})
+    if(NOT _text MATCHES "${pattern}")
+      message(FATAL_ERROR "the report does not read \"${pattern}\":\n${_text}")
+    endif()
+    string(REGEX REPLACE "^.*(${pattern})" "\\1" _text "${_text}")
+  endforeach()
+endif()
+if(DEFINED again_${TV_STEP})
+  journey(start again_${TV_STEP})
+endif()
