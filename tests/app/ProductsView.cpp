@@ -81,9 +81,10 @@ LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_COMMAND && m_List.GetSafeHwnd() &&
         std::find(std::begin(kListCommands), std::end(kListCommands), LOWORD(wParam)) != std::end(kListCommands))
         return m_List.SendMessage(WM_COMMAND, wParam, lParam);
-    // The list's report: the print dialog, then the pages to the printer or a PDF file.
+    // The list's report as the list draws it: the print dialog, then the pages to the printer
+    // or a PDF file (the editable list's own Print makes the text report for the preview).
     if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_RECORD_PRINT) {
-        m_List.Print();
+        m_List.CGLListCtrl::Print();
         return 0;
     }
     if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_PHARMACY_EXPORT) {
