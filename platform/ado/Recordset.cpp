@@ -169,6 +169,12 @@ _Recordset::_Recordset() : m_store(std::make_shared<tv::ado::RowStore>()), m_fie
 _Recordset::~_Recordset()
 {
     m_fields->DetachAll();
+    // The statements go before the connection they run on: when ours is its last reference,
+    // the connection closes here, and a statement still open would keep its database open.
+    m_fetch.reset();
+    m_stream.reset();
+    m_nextResult.reset();
+    m_connection.Release();
 }
 
 void _Recordset::RequireOpenFetching() const

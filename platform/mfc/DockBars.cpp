@@ -144,7 +144,11 @@ CControlBar::~CControlBar()
     if (m_pFloatFrame) {
         if (GetSafeHwnd())
             DestroyWindow();
-        DropFloatFrame();
+        // Nothing of the floating window runs now (the bar is going, not its caption's handler):
+        // it goes at once, so it cannot outlive the program's last event loop.
+        CMiniFrameWnd* frame = m_pFloatFrame;
+        m_pFloatFrame = nullptr;
+        delete frame;
     }
 }
 

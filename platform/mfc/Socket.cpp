@@ -21,6 +21,7 @@
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
+#include <unordered_set>
 
 BOOL AfxSocketInit(void*)
 {
@@ -78,6 +79,21 @@ public:
         setEnabled(false);
         QObject::connect(this, &QSocketNotifier::activated, this, [this] { Activate(); });
     }
+    ~SocketDirectionNotifier() override { t_retired.erase(this); }
+    // Retires it on its own thread: switched off, cut, and deleted by the loop (or by the
+    // thread's end, whichever comes first).
+    void RetireHere()
+    {
+        Cut();
+        setEnabled(false);
+        t_retired.insert(this);
+        deleteLater();
+    }
+    static void DeleteRetired()
+    {
+        while (!t_retired.empty())
+            delete *t_retired.begin();   // its destructor takes it out
+    }
     void Activate() override
     {
         if (CAsyncSocket* owner = m_owner.load(std::memory_order_acquire))
@@ -92,6 +108,7 @@ public:
     }
 
 private:
+    static thread_local std::unordered_set<SocketDirectionNotifier*> t_retired;
     const std::thread::id m_home = std::this_thread::get_id();
     std::atomic<CAsyncSocket*> m_owner;
     void (CAsyncSocket::*m_handler)();
@@ -102,6 +119,13 @@ private:
 // Winsock's rule (one read notification until the owner reads) is kept in `wantRead`; the read
 // notifier itself is switched only when the owner's handler returns without reading. A handler
 // that reads (the usual case) leaves it on, so a stream of receives costs no notifier changes.
+thread_local std::unordered_set<SocketDirectionNotifier*> SocketDirectionNotifier::t_retired;
+
+void DeleteRetiredSocketNotifiers()
+{
+    SocketDirectionNotifier::DeleteRetired();
+}
+
 struct SocketNotifiers {
     SocketDirectionNotifier* read = nullptr;
     SocketDirectionNotifier* write = nullptr;
@@ -136,11 +160,10 @@ struct SocketNotifiers {
     {
         n->Cut();
         if (n->OnHomeThread()) {
-            n->setEnabled(false);
-            n->deleteLater();
+            n->RetireHere();
             return;
         }
-        QMetaObject::invokeMethod(n, [n] { n->setEnabled(false); n->deleteLater(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(n, [n] { n->RetireHere(); }, Qt::QueuedConnection);
     }
     static void Enable(SocketDirectionNotifier* n, bool on)
     {

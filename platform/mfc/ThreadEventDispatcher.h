@@ -42,6 +42,11 @@ public:
     virtual void Activate() = 0;
 };
 
+// Deletes the socket notifiers retired on the calling thread whose deferred deletion has not
+// run yet. A worker thread calls it as it ends: its loop may stop before Qt lets a deletion
+// through, and what is left would hold the thread's data for good.
+void DeleteRetiredSocketNotifiers();
+
 class ThreadEventDispatcher : public QAbstractEventDispatcher {
 public:
     // Throws std::system_error when no eventfd can be made.

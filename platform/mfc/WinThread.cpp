@@ -69,6 +69,7 @@ void ThreadControl::Run(std::shared_ptr<ThreadControl> control, CWinThread* thre
     t_thread = nullptr;
     thread->Delete();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DeleteRetiredSocketNotifiers();
     EndCurrentQueue();
     control->object->MarkExited(exitCode);
 }

@@ -59,7 +59,12 @@ protected:
         m_bar.SetWindowText(CString("Γραμμή εργαλείων"));
         Layout();
     }
-    void TearDown() override { m_site.DestroyWindow(); }
+    void TearDown() override
+    {
+        m_site.DestroyWindow();
+        // A bar docked back hands its floating window to the event loop to delete.
+        QCoreApplication::processEvents();
+    }
 
     void Layout() { m_site.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0); }
     CRect RectInSite(CWnd& wnd)

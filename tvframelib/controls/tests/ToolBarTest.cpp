@@ -8,6 +8,7 @@
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/params/GetPrmEditCtrl.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
 #include <QtWidgets/QWidget>
 #include <gtest/gtest.h>
@@ -368,5 +369,6 @@ TEST_F(ToolBarTest, FloatingWindowLosesItsSystemMenuOncePerFloat)
         ASSERT_TRUE(bar.Dock());
         m_host.RepositionBars(AFX_IDW_CONTROLBAR_FIRST, AFX_IDW_CONTROLBAR_LAST, 0);
         EXPECT_FALSE(bar.m_bNoSysMenu) << "docked again";
+        QCoreApplication::processEvents(); // the docked bar's floating window is deleted by the loop
     }
 }

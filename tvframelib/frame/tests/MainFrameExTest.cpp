@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -54,7 +55,8 @@ TEST_F(MainFrameEx, TheMenuBarCarriesTheNumberedMenu)
 
 TEST_F(MainFrameEx, EscClosesEvenWithChildrenOpen)
 {
-    auto* child = new CWnd;
+    std::vector<std::unique_ptr<CWnd>> children; // child windows go with the frame, their objects here
+    auto* child = children.emplace_back(std::make_unique<CWnd>()).get();
     ASSERT_TRUE(child->CreateEx(0, u"", u"Πελάτες", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame->m_wndMDIClient.GetSafeHwnd(), nullptr));
     MSG msg{frame->GetSafeHwnd(), WM_KEYDOWN, VK_ESCAPE, 0, 0, {0, 0}};
     CTVSession::m_bDisableEscKey = TRUE;
@@ -109,8 +111,9 @@ TEST_F(MainFrameEx, TabbedGroupsDateBarResetAndCaptionBitmap)
 
 TEST_F(MainFrameEx, TheWindowsCommandOpensTheFrameworkDialog)
 {
+    std::vector<std::unique_ptr<CWnd>> children; // child windows go with the frame, their objects here
     for (const char* title : {"Πελάτες", "Είδη"}) {
-        auto* child = new CWnd;
+        auto* child = children.emplace_back(std::make_unique<CWnd>()).get();
         ASSERT_TRUE(child->CreateEx(0, u"", CString(title).GetString(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
                                     frame->m_wndMDIClient.GetSafeHwnd(), nullptr));
         frame->m_wndMDIClient.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetSafeHwnd()));

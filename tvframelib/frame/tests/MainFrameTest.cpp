@@ -14,6 +14,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -98,8 +99,9 @@ TEST_F(MainFrame, TheMenuIsNumberedAndGetsTheWindowMenu)
     EXPECT_EQ(Labels(window), (std::vector<CString>{CString("&1. Σε παράθεση"), CString("&2. Τακτοποίηση")}));
 
     // two children: cascade, tile, the separator and two windows, then the manager's item
+    std::vector<std::unique_ptr<CWnd>> children; // child windows go with the frame, their objects here
     for (const char* title : {"Πελάτες", "Είδη"}) {
-        auto* child = new CWnd;
+        auto* child = children.emplace_back(std::make_unique<CWnd>()).get();
         ASSERT_TRUE(child->CreateEx(0, u"", CString(title).GetString(), WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 0, 0, 200, 150,
                                     frame->m_wndMDIClient.GetSafeHwnd(), nullptr));
         frame->m_wndMDIClient.SendMessage(WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child->GetSafeHwnd()));
@@ -143,10 +145,11 @@ TEST_F(MainFrame, EscClosesOnlyAnEmptyApplication)
         {"one child open", true, FALSE, false},
         {"Esc switched off", false, TRUE, false},
     };
+    std::vector<std::unique_ptr<CWnd>> children; // child windows go with the frame, their objects here
     for (const Case& c : cases) {
         auto frame = NewFrame();
         if (c.child) {
-            auto* child = new CWnd;
+            auto* child = children.emplace_back(std::make_unique<CWnd>()).get();
             child->CreateEx(0, u"", u"Πελάτες", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, frame->m_wndMDIClient.GetSafeHwnd(), nullptr);
         }
         CTVSession::m_bDisableEscKey = c.disabled;

@@ -117,6 +117,7 @@ TEST_F(ExcelTest, WriterChangesWorksheetsAsExcelSeesThem)
     ASSERT_TRUE(xl.SetValue(1, CString("A3"), CString("Α")));
     ASSERT_TRUE(xl.SetValue(2, CString("A3"), CString("Β")));
     EXPECT_EQ(xl.GetNextFreeWorksheet(), 3);
+    app->Release();   // the application Create started is ours to release
 }
 
 TEST_F(ExcelTest, SavesAsWorkbookOrCommaSeparatedTextAndKeepsTheWorkbookOpen)
@@ -166,6 +167,9 @@ TEST_F(ExcelTest, SavesAsWorkbookOrCommaSeparatedTextAndKeepsTheWorkbookOpen)
     EXPECT_FALSE(CCmExcelWr().OpenFile(CString("C:\\Out\\none.xlsx")));
     EXPECT_TRUE(reader.Close());
     EXPECT_TRUE(xl.Close());
+    for (CCmExcelWr* started : {&xl, &reader})
+        if (LPDISPATCH app = started->GetAppDispatch())
+            app->Release();
 }
 
 TEST_F(ExcelTest, WithoutExcelEveryOperationFailsQuietly)
@@ -232,6 +236,7 @@ TEST_F(ExcelTest, TheDesktopGetsWorkbooksUnderANameThatSaysWhatTheyHold)
         const QString expected = QFileInfo(Native(name)).completeBaseName() + QStringLiteral(".xlsx");
         EXPECT_EQ(m_shown, QStringList{expected}) << name;
         EXPECT_TRUE(xl.Close());
+        xl.GetAppDispatch()->Release();
     }
 }
 

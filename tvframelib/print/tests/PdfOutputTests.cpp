@@ -48,8 +48,11 @@ BOOL PrintHtml()
 BOOL PrintWorkbook()
 {
     CCmExcelWr xl;
-    return xl.Create() && xl.SetValue(1, CString("A1"), CString("Ασπιρίνη")) && xl.SetValue(1, CString("B1"), CString("ΦΠΑ"))
-        && xl.PrintOutWorkSheet(1, CString());
+    const BOOL printed = xl.Create() && xl.SetValue(1, CString("A1"), CString("Ασπιρίνη"))
+                         && xl.SetValue(1, CString("B1"), CString("ΦΠΑ")) && xl.PrintOutWorkSheet(1, CString());
+    if (LPDISPATCH app = xl.GetAppDispatch())
+        app->Release();   // the started application is the caller's
+    return printed;
 }
 
 BOOL PrintDocument(const QString& textFile)
