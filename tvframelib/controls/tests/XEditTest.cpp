@@ -35,6 +35,8 @@ protected:
         first.SetFocus();
         owner.Clear();
     }
+    // A closed calendar is deleted when the event loop comes back: it comes back once more here.
+    void TearDown() override { QCoreApplication::processEvents(); }
 
     static std::string Text(const CWnd& w)
     {
