@@ -36,11 +36,15 @@ struct HeaderOnList {
         list.GetHeaderCtrl()->GetClientRect(&client);
         return client.Height();
     }
-    int FirstRowTop() const
+    // The first row's top less the header's bottom, both in the list's coordinates.
+    int RowGap() const
     {
         CRect row;
         list.GetItemRect(0, &row, 0);
-        return row.top;
+        CRect header;
+        list.GetHeaderCtrl()->GetWindowRect(&header);
+        list.ScreenToClient(&header);
+        return row.top - header.bottom;
     }
 };
 
@@ -219,7 +223,7 @@ TEST(HeaderCtrl, LayoutPlacesTheHeaderAndTheRowsStartBelowIt)
     EXPECT_EQ(place.cy, h);
     EXPECT_EQ(area.top, 20 + h);
     EXPECT_EQ(area.bottom, 220);
-    EXPECT_EQ(f.FirstRowTop(), h);
+    EXPECT_EQ(f.RowGap(), 0);
 
     // A header that answers the layout otherwise moves the rows.
     TallHeader tall;
@@ -228,7 +232,7 @@ TEST(HeaderCtrl, LayoutPlacesTheHeaderAndTheRowsStartBelowIt)
     f.list.MoveWindow(0, 0, 360, 181);
     QApplication::processEvents();
     EXPECT_EQ(f.HeaderHeight(), 50);
-    EXPECT_EQ(f.FirstRowTop(), 50);
+    EXPECT_EQ(f.RowGap(), 0);
     tall.UnsubclassWindow();
 }
 

@@ -82,9 +82,13 @@ TEST(GLHeaderCtrl, TheListsHeaderWindowLaysOutItsCaptionLines)
         ASSERT_TRUE(::SendMessage(header->GetSafeHwnd(), HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout)));
         EXPECT_EQ(place.cy, expected);
         EXPECT_EQ(area.top, expected);
+        CRect shown;
+        header->GetWindowRect(&shown);
+        f.list.ScreenToClient(&shown);
+        EXPECT_EQ(shown.Height(), expected);
         CRect row;
         ASSERT_TRUE(f.list.GetItemRect(0, &row, 0));
-        EXPECT_EQ(row.top, expected);
+        EXPECT_EQ(row.top, shown.bottom);
     }
 }
 
