@@ -64,17 +64,8 @@ constexpr DWORD CBRS_ALIGN_ANY = CBRS_ALIGN_TOP | CBRS_ALIGN_BOTTOM;
 constexpr UINT AFX_IDW_DOCKBAR_TOP = 0xE81B;
 constexpr UINT AFX_IDW_DOCKBAR_BOTTOM = 0xE81D;
 
-// Sent to a bar before the layer moves or sizes it; a handler may change the new place.
-constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
-struct WINDOWPOS {
-    HWND hwnd;
-    HWND hwndInsertAfter;
-    int x;
-    int y;
-    int cx;
-    int cy;
-    UINT flags;
-};
+// WM_WINDOWPOSCHANGING (WinUser.h) is sent to a bar before the layer moves or sizes it; a
+// handler may change the new place.
 
 class CMiniFrameWnd;
 constexpr DWORD CCS_ADJUSTABLE = 0x0020;

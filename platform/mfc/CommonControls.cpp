@@ -140,6 +140,33 @@ private:
     QCheckBox* m_check = nullptr;
 };
 
+BOOL ListViewDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    auto* v = qobject_cast<ListView*>(data.widget.data());
+    if (!v)
+        return FALSE;
+    const HWND header = v->Header()->Handle();
+    switch (message) {
+    case LVM_GETHEADER:
+        *result = reinterpret_cast<LRESULT>(header);
+        return TRUE;
+    case WM_SETFONT:
+        // The header shows the list's font; the list keeps it as every window does.
+        ::SendMessage(header, WM_SETFONT, wParam, lParam);
+        return FALSE;
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+        if (!nm || nm->hdr.hwndFrom != header || nm->hdr.code != HDN_ITEMCLICK)
+            return FALSE;
+        listViewNotify(data.handle, v, LVN_COLUMNCLICK, -1, nm->iItem);
+        *result = 0;
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
 QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString&)
 {
     const HWND h = data.handle;
@@ -181,8 +208,14 @@ QWidget* MakeCommonControl(WindowData& data, QWidget* parent, const QString&)
         QObject::connect(v, &QAbstractItemView::doubleClicked, v, [h, v](const QModelIndex& index) {
             listViewNotify(h, v, NM_DBLCLK, index.row(), index.column());
         });
-        QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, v, [h, v](int logical) {
-            listViewNotify(h, v, LVN_COLUMNCLICK, -1, logical);
+        // A click on a caption: the header tells the list (HDN_ITEMCLICK), the list its parent.
+        MakeHeaderWindow(data, v->Header());
+        const HWND header = v->Header()->Handle();
+        QObject::connect(v->horizontalHeader(), &QHeaderView::sectionClicked, v, [header](int logical) {
+            NMHEADER nm{};
+            nm.hdr.code = HDN_ITEMCLICK;
+            nm.iItem = logical;
+            NotifyParentNm(header, &nm.hdr);
         });
         return v;
     }
@@ -629,6 +662,11 @@ RECT toRect(const QRect& r)
 }
 
 } // namespace
+
+CHeaderCtrl* CListCtrl::GetHeaderCtrl() const
+{
+    return dynamic_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(SendMessage(LVM_GETHEADER))));
+}
 
 int CListCtrl::InsertColumn(int column, LPCTSTR heading, int format, int width, int)
 {

@@ -332,6 +332,9 @@ QWidget* MakeTreeWidget(WindowData& data, QWidget* parent);
 // Implemented in AnimateCtrl.cpp.
 QWidget* MakeAnimateWidget(WindowData& data, QWidget* parent);
 BOOL AnimateDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+// Implemented in HeaderCtrl.cpp and CommonControls.cpp.
+BOOL HeaderDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+BOOL ListViewDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 QWidget* MakeWidgetForClass(WindowData& data, QWidget* parent, const QString& text)
 {
@@ -386,6 +389,8 @@ CWnd* NewObjectForClass(const QString& className)
         return new CScrollBar;
     if (c == QLatin1String("syslistview32"))
         return new CListCtrl;
+    if (c == QLatin1String("sysheader32"))
+        return new CHeaderCtrl;
     if (c == QLatin1String("systabcontrol32"))
         return new CTabCtrl;
     if (c == QLatin1String("systreeview32"))
@@ -416,6 +421,10 @@ BOOL ControlDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam
     if (k == QLatin1String("ipaddress") && IpAddressDefProc(data, message, wParam, lParam, result))
         return TRUE;
     if (k == QLatin1String("animate") && AnimateDefProc(data, message, wParam, lParam, result))
+        return TRUE;
+    if (k == QLatin1String("header"))
+        return HeaderDefProc(data, message, wParam, lParam, result);
+    if (k == QLatin1String("listview") && ListViewDefProc(data, message, wParam, lParam, result))
         return TRUE;
     switch (message) {
     case WM_SETTEXT: {

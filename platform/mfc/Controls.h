@@ -290,7 +290,6 @@ constexpr UINT LVIS_DROPHILITED = 0x8;
 constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
 constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
 constexpr UINT LVN_ENDLABELEDIT = LVN_FIRST - 6;
-constexpr UINT HDS_BUTTONS = 0x2;
 
 // Custom draw (NM_CUSTOMDRAW): drawing stages, answers and item states.
 constexpr DWORD CDDS_PREPAINT = 0x1;
@@ -410,6 +409,110 @@ struct NMDATETIMECHANGE {
     SYSTEMTIME st;
 };
 
+// ---- header ----------------------------------------------------------------------------------------
+// The column header of a report list view is a child window of the list ("SysHeader32", control
+// id 0, see CHeaderCtrl); LVM_GETHEADER gives its handle.
+constexpr UINT LVM_FIRST = 0x1000;
+constexpr UINT LVM_GETHEADER = LVM_FIRST + 31;
+constexpr UINT HDM_FIRST = 0x1200;
+constexpr UINT HDM_GETITEMCOUNT = HDM_FIRST + 0;
+constexpr UINT HDM_LAYOUT = HDM_FIRST + 5;
+constexpr UINT HDM_HITTEST = HDM_FIRST + 6;
+constexpr UINT HDM_GETITEMRECT = HDM_FIRST + 7;
+constexpr UINT HDM_GETITEM = HDM_FIRST + 11;   // the wide-character forms: TCHAR is UTF-16
+constexpr UINT HDM_SETITEM = HDM_FIRST + 12;
+constexpr DWORD HDS_HORZ = 0x0;
+constexpr DWORD HDS_BUTTONS = 0x2;
+constexpr DWORD HDS_HIDDEN = 0x8;
+constexpr UINT HDI_WIDTH = 0x1;
+constexpr UINT HDI_HEIGHT = HDI_WIDTH;
+constexpr UINT HDI_TEXT = 0x2;
+constexpr UINT HDI_FORMAT = 0x4;
+constexpr UINT HDI_LPARAM = 0x8;
+constexpr UINT HDI_ORDER = 0x80;
+constexpr int HDF_LEFT = 0x0;
+constexpr int HDF_RIGHT = 0x1;
+constexpr int HDF_CENTER = 0x2;
+constexpr int HDF_JUSTIFYMASK = 0x3;
+constexpr int HDF_STRING = 0x4000;
+constexpr UINT HHT_NOWHERE = 0x1;
+constexpr UINT HHT_ONHEADER = 0x2;
+constexpr UINT HHT_ONDIVIDER = 0x4;
+constexpr UINT HHT_ONDIVOPEN = 0x8;
+constexpr UINT HHT_ABOVE = 0x100;
+constexpr UINT HHT_BELOW = 0x200;
+constexpr UINT HHT_TORIGHT = 0x400;
+constexpr UINT HHT_TOLEFT = 0x800;
+
+struct HDITEM {
+    UINT mask;
+    int cxy;
+    LPTSTR pszText;
+    void* hbm;
+    int cchTextMax;
+    int fmt;
+    LPARAM lParam;
+    int iImage;
+    int iOrder;
+};
+using LPHDITEM = HDITEM*;
+
+// HDM_LAYOUT: in, prc is the rectangle the header is placed in; out, pwpos holds the header's
+// place and size and prc the rest of the rectangle below it.
+struct HDLAYOUT {
+    RECT* prc;
+    WINDOWPOS* pwpos;
+};
+using LPHDLAYOUT = HDLAYOUT*;
+
+struct HDHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    int iItem;
+};
+using LPHDHITTESTINFO = HDHITTESTINFO*;
+
+struct NMHEADER {
+    NMHDR hdr;
+    int iItem;
+    int iButton;
+    HDITEM* pitem;
+};
+using LPNMHEADER = NMHEADER*;
+
+// The header window. Every function sends the header message it stands for, so a class that
+// subclasses the header with its own message map (HDM_LAYOUT, WM_PAINT) is asked by the list
+// view and by callers alike.
+//  1. Items are the list's columns, by index (not display order); rectangles are in the header's
+//     client coordinates and follow the columns' display order and horizontal scrolling.
+//  2. HDM_LAYOUT's default places the header at the top of the rectangle with the height of
+//     one caption line (0 with HDS_HIDDEN, or while the list shows no header); the list view
+//     asks for it each time it lays its rows out, so an answer that makes the header taller
+//     moves the rows down.
+//  3. HDM_HITTEST reports a point within the divider margin of an item's right edge as on the
+//     divider of that item (HHT_ONDIVOPEN when the item has no width), a point on an item as on
+//     the header, a point beyond the last item as nowhere, and a point outside the window by
+//     its sides (iItem -1 for all but the first two).
+class CHeaderCtrl : public CWnd {
+    DECLARE_DYNAMIC(CHeaderCtrl)
+
+public:
+    int GetItemCount() const;
+    // FALSE for an index out of range.
+    BOOL GetItem(int index, HDITEM* item) const;
+    BOOL SetItem(int index, HDITEM* item);
+    BOOL GetItemRect(int index, LPRECT rect) const;
+    // The index of the item at the point, -1 when none (the flags say where the point lies).
+    int HitTest(LPHDHITTESTINFO info);
+    BOOL Layout(HDLAYOUT* layout);
+
+protected:
+    // The mouse state the header keeps for painting: whether the left button went down on the
+    // header and is still held, and the item under the mouse (-1: none).
+    BOOL IsMousePressed() const;
+    int GetHighlightedItem() const;
+};
+
 class CListCtrl : public CWnd {
     DECLARE_DYNAMIC(CListCtrl)
 
@@ -485,6 +588,9 @@ public:
     COLORREF GetBkColor() const;
     int GetSelectionMark() const { return m_selectionMark; }
     int SetSelectionMark(int index);
+    // The list's header window (LVM_GETHEADER): the object attached to it, the plain header or
+    // the one that subclassed it; null for a list without a window.
+    CHeaderCtrl* GetHeaderCtrl() const;
     // A cell's text; with LVS_OWNERDATA a derived class serves the texts by overriding this
     // (the view asks only for the cells it paints).
     virtual CString GetItemText(int index, int subItem) const;

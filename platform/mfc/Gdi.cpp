@@ -13,6 +13,7 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
+#include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QWidget>
 
 #include <cmath>
@@ -1663,6 +1664,9 @@ CPaintDC::CPaintDC(CWnd* wnd)
     QWidget* w = wnd ? wnd->GetWidget() : nullptr;
     if (!w)
         return;
+    // A scroll area (a list's header) paints in its viewport, the client area.
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(w))
+        w = area->viewport();
     m_ps.rcPaint = RECT{0, 0, w->width(), w->height()};
     BeginOn(w);
     if (CFont* f = wnd->GetFont())

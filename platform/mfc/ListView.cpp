@@ -150,6 +150,7 @@ int ListModel::InsertColumn(int at, const QString& caption, int format)
     beginInsertColumns(QModelIndex(), at, at);
     m_captions.insert(m_captions.begin() + at, caption);
     m_formats.insert(m_formats.begin() + at, format);
+    m_headerData.insert(m_headerData.begin() + at, 0);
     for (ListRow& r : m_rows) {
         if (static_cast<size_t>(at) < r.texts.size())
             r.texts.insert(r.texts.begin() + at, QString());
@@ -167,6 +168,7 @@ bool ListModel::RemoveColumn(int column)
     beginRemoveColumns(QModelIndex(), column, column);
     m_captions.erase(m_captions.begin() + column);
     m_formats.erase(m_formats.begin() + column);
+    m_headerData.erase(m_headerData.begin() + column);
     for (ListRow& r : m_rows) {
         if (static_cast<size_t>(column) < r.texts.size())
             r.texts.erase(r.texts.begin() + column);
@@ -200,6 +202,19 @@ void ListModel::SetFormat(int column, int format)
     m_formats[static_cast<size_t>(column)] = format;
     if (Rows() > 0)
         emit dataChanged(index(0, column), index(Rows() - 1, column), {Qt::TextAlignmentRole});
+}
+
+LPARAM ListModel::HeaderData(int column) const
+{
+    return column >= 0 && column < Columns() ? m_headerData[static_cast<size_t>(column)] : 0;
+}
+
+bool ListModel::SetHeaderData(int column, LPARAM value)
+{
+    if (column < 0 || column >= Columns())
+        return false;
+    m_headerData[static_cast<size_t>(column)] = value;
+    return true;
 }
 
 void ListModel::SetOwnerCount(int count)
@@ -447,7 +462,7 @@ bool ListModel::Arrange(const std::vector<int>& order)
     return true;
 }
 
-// ---- header ---------------------------------------------------------------------------------------
+// ---- header widget ------------------------------------------------------------------------------
 
 ListHeader::ListHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent)
 {
@@ -490,19 +505,12 @@ void ListHeader::leaveEvent(QEvent* event)
     QHeaderView::leaveEvent(event);
 }
 
-void ListHeader::SetSectionPainter(SectionPainter painter)
+void ListHeader::SetLayoutHeight(int height)
 {
-    m_painter = std::move(painter);
-    viewport()->update();
-}
-
-void ListHeader::SetLines(int lines, int lineHeight)
-{
-    m_lines = std::max(1, lines);
-    m_lineHeight = lineHeight;
+    if (height == m_layoutHeight)
+        return;
+    m_layoutHeight = height;
     updateGeometry();
-    if (auto* view = qobject_cast<ListView*>(parentWidget()))
-        view->RefreshGeometry();
 }
 
 void ListHeader::SetFixedSection(int logical, bool fixed)
@@ -520,33 +528,36 @@ bool ListHeader::FixedSection(int logical) const
 QSize ListHeader::sizeHint() const
 {
     QSize s = QHeaderView::sizeHint();
-    if (m_lines > 1 && m_lineHeight > 0)
-        s.setHeight(m_lines * m_lineHeight);
+    if (m_layoutHeight >= 0)
+        s.setHeight(m_layoutHeight);
     return s;
 }
 
-void ListHeader::paintSection(QPainter* painter, const QRect& rect, int logical) const
+int ListHeader::DividerMargin() const
 {
-    if (m_painter) {
-        m_painter(painter, rect, logical);
-        return;
-    }
-    QHeaderView::paintSection(painter, rect, logical);
+    return std::max(1, style()->pixelMetric(QStyle::PM_HeaderGripMargin, nullptr, this));
 }
 
 void ListHeader::paintEvent(QPaintEvent* event)
 {
-    QHeaderView::paintEvent(event);
-    if (!m_painter)
+    auto data = FindWindowData(m_hwnd);
+    if (!data || !data->alive || m_paint) {
+        QHeaderView::paintEvent(event);
         return;
-    // The part beyond the last section is painted as an empty item.
-    int right = 0;
-    for (int i = 0; i < count(); ++i)
-        right = std::max(right, sectionViewportPosition(i) + sectionSize(i));
-    if (right < viewport()->width()) {
-        QPainter p(viewport());
-        m_painter(&p, QRect(right, 0, viewport()->width() - right + 1, viewport()->height()), -1);
     }
+    m_paint = event;
+    CallWindowProc(m_hwnd, WM_PAINT, 0, 0);
+    m_paint = nullptr;
+}
+
+void ListHeader::PaintDefault()
+{
+    QPaintEvent* event = m_paint;
+    if (!event)
+        return;
+    m_paint = nullptr;   // once: a second default in the same paint finds nothing to do
+    QHeaderView::paintEvent(event);
+    m_paint = event;
 }
 
 // ---- delegate: the custom-draw protocol ---------------------------------------------------------------
@@ -691,6 +702,25 @@ ListView::ListView(HWND hwnd, QWidget* parent)
 void ListView::RefreshGeometry()
 {
     updateGeometries();
+}
+
+int ListView::LayoutHeader() const
+{
+    if (!m_header->Handle())
+        return -1;
+    RECT area{0, 0, width(), height()};
+    WINDOWPOS place{};
+    HDLAYOUT layout{&area, &place};
+    if (!::SendMessage(m_header->Handle(), HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout)))
+        return -1;
+    return std::max(0, place.cy);
+}
+
+void ListView::updateGeometries()
+{
+    // The rows start below the header's height, as its window lays it out.
+    m_header->SetLayoutHeight(LayoutHeader());
+    QTableView::updateGeometries();
 }
 
 void ListView::SelectRow(int row, bool select)

@@ -27,6 +27,9 @@
 //  7. A row's source value stays with the row (through sorts, and when its texts are stored), so
 //     the control's owner can find by it what the row was made from; rows made otherwise have
 //     kNoSource until SetSource gives them one.
+//  8. The header is a window of its own (ListHeader, CHeaderCtrl): a column is a header item,
+//     its caption, format and width are the item's, and the view's rows start below the height
+//     the header window answers to HDM_LAYOUT.
 #pragma once
 
 #include "platform/mfc/Controls.h"
@@ -39,6 +42,8 @@
 #include <vector>
 
 namespace tv {
+
+struct WindowData;
 
 struct ListRow {
     std::vector<QString> texts;
@@ -72,6 +77,9 @@ public:
     void SetCaption(int column, const QString& caption);
     int Format(int column) const;
     void SetFormat(int column, int format);
+    // The application value of a column's header item (HDI_LPARAM); 0 out of range.
+    LPARAM HeaderData(int column) const;
+    bool SetHeaderData(int column, LPARAM value);
 
     // Rows.
     bool OwnerData() const { return m_ownerData; }
@@ -131,6 +139,7 @@ private:
     TextSource m_textSource;
     std::vector<QString> m_captions;
     std::vector<int> m_formats;
+    std::vector<LPARAM> m_headerData;
     std::vector<ListRow> m_rows;
     int m_announced = 0;          // stored rows the views know of
     bool m_flushQueued = false;
@@ -141,24 +150,31 @@ private:
     CImageList* m_images = nullptr;
 };
 
-// The header: paints through the painter a control gives it (the report list's own header),
-// else as Qt does; its height follows the number of caption lines it is told.
+// The widget of the list's header window (CHeaderCtrl, see Controls.h). It paints through the
+// window (WM_PAINT, whose default is Qt's own painting of the header) and is as high as the
+// window's answer to HDM_LAYOUT, which the list view asks for each time it lays out.
 class ListHeader : public QHeaderView {
 public:
-    using SectionPainter = std::function<void(QPainter*, const QRect&, int logical)>;
     explicit ListHeader(QWidget* parent);
-    void SetSectionPainter(SectionPainter painter);
-    void SetLines(int lines, int lineHeight);
+    HWND Handle() const { return m_hwnd; }
+    void SetHandle(HWND hwnd) { m_hwnd = hwnd; }
+    // The height of one caption line, as Qt lays the header out.
+    int DefaultHeight() const { return QHeaderView::sizeHint().height(); }
+    // The height HDM_LAYOUT answered (-1: not asked yet, the default height).
+    void SetLayoutHeight(int height);
+    // Qt's own painting of the paint event in progress (once per event; nothing outside one).
+    void PaintDefault();
+    // The margin on either side of an item's right edge that counts as its divider.
+    int DividerMargin() const;
     void SetFixedSection(int logical, bool fixed);
     bool FixedSection(int logical) const;
     QSize sizeHint() const override;
     // The section under the mouse (-1: none) and whether the left button went down on the
-    // header and is still held: a painter draws the hot and pressed faces from them.
+    // header and is still held: the window paints the hot and pressed faces from them.
     int HotSection() const { return m_hot; }
     bool MousePressed() const { return m_pressed; }
 
 protected:
-    void paintSection(QPainter* painter, const QRect& rect, int logical) const override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -168,12 +184,18 @@ protected:
 private:
     void SetHot(int section, bool pressed);
 
-    SectionPainter m_painter;
+    HWND m_hwnd = nullptr;
+    QPaintEvent* m_paint = nullptr;   // the paint event the window is handling
+    int m_layoutHeight = -1;
     int m_hot = -1;
     bool m_pressed = false;
-    int m_lines = 1;
-    int m_lineHeight = 0;
 };
+
+// Makes the header window of a list view over its header widget: a child of the list with id
+// 0, attached to a plain CHeaderCtrl that a caller may replace by subclassing it.
+void MakeHeaderWindow(WindowData& list, ListHeader* header);
+// The header window's default processing (HDM_ messages, WM_PAINT); FALSE for other messages.
+BOOL HeaderDefProc(WindowData& data, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
 
 class ListView : public QTableView {
     Q_OBJECT
@@ -183,8 +205,11 @@ public:
     ListModel* Model() const { return m_model; }
     ListHeader* Header() const { return m_header; }
     HWND Handle() const { return m_hwnd; }
-    // Lays the header and the viewport out again (after the header's height changed).
+    // Lays the header and the viewport out again (after the header's layout changed).
     void RefreshGeometry();
+    // The header's place for the view's present size, from the header window's HDM_LAYOUT;
+    // the height -1 when the header has no window yet.
+    int LayoutHeader() const;
     // Selection helpers over whole rows; silent (no notification).
     void SelectRow(int row, bool select);
     bool RowSelected(int row) const;
@@ -202,6 +227,7 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    void updateGeometries() override;
 
 private:
     HWND m_hwnd;

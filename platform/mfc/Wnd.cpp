@@ -22,8 +22,6 @@ using namespace tv;
 
 namespace {
 
-constexpr const char* kHandleProperty = "tvHwnd";
-
 QWidget* widgetOf(HWND hwnd)
 {
     auto data = FindWindowData(hwnd);

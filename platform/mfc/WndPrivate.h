@@ -31,6 +31,9 @@ namespace tv {
 
 struct ThreadQueue;
 
+// The property of a window's widget that holds its handle.
+constexpr const char* kHandleProperty = "tvHwnd";
+
 // A message sent from another thread, or a call to run on the queue's thread.
 struct SentItem {
     MSG msg{};

@@ -175,6 +175,9 @@ constexpr UINT LVN_DELETEALLITEMS = LVN_FIRST - 4;
 constexpr UINT LVN_COLUMNCLICK = LVN_FIRST - 8;
 constexpr UINT LVN_KEYDOWN = LVN_FIRST - 55;
 constexpr UINT LVN_GETDISPINFO = LVN_FIRST - 77;
+constexpr UINT HDN_FIRST = 0u - 300u;
+constexpr UINT HDN_ITEMCLICK = HDN_FIRST - 22;
+constexpr UINT HDN_BEGINTRACK = HDN_FIRST - 26;
 constexpr UINT TCN_FIRST = 0u - 550u;
 constexpr UINT TCN_KEYDOWN = TCN_FIRST - 0;
 constexpr UINT TCN_SELCHANGE = TCN_FIRST - 1;
@@ -413,6 +416,18 @@ constexpr UINT SWP_HIDEWINDOW = 0x0080;
 #define HWND_TOPMOST (reinterpret_cast<HWND>(-1))
 #define HWND_NOTOPMOST (reinterpret_cast<HWND>(-2))
 #define HWND_MESSAGE (reinterpret_cast<HWND>(-3))
+
+// A window's place and size: WM_WINDOWPOSCHANGING, and the header's HDM_LAYOUT answer.
+constexpr UINT WM_WINDOWPOSCHANGING = 0x0046;
+struct WINDOWPOS {
+    HWND hwnd;
+    HWND hwndInsertAfter;
+    int x;
+    int y;
+    int cx;
+    int cy;
+    UINT flags;
+};
 #define HWND_BROADCAST (reinterpret_cast<HWND>(0xffff))
 
 // GetWindow relations.

@@ -1,9 +1,14 @@
 // The report list's header (see GLHeaderCtrl.h).
 #include "tvframelib/lists/GLHeaderCtrl.h"
 
-#include "platform/mfc/ListView.h"
+#include <algorithm>
 
-#include <QtGui/QPainter>
+IMPLEMENT_DYNCREATE(CGLHeaderCtrl, CHeaderCtrl)
+
+BEGIN_MESSAGE_MAP(CGLHeaderCtrl, CHeaderCtrl)
+    ON_WM_PAINT()
+    ON_MESSAGE(HDM_LAYOUT, OnLayout)
+END_MESSAGE_MAP()
 
 namespace {
 
@@ -16,11 +21,6 @@ DWORD Bit(int column)
 
 } // namespace
 
-CGLHeaderCtrl::~CGLHeaderCtrl()
-{
-    Attach(nullptr);
-}
-
 CGLHeaderCtrl& CGLHeaderCtrl::operator=(const CGLHeaderCtrl& other)
 {
     m_dwSortAsc = other.m_dwSortAsc;
@@ -28,7 +28,7 @@ CGLHeaderCtrl& CGLHeaderCtrl::operator=(const CGLHeaderCtrl& other)
     m_bArrowAlways = other.m_bArrowAlways;
     m_nOrderCol = other.m_nOrderCol;
     m_dwNoArrow = other.m_dwNoArrow;
-    Invalidate();
+    Repaint();
     return *this;
 }
 
@@ -38,7 +38,7 @@ int CGLHeaderCtrl::SetSortImage(int column, int direction)
     m_nOrderCol = column;
     m_nSortDir = direction;
     SetSortOrder(column, direction == 1);
-    Invalidate();
+    Repaint();
     return previous;
 }
 
@@ -55,7 +55,7 @@ int CGLHeaderCtrl::GetSortOrder(int column) const
 void CGLHeaderCtrl::SetDontShowSortArrow(int column, BOOL flag)
 {
     m_dwNoArrow = flag ? (m_dwNoArrow | Bit(column)) : (m_dwNoArrow & ~Bit(column));
-    Invalidate();
+    Repaint();
 }
 
 int CGLHeaderCtrl::GetDontShowSortArrow(int column) const
@@ -67,74 +67,80 @@ BOOL CGLHeaderCtrl::SetShowSortArrowAlways(BOOL always)
 {
     const BOOL previous = m_bArrowAlways;
     m_bArrowAlways = always;
-    Invalidate();
+    Repaint();
     return previous;
 }
 
-void CGLHeaderCtrl::Attach(tv::ListHeader* header)
+void CGLHeaderCtrl::Repaint()
 {
-    if (m_header)
-        m_header->SetSectionPainter(nullptr);
-    m_header = header;
-    if (!m_header)
-        return;
-    m_header->SetSectionPainter([this](QPainter* p, const QRect& r, int item) { Paint(p, r, item); });
-    SetHeaderLines(m_nHeaderLines);
-}
-
-void CGLHeaderCtrl::Invalidate()
-{
-    if (m_header)
-        m_header->viewport()->update();
-}
-
-int CGLHeaderCtrl::LayoutHeight() const
-{
-    if (!m_header)
-        return 0;
-    if (m_nHeaderLines <= 1)
-        return m_header->QHeaderView::sizeHint().height();
-    return m_nHeaderLines * m_header->fontMetrics().boundingRect(QStringLiteral("F")).height();
+    if (GetSafeHwnd())
+        Invalidate(TRUE);
 }
 
 void CGLHeaderCtrl::SetHeaderLines(int lines)
 {
     m_nHeaderLines = lines;
-    if (!m_header)
-        return;
-    const int line = m_header->fontMetrics().boundingRect(QStringLiteral("F")).height();
-    m_header->SetLines(lines, line);
-}
-
-int CGLHeaderCtrl::GetItemCount() const
-{
-    return m_header ? m_header->count() : 0;
+    Repaint();
 }
 
 CString CGLHeaderCtrl::GetItemText(int item) const
 {
-    if (!m_header || !m_header->model() || item < 0 || item >= m_header->count())
+    if (!GetSafeHwnd())
         return CString();
-    return CString(m_header->model()->headerData(item, Qt::Horizontal, Qt::DisplayRole).toString().left(254));
+    TCHAR text[255] = {};
+    HDITEM info{};
+    info.mask = HDI_TEXT;
+    info.pszText = text;
+    info.cchTextMax = 255;
+    return GetItem(item, &info) ? CString(text) : CString();
 }
 
-void CGLHeaderCtrl::Paint(QPainter* painter, const QRect& rect, int item)
+LRESULT CGLHeaderCtrl::OnLayout(WPARAM, LPARAM lParam)
 {
-    CDC dc;
-    dc.AttachPainter(painter);
-    const CRect r(rect.left(), rect.top(), rect.left() + rect.width(), rect.top() + rect.height());
-    if (item < 0)
-        OnFillBackground(&dc, r);
+    const LRESULT result = Default();
+    auto* layout = reinterpret_cast<HDLAYOUT*>(lParam);
+    if (m_nHeaderLines <= 1 || !result || !layout || !layout->prc || !layout->pwpos)
+        return result;
+    // One line is the height of "F" in the header's own font.
+    CClientDC dc(this);
+    CFont* font = CFont::FromHandle(reinterpret_cast<HFONT>(SendMessage(WM_GETFONT)));
+    CFont* old = font ? dc.SelectObject(font) : nullptr;
+    const int line = dc.GetTextExtent(CString("F")).cy;
+    if (old)
+        dc.SelectObject(old);
+    const int height = m_nHeaderLines * line;
+    layout->pwpos->cy = height;
+    layout->prc->top = layout->pwpos->y + height;
+    return result;
+}
+
+void CGLHeaderCtrl::OnPaint()
+{
+    CPaintDC dc(this);
+    CRect client;
+    GetClientRect(&client);
+    OnFillBackground(&dc, client);
     CGdiObject* old = dc.SelectStockObject(DEFAULT_GUI_FONT);
     dc.SetTextColor(GetSysColor(COLOR_BTNTEXT));
     dc.SetBkMode(TRANSPARENT);
-    // Pressed: the button went down on the header and the cursor is on this item; hot: the
-    // cursor is on it. The tail is neither.
-    const bool hot = item >= 0 && m_header->HotSection() == item;
-    OnDrawItem(&dc, item, r, hot && m_header->MousePressed(), hot);
+    // Pressed: the button went down on the header and the mouse is on this item; hot: the
+    // mouse is on it.
+    const int hot = GetHighlightedItem();
+    const BOOL pressed = IsMousePressed();
+    int right = client.left;
+    const int count = GetItemCount();
+    for (int i = 0; i < count; ++i) {
+        CRect rect;
+        if (!GetItemRect(i, &rect))
+            continue;
+        dc.IntersectClipRect(&rect);
+        OnDrawItem(&dc, i, rect, pressed && hot == i, hot == i);
+        dc.SelectClipRgn(nullptr);
+        right = std::max(right, static_cast<int>(rect.right));
+    }
+    OnDrawItem(&dc, -1, CRect(right, client.top, client.right + 1, client.bottom), FALSE, FALSE);
     if (auto* previous = dynamic_cast<CFont*>(old))
         dc.SelectObject(previous);
-    dc.ReleaseDevice();
 }
 
 void CGLHeaderCtrl::OnFillBackground(CDC* dc, CRect rect)

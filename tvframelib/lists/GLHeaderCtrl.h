@@ -1,28 +1,27 @@
 // CGLHeaderCtrl: the column header of every report list.
 //
 // It keeps the sort state of the list (per column the direction and whether the column shows a
-// sort arrow at all, the ordered column) and the number of caption lines, and paints the
-// captions itself: the ordered column bold in RGB(200, 0, 195) with a filled triangle as its
-// arrow, "\n" in a caption starting a new line; the item under the mouse is drawn hot (lighter)
-// and, while the button went down on the header and is held, pressed (sunk, darker). The bits of
-// column i are bit (i % 32).
-// The list attaches it to its view's header when it is initialised in report style.
+// sort arrow at all, the ordered column) and the number of caption lines, and is the header
+// window of the list once the list subclasses it (CGLListCtrl::OnInit, report style):
+//  1. WM_PAINT (OnPaint) paints the captions itself: the ordered column bold in RGB(200, 0, 195)
+//     with a filled triangle as its arrow, "\n" in a caption starting a new line; the item under
+//     the mouse is drawn hot (lighter) and, while the button went down on the header and is
+//     held, pressed (sunk, darker); the part beyond the last item is drawn as an empty item.
+//  2. HDM_LAYOUT (OnLayout) makes the header as high as its caption lines, so the list's rows
+//     start below the last line.
+//  3. The bits of column i are bit (i % 32). The state lives in the object, so it is kept
+//     before the header has a window and copied without one.
 #pragma once
 
-#include "platform/mfc/Gdi.h"
+#include "platform/mfc/Controls.h"
 
-class QPainter;
-class QRect;
+class CGLHeaderCtrl : public CHeaderCtrl {
+    DECLARE_DYNCREATE(CGLHeaderCtrl)
 
-namespace tv {
-class ListHeader;
-}
-
-class CGLHeaderCtrl {
 public:
     CGLHeaderCtrl() = default;
     CGLHeaderCtrl(const CGLHeaderCtrl&) = delete;
-    virtual ~CGLHeaderCtrl();
+    ~CGLHeaderCtrl() override = default;
     // Copies the sort state; not the number of caption lines.
     CGLHeaderCtrl& operator=(const CGLHeaderCtrl& other);
 
@@ -42,15 +41,9 @@ public:
     int GetDontShowSortArrow(int column) const;
     BOOL SetShowSortArrowAlways(BOOL always);
 
-    // Attaches to a view's header (null detaches); the header then paints through this object.
-    void Attach(tv::ListHeader* header);
-    tv::ListHeader* Header() const { return m_header; }
-    BOOL IsAttached() const { return m_header != nullptr; }
+    // The number of caption lines the header makes room for (from the next layout on).
     void SetHeaderLines(int lines);
-    // The header's height for its lines: lines × the height of "F" in its font (one line: the
-    // default height).
-    int LayoutHeight() const;
-    int GetItemCount() const;
+    // An item's caption (at most 254 characters); empty without a window or for a bad item.
     CString GetItemText(int item) const;
 
     // Draws one item (-1: the tail beyond the last item) into `rect`.
@@ -59,9 +52,13 @@ public:
     // The fill of an item's face in a state.
     static COLORREF FaceColour(BOOL pressed, BOOL highlighted);
 
-private:
-    void Paint(QPainter* painter, const QRect& rect, int item);
-    void Invalidate();
+protected:
+    void OnPaint();
+    // The default layout; with more than one caption line the header is that many times the
+    // height of "F" in its own font, and the rest of the rectangle starts below it.
+    LRESULT OnLayout(WPARAM wParam, LPARAM lParam);
+    DECLARE_MESSAGE_MAP()
 
-    tv::ListHeader* m_header = nullptr;
+private:
+    void Repaint();
 };

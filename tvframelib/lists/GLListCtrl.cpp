@@ -53,7 +53,7 @@ CGLListCtrl::~CGLListCtrl()
     m_pEditWnd = nullptr;
     for (auto& c : m_scrolls)
         QObject::disconnect(c);
-    m_HeaderCtrl.Attach(nullptr);
+    m_HeaderCtrl.UnsubclassWindow();   // the header window lives on with the list's window
 }
 
 CGLListCtrl& CGLListCtrl::operator=(const CGLListCtrl& other)
@@ -139,7 +139,7 @@ int CGLListCtrl::OnCreate(LPCREATESTRUCT cs)
 {
     if (CListCtrl::OnCreate(cs) == -1)
         return -1;
-    if (!m_HeaderCtrl.IsAttached())
+    if (!m_HeaderCtrl.GetSafeHwnd())
         OnInit(FALSE, FALSE, FALSE);
     return 0;
 }
@@ -177,13 +177,19 @@ void CGLListCtrl::ApplyStyles()
 
 void CGLListCtrl::AttachHeader()
 {
-    tv::ListView* v = View();
-    if (!v || m_HeaderCtrl.Header() == v->Header())
+    CHeaderCtrl* header = GetHeaderCtrl();
+    if (!header || header == &m_HeaderCtrl)
         return;
     m_HeaderCtrl.m_nHeaderLines = m_nHeaderLines;
-    m_HeaderCtrl.Attach(v->Header());
+    if (!m_HeaderCtrl.SubclassWindow(header->GetSafeHwnd()))
+        return;
+    m_HeaderCtrl.ModifyStyle(0, HDS_BUTTONS);
+    tv::ListView* v = View();
+    if (!v)
+        return;
     for (int i = 0; i < m_Columns.GetCount() && i < GetColumnCount(); ++i)
         v->Header()->SetFixedSection(i, m_Columns.GetColWidth(i) == 0);
+    v->RefreshGeometry();   // the header lays itself out now
 }
 
 // ---- columns ------------------------------------------------------------------------------------------
@@ -217,6 +223,8 @@ void CGLListCtrl::SetHeaderLines(int lines)
         return;
     m_nHeaderLines = lines;
     m_HeaderCtrl.SetHeaderLines(lines);
+    if (tv::ListView* v = View())
+        v->RefreshGeometry();   // the rows move below the taller header
 }
 
 void CGLListCtrl::SetAtColumnTitle(unsigned column, const CString& title)
@@ -544,8 +552,8 @@ void CGLListCtrl::OnSize(UINT type, int cx, int cy)
 {
     m_nClientWidth = cx;
     CListCtrl::OnSize(type, cx, cy);
-    if (m_HeaderCtrl.Header())
-        m_HeaderCtrl.Header()->viewport()->update();
+    if (m_HeaderCtrl.GetSafeHwnd())
+        m_HeaderCtrl.Invalidate();
 }
 
 BOOL CGLListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)

@@ -51,7 +51,7 @@ void CGLListCtrl::SetFocusedColumn(int column, BOOL absolute)
     if (!m_bSortEnabled && m_bAllRows)
         return;
     const int target = absolute ? column : m_HeaderCtrl.GetOrderColumn() + column;
-    if (!m_HeaderCtrl.IsAttached() || target < 0 || target >= GetColumnCount())
+    if (!m_HeaderCtrl.GetSafeHwnd() || target < 0 || target >= GetColumnCount())
         return;
     const int direction = m_HeaderCtrl.GetSortOrder(target);
     m_HeaderCtrl.SetSortImage(target, direction);

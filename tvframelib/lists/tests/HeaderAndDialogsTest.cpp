@@ -7,9 +7,11 @@
 #include "platform/mfc/ListView.h"
 #include "tests/support/GuiHelpers.h"
 
+#include <QtGui/QFontMetrics>
 #include <QtGui/QMouseEvent>
 #include <QtPrintSupport/QPrinterInfo>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QHeaderView>
 #include <QtWidgets/QScrollBar>
 #include <gtest/gtest.h>
 
@@ -56,6 +58,58 @@ TEST(GLHeaderCtrl, OrderedColumnIsPaintedInItsColourUnlessItHasNoArrow)
     EXPECT_GT(colourPixels(), 10);   // the caption and the arrow
     f.list.SetDontShowSortArrow(0, TRUE);
     EXPECT_EQ(colourPixels(), 0);
+}
+
+TEST(GLHeaderCtrl, TheListsHeaderWindowLaysOutItsCaptionLines)
+{
+    // One line keeps the header's default height; two make it twice the height of "F" in the
+    // header's font. The rows start below it either way.
+    for (const char* caption : {"Ποσότητα", "Ποσότητα\nπαραγγελίας"}) {
+        SCOPED_TRACE(caption);
+        ListOnParent f(0);
+        f.list.InsertColumnEx(0, CString(caption), LVCFMT_LEFT, 80);
+        f.list.AddRow("1");
+        QApplication::processEvents();
+        CHeaderCtrl* header = f.list.GetHeaderCtrl();   // LVM_GETHEADER: the subclassed header
+        ASSERT_EQ(header, f.list.GetGlHeaderCtrl());
+        auto* widget = dynamic_cast<tv::ListHeader*>(header->GetWidget());
+        ASSERT_NE(widget, nullptr);
+        const int expected =
+            f.list.GetHeaderLines() == 1 ? widget->DefaultHeight() : 2 * QFontMetrics(widget->font()).height();
+        RECT area{0, 0, 400, 250};
+        WINDOWPOS place{};
+        HDLAYOUT layout{&area, &place};
+        ASSERT_TRUE(::SendMessage(header->GetSafeHwnd(), HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout)));
+        EXPECT_EQ(place.cy, expected);
+        EXPECT_EQ(area.top, expected);
+        CRect shown;
+        header->GetWindowRect(&shown);
+        f.list.ScreenToClient(&shown);
+        EXPECT_EQ(shown.Height(), expected);
+        CRect row;
+        ASSERT_TRUE(f.list.GetItemRect(0, &row, 0));
+        EXPECT_EQ(row.top, shown.bottom);
+    }
+}
+
+TEST(GLHeaderCtrl, AClickOnACaptionSortsTheList)
+{
+    ListOnParent f(2);
+    for (const char* t : {"β", "α", "γ"})
+        f.list.AddRow(t, t);
+    QApplication::processEvents();
+    auto* header = qobject_cast<QHeaderView*>(f.list.GetHeaderCtrl()->GetWidget());
+    ASSERT_NE(header, nullptr);
+    QWidget* target = header->viewport();
+    const QPoint at(50, header->height() / 2);   // on the ordered column's caption
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, at, target->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &event);
+    }
+    EXPECT_EQ(f.list.GetSortOrder(0), 0);
+    EXPECT_EQ(f.list.GetItemText(0, 0), CString("γ"));
+    EXPECT_EQ(f.list.GetItemText(2, 0), CString("α"));
 }
 
 TEST(GLListCtrl, PairedListsScrollTogether)
