@@ -8,12 +8,15 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/ListsResource.h"
 #include "tvframelib/office/CmExcelWr.h"
+#include "tvframelib/params/GetPrmCtrl.h"
+#include "tvframelib/params/ParamsResource.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QTimer>
+#include <QtGui/QAction>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QLineEdit>
@@ -217,6 +220,19 @@ int RowOf(CListCtrl& list, const QString& code)
     return -1;
 }
 
+// In the products list: a click on the first row, then the arrows to the product (Home would
+// open the row for editing in this list).
+void FocusProduct(const QString& product)
+{
+    CXListCtrl& list = *ProductsList();
+    list.SetFocusedItem(0, TRUE, TRUE);
+    list.SetFocus();
+    const int target = RowOf(list, product);
+    for (int i = 0; i < list.GetItemCount() && list.GetFocusedItem() != target; ++i)
+        Press(list.GetFocusedItem() < target ? Qt::Key_Down : Qt::Key_Up);
+    Say(QStringLiteral("focus on %1").arg(list.GetItemText(list.GetFocusedItem(), 0).qt()));
+}
+
 // In the products list: to the price of a product, F2, a new price, Enter; then F5 reads the
 // list again.
 std::vector<Step> EditPriceSteps()
@@ -226,15 +242,7 @@ std::vector<Step> EditPriceSteps()
     return {
         {"the price cell", [] { return ProductsList() != nullptr && !Editing(); },
          [product] {
-             CXListCtrl& list = *ProductsList();
-             // a click on the first row, then the arrows to the product
-             // (Home would open the row for editing in this list)
-             list.SetFocusedItem(0, TRUE, TRUE);
-             list.SetFocus();
-             const int target = RowOf(list, product);
-             for (int i = 0; i < list.GetItemCount() && list.GetFocusedItem() != target; ++i)
-                 Press(list.GetFocusedItem() < target ? Qt::Key_Down : Qt::Key_Up);
-             Say(QStringLiteral("focus on %1").arg(list.GetItemText(list.GetFocusedItem(), 0).qt()));
+             FocusProduct(product);
              Press(Qt::Key_F2);
          }},
         // Enter leaves each cell as it is up to the price, where the new price is typed.
@@ -267,6 +275,118 @@ std::vector<Step> EditPriceSteps()
          [product] {
              CXListCtrl& list = *ProductsList();
              Say(QStringLiteral("read again: ") + RowText(list, RowOf(list, product)));
+         }},
+    };
+}
+
+// The product's record dialog, when it is the window in front (not the lookup over it).
+CWnd* ProductCard()
+{
+    return ModalWith(IDC_GETPRM_GRID) ? nullptr : ModalWith(IDC_PRODUCT_CATEGORY);
+}
+
+QString ItemText(CWnd* dialog, UINT id)
+{
+    CString text;
+    dialog->GetDlgItemText(id, text);
+    return text.qt();
+}
+
+void SayCard(CWnd* card)
+{
+    CString caption;
+    card->GetWindowText(caption);
+    Say(QStringLiteral("product card \"%1\": %2 | %3 | %4 %5 | %6")
+            .arg(caption.qt(), ItemText(card, IDC_PRODUCT_CODE), ItemText(card, IDC_PRODUCT_NAME), ItemText(card, IDC_PRODUCT_CATEGORY),
+                 ItemText(card, IDC_PRODUCT_CATEGORY_NAME), ItemText(card, IDC_PRODUCT_PRICE)));
+}
+
+// The product as the database holds it now.
+QString StoredProduct(const QString& code)
+{
+    try {
+        _CommandPtr command;
+        command.CreateInstance();
+        command->PutRefActiveConnection(CTVSession::m_ptrConnection);
+        command->PutCommandText(_bstr_t("SELECT KODIKOS, PERIGR, KATHG, TIMH FROM dbo.PRODUCTS WHERE KODIKOS = ?"));
+        command->GetParameters()->Append(command->CreateParameter(_bstr_t(""), adVarWChar, adParamInput, code.size(), _variant_t(CString(code))));
+        _RecordsetPtr rows = command->Execute(nullptr, nullptr, adCmdText);
+        if (rows->GetEOF())
+            return QStringLiteral("no row");
+        QStringList cells;
+        for (const char* field : {"KODIKOS", "PERIGR", "KATHG"})
+            cells << _bstr_t(rows->GetFields()->GetItem(_variant_t(field))->GetValue()).qt().trimmed();
+        cells << QString::number(static_cast<double>(rows->GetFields()->GetItem(_variant_t("TIMH"))->GetValue()), 'f', 2);
+        return cells.join(QStringLiteral(" | "));
+    } catch (const _com_error& e) {
+        return QStringLiteral("the row cannot be read: ") + e.Description().qt();
+    }
+}
+
+// In the products list: the product's record dialog from the window's menu, its category
+// emptied and browsed with the field's "..." button, a row of the lookup chosen with the arrows
+// and Enter, the dialog confirmed (its question answered Yes through TV_TEST_ANSWERS); then the
+// list and the database show the new category.
+std::vector<Step> RecordSteps()
+{
+    const QString product = QStringLiteral("ΑΣΠ01");
+    const QString category = QStringLiteral("ΣΥΜ");
+    return {
+        {"the product card command", [] { return ProductsList() != nullptr && !Editing(); },
+         [product] {
+             FocusProduct(product);
+             ProductsList()->GetParent()->PostMessage(WM_COMMAND, ID_PHARMACY_PRODUCT_CARD, 0);
+         }},
+        {"the product card", [] { return ProductCard() != nullptr; },
+         [] {
+             CWnd* card = ProductCard();
+             SayCard(card);
+             Grab(card->GetWidget(), "product");
+             CWnd* field = card->GetDlgItem(IDC_PRODUCT_CATEGORY);
+             field->SetFocus();
+             Press(Qt::Key_A, Qt::ControlModifier);
+             Press(Qt::Key_Backspace);
+             // the field's "..." button
+             for (QAction* action : field->GetWidget()->actions())
+                 if (action->text() == QStringLiteral("..."))
+                     action->trigger();
+         }},
+        {"the category lookup", [] { return ModalWith(IDC_GETPRM_GRID) != nullptr; },
+         [category] {
+             CWnd* lookup = ModalWith(IDC_GETPRM_GRID);
+             auto* grid = dynamic_cast<CListCtrl*>(lookup->GetDlgItem(IDC_GETPRM_GRID));
+             CString caption;
+             lookup->GetWindowText(caption);
+             QStringList rows;
+             for (int row = 0; row < grid->GetItemCount(); ++row)
+                 rows << RowText(*grid, row);
+             Say(QStringLiteral("lookup \"%1\": %2").arg(caption.qt(), rows.join(QStringLiteral(" / "))));
+             Grab(lookup->GetWidget(), "lookup");
+             grid->SetFocus();
+             const int target = RowOf(*grid, category);
+             for (int i = 0; i < grid->GetItemCount() && grid->GetNextItem(-1, LVNI_FOCUSED) != target; ++i)
+                 Press(grid->GetNextItem(-1, LVNI_FOCUSED) < target ? Qt::Key_Down : Qt::Key_Up);
+             Say(QStringLiteral("chose %1").arg(grid->GetItemText(grid->GetNextItem(-1, LVNI_FOCUSED), 0).qt()));
+             Press(Qt::Key_Return);
+         }},
+        {"the changed card", [category] { return ProductCard() != nullptr && ItemText(ProductCard(), IDC_PRODUCT_CATEGORY) == category; },
+         [] {
+             CWnd* card = ProductCard();
+             SayCard(card);
+             Grab(card->GetWidget(), "product-changed");
+             card->GetDlgItem(IDOK)->SetFocus();
+             Press(Qt::Key_Space);
+         }},
+        // the list reads its rows again once the dialog has closed
+        {"the list after the card",
+         [product, category] {
+             CXListCtrl* list = ProductCard() == nullptr && !Editing() ? ProductsList() : nullptr;
+             return list && RowOf(*list, product) >= 0 && list->GetItemText(RowOf(*list, product), 2).qt() == category;
+         },
+         [product] {
+             CXListCtrl& list = *ProductsList();
+             Say(QStringLiteral("row: ") + RowText(list, RowOf(list, product)));
+             Say(QStringLiteral("database: ") + StoredProduct(product));
          }},
     };
 }
@@ -339,6 +459,9 @@ std::vector<Step> Journey(const QString& name)
     if (name == QStringLiteral("edit-price")) {
         const std::vector<Step> edit = EditPriceSteps();
         steps.insert(steps.end(), edit.begin(), edit.end());
+    } else if (name == QStringLiteral("record")) {
+        const std::vector<Step> record = RecordSteps();
+        steps.insert(steps.end(), record.begin(), record.end());
     } else if (name == QStringLiteral("print")) {
         const std::vector<Step> print = PrintSteps();
         steps.insert(steps.end(), print.begin(), print.end());
@@ -391,7 +514,8 @@ void Tick()
 
 QStringList JourneyNames()
 {
-    return {QStringLiteral("start"), QStringLiteral("edit-price"), QStringLiteral("print"), QStringLiteral("export")};
+    return {QStringLiteral("start"), QStringLiteral("edit-price"), QStringLiteral("record"), QStringLiteral("print"),
+            QStringLiteral("export")};
 }
 
 bool StartJourney(const QString& name, QString* error)

@@ -8,7 +8,8 @@
 //     modal window (a dialog, an in-place editor) does not stop the journey: the next step runs
 //     inside that window's loop.
 //  2. With TV_PHARMACY_GRAB naming a folder, the windows the user sees are saved there as
-//     pharmacy-<window>.png (login, companies, products, price-edit).
+//     pharmacy-<window>.png (login, companies, products, price-edit, product,
+//     product-changed, lookup, print).
 //  3. A journey that waits longer than 60 s for a step prints "stuck at: <step>" and ends the
 //     program with exit code 3.
 #pragma once

@@ -45,6 +45,19 @@ set(seen_edit-price ${seen_start}
   "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
   "seen: closing the main window")
 set(again_edit-price "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25")
+set(seen_record ${seen_start}
+  "seen: focus on ΑΣΠ01"
+  "seen: product card \"Καρτέλα είδους"
+  ": ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ Φάρμακα | 3.90"
+  "seen: lookup \"Κατηγορίες ειδών\": ΚΑΛ | Καλλυντικά / ΣΥΜ | Συμπληρώματα διατροφής / ΥΓΕ | Υγειονομικό υλικό / ΦΑΡ | Φάρμακα"
+  "seen: chose ΣΥΜ"
+  ": ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ Συμπληρώματα διατροφής | 3.90"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90"
+  "seen: database: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90"
+  "seen: closing the main window")
+set(again_record "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90")
+# The record dialog's question whether to store the change, answered Yes.
+set(answers_record "msgbox:6")
 set(seen_print ${seen_start}
   "seen: print dialog, output Εκτύπωση.pdf"
   "seen: printed to Εκτύπωση.pdf"

@@ -29,6 +29,12 @@ struct Company {
 };
 constexpr Company kCompanies[] = {{"ΦΑΡΜ01", "Φαρμακείο Παπαδόπουλου", "PHARM01"}, {"ΦΑΡΜ02", "Φαρμακείο Αλεξίου", "PHARM02"}};
 
+struct Category {
+    const char* code;
+    const char* name;
+};
+constexpr Category kCategories[] = {{"ΦΑΡ", "Φάρμακα"}, {"ΣΥΜ", "Συμπληρώματα διατροφής"}, {"ΥΓΕ", "Υγειονομικό υλικό"}, {"ΚΑΛ", "Καλλυντικά"}};
+
 struct Product {
     const char* code;
     const char* name;
@@ -150,6 +156,10 @@ void FillCompany(const _ConnectionPtr& company, const Company& which)
                       .arg(Literal(QString::fromUtf8(which.code))));
     Exec(company, QStringLiteral("CREATE TABLE dbo.PRODUCTS (KODIKOS varchar(10) NOT NULL PRIMARY KEY, PERIGR varchar(60) NULL, "
                                  "KATHG varchar(4) NULL, TIMH decimal(14,2) NULL)"));
+    Exec(company, QStringLiteral("CREATE TABLE dbo.KATEGORIES (KODIKOS varchar(4) NOT NULL PRIMARY KEY, PERIGR varchar(40) NULL)"));
+    for (const Category& c : kCategories)
+        Exec(company, QStringLiteral("INSERT INTO dbo.KATEGORIES (KODIKOS, PERIGR) VALUES (%1, %2)")
+                          .arg(Literal(QString::fromUtf8(c.code)), Literal(QString::fromUtf8(c.name))));
     for (const Product& p : kProducts)
         Exec(company, QStringLiteral("INSERT INTO dbo.PRODUCTS (KODIKOS, PERIGR, KATHG, TIMH) VALUES (%1, %2, %3, %4)")
                           .arg(Literal(QString::fromUtf8(p.code)), Literal(QString::fromUtf8(p.name)), Literal(QString::fromUtf8(p.category)),

@@ -29,6 +29,10 @@ public:
     // The rows the list shows, under the column titles, as the workbook `path` (its one sheet
     // named after the window, prices as numbers); FALSE when the workbook cannot be written.
     BOOL ExportWorkbook(const CString& path);
+    // Reads the rows from the database again, a page of kPageSize at a time, from the first page.
+    void ReadRows();
+    // The record dialog of the focused product; a stored change is read back into the list.
+    void OpenCard();
     // Where the export goes: "Εξαγωγές\Είδη φαρμακείου.xlsx" in the current folder.
     static CString ExportPath();
 

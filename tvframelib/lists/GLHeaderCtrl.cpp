@@ -82,6 +82,11 @@ void CGLHeaderCtrl::Attach(tv::ListHeader* header)
     SetHeaderLines(m_nHeaderLines);
 }
 
+tv::ListHeader* CGLHeaderCtrl::Header() const
+{
+    return m_header.data();
+}
+
 void CGLHeaderCtrl::Invalidate()
 {
     if (m_header)

@@ -6,10 +6,14 @@
 // arrow, "\n" in a caption starting a new line; the item under the mouse is drawn hot (lighter)
 // and, while the button went down on the header and is held, pressed (sunk, darker). The bits of
 // column i are bit (i % 32).
-// The list attaches it to its view's header when it is initialised in report style.
+// The list attaches it to its view's header when it is initialised in report style. The header
+// window may go before this object (a list's window destroyed with its parent's): the object
+// then holds no header and paints nothing.
 #pragma once
 
 #include "platform/mfc/Gdi.h"
+
+#include <QtCore/QPointer>
 
 class QPainter;
 class QRect;
@@ -44,8 +48,9 @@ public:
 
     // Attaches to a view's header (null detaches); the header then paints through this object.
     void Attach(tv::ListHeader* header);
-    tv::ListHeader* Header() const { return m_header; }
-    BOOL IsAttached() const { return m_header != nullptr; }
+    // The attached header; null when none is attached or its window is gone.
+    tv::ListHeader* Header() const;
+    BOOL IsAttached() const { return !m_header.isNull(); }
     void SetHeaderLines(int lines);
     // The header's height for its lines: lines × the height of "F" in its font (one line: the
     // default height).
@@ -63,5 +68,5 @@ private:
     void Paint(QPainter* painter, const QRect& rect, int item);
     void Invalidate();
 
-    tv::ListHeader* m_header = nullptr;
+    QPointer<tv::ListHeader> m_header;
 };
