@@ -70,6 +70,26 @@ set(seen_export ${seen_start}
   "seen: closing the main window")
 # The windows the user answers through TV_TEST_ANSWERS: the export's closing box with OK.
 set(answers_export "msgbox:1")
+set(seen_backup ${seen_start}
+  "seen: menu Αρχείο: Αντίγραφο ασφαλείας... | Επαναφορά αντιγράφου... | Έξοδος"
+  "seen: dialog \"Αντίγραφο ασφαλείας της εταιρείας\": folder Αντίγραφα on a drive"
+  "seen: backups: 1 archive in Zipped"
+  "seen: editor on Τιμή shows 3.90, typed 4,25"
+  "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
+  "seen: dialog \"Επαναφορά αντιγράφου της εταιρείας\": folder Αντίγραφα on a drive"
+  "seen: file dialog: chose the archive of the backup"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
+  "seen: database: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
+  "seen: closing the main window")
+set(again_backup "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90")
+# The backup's question and closing box (Yes, OK); the restore's question, the kind of backup
+# (a complete one), the replacement of the company database and the closing box (Yes, Yes, Yes, OK).
+set(answers_backup "msgbox:6,msgbox:1,msgbox:6,msgbox:6,msgbox:6,msgbox:1")
+set(seen_rights ${seen_start}
+  "seen: closing the main window")
+set(answers_rights "msgbox:6")
+set(seen_rights-denied
+  "seen: closing the main window")
 # What the report's PDF reads (pdftotext -layout), in order.
 set(pdf_print "Είδη φαρμακείου" "Κωδικός +Περιγραφή +Κατηγορία +Τιμή" "ΑΣΠ01 +Aspirin 500mg 20 δισκία +ΦΑΡ +3.90"
               "ΟΙΝ01 +Οινόπνευμα 70% 250ml +ΥΓΕ +1.80" "Σελίδα 1 από 1")
@@ -92,14 +112,15 @@ if(TV_BACKEND STREQUAL "postgresql")
 else()
   list(APPEND env --unset=TV_PG_HOST)
 endif()
-# The passwords of this run: the user's and the built-in account's, made for it.
+# The passwords of this run: the users' and the built-in account's, made for it.
 string(RANDOM LENGTH 16 _user_password)
+string(RANDOM LENGTH 16 _assistant_password)
 string(RANDOM LENGTH 20 _tarvo_password)
 set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder}/windows ${folder}/tmp)
 # The windows the user saw are kept as pictures beside the run's data.
-list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows
+list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_PHARMACY_ASSISTANT_PASSWORD=${_assistant_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows
      TMPDIR=${folder}/tmp)
 # Runs `journey` in the folder and checks that the user saw the lines of `expected`, in order.
 function(journey name expected)

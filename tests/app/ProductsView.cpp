@@ -4,6 +4,7 @@
 #include "ProductCard.h"
 
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/RightsEditor.h"
 #include "tvframelib/lists/ListsIds.h"
 #include "tvframelib/office/CmExcelWr.h"
 
@@ -197,7 +198,8 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
 {
     if (CTVSession::IsCommandDisabled(id))
         return FALSE;
-    if (id == ID_PHARMACY_PRODUCTS || id == ID_PHARMACY_EXIT || id == ID_PHARMACY_ABOUT) {
+    static constexpr UINT kCommands[] = {ID_PHARMACY_PRODUCTS, ID_PHARMACY_EXIT, ID_PHARMACY_ABOUT, ID_PHARMACY_BACKUP, ID_PHARMACY_RESTORE};
+    if (std::find(std::begin(kCommands), std::end(kCommands), id) != std::end(kCommands)) {
         if (code == CN_UPDATE_COMMAND_UI) {
             static_cast<CCmdUI*>(extra)->Enable(TRUE);
             return TRUE;
@@ -206,6 +208,10 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
             return FALSE;
         if (id == ID_PHARMACY_PRODUCTS) {
             OpenProducts();
+        } else if (id == ID_PHARMACY_BACKUP) {
+            BackUp();
+        } else if (id == ID_PHARMACY_RESTORE) {
+            Restore();
         } else if (id == ID_PHARMACY_ABOUT) {
             CString text;
             text.LoadString(IDS_PHARMACY_ABOUT);
@@ -217,6 +223,51 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
         return TRUE;
     }
     return CTVMainFrame::OnCmdMsg(id, code, extra, handlerInfo);
+}
+
+void CPharmacyFrame::RunBackupDialog(CBkpRunDialog& dialog)
+{
+    try {
+        dialog.m_pConnection.CreateInstance();
+        dialog.m_pConnection->Open(_bstr_t(CTVSession::m_strConnection), _bstr_t(""), _bstr_t(""), adOptionUnspecified);
+    } catch (const _com_error& e) {
+        AfxMessageBox(CString(e.Description().qt()), MB_OK | MB_ICONERROR);
+        return;
+    }
+    dialog.m_strConnection = CTVSession::m_strConnection;
+    dialog.DoModal();
+    if (dialog.m_pConnection->GetState() == adStateOpen)
+        dialog.m_pConnection->Close();
+}
+
+void CPharmacyFrame::BackUp()
+{
+    CBkpDkBackupDB dialog(this);
+    RunBackupDialog(dialog);
+}
+
+void CPharmacyFrame::Restore()
+{
+    CTVSession::CloseMainConnection();
+    {
+        CBkpDkRestoreDB dialog(this);
+        RunBackupDialog(dialog);
+    }
+    if (!CTVSession::OpenMainConnection())
+        return;
+    if (CProductsView* view = Products(); view && view->GetSafeHwnd())
+        view->ReadRows();
+}
+
+void CPharmacyFrame::OnSecurity()
+{
+    tv::frame::RightsRequest request;
+    request.connection = CTVSession::m_ptrConnection;
+    request.menu = &m_menu;
+    GetWindowText(request.caption);
+    request.menuId = IDR_PHARMACY_MAIN;
+    request.entityCode = kRightsEntity;
+    tv::frame::RunRightsEditor(request);
 }
 
 LRESULT CPharmacyFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
