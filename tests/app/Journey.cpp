@@ -9,6 +9,7 @@
 #include "tvframelib/backup/BackupResource.h"
 #include "tvframelib/backup/BkpDialogs.h"
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/lists/ListsResource.h"
 #include "tvframelib/office/CmExcelWr.h"
 #include "tvframelib/params/GetPrmCtrl.h"
@@ -648,8 +649,19 @@ std::vector<Step> RightsSteps()
          }},
         {"the groups dialog again", [] { return ModalWith(IDC_GROUPS_GRID) != nullptr && ModalWith(IDC_RIGHTS_TREE) == nullptr; },
          [] { Press(Qt::Key_Escape); }},
+        // what the windows' rights check reads now for the group
         {"the main window again", [] { return ModalWith(IDC_GROUPS_GRID) == nullptr && !Editing() && Frame() != nullptr; },
-         [] { Say(QStringLiteral("rights stored for %1").arg(QString::fromUtf8(kAssistantGroup))); }},
+         [group] {
+             const tv::frame::DeniedCommands denied =
+                 tv::frame::CMenuRights::ReadMainFrame(CTVSession::m_ptrConnection, CPharmacyFrame::kRightsEntity, CString(group));
+             QStringList commands;
+             for (const UINT id : denied.ids) {
+                 CString text;
+                 Frame()->GetMenu()->GetMenuString(id, text, MF_BYCOMMAND);
+                 commands << (text.IsEmpty() ? QString::number(id) : text.qt().remove(u'&'));
+             }
+             Say(QStringLiteral("database: denied to %1: %2").arg(group, denied.ok ? commands.join(QStringLiteral(" | ")) : QStringLiteral("unreadable")));
+         }},
     };
 }
 

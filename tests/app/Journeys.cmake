@@ -26,7 +26,8 @@ if(TV_STEP STREQUAL "build")
 endif()
 
 # What the user sees on each journey, in order; again_<journey>: what the next start (journey
-# start in the same folder) shows of it.
+# start in the same folder) shows of it; then_<journey>: the journey run next in the same folder;
+# pictures_<journey>: the windows it saves besides the login, companies and products.
 set(seen_start
   "seen: login dialog"
   "seen: company dialog \"Επιλογή εταιρείας ή οικονομικής Χρήσης\""
@@ -85,10 +86,25 @@ set(again_backup "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ |
 # The backup's question and closing box (Yes, OK); the restore's question, the kind of backup
 # (a complete one), the replacement of the company database and the closing box (Yes, Yes, Yes, OK).
 set(answers_backup "msgbox:6,msgbox:1,msgbox:6,msgbox:6,msgbox:6,msgbox:1")
+set(pictures_backup backup restore)
 set(seen_rights ${seen_start}
+  "seen: system menu: Επαναφορά | Μετακίνηση | Αλλαγή μεγέθους | Ελαχιστοποίηση | Μεγιστοποίηση | Κλείσιμο | Ορισμός Δικαιωμάτων"
+  "seen: groups \"Ομαδες Χρηστών\": ADMIN | Διαχειριστές | Όχι / ΒΟΗ | Βοηθοί φαρμακείου | Όχι"
+  "seen: chose ΒΟΗ"
+  "seen: rights editor \"Aπαγόρευση Ομάδας: Βοηθοί φαρμακείου σε [ Φαρμακείο - Φαρμακείο Παπαδόπουλου ]"
+  "seen: ticked: Ε&παναφορά αντιγράφου..."
+  "seen: database: denied to ΒΟΗ: Επαναφορά αντιγράφου..."
   "seen: closing the main window")
+# The rights editor's question whether to store the changes, answered Yes.
 set(answers_rights "msgbox:6")
+set(pictures_rights groups rights)
+# After the rights journey, in the same folder: the assistant logs in and finds the command denied.
+set(then_rights rights-denied)
 set(seen_rights-denied
+  "seen: login dialog"
+  "seen: user ΝΙΚΟΣ in company ΦΑΡΜ01"
+  "seen: menu Αρχείο: Αντίγραφο ασφαλείας... | Επαναφορά αντιγράφου... (greyed) | Έξοδος"
+  "seen: Επαναφορά αντιγράφου opened nothing"
   "seen: closing the main window")
 # What the report's PDF reads (pdftotext -layout), in order.
 set(pdf_print "Είδη φαρμακείου" "Κωδικός +Περιγραφή +Κατηγορία +Τιμή" "ΑΣΠ01 +Aspirin 500mg 20 δισκία +ΦΑΡ +3.90"
@@ -143,7 +159,7 @@ function(journey name expected)
 endfunction()
 
 journey(${TV_STEP} seen_${TV_STEP})
-foreach(window login companies products)
+foreach(window login companies products ${pictures_${TV_STEP}})
   if(NOT EXISTS ${folder}/windows/pharmacy-${window}.png)
     message(FATAL_ERROR "the ${window} window was not saved as a picture")
   endif()
@@ -162,4 +178,9 @@ if(DEFINED pdf_${TV_STEP})
 endif()
 if(DEFINED again_${TV_STEP})
   journey(start again_${TV_STEP})
+endif()
+if(DEFINED then_${TV_STEP})
+  list(FILTER env EXCLUDE REGEX "^TV_TEST_ANSWERS=")
+  list(APPEND env --unset=TV_TEST_ANSWERS)
+  journey(${then_${TV_STEP}} seen_${then_${TV_STEP}})
 endif()
