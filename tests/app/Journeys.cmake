@@ -89,7 +89,7 @@ set(answers_backup "msgbox:6,msgbox:1,msgbox:6,msgbox:6,msgbox:6,msgbox:1")
 set(pictures_backup backup restore)
 set(seen_rights ${seen_start}
   "seen: system menu: Επαναφορά | Μετακίνηση | Αλλαγή μεγέθους | Ελαχιστοποίηση | Μεγιστοποίηση | Κλείσιμο | Ορισμός Δικαιωμάτων"
-  "seen: groups \"Ομαδες Χρηστών\": ADMIN | Διαχειριστές | Όχι / ΒΟΗ | Βοηθοί φαρμακείου | Όχι"
+  "seen: groups \"Ομάδες Χρηστών\": ADMIN | Διαχειριστές | Όχι / ΒΟΗ | Βοηθοί φαρμακείου | Όχι"
   "seen: chose ΒΟΗ"
   "seen: rights editor \"Aπαγόρευση Ομάδας: Βοηθοί φαρμακείου σε [ Φαρμακείο - Φαρμακείο Παπαδόπουλου ]"
   "seen: ticked: Ε&παναφορά αντιγράφου..."

@@ -150,6 +150,51 @@ _ConnectionPtr CreateDatabase(const QString& connection, const QStringList& scri
     return c;
 }
 
+// The message catalogue's texts of the windows the pharmacy opens: the captions, labels,
+// choices and questions of the backup and restore dialogs, and the caption and column titles
+// (a message's print label) of the user groups.
+struct Message {
+    const char* group;
+    int number;
+    const char* text;
+};
+constexpr Message kMessages[] = {
+    {"BACKUPB", 1, "Αντίγραφο ασφαλείας της εταιρείας"},
+    {"BACKUPB", 101, "Αρχικές Επιλογές - Κανονικό"},
+    {"BACKUPB", 102, "Αρχικές Επιλογές - για E-Mail"},
+    {"BACKUPB", 103, "Νέες Επιλογές - Κανονικό"},
+    {"BACKUPB", 104, "Νέες Επιλογές - για E-Mail"},
+    {"BACKUPB", 109, "Είστε βέβαιος/α για την έναρξη του BACKUP ;"},
+    {"BACKUPR", 1, "Επαναφορά αντιγράφου της εταιρείας"},
+    {"BACKUPR", 101, "Είστε βέβαιος/α για την έναρξη του RESTORE ;"},
+    {"BACKUPR", 102, "ΠΡΟΕΛΕΥΣΗ"},
+    {"BACKUPR", 103, "ΠΡΟΟΡΙΣΜΟΣ"},
+    {"BACKUPR", 104, "Οδηγός"},
+    {"BACKUPR", 105, "Διαδρομή"},
+    {"BACKUPR", 106, "Βάση Δεδομένων"},
+    {"BACKUPR", 107, "Όνομα Εταιρείας"},
+    {"BACKUPR", 108, "Διαδρομή Αρχείων Εταιρείας"},
+    {"BACKUPR", 109, "Αρχικό Μέγεθος :"},
+    {"BACKUPR", 110, "Συμπιεσμένο Αρχείο :"},
+    {"BACKUPR", 111, "Αριθμ. Δισκεττών :"},
+    {"BACKUPR", 112, "Αρχικές Επιλογές"},
+    {"BACKUPR", 113, "Νέο Μέσο Αποθήκευσης"},
+    {"USER_GROUPS", 1, "Ομάδες Χρηστών"},
+    {"USER_GROUPS", 2, "Κωδικός"},
+    {"USER_GROUPS", 3, "Περιγραφή"},
+    {"USER_GROUPS", 4, "Απομακρυσμένη"},
+};
+
+// The data dictionary of the user groups' grid (message 1 of the group is the dialog's
+// caption): field, length, prompt number and width; the first is the key.
+struct GroupField {
+    const char* field;
+    int length;
+    int prompt;
+    int width;
+};
+constexpr GroupField kGroupFields[] = {{"USRGRPCODE", 5, 2, 80}, {"DESCR", 40, 3, 200}, {"FL_REMOTE", 1, 4, 110}};
+
 struct User {
     const char* name;
     const char* fullName;
@@ -177,9 +222,13 @@ void FillRoot(const _ConnectionPtr& root, const Backend& backend, const std::vec
     Exec(root, QStringLiteral("INSERT INTO dbo.PP_YPOSYS (APP_TYPE, KPP_YPOSYS, PER_YPOSYS, RESOURCE_ID, TAXINOM, FL_ACTIVE, DEF_KOD_ETA) "
                               "VALUES (0, 1, 'Αποθήκη', 501, 1, '1', 'ΦΑΡΜ01')"));
     Exec(root, QStringLiteral("INSERT INTO dbo.PP_YPOSYS_KATHG (APP_TYPE, RESOURCE_ID, MENU_ID, PER_YPO_KATHG, DEF_CODE) VALUES (0, 501, '33920', 'Είδη', 'Α')"));
-    // the captions of the backup and restore dialogs in the message catalogue
-    Exec(root, QStringLiteral("INSERT INTO dbo.zMessages_App (LangID, TABLENAME, MsgID, Prompt) VALUES "
-                              "(1253, 'BACKUPB', 1, 'Αντίγραφο ασφαλείας της εταιρείας'), (1253, 'BACKUPR', 1, 'Επαναφορά αντιγράφου της εταιρείας')"));
+    for (const Message& m : kMessages)
+        Exec(root, QStringLiteral("INSERT INTO dbo.zMessages_App (LangID, TABLENAME, MsgID, Prompt, PrnLabel) VALUES (1253, %1, %2, %3, %3)")
+                       .arg(Literal(QString::fromLatin1(m.group))).arg(m.number).arg(Literal(QString::fromUtf8(m.text))));
+    for (const GroupField& f : kGroupFields)
+        Exec(root, QStringLiteral("INSERT INTO dbo.zFIELDS (TABLENAME, FLDNAME, FLDTYPE, FLDLEN, FLDDEC, PERIGR_ID, WIDTH, OK_SORT, OK_DEF_SORT, "
+                                  "FLDORDER, ALIGN, COLKEY, VISIBLE) VALUES ('USER_GROUPS', %1, 200, %2, 0, %3, %4, 1, %5, %3, 'L', %5, 1)")
+                       .arg(Literal(QString::fromLatin1(f.field))).arg(f.length).arg(f.prompt).arg(f.width).arg(&f == kGroupFields ? 1 : 0));
     SetParameters(root, {{"9INST_BREVANTO", tv::WindowsPath(ServerBackupFolder()), "Διαδρομή Backup στον Server"},
                          {"9INST_DATABASE", tv::WindowsPath(backend.folder), "Διαδρομή αρχείων των βάσεων"}});
 }
