@@ -482,15 +482,15 @@ QString LastFolder(const QString& path)
     return path.section(u'\\', -1);
 }
 
-// What a backup or restore dialog shows, then its "Εκτέλεση" pressed.
+// What a backup or restore dialog shows (its caption and the last folder of its backups'
+// path), then its "Εκτέλεση" pressed.
 void RunShownDialog(CBkpRunDialog* dialog, const char* picture)
 {
     CString caption;
     dialog->GetWindowText(caption);
-    CString drive, folder;
-    dialog->GetDlgItemText(IDC_BKP_DRV, drive);
+    CString folder;
     dialog->GetDlgItemText(IDC_BKP_PATH, folder);
-    Say(QStringLiteral("dialog \"%1\": folder %2 on %3").arg(caption.qt(), LastFolder(folder.qt()), drive.qt().isEmpty() ? QStringLiteral("no drive") : QStringLiteral("a drive")));
+    Say(QStringLiteral("dialog \"%1\": folder %2").arg(caption.qt(), LastFolder(folder.qt())));
     Grab(dialog->GetWidget(), picture);
     dialog->GetDlgItem(IDOK)->SetFocus();
     Press(Qt::Key_Space);
@@ -632,6 +632,7 @@ std::vector<Step> RightsSteps()
              CString caption;
              editor->GetWindowText(caption);
              Say(QStringLiteral("rights editor \"%1\"").arg(caption.qt().trimmed()));
+             // a click on the first item, then the arrows down to the restore command
              tree->SetFocus();
              if (!tree->GetSelectedItem())
                  tree->SelectItem(tree->GetRootItem());

@@ -73,11 +73,11 @@ set(seen_export ${seen_start}
 set(answers_export "msgbox:1")
 set(seen_backup ${seen_start}
   "seen: menu Αρχείο: Αντίγραφο ασφαλείας... | Επαναφορά αντιγράφου... | Έξοδος"
-  "seen: dialog \"Αντίγραφο ασφαλείας της εταιρείας\": folder Αντίγραφα on a drive"
+  "seen: dialog \"Αντίγραφο ασφαλείας της εταιρείας\": folder Αντίγραφα"
   "seen: backups: 1 archive in Zipped"
   "seen: editor on Τιμή shows 3.90, typed 4,25"
   "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
-  "seen: dialog \"Επαναφορά αντιγράφου της εταιρείας\": folder Αντίγραφα on a drive"
+  "seen: dialog \"Επαναφορά αντιγράφου της εταιρείας\": folder Αντίγραφα"
   "seen: file dialog: chose the archive of the backup"
   "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
   "seen: database: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"

@@ -186,19 +186,21 @@ constexpr Message kMessages[] = {
 };
 
 // The data dictionary of the user groups' grid (message 1 of the group is the dialog's
-// caption): field, length, prompt number and width; the first is the key.
+// caption): field, length, prompt number, width and whether it is the key.
 struct GroupField {
     const char* field;
     int length;
     int prompt;
     int width;
+    int key;
 };
-constexpr GroupField kGroupFields[] = {{"USRGRPCODE", 5, 2, 80}, {"DESCR", 40, 3, 200}, {"FL_REMOTE", 1, 4, 110}};
+constexpr GroupField kGroupFields[] = {{"USRGRPCODE", 5, 2, 80, 1}, {"DESCR", 40, 3, 200, 0}, {"FL_REMOTE", 1, 4, 110, 0}};
 
 struct User {
     const char* name;
     const char* fullName;
     const char* group;
+    const char* passwordVariable;
     QString password;
 };
 
@@ -228,7 +230,7 @@ void FillRoot(const _ConnectionPtr& root, const Backend& backend, const std::vec
     for (const GroupField& f : kGroupFields)
         Exec(root, QStringLiteral("INSERT INTO dbo.zFIELDS (TABLENAME, FLDNAME, FLDTYPE, FLDLEN, FLDDEC, PERIGR_ID, WIDTH, OK_SORT, OK_DEF_SORT, "
                                   "FLDORDER, ALIGN, COLKEY, VISIBLE) VALUES ('USER_GROUPS', %1, 200, %2, 0, %3, %4, 1, %5, %3, 'L', %5, 1)")
-                       .arg(Literal(QString::fromLatin1(f.field))).arg(f.length).arg(f.prompt).arg(f.width).arg(&f == kGroupFields ? 1 : 0));
+                       .arg(Literal(QString::fromLatin1(f.field))).arg(f.length).arg(f.prompt).arg(f.width).arg(f.key));
     SetParameters(root, {{"9INST_BREVANTO", tv::WindowsPath(ServerBackupFolder()), "Διαδρομή Backup στον Server"},
                          {"9INST_DATABASE", tv::WindowsPath(backend.folder), "Διαδρομή αρχείων των βάσεων"}});
 }
@@ -301,13 +303,13 @@ bool PrepareFirstStart(QString* error)
 {
     if (QFile::exists(QString::fromLatin1(kStartupFile)))
         return true;
-    std::vector<User> users = {{kUserName, "Μαρία Οικονόμου", "ADMIN", qEnvironmentVariable(kPasswordVariable)},
-                               {kAssistantName, "Νίκος Παππάς", kAssistantGroup, qEnvironmentVariable(kAssistantPasswordVariable)}};
-    for (const char* variable : {kPasswordVariable, kAssistantPasswordVariable}) {
-        if (qEnvironmentVariable(variable).isEmpty()) {
-            const bool first = variable == kPasswordVariable;
+    std::vector<User> users = {{kUserName, "Μαρία Οικονόμου", "ADMIN", kPasswordVariable, {}},
+                               {kAssistantName, "Νίκος Παππάς", kAssistantGroup, kAssistantPasswordVariable, {}}};
+    for (User& user : users) {
+        user.password = qEnvironmentVariable(user.passwordVariable);
+        if (user.password.isEmpty()) {
             *error = QStringLiteral("first start: %1 gives the password of the user %2, and it is not set")
-                         .arg(QString::fromLatin1(variable), QString::fromUtf8(first ? kUserName : kAssistantName));
+                         .arg(QString::fromLatin1(user.passwordVariable), QString::fromUtf8(user.name));
             return false;
         }
     }
