@@ -574,6 +574,20 @@ std::vector<Step> BackupSteps()
     return steps;
 }
 
+// The items of the main window's system menu, without their keys.
+void SaySystemMenu()
+{
+    CMenu* system = Frame()->GetSystemMenu(FALSE);
+    QStringList items;
+    for (int i = 0; system && i < system->GetMenuItemCount(); ++i) {
+        CString text;
+        system->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+        if (!text.IsEmpty())
+            items << text.qt().remove(u'&').section(u'\t', 0, 0);
+    }
+    Say(QStringLiteral("system menu: ") + items.join(QStringLiteral(" | ")));
+}
+
 // The item of `tree` whose command is `id`; null when the tree has none.
 HTREEITEM TreeItem(CTreeCtrl& tree, UINT id)
 {
@@ -593,15 +607,7 @@ std::vector<Step> RightsSteps()
     return {
         {"the rights item", [] { return ProductsList() != nullptr && !Editing(); },
          [] {
-             CMenu* system = Frame()->GetSystemMenu(FALSE);
-             QStringList items;
-             for (int i = 0; system && i < system->GetMenuItemCount(); ++i) {
-                 CString text;
-                 system->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
-                 if (!text.IsEmpty())
-                     items << text.qt().remove(u'&').section(u'\t', 0, 0);
-             }
-             Say(QStringLiteral("system menu: ") + items.join(QStringLiteral(" | ")));
+             SaySystemMenu();
              Frame()->PostMessage(WM_SYSCOMMAND, SC_SECURITY, 0);
          }},
         {"the groups dialog", [] { return ModalWith(IDC_GROUPS_GRID) != nullptr; },
@@ -666,14 +672,16 @@ std::vector<Step> RightsSteps()
     };
 }
 
-// As ΝΙΚΟΣ (the assistants' group) after the restore was denied to the group: the menu shows
-// it greyed, and the command sent as the menu sends it opens no window.
+// As ΝΙΚΟΣ (the assistants' group) after the restore was denied to the group: the system menu
+// has no rights item, the menu shows the restore greyed, and the command sent as the menu
+// sends it opens no window.
 std::vector<Step> DeniedSteps()
 {
     const auto clock = std::make_shared<QElapsedTimer>();
     return {
         {"the file menu", [] { return ProductsList() != nullptr && !Editing(); },
          [clock] {
+             SaySystemMenu();
              Say(QStringLiteral("menu Αρχείο: ") + PopupItems(QStringLiteral("Αρχείο")));
              Frame()->PostMessage(WM_COMMAND, ID_PHARMACY_RESTORE, 0);
              clock->start();

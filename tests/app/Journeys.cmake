@@ -103,6 +103,7 @@ set(then_rights rights-denied)
 set(seen_rights-denied
   "seen: login dialog"
   "seen: user ΝΙΚΟΣ in company ΦΑΡΜ01"
+  "seen: system menu: Επαναφορά | Μετακίνηση | Αλλαγή μεγέθους | Ελαχιστοποίηση | Μεγιστοποίηση | Κλείσιμο\n"
   "seen: menu Αρχείο: Αντίγραφο ασφαλείας... | Επαναφορά αντιγράφου... (greyed) | Έξοδος"
   "seen: Επαναφορά αντιγράφου opened nothing"
   "seen: closing the main window")

@@ -4,6 +4,7 @@
 #include "ProductCard.h"
 
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/RightsEditor.h"
 #include "tvframelib/lists/ListsIds.h"
 #include "tvframelib/office/CmExcelWr.h"
@@ -261,6 +262,8 @@ void CPharmacyFrame::Restore()
 
 void CPharmacyFrame::OnSecurity()
 {
+    if (!tv::frame::CMenuRights::IsExemptGroup(CTVSession::m_strUserGroup))
+        return;
     tv::frame::RightsRequest request;
     request.connection = CTVSession::m_ptrConnection;
     request.menu = &m_menu;

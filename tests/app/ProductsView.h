@@ -61,7 +61,8 @@ public:
     BOOL OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* handlerInfo) override;
     // The application ends with its main window.
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    // The rights editor for the main menu (the system menu's rights item).
+    // The rights editor for the main menu (the system menu's rights item); only for the groups
+    // that keep every right, which alone have the item.
     void OnSecurity() override;
     void BackUp();
     void Restore();
