@@ -8,8 +8,11 @@
 //     modal window (a dialog, an in-place editor) does not stop the journey: the next step runs
 //     inside that window's loop.
 //  2. With TV_PHARMACY_GRAB naming a folder, the windows the user sees are saved there as
-//     pharmacy-<window>.png (login, companies, products, price-edit).
-//  3. A journey that waits longer than 60 s for a step prints "stuck at: <step>" and ends the
+//     pharmacy-<window>.png (login, companies, products, price-edit, product,
+//     product-changed, lookup, print, backup, restore, groups, rights).
+//  3. Journeys log in as ΜΑΡΙΑ (group ADMIN), except "rights-denied", which logs in as the
+//     assistant ΝΙΚΟΣ (TV_PHARMACY_ASSISTANT_PASSWORD) after "rights" has run in the folder.
+//  4. A journey that waits longer than 60 s for a step prints "stuck at: <step>" and ends the
 //     program with exit code 3.
 #pragma once
 
@@ -20,7 +23,7 @@ namespace pharmacy {
 
 // The journeys known by name.
 QStringList JourneyNames();
-// Starts journey `name` (the password to type comes from TV_PHARMACY_PASSWORD). FALSE with
+// Starts journey `name` (the password to type comes from the environment). FALSE with
 // *error for an unknown name.
 bool StartJourney(const QString& name, QString* error);
 // 0 when no journey was started or the one started ran to its end; 3 otherwise.

@@ -26,7 +26,8 @@ if(TV_STEP STREQUAL "build")
 endif()
 
 # What the user sees on each journey, in order; again_<journey>: what the next start (journey
-# start in the same folder) shows of it.
+# start in the same folder) shows of it; then_<journey>: the journey run next in the same folder;
+# pictures_<journey>: the windows it saves besides the login, companies and products.
 set(seen_start
   "seen: login dialog"
   "seen: company dialog \"Επιλογή εταιρείας ή οικονομικής Χρήσης\""
@@ -45,6 +46,19 @@ set(seen_edit-price ${seen_start}
   "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
   "seen: closing the main window")
 set(again_edit-price "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25")
+set(seen_record ${seen_start}
+  "seen: focus on ΑΣΠ01"
+  "seen: product card \"Καρτέλα είδους"
+  ": ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ Φάρμακα | 3.90"
+  "seen: lookup \"Κατηγορίες ειδών\": ΚΑΛ | Καλλυντικά / ΣΥΜ | Συμπληρώματα διατροφής / ΥΓΕ | Υγειονομικό υλικό / ΦΑΡ | Φάρμακα"
+  "seen: chose ΣΥΜ"
+  ": ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ Συμπληρώματα διατροφής | 3.90"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90"
+  "seen: database: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90"
+  "seen: closing the main window")
+set(again_record "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90")
+# The record dialog's question whether to store the change, answered Yes.
+set(answers_record "msgbox:6")
 set(seen_print ${seen_start}
   "seen: print dialog, output Εκτύπωση.pdf"
   "seen: printed to Εκτύπωση.pdf"
@@ -57,6 +71,42 @@ set(seen_export ${seen_start}
   "seen: closing the main window")
 # The windows the user answers through TV_TEST_ANSWERS: the export's closing box with OK.
 set(answers_export "msgbox:1")
+set(seen_backup ${seen_start}
+  "seen: menu Αρχείο: Αντίγραφο ασφαλείας... | Επαναφορά αντιγράφου... | Έξοδος"
+  "seen: dialog \"Αντίγραφο ασφαλείας της εταιρείας\": folder Αντίγραφα"
+  "seen: backups: 1 archive in Zipped"
+  "seen: editor on Τιμή shows 3.90, typed 4,25"
+  "seen: read again: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 4.25"
+  "seen: dialog \"Επαναφορά αντιγράφου της εταιρείας\": folder Αντίγραφα"
+  "seen: file dialog: chose the archive of the backup"
+  "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
+  "seen: database: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
+  "seen: closing the main window")
+set(again_backup "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90")
+# The backup's question and closing box (Yes, OK); the restore's question, the kind of backup
+# (a complete one), the replacement of the company database and the closing box (Yes, Yes, Yes, OK).
+set(answers_backup "msgbox:6,msgbox:1,msgbox:6,msgbox:6,msgbox:6,msgbox:1")
+set(pictures_backup backup restore)
+set(seen_rights ${seen_start}
+  "seen: system menu: Επαναφορά | Μετακίνηση | Αλλαγή μεγέθους | Ελαχιστοποίηση | Μεγιστοποίηση | Κλείσιμο | Ορισμός Δικαιωμάτων"
+  "seen: groups \"Ομάδες Χρηστών\": ADMIN | Διαχειριστές | Όχι / ΒΟΗ | Βοηθοί φαρμακείου | Όχι"
+  "seen: chose ΒΟΗ"
+  "seen: rights editor \"Aπαγόρευση Ομάδας: Βοηθοί φαρμακείου σε [ Φαρμακείο - Φαρμακείο Παπαδόπουλου ]"
+  "seen: ticked: Ε&παναφορά αντιγράφου..."
+  "seen: database: denied to ΒΟΗ: Επαναφορά αντιγράφου..."
+  "seen: closing the main window")
+# The rights editor's question whether to store the changes, answered Yes.
+set(answers_rights "msgbox:6")
+set(pictures_rights groups rights)
+# After the rights journey, in the same folder: the assistant logs in and finds the command denied.
+set(then_rights rights-denied)
+set(seen_rights-denied
+  "seen: login dialog"
+  "seen: user ΝΙΚΟΣ in company ΦΑΡΜ01"
+  "seen: system menu: Επαναφορά | Μετακίνηση | Αλλαγή μεγέθους | Ελαχιστοποίηση | Μεγιστοποίηση | Κλείσιμο\n"
+  "seen: menu Αρχείο: Αντίγραφο ασφαλείας... | Επαναφορά αντιγράφου... (greyed) | Έξοδος"
+  "seen: Επαναφορά αντιγράφου opened nothing"
+  "seen: closing the main window")
 # What the report's PDF reads (pdftotext -layout), in order.
 set(pdf_print "Είδη φαρμακείου" "Κωδικός +Περιγραφή +Κατηγορία +Τιμή" "ΑΣΠ01 +Aspirin 500mg 20 δισκία +ΦΑΡ +3.90"
               "ΟΙΝ01 +Οινόπνευμα 70% 250ml +ΥΓΕ +1.80" "Σελίδα 1 από 1")
@@ -79,14 +129,15 @@ if(TV_BACKEND STREQUAL "postgresql")
 else()
   list(APPEND env --unset=TV_PG_HOST)
 endif()
-# The passwords of this run: the user's and the built-in account's, made for it.
+# The passwords of this run: the users' and the built-in account's, made for it.
 string(RANDOM LENGTH 16 _user_password)
+string(RANDOM LENGTH 16 _assistant_password)
 string(RANDOM LENGTH 20 _tarvo_password)
 set(folder ${TV_WORK_DIR}/../journeys/${TV_STEP}-${TV_BACKEND})
 file(REMOVE_RECURSE ${folder})
 file(MAKE_DIRECTORY ${folder}/windows ${folder}/tmp)
 # The windows the user saw are kept as pictures beside the run's data.
-list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows
+list(APPEND env TV_PHARMACY_PASSWORD=${_user_password} TV_PHARMACY_ASSISTANT_PASSWORD=${_assistant_password} TV_TARVO_PASSWORD=${_tarvo_password} TV_PHARMACY_GRAB=${folder}/windows
      TMPDIR=${folder}/tmp)
 # Runs `journey` in the folder and checks that the user saw the lines of `expected`, in order.
 function(journey name expected)
@@ -109,7 +160,7 @@ function(journey name expected)
 endfunction()
 
 journey(${TV_STEP} seen_${TV_STEP})
-foreach(window login companies products)
+foreach(window login companies products ${pictures_${TV_STEP}})
   if(NOT EXISTS ${folder}/windows/pharmacy-${window}.png)
     message(FATAL_ERROR "the ${window} window was not saved as a picture")
   endif()
@@ -128,4 +179,9 @@ if(DEFINED pdf_${TV_STEP})
 endif()
 if(DEFINED again_${TV_STEP})
   journey(start again_${TV_STEP})
+endif()
+if(DEFINED then_${TV_STEP})
+  list(FILTER env EXCLUDE REGEX "^TV_TEST_ANSWERS=")
+  list(APPEND env --unset=TV_TEST_ANSWERS)
+  journey(${then_${TV_STEP}} seen_${then_${TV_STEP}})
 endif()

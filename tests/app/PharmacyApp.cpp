@@ -13,6 +13,8 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/data/TVWinApp.h"
 
+#include "platform/win32/Path.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 
@@ -74,6 +76,9 @@ private:
         m_frame = std::make_unique<pharmacy::CPharmacyFrame>();
         if (!m_frame->LoadFrame(title, CRect(0, 0, 1000, 680)))
             return Stopped("the main window cannot be made");
+        // The application's folder is the one of its start-up file, not the program's: the
+        // server's backup files are found in its "Bkp" folder.
+        CTVSession::m_strAppPath = CString(tv::WindowsPath(QDir::currentPath()));
         m_frame->LoadMenuID(IDR_PHARMACY_MAIN);
         m_frame->CreateStatusBar();
         m_pMainWnd = m_frame.get();

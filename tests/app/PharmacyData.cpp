@@ -7,6 +7,7 @@
 
 #include "platform/ado/Backend.h"
 #include "platform/ado/ConnectionString.h"
+#include "platform/win32/Path.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -28,6 +29,12 @@ struct Company {
     const char* catalog;
 };
 constexpr Company kCompanies[] = {{"ΦΑΡΜ01", "Φαρμακείο Παπαδόπουλου", "PHARM01"}, {"ΦΑΡΜ02", "Φαρμακείο Αλεξίου", "PHARM02"}};
+
+struct Category {
+    const char* code;
+    const char* name;
+};
+constexpr Category kCategories[] = {{"ΦΑΡ", "Φάρμακα"}, {"ΣΥΜ", "Συμπληρώματα διατροφής"}, {"ΥΓΕ", "Υγειονομικό υλικό"}, {"ΚΑΛ", "Καλλυντικά"}};
 
 struct Product {
     const char* code;
@@ -119,6 +126,22 @@ void Exec(const _ConnectionPtr& c, const QString& tsql)
     c->Execute(_bstr_t(tsql), nullptr, adExecuteNoRecords);
 }
 
+struct Parameter {
+    const char* name;
+    QString value;
+    const char* description;
+};
+
+// Rows of STO_ETA, written over the ones of those names.
+void SetParameters(const _ConnectionPtr& c, const std::vector<Parameter>& parameters)
+{
+    for (const Parameter& p : parameters) {
+        Exec(c, QStringLiteral("DELETE FROM dbo.STO_ETA WHERE NAME = %1").arg(Literal(QString::fromLatin1(p.name))));
+        Exec(c, QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL, PERIGR) VALUES (%1, %2, %3)")
+                    .arg(Literal(QString::fromLatin1(p.name)), Literal(p.value), Literal(QString::fromUtf8(p.description))));
+    }
+}
+
 _ConnectionPtr CreateDatabase(const QString& connection, const QStringList& script)
 {
     tv::ado::CreateDatabase(tv::ado::ConnectionString(tv::session::WithBuiltInAccountPassword(CString(connection)).qt()));
@@ -127,41 +150,130 @@ _ConnectionPtr CreateDatabase(const QString& connection, const QStringList& scri
     return c;
 }
 
-// The login dialog's password edit upper-cases what is typed, so the user's password is kept in
-// that form.
-void FillRoot(const _ConnectionPtr& root, const Backend& backend, const QString& password)
+// The message catalogue's texts of the windows the pharmacy opens: the captions, labels,
+// choices and questions of the backup and restore dialogs, and the caption and column titles
+// (a message's print label) of the user groups.
+struct Message {
+    const char* group;
+    int number;
+    const char* text;
+};
+constexpr Message kMessages[] = {
+    {"BACKUPB", 1, "Αντίγραφο ασφαλείας της εταιρείας"},
+    {"BACKUPB", 101, "Αρχικές Επιλογές - Κανονικό"},
+    {"BACKUPB", 102, "Αρχικές Επιλογές - για E-Mail"},
+    {"BACKUPB", 103, "Νέες Επιλογές - Κανονικό"},
+    {"BACKUPB", 104, "Νέες Επιλογές - για E-Mail"},
+    {"BACKUPB", 109, "Είστε βέβαιος/α για την έναρξη του BACKUP ;"},
+    {"BACKUPR", 1, "Επαναφορά αντιγράφου της εταιρείας"},
+    {"BACKUPR", 101, "Είστε βέβαιος/α για την έναρξη του RESTORE ;"},
+    {"BACKUPR", 102, "ΠΡΟΕΛΕΥΣΗ"},
+    {"BACKUPR", 103, "ΠΡΟΟΡΙΣΜΟΣ"},
+    {"BACKUPR", 104, "Οδηγός"},
+    {"BACKUPR", 105, "Διαδρομή"},
+    {"BACKUPR", 106, "Βάση Δεδομένων"},
+    {"BACKUPR", 107, "Όνομα Εταιρείας"},
+    {"BACKUPR", 108, "Διαδρομή Αρχείων Εταιρείας"},
+    {"BACKUPR", 109, "Αρχικό Μέγεθος :"},
+    {"BACKUPR", 110, "Συμπιεσμένο Αρχείο :"},
+    {"BACKUPR", 111, "Αριθμ. Δισκεττών :"},
+    {"BACKUPR", 112, "Αρχικές Επιλογές"},
+    {"BACKUPR", 113, "Νέο Μέσο Αποθήκευσης"},
+    {"USER_GROUPS", 1, "Ομάδες Χρηστών"},
+    {"USER_GROUPS", 2, "Κωδικός"},
+    {"USER_GROUPS", 3, "Περιγραφή"},
+    {"USER_GROUPS", 4, "Απομακρυσμένη"},
+};
+
+// The data dictionary of the user groups' grid (message 1 of the group is the dialog's
+// caption): field, length, prompt number, width and whether it is the key.
+struct GroupField {
+    const char* field;
+    int length;
+    int prompt;
+    int width;
+    int key;
+};
+constexpr GroupField kGroupFields[] = {{"USRGRPCODE", 5, 2, 80, 1}, {"DESCR", 40, 3, 200, 0}, {"FL_REMOTE", 1, 4, 110, 0}};
+
+struct User {
+    const char* name;
+    const char* fullName;
+    const char* group;
+    const char* passwordVariable;
+    QString password;
+};
+
+// The users and their groups, the company list, the subsystem menus and the server's backup
+// folders. The login dialog's password edit upper-cases what is typed, so a password is kept
+// in that form.
+void FillRoot(const _ConnectionPtr& root, const Backend& backend, const std::vector<User>& users)
 {
     for (const Company& company : kCompanies)
         Exec(root, QStringLiteral("INSERT INTO dbo.ETEREIES (Kodikos, Epon, ConnStr, Xrhsh) VALUES (%1, %2, %3, '2026')")
                        .arg(Literal(QString::fromUtf8(company.code)), Literal(QString::fromUtf8(company.name)),
                             Literal(backend.Connection(QString::fromUtf8(company.catalog)))));
     Exec(root, QStringLiteral("INSERT INTO dbo.LANGUAGES (LangCode, LangName) VALUES (1253, 'Ελληνικά')"));
-    Exec(root, QStringLiteral("INSERT INTO dbo.USER_GROUPS (UsrGrpCode, Descr, FL_REMOTE) VALUES ('ΦΑΡ', 'Φαρμακοποιοί', '0')"));
-    Exec(root, QStringLiteral("INSERT INTO dbo.USERS (UserName, PWD, Eponymia, UsrGrpCode, LangCode) VALUES (%1, %2, 'Μαρία Οικονόμου', 'ΦΑΡ', 1253)")
-                   .arg(Literal(QString::fromUtf8(kUserName)), Literal(tv::users::HashPassword(CString(password).MakeUpper()).qt())));
+    Exec(root, QStringLiteral("INSERT INTO dbo.USER_GROUPS (UsrGrpCode, Descr, FL_REMOTE) VALUES ('ADMIN', 'Διαχειριστές', '0'), "
+                              "(%1, 'Βοηθοί φαρμακείου', '0')")
+                   .arg(Literal(QString::fromUtf8(kAssistantGroup))));
+    for (const User& user : users)
+        Exec(root, QStringLiteral("INSERT INTO dbo.USERS (UserName, PWD, Eponymia, UsrGrpCode, LangCode) VALUES (%1, %2, %3, %4, 1253)")
+                       .arg(Literal(QString::fromUtf8(user.name)), Literal(tv::users::HashPassword(CString(user.password).MakeUpper()).qt()),
+                            Literal(QString::fromUtf8(user.fullName)), Literal(QString::fromUtf8(user.group))));
     Exec(root, QStringLiteral("INSERT INTO dbo.PP_YPOSYS (APP_TYPE, KPP_YPOSYS, PER_YPOSYS, RESOURCE_ID, TAXINOM, FL_ACTIVE, DEF_KOD_ETA) "
                               "VALUES (0, 1, 'Αποθήκη', 501, 1, '1', 'ΦΑΡΜ01')"));
     Exec(root, QStringLiteral("INSERT INTO dbo.PP_YPOSYS_KATHG (APP_TYPE, RESOURCE_ID, MENU_ID, PER_YPO_KATHG, DEF_CODE) VALUES (0, 501, '33920', 'Είδη', 'Α')"));
+    for (const Message& m : kMessages)
+        Exec(root, QStringLiteral("INSERT INTO dbo.zMessages_App (LangID, TABLENAME, MsgID, Prompt, PrnLabel) VALUES (1253, %1, %2, %3, %3)")
+                       .arg(Literal(QString::fromLatin1(m.group))).arg(m.number).arg(Literal(QString::fromUtf8(m.text))));
+    for (const GroupField& f : kGroupFields)
+        Exec(root, QStringLiteral("INSERT INTO dbo.zFIELDS (TABLENAME, FLDNAME, FLDTYPE, FLDLEN, FLDDEC, PERIGR_ID, WIDTH, OK_SORT, OK_DEF_SORT, "
+                                  "FLDORDER, ALIGN, COLKEY, VISIBLE) VALUES ('USER_GROUPS', %1, 200, %2, 0, %3, %4, 1, %5, %3, 'L', %5, 1)")
+                       .arg(Literal(QString::fromLatin1(f.field))).arg(f.length).arg(f.prompt).arg(f.width).arg(f.key));
+    SetParameters(root, {{"9INST_BREVANTO", tv::WindowsPath(ServerBackupFolder()), "Διαδρομή Backup στον Server"},
+                         {"9INST_DATABASE", tv::WindowsPath(backend.folder), "Διαδρομή αρχείων των βάσεων"}});
 }
 
+// The company's code, its backup parameters (complete backups and the restore's source in the
+// backup folder, five archives kept) and its tables with their rows.
 void FillCompany(const _ConnectionPtr& company, const Company& which)
 {
-    Exec(company, QStringLiteral("INSERT INTO dbo.STO_ETA (NAME, VAL, PERIGR) VALUES ('30EKT_VB_KOD_ETAIR', %1, 'Κωδικός εταιρίας')")
-                      .arg(Literal(QString::fromUtf8(which.code))));
+    // "Z:\folder\sub" as the drive and the rest
+    const QString backups = tv::WindowsPath(BackupFolder());
+    const QString drive = backups.left(2);
+    const QString folder = backups.mid(2);
+    SetParameters(company, {{"30EKT_VB_KOD_ETAIR", QString::fromUtf8(which.code), "Κωδικός εταιρίας"},
+                            {"9BKP_COMPL_DRV", drive, "Οδηγός πλήρους Backup"},
+                            {"9BKP_COMPL_DIR", folder, "Διαδρομή πλήρους Backup"},
+                            {"9BKP_SLICE_DRV", drive, "Οδηγός τεμαχισμένου Backup"},
+                            {"9BKP_SLICE_DIR", folder, "Διαδρομή τεμαχισμένου Backup"},
+                            {"9BKP_SLICE_SZ", QStringLiteral("1"), "Μέγεθος τεμαχίου (MB)"},
+                            {"9BKP_FILE_HISTORY", QStringLiteral("5"), "Αρχεία Backup που φυλάσσονται"},
+                            {"9BKP_RES_LOG_FILE", QStringLiteral("Backup.log"), "Αρχείο αποτελεσμάτων"},
+                            {"9BKP_AUTO_DAYS", QStringLiteral("0"), "Ημέρες αυτόματου Backup"},
+                            {"9BKP_AUTO_TIME", QString(), "Ώρα αυτόματου Backup"},
+                            {"9RES_DRV", drive, "Οδηγός Restore"},
+                            {"9RES_DIR", folder, "Διαδρομή Restore"},
+                            {"9RES_NEWDB_DIR", QString(), "Διαδρομή νέας βάσης"}});
     Exec(company, QStringLiteral("CREATE TABLE dbo.PRODUCTS (KODIKOS varchar(10) NOT NULL PRIMARY KEY, PERIGR varchar(60) NULL, "
                                  "KATHG varchar(4) NULL, TIMH decimal(14,2) NULL)"));
+    Exec(company, QStringLiteral("CREATE TABLE dbo.KATEGORIES (KODIKOS varchar(4) NOT NULL PRIMARY KEY, PERIGR varchar(40) NULL)"));
+    for (const Category& c : kCategories)
+        Exec(company, QStringLiteral("INSERT INTO dbo.KATEGORIES (KODIKOS, PERIGR) VALUES (%1, %2)")
+                          .arg(Literal(QString::fromUtf8(c.code)), Literal(QString::fromUtf8(c.name))));
     for (const Product& p : kProducts)
         Exec(company, QStringLiteral("INSERT INTO dbo.PRODUCTS (KODIKOS, PERIGR, KATHG, TIMH) VALUES (%1, %2, %3, %4)")
                           .arg(Literal(QString::fromUtf8(p.code)), Literal(QString::fromUtf8(p.name)), Literal(QString::fromUtf8(p.category)),
                                QString::fromLatin1(p.price)));
 }
 
-bool BuildDatabases(const Backend& backend, const QString& password, QString* error)
+bool BuildDatabases(const Backend& backend, const std::vector<User>& users, QString* error)
 {
     try {
         tv::data::RegisterFrameworkProcedures();
         _ConnectionPtr root = CreateDatabase(backend.Connection(QStringLiteral("PHARMROOT")), tv::data::RootSchemaScript());
-        FillRoot(root, backend, password);
+        FillRoot(root, backend, users);
         root->Close();
         for (const Company& company : kCompanies) {
             _ConnectionPtr c = CreateDatabase(backend.Connection(QString::fromUtf8(company.catalog)), tv::data::CompanySchemaScript());
@@ -177,15 +289,29 @@ bool BuildDatabases(const Backend& backend, const QString& password, QString* er
 
 } // namespace
 
+QString BackupFolder()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("Αντίγραφα"));
+}
+
+QString ServerBackupFolder()
+{
+    return QDir::current().absoluteFilePath(QStringLiteral("Bkp"));
+}
+
 bool PrepareFirstStart(QString* error)
 {
     if (QFile::exists(QString::fromLatin1(kStartupFile)))
         return true;
-    const QString password = qEnvironmentVariable(kPasswordVariable);
-    if (password.isEmpty()) {
-        *error = QStringLiteral("first start: %1 gives the password of the user %2, and it is not set")
-                     .arg(QString::fromLatin1(kPasswordVariable), QString::fromUtf8(kUserName));
-        return false;
+    std::vector<User> users = {{kUserName, "Μαρία Οικονόμου", "ADMIN", kPasswordVariable, {}},
+                               {kAssistantName, "Νίκος Παππάς", kAssistantGroup, kAssistantPasswordVariable, {}}};
+    for (User& user : users) {
+        user.password = qEnvironmentVariable(user.passwordVariable);
+        if (user.password.isEmpty()) {
+            *error = QStringLiteral("first start: %1 gives the password of the user %2, and it is not set")
+                         .arg(QString::fromLatin1(user.passwordVariable), QString::fromUtf8(user.name));
+            return false;
+        }
     }
     Backend backend;
     backend.postgres = !qEnvironmentVariableIsEmpty("TV_PG_HOST");
@@ -193,11 +319,13 @@ bool PrepareFirstStart(QString* error)
     backend.stem = QStringLiteral("pharm%1_%2_").arg(QCoreApplication::applicationPid()).arg(QDateTime::currentMSecsSinceEpoch() % 100000);
     if (backend.postgres && !PrepareServerAccount(error))
         return false;
-    if (!backend.postgres && !QDir().mkpath(backend.folder)) {
-        *error = QStringLiteral("the folder %1 cannot be made").arg(backend.folder);
-        return false;
+    for (const QString& folder : {backend.postgres ? QString() : backend.folder, ServerBackupFolder()}) {
+        if (!folder.isEmpty() && !QDir().mkpath(folder)) {
+            *error = QStringLiteral("the folder %1 cannot be made").arg(folder);
+            return false;
+        }
     }
-    if (!BuildDatabases(backend, password, error))
+    if (!BuildDatabases(backend, users, error))
         return false;
     CIniFile ini{CString(kStartupFile)};
     ini.SetValue(CString("DataBase"), CString("Connection"), CString(backend.Connection(QStringLiteral("PHARMROOT"))));

@@ -1,8 +1,11 @@
 #include "ProductsView.h"
 
 #include "PharmacyIds.h"
+#include "ProductCard.h"
 
 #include "tvframelib/data/TVSession.h"
+#include "tvframelib/frame/MenuRights.h"
+#include "tvframelib/frame/RightsEditor.h"
 #include "tvframelib/lists/ListsIds.h"
 #include "tvframelib/office/CmExcelWr.h"
 
@@ -69,15 +72,25 @@ BOOL CProductsView::CreateViewWindow(CWnd* frame, UINT id)
     m_List.SetDefTable(CString("PRODUCTS"));
     m_List.SetBufferMode(TRUE);
     m_List.m_bFocusOnRedraw = 0;
+    ReadRows();
+    return TRUE;
+}
+
+void CProductsView::ReadRows()
+{
     m_List.LoadItems();
     m_List.SetPageSize(kPageSize, TRUE);
-    return TRUE;
 }
 
 LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The record commands the list's keys send to its parent are the list's own work.
-    static constexpr UINT kListCommands[] = {ID_RECORD_NEW, ID_RECORD_OPEN, ID_RECORD_REFRESH, ID_RECORD_DELETE, ID_RECORD_DELETEALL};
+    // The record commands the list's keys send to its parent are the list's own work; F5 reads
+    // the rows again.
+    if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_RECORD_REFRESH) {
+        ReadRows();
+        return 0;
+    }
+    static constexpr UINT kListCommands[] = {ID_RECORD_NEW, ID_RECORD_OPEN, ID_RECORD_DELETE, ID_RECORD_DELETEALL};
     if (message == WM_COMMAND && m_List.GetSafeHwnd() &&
         std::find(std::begin(kListCommands), std::end(kListCommands), LOWORD(wParam)) != std::end(kListCommands))
         return m_List.SendMessage(WM_COMMAND, wParam, lParam);
@@ -85,6 +98,10 @@ LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // or a PDF file (the editable list's own Print makes the text report for the preview).
     if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_RECORD_PRINT) {
         m_List.CGLListCtrl::Print();
+        return 0;
+    }
+    if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_PHARMACY_PRODUCT_CARD) {
+        OpenCard();
         return 0;
     }
     if (message == WM_COMMAND && m_List.GetSafeHwnd() && LOWORD(wParam) == ID_PHARMACY_EXPORT) {
@@ -100,6 +117,26 @@ LRESULT CProductsView::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == WM_SIZE && m_List.GetSafeHwnd())
         m_List.MoveWindow(0, 0, LOWORD(lParam), HIWORD(lParam));
     return CWnd::WindowProc(message, wParam, lParam);
+}
+
+void CProductsView::OpenCard()
+{
+    const int row = m_List.GetFocusedItem();
+    if (row < 0)
+        return;
+    const CString code = m_List.GetItemText(row, 0);
+    CProductCard card(CTVSession::m_ptrConnection, code, this);
+    if (card.DoModal() != IDOK)
+        return;
+    // The list reads its rows again and goes back to the product.
+    ReadRows();
+    for (int i = 0; i < m_List.GetItemCount(); ++i) {
+        if (m_List.GetItemText(i, 0) == code) {
+            m_List.SetFocusedItem(i, TRUE, TRUE);
+            break;
+        }
+    }
+    m_List.SetFocus();
 }
 
 CString CProductsView::ExportPath()
@@ -162,7 +199,8 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
 {
     if (CTVSession::IsCommandDisabled(id))
         return FALSE;
-    if (id == ID_PHARMACY_PRODUCTS || id == ID_PHARMACY_EXIT || id == ID_PHARMACY_ABOUT) {
+    static constexpr UINT kCommands[] = {ID_PHARMACY_PRODUCTS, ID_PHARMACY_EXIT, ID_PHARMACY_ABOUT, ID_PHARMACY_BACKUP, ID_PHARMACY_RESTORE};
+    if (std::find(std::begin(kCommands), std::end(kCommands), id) != std::end(kCommands)) {
         if (code == CN_UPDATE_COMMAND_UI) {
             static_cast<CCmdUI*>(extra)->Enable(TRUE);
             return TRUE;
@@ -171,6 +209,10 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
             return FALSE;
         if (id == ID_PHARMACY_PRODUCTS) {
             OpenProducts();
+        } else if (id == ID_PHARMACY_BACKUP) {
+            BackUp();
+        } else if (id == ID_PHARMACY_RESTORE) {
+            Restore();
         } else if (id == ID_PHARMACY_ABOUT) {
             CString text;
             text.LoadString(IDS_PHARMACY_ABOUT);
@@ -184,18 +226,57 @@ BOOL CPharmacyFrame::OnCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO
     return CTVMainFrame::OnCmdMsg(id, code, extra, handlerInfo);
 }
 
+void CPharmacyFrame::RunBackupDialog(CBkpRunDialog& dialog)
+{
+    try {
+        dialog.m_pConnection.CreateInstance();
+        dialog.m_pConnection->Open(_bstr_t(CTVSession::m_strConnection), _bstr_t(""), _bstr_t(""), adOptionUnspecified);
+    } catch (const _com_error& e) {
+        AfxMessageBox(CString(e.Description().qt()), MB_OK | MB_ICONERROR);
+        return;
+    }
+    dialog.m_strConnection = CTVSession::m_strConnection;
+    dialog.DoModal();
+    if (dialog.m_pConnection->GetState() == adStateOpen)
+        dialog.m_pConnection->Close();
+}
+
+void CPharmacyFrame::BackUp()
+{
+    CBkpDkBackupDB dialog(this);
+    RunBackupDialog(dialog);
+}
+
+void CPharmacyFrame::Restore()
+{
+    CTVSession::CloseMainConnection();
+    {
+        CBkpDkRestoreDB dialog(this);
+        RunBackupDialog(dialog);
+    }
+    if (!CTVSession::OpenMainConnection())
+        return;
+    if (CProductsView* view = Products(); view && view->GetSafeHwnd())
+        view->ReadRows();
+}
+
+void CPharmacyFrame::OnSecurity()
+{
+    if (!tv::frame::CMenuRights::IsExemptGroup(CTVSession::m_strUserGroup))
+        return;
+    tv::frame::RightsRequest request;
+    request.connection = CTVSession::m_ptrConnection;
+    request.menu = &m_menu;
+    GetWindowText(request.caption);
+    request.menuId = IDR_PHARMACY_MAIN;
+    request.entityCode = kRightsEntity;
+    tv::frame::RunRightsEditor(request);
+}
+
 LRESULT CPharmacyFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    if (message == WM_DESTROY) {
-        // The children's windows go while the frame stands, then their objects.
-        for (auto& child : m_children)
-            if (child->GetSafeHwnd())
-                child->DestroyWindow();
-        m_children.clear();
-        m_products.clear();
-        if (AfxGetMainWnd() == this)
-            PostQuitMessage(0);
-    }
+    if (message == WM_DESTROY && AfxGetMainWnd() == this)
+        PostQuitMessage(0);
     return CTVMainFrame::WindowProc(message, wParam, lParam);
 }
 

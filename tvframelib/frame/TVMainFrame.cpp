@@ -636,6 +636,22 @@ LRESULT CTVMainFrame::OnSetMessageString(WPARAM id, LPARAM text)
     return 0;
 }
 
+void CTVMainFrame::UpdatePopupItems(CMenu* popup)
+{
+    if (!popup)
+        return;
+    const auto setEach = [popup](bool onlyDisabled, UINT state) {
+        for (int i = 0; i < popup->GetMenuItemCount(); ++i) {
+            const UINT id = popup->GetMenuItemID(i);
+            if (id != 0 && id != static_cast<UINT>(-1) && (!onlyDisabled || CTVSession::IsCommandDisabled(id)))
+                popup->EnableMenuItem(static_cast<UINT>(i), MF_BYPOSITION | state);
+        }
+    };
+    setEach(false, MF_ENABLED);
+    UpdateMenuUI(popup, this, FALSE);
+    setEach(true, MF_GRAYED);
+}
+
 void CTVMainFrame::LoadPicture(const CString& path)
 {
     if (IsExemptGroup() || CTVSession::m_strUserName.CompareNoCase(CString("ADMIN")) == 0 || CTVSession::m_strRemote == CString("1"))
@@ -832,6 +848,10 @@ LRESULT CTVMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             m_wndMDIClient.UpdateFrameTitle();
         return result;
     }
+    case WM_INITMENUPOPUP:
+        if (HIWORD(lParam) == 0)
+            UpdatePopupItems(CMenu::FromHandle(reinterpret_cast<HMENU>(wParam)));
+        return 0;
     case WM_MENUSELECT: {
         // a closed menu brings the idle text back
         const bool closed = HIWORD(wParam) == 0xFFFF && lParam == 0;

@@ -122,6 +122,10 @@ public:
     void UpdateSysMenu();
     // The localised system menu (the rights item for the exempt groups); nothing for null.
     static void BuildSystemMenu(CMenu* menu);
+    // Brings the items of a pop-up of the menu up to date as it opens (WM_INITMENUPOPUP): the
+    // handlers' update decides, and a command on the session's disabled list (the rights) is
+    // greyed whatever they say.
+    void UpdatePopupItems(CMenu* popup);
     // Closes every MDI child and registered dialog; FALSE when one stays open.
     BOOL DestroyAllDialogs();
     // Applies the menu rights of the active program to the main menu and the session's list.

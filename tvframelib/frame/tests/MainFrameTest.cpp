@@ -348,10 +348,11 @@ TEST_P(MainFrameRights, EachGroupRunsWhatItMay)
     struct Case {
         const char* group;
         std::vector<UINT> runs;
+        std::vector<UINT> greyed;
     } cases[] = {
-        {"ΛΟΓ", {101, 102}},
-        {"ΠΩΛ", {102, 103, 104}},
-        {"ADMIN", {101, 102, 103, 104}},
+        {"ΛΟΓ", {101, 102}, {103, 104}},
+        {"ΠΩΛ", {102, 103, 104}, {101}},
+        {"ADMIN", {101, 102, 103, 104}, {}},
     };
     for (const Case& c : cases) {
         CTVSession::ResetDisabledCommands();
@@ -364,8 +365,18 @@ TEST_P(MainFrameRights, EachGroupRunsWhatItMay)
         for (UINT id : {101u, 102u, 103u, 104u})
             frame->SendMessage(WM_COMMAND, id);
         EXPECT_EQ(frame->ran, c.runs) << c.group;
-        // denied items stay in the menu, greyed by the update
+        // denied items stay in the menu, greyed when their pop-up opens (the menu bar sends
+        // WM_INITMENUPOPUP to the frame first)
         EXPECT_EQ(frame->m_menu.GetSubMenu(1)->GetMenuItemCount(), 2) << c.group;
+        std::vector<UINT> greyed;
+        for (int popup : {0, 1}) {
+            CMenu* items = frame->m_menu.GetSubMenu(popup);
+            frame->SendMessage(WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(items->GetSafeHmenu()), MAKELONG(popup, 0));
+            for (UINT id : {101u, 102u, 57665u, 103u, 104u})
+                if (items->GetMenuState(id, MF_BYCOMMAND) != 0xFFFFFFFF && (items->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED))
+                    greyed.push_back(id);
+        }
+        EXPECT_EQ(greyed, c.greyed) << c.group;
         CTVSession::m_ptrConnection = nullptr;
     }
 }

@@ -3,12 +3,16 @@
 
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/SortColumn.h"
+#include "tvframelib/lists/XListCtrl.h"
 
 #include "platform/mfc/ListView.h"
 #include "tests/support/GuiHelpers.h"
 
 #include <QtWidgets/QApplication>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
 
 using tv::test::ListOnParent;
 
@@ -648,4 +652,41 @@ TEST(GLListCtrl, CallbackRowsAskForTextsUntilOneIsSetAndMoveWhenSorted)
     QImage image(f.list.GetWidget()->size(), QImage::Format_ARGB32);
     f.list.GetWidget()->render(&image);
     model->SetTextSource({});
+}
+
+// ---- life of the window ------------------------------------------------------------------------------------
+
+TEST(GLListCtrl, AListDestroyedWithItsParentWindowLetsGoOfItsHeader)
+{
+    // An application's view owns its list object and destroys the window of its frame first: the
+    // list's window goes with its parent's, and the object is destroyed afterwards.
+    struct Case {
+        const char* kind;
+        std::function<std::unique_ptr<CGLListCtrl>()> make;
+    };
+    const Case cases[] = {
+        {"report list", [] { return std::make_unique<CGLListCtrl>(); }},
+        {"database list", [] { return std::make_unique<CADOListCtrl>(); }},
+        {"editable list", [] { return std::make_unique<CXListCtrl>(); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        auto parent = std::make_unique<CWnd>();
+        ASSERT_TRUE(parent->CreateEx(0, u"", u"Είδη", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr));
+        std::unique_ptr<CGLListCtrl> list = c.make();
+        ASSERT_TRUE(list->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(0, 0, 280, 180), parent.get(), 1001));
+        list->OnInit(TRUE, FALSE, FALSE);
+        list->InsertColumnEx(0, CString("Κωδικός"), LVCFMT_LEFT, 80);
+        list->AddRow("ΑΣΠ01");
+        ASSERT_NE(list->m_HeaderCtrl.GetSafeHwnd(), nullptr);
+
+        parent->DestroyWindow();
+        // the widgets go when the event loop next runs, as in an application
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(list->GetSafeHwnd(), nullptr);
+        EXPECT_EQ(list->m_HeaderCtrl.GetSafeHwnd(), nullptr) << "the header went with the window";
+        list->m_HeaderCtrl.SetSortImage(0, 1);   // nothing left to repaint
+        list.reset();
+        parent.reset();
+    }
 }
