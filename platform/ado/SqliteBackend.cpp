@@ -208,17 +208,19 @@ public:
             Raise(E_FAIL, QStringLiteral("Cannot open database \"%1\" requested by the login. The login failed.").arg(cs.Catalog()), kProviderSource);
         m_name = QStringLiteral("tvado-sqlite-%1").arg(++g_connectionSerial);
         {
-            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
-            db.setDatabaseName(file);
-            db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg((timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000));
-            if (!db.open()) {
-                const QString text = db.lastError().text();
-                db = QSqlDatabase();
+            // Held, not looked up by name again: a connection may be closed on another thread
+            // than the one that opened it, and Qt hands a named connection only to its own.
+            m_qdb = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+            m_qdb.setDatabaseName(file);
+            m_qdb.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg((timeoutSeconds > 0 ? timeoutSeconds : 15) * 1000));
+            if (!m_qdb.open()) {
+                const QString text = m_qdb.lastError().text();
+                m_qdb = QSqlDatabase();
                 QSqlDatabase::removeDatabase(m_name);
                 m_name.clear();
                 Raise(E_FAIL, QStringLiteral("Cannot open database \"%1\" requested by the login. %2").arg(cs.Catalog(), text), kProviderSource);
             }
-            const QVariant h = db.driver()->handle();
+            const QVariant h = m_qdb.driver()->handle();
             if (h.isValid() && qstrcmp(h.typeName(), "sqlite3*") == 0)
                 m_db = *static_cast<sqlite3* const*>(h.constData());
         }
@@ -242,7 +244,8 @@ public:
         m_tranCount = 0;
         if (m_name.isEmpty())
             return;
-        QSqlDatabase::database(m_name, false).close();
+        m_qdb.close();
+        m_qdb = QSqlDatabase();   // removing a connection while a copy of it lives leaves it dangling
         QSqlDatabase::removeDatabase(m_name);
         m_name.clear();
     }
@@ -500,6 +503,7 @@ private:
     }
 
     QString m_name;
+    QSqlDatabase m_qdb;
     QString m_catalog;
     QString m_folder;
     sqlite3* m_db = nullptr;

@@ -168,6 +168,9 @@ BOOL CProductsView::ExportWorkbook(const CString& path)
     title.LoadString(IDS_PHARMACY_PRODUCTS);
     written = written && xl.SetWorksheetName(1, title) && xl.CloseWorkbook(TRUE, path);
     xl.Close();
+    // The writer keeps the Excel it started for whoever takes it; nothing here reuses it.
+    if (LPDISPATCH app = xl.GetAppDispatch())
+        app->Release();
     return written && QFileInfo::exists(path.qt());
 }
 
