@@ -17,7 +17,11 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
     static int appArgc = 1;
     static char* appArgv[] = {(*argv)[0], nullptr};
     (void)argc;
-    static QApplication app(appArgc, appArgv);
+    // Never destroyed: libFuzzer ends the process with exit(), which destroys the statics of
+    // Qt's modules that came to life while inputs ran (Qt SQL's connection list among them)
+    // before a static application would go, and the application's destructor then runs those
+    // modules' clean-up routines over them.
+    new QApplication(appArgc, appArgv);
     g_target = tv::fuzz::FindTarget(QStringLiteral(TV_FUZZ_TARGET));
     if (!g_target) {
         std::fprintf(stderr, "unknown fuzz target %s\n", TV_FUZZ_TARGET);

@@ -31,39 +31,61 @@ void Copy(TCHAR (&field)[N], const QString& text)
 }
 
 // The words of an options file as pppd reads them: blanks separate words, "#" at a word's
-// start comments out the line, '...' and "..." quote, a backslash escapes the next character.
+// start comments out the line, '...' and "..." quote, and a backslash starts an escape: an
+// octal number of up to three digits, "x" and up to two hex digits, one of "abfnrst" for its
+// control byte (\s a blank), a newline that joins the lines, else the next byte itself.
 QStringList PppdWords(const QByteArray& text)
 {
     QStringList words;
-    const QString s = QString::fromUtf8(text);
+    const auto isOctal = [](char c) { return c >= '0' && c <= '7'; };
+    const auto hexValue = [](char c) {
+        return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    };
+    const auto isBlank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
     qsizetype i = 0;
-    while (i < s.size()) {
-        if (s[i].isSpace()) {
+    while (i < text.size()) {
+        if (isBlank(text[i])) {
             ++i;
             continue;
         }
-        if (s[i] == u'#') {
-            while (i < s.size() && s[i] != u'\n')
+        if (text[i] == '#') {
+            while (i < text.size() && text[i] != '\n')
                 ++i;
             continue;
         }
-        QString word;
-        QChar quote;
-        for (; i < s.size(); ++i) {
-            const QChar c = s[i];
-            if (quote.isNull() && c.isSpace())
+        QByteArray word;
+        char quote = 0;
+        while (i < text.size()) {
+            const char c = text[i];
+            if (!quote && isBlank(c))
                 break;
-            if (c == u'\\' && i + 1 < s.size()) {
-                word += s[++i];
-            } else if (!quote.isNull() && c == quote) {
-                quote = QChar();
-            } else if (quote.isNull() && (c == u'"' || c == u'\'')) {
+            ++i;
+            if (c == '\\' && i < text.size()) {
+                const char e = text[i++];
+                if (isOctal(e)) {
+                    int value = e - '0';
+                    for (int n = 1; n < 3 && i < text.size() && isOctal(text[i]); ++n)
+                        value = value * 8 + (text[i++] - '0');
+                    word += static_cast<char>(value);
+                } else if (e == 'x') {
+                    int value = 0;
+                    for (int n = 0; n < 2 && i < text.size() && hexValue(text[i]) >= 0; ++n)
+                        value = value * 16 + hexValue(text[i++]);
+                    word += static_cast<char>(value);
+                } else if (e != '\n') {
+                    const QByteArray from = "abfnrst", to = "\a\b\f\n\r \t";
+                    const qsizetype k = from.indexOf(e);
+                    word += k < 0 ? e : to[k];
+                }
+            } else if (quote && c == quote) {
+                quote = 0;
+            } else if (!quote && (c == '"' || c == '\'')) {
                 quote = c;
             } else {
                 word += c;
             }
         }
-        words << word;
+        words << QString::fromUtf8(word);
     }
     return words;
 }

@@ -2,8 +2,8 @@
 // readers instead of the zip container) a workbook is packed from the input's parts: the
 // workbook part, the first sheet, the shared strings and a second sheet, between NUL bytes.
 // Every reader runs: the sheet names, the range IMPORT (or a range the leading byte names),
-// each sheet's cells and one raw part. A failed read returns nothing; a range's rows are as
-// wide as its columns.
+// each sheet's cells and one raw part. A failed read returns nothing; a range's rows are at
+// most as wide as its columns (each ends at its own last cell).
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "platform/office/XlsxReader.h"
@@ -29,7 +29,7 @@ void CheckRange(const QString& native, const QString& name)
         return;
     }
     for (const QStringList& row : range.rows)
-        FuzzCheck(row.size() == range.columns.size(), "xlsx",
+        FuzzCheck(row.size() <= range.columns.size(), "xlsx",
                   QStringLiteral("range %1: a row of %2 cells under %3 columns").arg(name).arg(row.size()).arg(range.columns.size()));
 }
 
