@@ -5,6 +5,24 @@
 #
 # Floors, lowest first: platform/win32; platform/rc (resource data and lookups, below the
 # windows that use them); the rest of the platform; tvframelib; orderdialer.
+#
+# Inside tvframelib each subsystem folder has a floor of its own (the table _framelib_floors):
+#   core          strings, dates, numbers, files: the session's formats are its own
+#   data          the session, ADO wrappers, the catalogue and the dictionary
+#   net, devices  sockets and mail; cash registers and displays: on data and core only
+#   controls      the data-entry controls and their protocol, the toolbar
+#   lists         the list controls and their in-place editing
+#   frame         frames, views, MDI dialogs, tabbed cards
+#   params        the dictionary-driven set-ups, code-entry fields and parameter dialogs
+#   chart, office charts; the Excel, Word and report-engine bridges, import and export
+#   print         the report engine, printer definitions, preview and output
+#   backup        backup and restore
+#   admin         companies, users, groups and rights
+# A folder stands on the folders listed with it; the checker refuses a table whose folder
+# names one that is not listed before it, so the floors have no cycle. res/ holds resource
+# scripts only (they read the ids of every folder); tvres/ is a resource module of its own.
+cmake_policy(VERSION 3.25)
+
 if(NOT TV_SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers: TV_SOURCE_DIR is not set")
 endif()
@@ -16,7 +34,67 @@ set(_rules
   "platform|platform/"
   "tvframelib|platform/,tvframelib/")
 
+# <tvframelib folder>|<the tvframelib folders below it that it stands on, separated by ,>
+set(_framelib_floors
+  "tvres|"
+  "core|"
+  "data|core"
+  "net|core,data"
+  "devices|core,data"
+  "controls|core,data"
+  "lists|core,data,controls"
+  "frame|core,data,controls,lists"
+  "params|core,data,controls,lists,frame"
+  "chart|core,data,controls,lists,frame,params"
+  "office|core,data,controls,lists,frame,params"
+  "print|core,data,net,controls,lists,frame,params,office"
+  "backup|core,data,net,controls,lists,frame,params,office,print"
+  "admin|core,data,net,controls,lists,frame,params,office,print,backup")
+
+# Includes against the floors that are still to be taken out: <file>|<include>. The list only
+# shrinks: an entry whose include is gone is an error as well, so it is removed with the fix.
+set(_framelib_open
+  "tvframelib/frame/InitMDIGrid.cpp|tvframelib/params/Param.h"
+  "tvframelib/frame/TVFormListView.cpp|tvframelib/params/GetPrmDlg.h"
+  "tvframelib/frame/TVMDIParam.cpp|tvframelib/params/Param.h"
+  "tvframelib/frame/TVMDIParam.cpp|tvframelib/params/ParamSQL.h"
+  "tvframelib/frame/TabPageCore.h|tvframelib/params/InitValidate.h"
+  "tvframelib/frame/TabPageGrd.h|tvframelib/params/GetPrmDlg.h"
+  "tvframelib/lists/GLListCtrlPrint.cpp|tvframelib/print/TextPagePrinter.h"
+  "tvframelib/lists/GrdInPlace.cpp|tvframelib/frame/FrameResource.h"
+  "tvframelib/lists/GrdInPlace.h|tvframelib/frame/MDIDialog.h"
+  "tvframelib/lists/GrdInPlacePrm.h|tvframelib/params/GetPrmCtrl.h"
+  "tvframelib/lists/XListCtrlMdi.cpp|tvframelib/frame/InitFrame.h"
+  "tvframelib/lists/XListCtrlMdi.cpp|tvframelib/params/ADOGetPrmEditCtrl.h"
+  "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/frame/InitFrame.h"
+  "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/frame/TVFormView.h"
+  "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/print/TextPrnManager.h"
+  "tvframelib/lists/XListPrint2Txt.h|tvframelib/print/Print2Txt.h"
+  "tvframelib/office/CmCrystal.cpp|tvframelib/print/TextPagePrinter.h"
+  "tvframelib/office/CmExport.h|tvframelib/print/Print2Txt.h")
+
 set(_faults)
+set(_below)
+foreach(floor ${_framelib_floors})
+  string(REPLACE "|" ";" _parts "${floor}")
+  list(GET _parts 0 _folder)
+  set(_allowed "platform/,tvframelib/${_folder}/")
+  list(LENGTH _parts _n)
+  if(_n GREATER 1)
+    list(GET _parts 1 _stands)
+    string(REPLACE "," ";" _stands "${_stands}")
+    foreach(s ${_stands})
+      if(NOT s IN_LIST _below)
+        list(APPEND _faults "the floor of tvframelib/${_folder} names ${s}, which is not below it")
+      endif()
+      string(APPEND _allowed ",tvframelib/${s}/")
+    endforeach()
+  endif()
+  list(APPEND _below ${_folder})
+  list(APPEND _rules "tvframelib/${_folder}|${_allowed}")
+endforeach()
+
+set(_open_seen)
 foreach(rule ${_rules})
   string(REPLACE "|" ";" _parts "${rule}")
   string(REPLACE "," ";" _parts "${_parts}")
@@ -43,11 +121,22 @@ foreach(rule ${_rules})
           set(_ok TRUE)
         endif()
       endforeach()
+      if(NOT _ok AND "${f}|${_inc}" IN_LIST _framelib_open)
+        list(APPEND _open_seen "${f}|${_inc}")
+        set(_ok TRUE)
+      endif()
       if(NOT _ok)
         list(APPEND _faults "${f}: includes \"${_inc}\" (allowed below ${_folder}: ${_allowed})")
       endif()
     endforeach()
   endforeach()
+endforeach()
+
+foreach(entry ${_framelib_open})
+  if(NOT entry IN_LIST _open_seen)
+    string(REPLACE "|" " no longer includes " _gone "${entry}")
+    list(APPEND _faults "${_gone}: take it out of the list of open includes")
+  endif()
 endforeach()
 
 if(_faults)

@@ -11,7 +11,7 @@
 //     takes its values as parameters.
 #pragma once
 
-#include "tvframelib/controls/InitValidate.h"
+#include "tvframelib/params/InitValidate.h"
 #include "tvframelib/controls/XCBPreset.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/frame/TabDlg.h"

@@ -14,7 +14,7 @@
 //     control set-up also shows "Error while initializing <page name>!".
 #pragma once
 
-#include "tvframelib/controls/InitValidate.h"
+#include "tvframelib/params/InitValidate.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/data/GenData.h"
 #include "tvframelib/frame/CardSave.h"

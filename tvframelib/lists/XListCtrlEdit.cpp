@@ -2,9 +2,9 @@
 #include "tvframelib/lists/XListCtrl.h"
 
 #include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/controls/ParamsMessages.h"
 #include "tvframelib/controls/XComboBox.h"
 #include "tvframelib/controls/XEdit.h"
-#include "tvframelib/params/ParamsMessages.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 

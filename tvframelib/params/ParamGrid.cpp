@@ -2,8 +2,8 @@
 // column adjustments a lookup caller asks for.
 #include "tvframelib/params/Param.h"
 
+#include "tvframelib/controls/ParamsMessages.h"
 #include "tvframelib/lists/Column.h"
-#include "tvframelib/params/ParamsMessages.h"
 
 #include "platform/mfc/Wnd.h"
 

@@ -182,8 +182,9 @@ TEST_P(ParamTable, TheFindBoxSearchesTheFormsGrid)
     CTVFormListView* view = driver.GetView();
     CXToolBar* bar = view->GetToolBar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_NE(bar->m_pFindEdit, nullptr);
-    EXPECT_EQ(bar->m_pFindEdit->m_pList, &view->m_wndGrid);
+    auto* findBox = dynamic_cast<CGetPrmEditCtrl*>(bar->m_pFindEdit);
+    ASSERT_NE(findBox, nullptr);
+    EXPECT_EQ(findBox->m_pList, &view->m_wndGrid);
     EXPECT_TRUE(bar->m_pFindEdit->IsWindowEnabled());
     view->SendMessage(WM_COMMAND, ID_TARVO_FIND, 0);
     EXPECT_EQ(CWnd::GetFocus(), bar->m_pFindEdit);

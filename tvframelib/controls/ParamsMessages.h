@@ -1,4 +1,6 @@
-// Messages, placeholders and catalogue numbers of the code-entry fields and their checks.
+// Messages, placeholders and catalogue numbers of the code-entry fields (params/GetPrmEditCtrl.h)
+// and their checks. They sit with the controls' protocol so that the lists that host a field
+// speak it too.
 #pragma once
 
 #include "platform/mfc/Messages.h"

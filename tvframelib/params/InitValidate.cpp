@@ -1,4 +1,4 @@
-#include "tvframelib/controls/InitValidate.h"
+#include "tvframelib/params/InitValidate.h"
 
 #include "tvframelib/controls/XEdit.h"
 

@@ -1,4 +1,4 @@
-// Shared ADO-side types of the data subsystem.
+// The database kinds of a connection, shared by the data subsystem and the core's dates.
 //
 // CADOTypes::DBTypeEnum is the database kind of a connection. It decides how SQL text is
 // adapted before it runs, how dates are written as literals (CGRDate reads the session's
