@@ -14,8 +14,8 @@
 #   lists         the list controls and their in-place editing
 #   frame         frames, views, MDI dialogs, tabbed cards
 #   params        the dictionary-driven set-ups, code-entry fields and parameter dialogs
-#   chart, office charts; the Excel, Word and report-engine bridges, import and export
-#   print         the report engine, printer definitions, preview and output
+#   chart, office charts; the Excel, Word and report-engine bridges, the import
+#   print         the report engine, printer definitions, preview and output; the data export
 #   backup        backup and restore
 #   admin         companies, users, groups and rights
 # A folder stands on the folders listed with it; the checker refuses a table whose folder
@@ -69,9 +69,7 @@ set(_framelib_open
   "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/frame/InitFrame.h"
   "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/frame/TVFormView.h"
   "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/print/TextPrnManager.h"
-  "tvframelib/lists/XListPrint2Txt.h|tvframelib/print/Print2Txt.h"
-  "tvframelib/office/CmCrystal.cpp|tvframelib/print/TextPagePrinter.h"
-  "tvframelib/office/CmExport.h|tvframelib/print/Print2Txt.h")
+  "tvframelib/lists/XListPrint2Txt.h|tvframelib/print/Print2Txt.h")
 
 set(_faults)
 set(_below)

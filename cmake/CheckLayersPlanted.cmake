@@ -69,11 +69,11 @@ foreach(c ${_cases})
 endforeach()
 
 # An open include that has been taken out must leave the list as well.
-file(READ ${TV_WORK_DIR}/tvframelib/office/CmExport.h _text)
-string(REPLACE "#include \"tvframelib/print/Print2Txt.h\"" "" _cut "${_text}")
-file(WRITE ${TV_WORK_DIR}/tvframelib/office/CmExport.h "${_cut}")
-run_check("an open include taken out" "tvframelib/office/CmExport.h no longer includes tvframelib/print/Print2Txt.h")
-file(WRITE ${TV_WORK_DIR}/tvframelib/office/CmExport.h "${_text}")
+file(READ ${TV_WORK_DIR}/tvframelib/frame/TabPageGrd.h _text)
+string(REPLACE "#include \"tvframelib/params/GetPrmDlg.h\"" "" _cut "${_text}")
+file(WRITE ${TV_WORK_DIR}/tvframelib/frame/TabPageGrd.h "${_cut}")
+run_check("an open include taken out" "tvframelib/frame/TabPageGrd.h no longer includes tvframelib/params/GetPrmDlg.h")
+file(WRITE ${TV_WORK_DIR}/tvframelib/frame/TabPageGrd.h "${_text}")
 
 # A floor that names a folder above it (a cycle in the table) is refused.
 file(READ ${_checker} _text)

@@ -1,6 +1,6 @@
 // The XML road of the export: the whole file is written on the first record, one element per
 // record and one per data column, UTF-8 without declaration.
-#include "tvframelib/office/CmExport.h"
+#include "tvframelib/print/CmExport.h"
 
 #include "tvframelib/core/StringEx.h"
 

@@ -1,4 +1,4 @@
-#include "tvframelib/office/CmExport.h"
+#include "tvframelib/print/CmExport.h"
 
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/params/ParamsQuery.h"

@@ -2,7 +2,7 @@
 // (main table "ft", related tables "jt00".."jt31" joined by the catalogue's foreign keys,
 // calculated fields, filters with the user's variable values, the incremental condition on
 // LU_TIME, ORDER BY) and the two transfer statements that name their target "[#SRV#DB#]".
-#include "tvframelib/office/CmExport.h"
+#include "tvframelib/print/CmExport.h"
 
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
