@@ -60,16 +60,11 @@ set(_framelib_open
   "tvframelib/frame/TVMDIParam.cpp|tvframelib/params/ParamSQL.h"
   "tvframelib/frame/TabPageCore.h|tvframelib/params/InitValidate.h"
   "tvframelib/frame/TabPageGrd.h|tvframelib/params/GetPrmDlg.h"
-  "tvframelib/lists/GLListCtrlPrint.cpp|tvframelib/print/TextPagePrinter.h"
   "tvframelib/lists/GrdInPlace.cpp|tvframelib/frame/FrameResource.h"
   "tvframelib/lists/GrdInPlace.h|tvframelib/frame/MDIDialog.h"
   "tvframelib/lists/GrdInPlacePrm.h|tvframelib/params/GetPrmCtrl.h"
   "tvframelib/lists/XListCtrlMdi.cpp|tvframelib/frame/InitFrame.h"
-  "tvframelib/lists/XListCtrlMdi.cpp|tvframelib/params/ADOGetPrmEditCtrl.h"
-  "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/frame/InitFrame.h"
-  "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/frame/TVFormView.h"
-  "tvframelib/lists/XListPrint2Txt.cpp|tvframelib/print/TextPrnManager.h"
-  "tvframelib/lists/XListPrint2Txt.h|tvframelib/print/Print2Txt.h")
+  "tvframelib/lists/XListCtrlMdi.cpp|tvframelib/params/ADOGetPrmEditCtrl.h")
 
 set(_faults)
 set(_below)

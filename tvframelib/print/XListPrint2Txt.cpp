@@ -1,6 +1,5 @@
-// The editable list's text report (see XListPrint2Txt.h) and CXListCtrl::Print, which makes one
-// and hands it to the print manager.
-#include "tvframelib/lists/XListPrint2Txt.h"
+// The editable list's text report (see XListPrint2Txt.h) and the lists' registration of it.
+#include "tvframelib/print/XListPrint2Txt.h"
 
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
@@ -341,41 +340,52 @@ CString CXListPrint2Txt::CellText(int c)
 
 // ---- the list's print command ---------------------------------------------------------------------------
 
-int CXListCtrl::Print()
-{
-    CString sql = m_strPrintSQL;
-    if (sql.IsEmpty()) {
-        sql = m_strDefSQL;
-        CString upper = sql;
-        upper.MakeUpper();
-        if (upper.Find("ORDER") < 0) {
-            const CString order = GetOrderString(GetOrderFields());
-            if (!order.IsEmpty())
-                sql.Format("%s ORDER BY %s", m_strDefSQL.GetString(), order.GetString());
-        }
-    }
-    auto prepare = [&](CXListPrint2Txt& report) {
-        report.m_pConnection = m_pConnection;
-        report.m_pListCtrl = this;
-        report.m_strSQL = sql;
-        report.m_FldCustLP = m_FldCustLP;
-    };
+namespace {
 
-    CFrameWnd* frame = nullptr;
-    for (CWnd* up = GetParent(); up && !frame; up = up->GetParent())
-        frame = dynamic_cast<CFrameWnd*>(up);
-    if (CTVSession::m_pTVMainWnd && dynamic_cast<CInitFrame*>(frame)) {
-        auto* report = new CXListPrint2Txt;
-        prepare(*report);
-        report->m_bOnHeap = TRUE;
-        CView* view = frame->GetActiveView();
-        if (auto* form = dynamic_cast<CTVFormView*>(view))
-            form->GetWindowTextA(report->CPrint2Txt::m_strTitle);
-        else if (view)
-            view->GetWindowText(report->CPrint2Txt::m_strTitle);
-        return CTVSession::m_TextPrnManager.PrintOut(report, 0, TRUE, view, TRUE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString());
+// The lists' text report: a CXListPrint2Txt through the session's print manager, with the
+// preview of the frame's view when the list sits in a library frame.
+class ListReport : public IXListReport {
+public:
+    int Print(CXListCtrl& list, const CString& sql) override
+    {
+        auto prepare = [&](CXListPrint2Txt& report) {
+            report.m_pConnection = list.m_pConnection;
+            report.m_pListCtrl = &list;
+            report.m_strSQL = sql;
+            report.m_FldCustLP = list.m_FldCustLP;
+        };
+
+        CFrameWnd* frame = nullptr;
+        for (CWnd* up = list.GetParent(); up && !frame; up = up->GetParent())
+            frame = dynamic_cast<CFrameWnd*>(up);
+        if (CTVSession::m_pTVMainWnd && dynamic_cast<CInitFrame*>(frame)) {
+            auto* report = new CXListPrint2Txt;
+            prepare(*report);
+            report->m_bOnHeap = TRUE;
+            CView* view = frame->GetActiveView();
+            if (auto* form = dynamic_cast<CTVFormView*>(view))
+                form->GetWindowTextA(report->CPrint2Txt::m_strTitle);
+            else if (view)
+                view->GetWindowText(report->CPrint2Txt::m_strTitle);
+            return CTVSession::m_TextPrnManager.PrintOut(report, 0, TRUE, view, TRUE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(),
+                                                         CString());
+        }
+        CXListPrint2Txt report;
+        prepare(report);
+        return CTVSession::m_TextPrnManager.PrintOut(&report, 0, TRUE, nullptr, TRUE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(),
+                                                     CString());
     }
-    CXListPrint2Txt report;
-    prepare(report);
-    return CTVSession::m_TextPrnManager.PrintOut(&report, 0, TRUE, nullptr, TRUE, ID_PRINTOUT_PREVIEW, FALSE, FALSE, CString(), CString());
+};
+
+} // namespace
+
+void InstallListReport()
+{
+    static ListReport report;
+    CXListCtrl::SetReport(&report);
 }
+
+namespace {
+// The library prints lists as soon as it is loaded.
+const bool kListReportInstalled = (InstallListReport(), true);
+} // namespace

@@ -1,7 +1,7 @@
 // CXListPrint2Txt: an editable list printed as a text report through the report engine.
 //
-// CXListCtrl::Print builds one and hands it to the print manager. The report reopens the list's
-// query on the list's connection, lays out one fixed-width column per list column that is shown
+// CXListCtrl::Print has one built and handed to the print manager (InstallListReport). The
+// report reopens the list's query on the list's connection, lays out one fixed-width column per list column that is shown
 // (title from the list's header, width from the column's text limit or the list's per-field
 // widths, m_FldCustLP), and prints a page header of title, rule, column titles and rule and one
 // line per record, each cell formatted as the list formats its cells.
@@ -67,3 +67,7 @@ private:
     CString CellText(int column);
     BOOL WriteReportLine(const CString& text, int lineKind);
 };
+
+// Registers the report as the way lists print (CXListCtrl::SetReport); the library does this
+// when it is loaded.
+void InstallListReport();
