@@ -11,9 +11,11 @@
 #   data          the session, ADO wrappers, the catalogue and the dictionary
 #   net, devices  sockets and mail; cash registers and displays: on data and core only
 #   controls      the data-entry controls and their protocol, the toolbar
-#   lists         the list controls and their in-place editing
+#   lists         the list controls and their in-place editing (the grid editors are registered
+#                 from above, as is the list's report)
 #   frame         frames, views, MDI dialogs, tabbed cards
-#   params        the dictionary-driven set-ups, code-entry fields and parameter dialogs
+#   params        the dictionary-driven set-ups, code-entry fields and parameter dialogs, the
+#                 lists' grid editors
 #   chart, office charts; the Excel, Word and report-engine bridges, the import
 #   print         the report engine, printer definitions, preview and output; the data export
 #   backup        backup and restore
@@ -59,12 +61,7 @@ set(_framelib_open
   "tvframelib/frame/TVMDIParam.cpp|tvframelib/params/Param.h"
   "tvframelib/frame/TVMDIParam.cpp|tvframelib/params/ParamSQL.h"
   "tvframelib/frame/TabPageCore.h|tvframelib/params/InitValidate.h"
-  "tvframelib/frame/TabPageGrd.h|tvframelib/params/GetPrmDlg.h"
-  "tvframelib/lists/GrdInPlace.cpp|tvframelib/frame/FrameResource.h"
-  "tvframelib/lists/GrdInPlace.h|tvframelib/frame/MDIDialog.h"
-  "tvframelib/lists/GrdInPlacePrm.h|tvframelib/params/GetPrmCtrl.h"
-  "tvframelib/lists/XListCtrlMdi.cpp|tvframelib/frame/InitFrame.h"
-  "tvframelib/lists/XListCtrlMdi.cpp|tvframelib/params/ADOGetPrmEditCtrl.h")
+  "tvframelib/frame/TabPageGrd.h|tvframelib/params/GetPrmDlg.h")
 
 set(_faults)
 set(_below)

@@ -23,6 +23,7 @@
 #include "platform/mfc/Wnd.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XMenuBar.h"
+#include "tvframelib/lists/XListCellEditor.h"
 
 #include <functional>
 
@@ -71,10 +72,10 @@ public:
     virtual BOOL ViewCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
 };
 
-class CInitFrame {
+class CInitFrame : public IXListEditFrame {
 public:
     CInitFrame();
-    virtual ~CInitFrame();
+    ~CInitFrame() override;
     CInitFrame(const CInitFrame&) = delete;
     CInitFrame& operator=(const CInitFrame&) = delete;
 
@@ -90,6 +91,8 @@ public:
     void UpdateSysMenu();
     // The frame refuses to close while this is FALSE (and brings no open twin forward).
     void SetCanClose(BOOL canClose) { m_bCanClose = canClose; }
+    // A list of the view starts (FALSE) or ends (TRUE) an edit in its modeless editor.
+    void EnableForListEdit(BOOL enable) override { m_bEnable = enable; }
 
     // Breaks `text` into lines at blanks so that each line fits `width` as `measure` finds it;
     // a single word wider than `width` stays on a line of its own.

@@ -25,6 +25,7 @@
 class CXEdit;
 class CXComboBox;
 class CADOGetPrmEditCtrl;
+class CXListCtrl;
 
 // The MDI editors' end: the results are ready (read them), then the editor may be destroyed.
 constexpr UINT WM_XLIST_MDISETVALUES = WM_USER + 0xCB;
@@ -88,4 +89,25 @@ public:
         if (CWnd* wnd = GetEditorWnd(); wnd && wnd->GetSafeHwnd())
             wnd->DestroyWindow();
     }
+};
+
+// The grid editors a list hands out. They are dialogs of the parameters subsystem (with its
+// code-entry fields), which registers them when the library is loaded (InstallGridEditors in
+// GrdInPlace.h); without a registration a list has no editors of its own.
+class IXListCellEditors {
+public:
+    virtual ~IXListCellEditors() = default;
+    // A new editor of `kind` for the current cell of `list` (see CXListCtrl::CreateCellEditor).
+    virtual CXListCellEditor* Create(CXListCtrl& list, int kind, BOOL mdi) = 0;
+    // A lookup editor's code and description fields (when it has them) take `connection`; the
+    // code also `limitText` and `message`, and the two are chained.
+    virtual void FillLookup(CXListCellEditor& editor, _ConnectionPtr connection, UINT limitText, const CString& message) = 0;
+};
+
+// A frame whose view a list disables while the list's modeless editor runs (the library's
+// frames); the list looks for it among its parents.
+class IXListEditFrame {
+public:
+    virtual ~IXListEditFrame() = default;
+    virtual void EnableForListEdit(BOOL enable) = 0;
 };

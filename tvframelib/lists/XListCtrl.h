@@ -131,6 +131,8 @@ public:
     // Null when no such editor exists: the dialog flow then asks AskCellValue, the MDI flow
     // passes the cell unchanged. The list owns what it returns.
     virtual CXListCellEditor* CreateCellEditor(int kind, BOOL mdi);
+    // Registers the lists' grid editors (null: none); answers the previous registration.
+    static IXListCellEditors* SetCellEditors(IXListCellEditors* editors);
     // The editor of the current cell, null without one.
     CXListCellEditor* GetCellEditor() const { return m_pCellEditor.get(); }
 

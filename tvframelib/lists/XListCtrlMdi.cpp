@@ -1,4 +1,4 @@
-// The editable list's MDI flow and the filling of its grid editors.
+// The editable list's MDI flow, its registered grid editors and the filling of them.
 //
 // MDI flow, one cell at a time, all through messages:
 //   EditSubLabelMdi      frame disabled, the cell's modeless editor created and shown
@@ -14,10 +14,9 @@
 #include "tvframelib/controls/InitXCtrls.h"
 #include "tvframelib/controls/XComboBox.h"
 #include "tvframelib/controls/XEdit.h"
-#include "tvframelib/frame/InitFrame.h"
-#include "tvframelib/params/ADOGetPrmEditCtrl.h"
 
 #include <QtWidgets/QHeaderView>
+#include <utility>
 
 namespace {
 
@@ -302,12 +301,12 @@ void CXListCtrl::EditCellMdi(int row, int column)
 void CXListCtrl::EnableMdiParent(BOOL enable)
 {
     CWnd* frame = GetParent();
-    CInitFrame* init = nullptr;
-    while (frame && !(init = dynamic_cast<CInitFrame*>(frame)))
+    IXListEditFrame* init = nullptr;
+    while (frame && !(init = dynamic_cast<IXListEditFrame*>(frame)))
         frame = frame->GetParent();
     if (!init)
         return;
-    init->m_bEnable = enable;
+    init->EnableForListEdit(enable);
     // The form view: the window of the frame that holds the list.
     CWnd* view = this;
     while (view->GetParent() && view->GetParent() != frame)
@@ -327,6 +326,23 @@ void CXListCtrl::EnableMdiParent(BOOL enable)
         if (CScrollBar* shared = GetScrollBarCtrl(bar); shared && shared->GetSafeHwnd())
             shared->EnableWindow(enable);
     }
+}
+
+// ---- the grid editors -------------------------------------------------------------------------------------
+
+namespace {
+// The registered editors (SetCellEditors).
+IXListCellEditors* g_editors = nullptr;
+} // namespace
+
+IXListCellEditors* CXListCtrl::SetCellEditors(IXListCellEditors* editors)
+{
+    return std::exchange(g_editors, editors);
+}
+
+CXListCellEditor* CXListCtrl::CreateCellEditor(int kind, BOOL mdi)
+{
+    return g_editors ? g_editors->Create(*this, kind, mdi) : nullptr;
 }
 
 // ---- filling an editor --------------------------------------------------------------------------------------
@@ -394,19 +410,9 @@ void CXListCtrl::InitPrm(UINT_PTR handle)
     CXListCellEditor* editor = m_pCellEditor.get();
     if (!IsEditorWindow(editor, handle))
         return;
-    CADOGetPrmEditCtrl* code = editor->GetCodeCtrl();
-    CADOGetPrmEditCtrl* description = editor->GetDescCtrl();
-    if (code) {
-        code->m_pConnection = m_pConnection;
-        code->SetLimitText(static_cast<UINT>(std::max(0, m_Columns.GetColLimitText(m_nCurCol))));
-        code->SetMessageStr(m_Columns.GetColMsgStr(m_nCurCol));
-    }
-    if (description)
-        description->m_pConnection = m_pConnection;
-    if (code && description) {
-        code->m_pNextCtrl = description;
-        description->m_pPrevCtrl = code;
-    }
+    if (g_editors)
+        g_editors->FillLookup(*editor, m_pConnection, static_cast<UINT>(std::max(0, m_Columns.GetColLimitText(m_nCurCol))),
+                              m_Columns.GetColMsgStr(m_nCurCol));
     FinishInit(*editor);
 }
 

@@ -1,5 +1,5 @@
 // The search-key parameter panel (see GrdInPlacePPrm.h).
-#include "tvframelib/lists/GrdInPlacePPrm.h"
+#include "tvframelib/params/GrdInPlacePPrm.h"
 
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/core/StringEx.h"

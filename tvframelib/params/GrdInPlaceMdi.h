@@ -21,8 +21,8 @@
 //     m_bMayEnd is set). F8 and F10 stay the panel's.
 #pragma once
 
-#include "tvframelib/lists/GrdInPlace.h"
-#include "tvframelib/lists/GrdInPlacePrm.h"
+#include "tvframelib/params/GrdInPlace.h"
+#include "tvframelib/params/GrdInPlacePrm.h"
 
 #include "platform/mfc/Controls.h"
 

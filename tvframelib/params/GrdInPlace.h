@@ -22,7 +22,7 @@
 #include "tvframelib/controls/XComboBox.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/frame/MDIDialog.h"
-#include "tvframelib/lists/GrdInPlaceResource.h"
+#include "tvframelib/params/GrdInPlaceResource.h"
 #include "tvframelib/lists/ListsIds.h"
 #include "tvframelib/lists/XListCellEditor.h"
 
@@ -131,3 +131,7 @@ public:
     BOOL m_bFilter = FALSE;   // standalone filter entry: no list notices, filter colours
     CString m_strData;
 };
+
+// Registers these editors (and the lookup and MDI ones) as the editable list's grid editors
+// (CXListCtrl::SetCellEditors); the library does this when it is loaded.
+void InstallGridEditors();

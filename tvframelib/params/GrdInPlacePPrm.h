@@ -16,7 +16,7 @@
 //     closes the panel with OK, which takes every key's value from its own field.
 #pragma once
 
-#include "tvframelib/lists/GrdInPlacePrm.h"
+#include "tvframelib/params/GrdInPlacePrm.h"
 
 #include <map>
 #include <vector>

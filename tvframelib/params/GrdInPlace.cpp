@@ -1,5 +1,5 @@
 // The dialog editors of the editable list and their F8 codes (see GrdInPlace.h).
-#include "tvframelib/lists/GrdInPlace.h"
+#include "tvframelib/params/GrdInPlace.h"
 
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/core/GRDate.h"

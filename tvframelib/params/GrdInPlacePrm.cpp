@@ -1,5 +1,5 @@
 // The grid lookup editor (see GrdInPlacePrm.h).
-#include "tvframelib/lists/GrdInPlacePrm.h"
+#include "tvframelib/params/GrdInPlacePrm.h"
 
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/lists/XListCtrl.h"

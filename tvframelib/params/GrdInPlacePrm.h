@@ -10,7 +10,7 @@
 //  4. With m_bNoCtrls the three edits are neither bound nor placed (a derived panel has its own).
 #pragma once
 
-#include "tvframelib/lists/GrdInPlace.h"
+#include "tvframelib/params/GrdInPlace.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 
 // The lookup edit of the grid editors.

@@ -1,5 +1,5 @@
 // The grid editors on the list (see GrdInPlaceMdi.h).
-#include "tvframelib/lists/GrdInPlaceMdi.h"
+#include "tvframelib/params/GrdInPlaceMdi.h"
 
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/lists/XListCtrl.h"
