@@ -12,7 +12,7 @@
 #   net, devices  sockets and mail; cash registers and displays: on data and core only
 #   controls      the data-entry controls and their protocol, the toolbar
 #   lists         the list controls and their in-place editing (the grid editors are registered
-#                 from above, as is the list's report)
+#                 from above, as are the list's report and the form grid's dictionary)
 #   frame         frames, views, MDI dialogs, tabbed cards
 #   params        the dictionary-driven set-ups, code-entry fields and parameter dialogs, the
 #                 lists' grid editors
@@ -56,10 +56,6 @@ set(_framelib_floors
 # Includes against the floors that are still to be taken out: <file>|<include>. The list only
 # shrinks: an entry whose include is gone is an error as well, so it is removed with the fix.
 set(_framelib_open
-  "tvframelib/frame/InitMDIGrid.cpp|tvframelib/params/Param.h"
-  "tvframelib/frame/TVFormListView.cpp|tvframelib/params/GetPrmDlg.h"
-  "tvframelib/frame/TVMDIParam.cpp|tvframelib/params/Param.h"
-  "tvframelib/frame/TVMDIParam.cpp|tvframelib/params/ParamSQL.h"
   "tvframelib/frame/TabPageCore.h|tvframelib/params/InitValidate.h"
   "tvframelib/frame/TabPageGrd.h|tvframelib/params/GetPrmDlg.h")
 

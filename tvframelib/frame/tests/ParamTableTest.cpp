@@ -3,7 +3,7 @@
 // the column maps, the notified window, one form per table and field list, refused modes and
 // names, a view of the caller's class, and rows added, changed, refused and deleted through the
 // opened form, typed into the grid's own cell editors.
-#include "tvframelib/frame/TVMDIParam.h"
+#include "tvframelib/params/TVMDIParam.h"
 
 #include "tvframelib/frame/TVFormListView.h"
 #include "tvframelib/frame/tests/ListFormFixture.h"

@@ -1,4 +1,4 @@
-#include "tvframelib/frame/TVMDIParam.h"
+#include "tvframelib/params/TVMDIParam.h"
 
 #include "tvframelib/frame/FrameIds.h"
 #include "tvframelib/frame/TVFormListView.h"
