@@ -13,9 +13,11 @@
 #   controls      the data-entry controls and their protocol, the toolbar
 #   lists         the list controls and their in-place editing (the grid editors are registered
 #                 from above, as are the list's report and the form grid's dictionary)
-#   frame         frames, views, MDI dialogs, tabbed cards
+#   frame         frames, views, MDI dialogs
 #   params        the dictionary-driven set-ups, code-entry fields and parameter dialogs, the
 #                 lists' grid editors
+#   cards         tabbed cards and property sheets, whose pages set up their fields through the
+#                 dictionary; the screen criteria
 #   chart, office charts; the Excel, Word and report-engine bridges, the import
 #   print         the report engine, printer definitions, preview and output; the data export
 #   backup        backup and restore
@@ -47,17 +49,12 @@ set(_framelib_floors
   "lists|core,data,controls"
   "frame|core,data,controls,lists"
   "params|core,data,controls,lists,frame"
+  "cards|core,data,controls,lists,frame,params"
   "chart|core,data,controls,lists,frame,params"
   "office|core,data,controls,lists,frame,params"
   "print|core,data,net,controls,lists,frame,params,office"
   "backup|core,data,net,controls,lists,frame,params,office,print"
-  "admin|core,data,net,controls,lists,frame,params,office,print,backup")
-
-# Includes against the floors that are still to be taken out: <file>|<include>. The list only
-# shrinks: an entry whose include is gone is an error as well, so it is removed with the fix.
-set(_framelib_open
-  "tvframelib/frame/TabPageCore.h|tvframelib/params/InitValidate.h"
-  "tvframelib/frame/TabPageGrd.h|tvframelib/params/GetPrmDlg.h")
+  "admin|core,data,net,controls,lists,frame,params,cards,office,print,backup")
 
 set(_faults)
 set(_below)
@@ -80,7 +77,6 @@ foreach(floor ${_framelib_floors})
   list(APPEND _rules "tvframelib/${_folder}|${_allowed}")
 endforeach()
 
-set(_open_seen)
 foreach(rule ${_rules})
   string(REPLACE "|" ";" _parts "${rule}")
   string(REPLACE "," ";" _parts "${_parts}")
@@ -107,22 +103,11 @@ foreach(rule ${_rules})
           set(_ok TRUE)
         endif()
       endforeach()
-      if(NOT _ok AND "${f}|${_inc}" IN_LIST _framelib_open)
-        list(APPEND _open_seen "${f}|${_inc}")
-        set(_ok TRUE)
-      endif()
       if(NOT _ok)
         list(APPEND _faults "${f}: includes \"${_inc}\" (allowed below ${_folder}: ${_allowed})")
       endif()
     endforeach()
   endforeach()
-endforeach()
-
-foreach(entry ${_framelib_open})
-  if(NOT entry IN_LIST _open_seen)
-    string(REPLACE "|" " no longer includes " _gone "${entry}")
-    list(APPEND _faults "${_gone}: take it out of the list of open includes")
-  endif()
 endforeach()
 
 if(_faults)

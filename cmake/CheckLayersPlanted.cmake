@@ -43,6 +43,10 @@ set(_cases
   "tvframelib/data/Planted.h|tvframelib/controls/XEdit.h|1"
   "tvframelib/controls/Planted.cpp|tvframelib/params/Param.h|1"
   "tvframelib/lists/Planted.h|tvframelib/frame/ADODialog.h|1"
+  "tvframelib/lists/Planted.cpp|tvframelib/print/Print2Txt.h|1"
+  "tvframelib/frame/Planted.h|tvframelib/params/Param.h|1"
+  "tvframelib/params/Planted.cpp|tvframelib/cards/TabDlg.h|1"
+  "tvframelib/frame/Planted.cpp|tvframelib/cards/TVPropertySheet.h|1"
   "tvframelib/net/Planted.cpp|tvframelib/controls/XEdit.h|1"
   "tvframelib/devices/Planted.cpp|tvframelib/net/Mailer.h|1"
   "tvframelib/office/Planted.cpp|tvframelib/print/Print2Txt.h|1"
@@ -53,6 +57,8 @@ set(_cases
   "tvframelib/params/Planted.cpp|tvframelib/frame/ADODialog.h|0"
   "tvframelib/print/Planted.cpp|tvframelib/net/Mailer.h|0"
   "tvframelib/admin/Planted.cpp|tvframelib/backup/BkpCommon.h|0"
+  "tvframelib/admin/Planted.cpp|tvframelib/cards/TabDlg.h|0"
+  "tvframelib/cards/Planted.cpp|tvframelib/params/GetPrmDlg.h|0"
   "tvframelib/core/tests/Planted.cpp|tvframelib/admin/UsersGroup.h|0")
 foreach(c ${_cases})
   string(REPLACE "|" ";" c "${c}")
@@ -67,13 +73,6 @@ foreach(c ${_cases})
   endif()
   file(REMOVE ${TV_WORK_DIR}/${file})
 endforeach()
-
-# An open include that has been taken out must leave the list as well.
-file(READ ${TV_WORK_DIR}/tvframelib/frame/TabPageGrd.h _text)
-string(REPLACE "#include \"tvframelib/params/GetPrmDlg.h\"" "" _cut "${_text}")
-file(WRITE ${TV_WORK_DIR}/tvframelib/frame/TabPageGrd.h "${_cut}")
-run_check("an open include taken out" "tvframelib/frame/TabPageGrd.h no longer includes tvframelib/params/GetPrmDlg.h")
-file(WRITE ${TV_WORK_DIR}/tvframelib/frame/TabPageGrd.h "${_text}")
 
 # A floor that names a folder above it (a cycle in the table) is refused.
 file(READ ${_checker} _text)

@@ -14,7 +14,7 @@
 #include "tvframelib/params/InitValidate.h"
 #include "tvframelib/controls/XCBPreset.h"
 #include "tvframelib/controls/XEdit.h"
-#include "tvframelib/frame/TabDlg.h"
+#include "tvframelib/cards/TabDlg.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 
 class CEtaireiaKart;

@@ -62,9 +62,7 @@ public:
     // The view keeps the menu bar its frame built for it.
     virtual void SetMenuBar(CXMenuBar*) {}
     // The routing of the view's active property page(s): -1 not decided, 0 refused, 1 handled.
-    // For a property view: the active page of the active page's own sheet (a page that holds
-    // a sheet of its own), then the active page; each refuses the commands on its disabled list
-    // and handles those its routing accepts.
+    // -1 here; a property view (CTVPropertyView) routes to its pages.
     virtual int PageCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
     // The frame was maximised or restored (a list form refreshes its list without a query).
     virtual void OnFrameSized() {}

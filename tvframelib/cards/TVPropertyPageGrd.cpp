@@ -1,4 +1,4 @@
-#include "tvframelib/frame/TVPropertyPageGrd.h"
+#include "tvframelib/cards/TVPropertyPageGrd.h"
 
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/lists/ADOListCtrl.h"

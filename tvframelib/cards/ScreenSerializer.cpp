@@ -1,5 +1,5 @@
 // Saved screen criteria (see ScreenSerializer.h).
-#include "tvframelib/params/ScreenSerializer.h"
+#include "tvframelib/cards/ScreenSerializer.h"
 
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/controls/XInputBox.h"
@@ -11,7 +11,7 @@
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/MDIDialog.h"
-#include "tvframelib/frame/TabDlg.h"
+#include "tvframelib/cards/TabDlg.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 
 #include "platform/mfc/Controls.h"

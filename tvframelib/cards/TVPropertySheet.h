@@ -18,7 +18,7 @@
 
 #include "platform/mfc/Exception.h"
 #include "tvframelib/frame/TVFormView.h"
-#include "tvframelib/frame/TVPropertyPage.h"
+#include "tvframelib/cards/TVPropertyPage.h"
 
 #include <vector>
 
@@ -142,6 +142,10 @@ public:
     BOOL InitTabDlg(CTVPropertyPage* page, CInitValidate* validator, CString title, UINT pageId);
     BOOL InitTabGrd(CTVPropertyPageGrd* page, CInitValidate* validator, CString title, UINT pageId);
     virtual BOOL SelectTab(int index);
+    // The active page of the active page's own sheet (a page that holds a sheet of its own),
+    // then the active page: each refuses the commands on its disabled list and handles those
+    // its routing accepts.
+    int PageCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info) override;
 
     void InitAnchors() override;
     void InitialUpdate() override;

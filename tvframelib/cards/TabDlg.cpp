@@ -1,4 +1,4 @@
-#include "tvframelib/frame/TabDlg.h"
+#include "tvframelib/cards/TabDlg.h"
 
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
@@ -6,7 +6,7 @@
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/PageFocus.h"
 #include "tvframelib/frame/RightsEditor.h"
-#include "tvframelib/frame/TabPageGrd.h"
+#include "tvframelib/cards/TabPageGrd.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 //     OK on the grid then keeps the page open (the lookup's close-on-OK is cleared).
 #pragma once
 
-#include "tvframelib/frame/TabDlg.h"
+#include "tvframelib/cards/TabDlg.h"
 #include "tvframelib/params/GetPrmDlg.h"
 
 class CTabPageGrd : public CGetPrmDlg, public CTabPageCommon {

@@ -1,12 +1,12 @@
-#include "tvframelib/frame/TVPropertyPage.h"
+#include "tvframelib/cards/TVPropertyPage.h"
 
 #include "platform/mfc/MsgBox.h"
 #include "platform/rc/Resources.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/TVFormView.h"
-#include "tvframelib/frame/TVPropertySheet.h"
-#include "tvframelib/frame/TVPropertyPageTab.h"
+#include "tvframelib/cards/TVPropertySheet.h"
+#include "tvframelib/cards/TVPropertyPageTab.h"
 
 IMPLEMENT_DYNAMIC(CTVPropertyPageCommon, CPropertyPage)
 IMPLEMENT_DYNAMIC(CTVPropertyPage, CTVPropertyPageCommon)

@@ -13,7 +13,7 @@
 //  3. Selecting a nested page first makes the tab page the current tab of its own hosts.
 #pragma once
 
-#include "tvframelib/frame/TVPropertySheet.h"
+#include "tvframelib/cards/TVPropertySheet.h"
 
 class CTVPropertyPageTab : public CTVPropertyPage, public CTVPropertyTabCommon {
     DECLARE_DYNAMIC(CTVPropertyPageTab)

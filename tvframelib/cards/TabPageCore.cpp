@@ -1,4 +1,4 @@
-#include "tvframelib/frame/TabPageCore.h"
+#include "tvframelib/cards/TabPageCore.h"
 
 #include "platform/mfc/MsgBox.h"
 #include "tvframelib/data/TVSession.h"

@@ -1,6 +1,6 @@
-#include "tvframelib/frame/TVPropertyPageTab.h"
+#include "tvframelib/cards/TVPropertyPageTab.h"
 
-#include "tvframelib/frame/TVPropertyPageGrd.h"
+#include "tvframelib/cards/TVPropertyPageGrd.h"
 
 #include <algorithm>
 

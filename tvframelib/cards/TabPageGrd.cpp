@@ -1,4 +1,4 @@
-#include "tvframelib/frame/TabPageGrd.h"
+#include "tvframelib/cards/TabPageGrd.h"
 
 #include "tvframelib/frame/FrameResource.h"
 

@@ -11,7 +11,7 @@
 //     OnInitDialog.
 #pragma once
 
-#include "tvframelib/frame/TVPropertyPage.h"
+#include "tvframelib/cards/TVPropertyPage.h"
 
 class CTVPropertyPageGrd : public CTVPropertyPageCommon {
     DECLARE_DYNAMIC(CTVPropertyPageGrd)

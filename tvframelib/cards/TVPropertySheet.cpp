@@ -1,12 +1,12 @@
-#include "tvframelib/frame/TVPropertySheet.h"
+#include "tvframelib/cards/TVPropertySheet.h"
 
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/PageFocus.h"
 #include "tvframelib/frame/RightsEditor.h"
-#include "tvframelib/frame/TVPropertyPageGrd.h"
-#include "tvframelib/frame/TVPropertyPageTab.h"
+#include "tvframelib/cards/TVPropertyPageGrd.h"
+#include "tvframelib/cards/TVPropertyPageTab.h"
 
 #include <algorithm>
 
@@ -521,4 +521,39 @@ BOOL CTVPropertyView::UpdateRecord()
     std::vector<ICardPage*> pages;
     CollectCardPages(pages);
     return tv::frame::SaveCardPages(m_pConnection, pages, [this] { return UpdateOwnRecord(); });
+}
+
+// ---- the frame's command routing to the active page(s) ------------------------------------------------------
+
+namespace {
+
+// The active page of `sheet` when it is a page of the library.
+CTVPropertyPageCommon* ActiveLibraryPage(CTVPropertySheet& sheet)
+{
+    return sheet.GetSafeHwnd() ? dynamic_cast<CTVPropertyPageCommon*>(sheet.GetActivePage()) : nullptr;
+}
+
+// -1 when `page` leaves the command to others, 0 when it refuses it, 1 when it handles it.
+int RouteToPage(CTVPropertyPageCommon* page, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    if (!page || !page->GetSafeHwnd())
+        return -1;
+    if (page->Commands().IsDisabled(id))
+        return 0;
+    return page->OnCmdMsg(id, code, extra, info) ? 1 : -1;
+}
+
+} // namespace
+
+int CTVPropertyView::PageCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
+{
+    CTVPropertyPageCommon* page = ActiveLibraryPage(m_wndPropSheet);
+    if (!page)
+        return -1;
+    if (auto* host = dynamic_cast<CTVPropertyTabCommon*>(page)) {
+        const int inner = RouteToPage(ActiveLibraryPage(host->m_wndPropSheet), id, code, extra, info);
+        if (inner >= 0)
+            return inner;
+    }
+    return RouteToPage(page, id, code, extra, info);
 }

@@ -21,7 +21,7 @@
 #include "tvframelib/frame/CardSave.h"
 #include "tvframelib/frame/FrameResource.h"
 #include "tvframelib/frame/InitMDI.h"
-#include "tvframelib/frame/TabPageCore.h"
+#include "tvframelib/cards/TabPageCore.h"
 
 class CTVFormView;
 class CTVPropertyView;

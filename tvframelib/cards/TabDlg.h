@@ -15,7 +15,7 @@
 #include "tvframelib/controls/XTabCtrl.h"
 #include "tvframelib/frame/ADODialog.h"
 #include "tvframelib/frame/CardSave.h"
-#include "tvframelib/frame/TabPageCore.h"
+#include "tvframelib/cards/TabPageCore.h"
 
 #include <functional>
 #include <vector>
