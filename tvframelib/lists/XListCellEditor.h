@@ -31,6 +31,12 @@ class CXListCtrl;
 constexpr UINT WM_XLIST_MDISETVALUES = WM_USER + 0xCB;
 constexpr UINT WM_XLIST_MDICLOSE = WM_USER + 0xCA;
 
+// The editor types of a list column (CColumn::SetColType): the editor a cell of it gets.
+constexpr int XLIST_EDIT_TEXT = 0;
+constexpr int XLIST_EDIT_CHOICE = 1;
+constexpr int XLIST_EDIT_LOOKUP = 4;
+constexpr int XLIST_EDIT_USERLOOKUP = 5;
+
 // How an MDI editor was left (m_nMove).
 constexpr int XLIST_MOVE_NEXT = 0;
 constexpr int XLIST_MOVE_PREV = 1;
@@ -97,7 +103,8 @@ public:
 class IXListCellEditors {
 public:
     virtual ~IXListCellEditors() = default;
-    // A new editor of `kind` for the current cell of `list` (see CXListCtrl::CreateCellEditor).
+    // A new editor of `kind` (XLIST_EDIT_*) for the current cell of `list` (see
+    // CXListCtrl::CreateCellEditor).
     virtual CXListCellEditor* Create(CXListCtrl& list, int kind, BOOL mdi) = 0;
     // A lookup editor's code and description fields (when it has them) take `connection`; the
     // code also `limitText` and `message`, and the two are chained.

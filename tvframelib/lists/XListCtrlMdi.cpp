@@ -20,11 +20,6 @@
 
 namespace {
 
-constexpr int kEditText = 0;
-constexpr int kEditChoice = 1;
-constexpr int kEditLookup = 4;
-constexpr int kEditUserLookup = 5;
-
 // The edit style of a list column's alignment.
 DWORD EditAlignment(int format)
 {
@@ -60,12 +55,12 @@ void CXListCtrl::EditSubLabelMdi(int row, int column, DWORD)
     CalcStyle_Rect(row, column);
     EnableMdiParent(FALSE);
     switch (m_Columns.GetColType(column)) {
-    case kEditText:
-    case kEditChoice:
-    case kEditUserLookup:
+    case XLIST_EDIT_TEXT:
+    case XLIST_EDIT_CHOICE:
+    case XLIST_EDIT_USERLOOKUP:
         GetEditMdi();
         break;
-    case kEditLookup:
+    case XLIST_EDIT_LOOKUP:
         GetGetPrmMdi();
         break;
     default:
@@ -86,21 +81,21 @@ void CXListCtrl::GetEditMdi()
 
 void CXListCtrl::GetGetPrmMdi()
 {
-    if (m_pSynchroCtrl && m_pCellEditor && m_nEditorKind == kEditLookup)
+    if (m_pSynchroCtrl && m_pCellEditor && m_nEditorKind == XLIST_EDIT_LOOKUP)
         return;
     CRect row;
     GetItemRect(m_nCurRow, &row, 0);
     m_rcEditCell.right += row.Height();
     m_rcEditCell.top -= 2;
     m_rcEditCell.bottom += 1;
-    OpenMdiEditor(kEditLookup);
+    OpenMdiEditor(XLIST_EDIT_LOOKUP);
 }
 
 void CXListCtrl::OpenMdiEditor(int kind)
 {
     NullPointers();
-    const bool lookup = kind == kEditLookup;
-    const CString start = StartValue(lookup ? kEditLookup : kEditText);
+    const bool lookup = kind == XLIST_EDIT_LOOKUP;
+    const CString start = StartValue(lookup ? XLIST_EDIT_LOOKUP : XLIST_EDIT_TEXT);
     if (!m_Columns.GetColEditable(m_nCurCol)) {
         PassMdiCell(start);
         return;
@@ -350,16 +345,16 @@ CXListCellEditor* CXListCtrl::CreateCellEditor(int kind, BOOL mdi)
 LRESULT CXListCtrl::OnInitDlg(WPARAM wParam, LPARAM)
 {
     switch (m_Columns.GetColType(m_nCurCol)) {
-    case kEditText:
+    case XLIST_EDIT_TEXT:
         InitEdit(wParam);
         break;
-    case kEditChoice:
+    case XLIST_EDIT_CHOICE:
         InitCombo(wParam);
         break;
-    case kEditLookup:
+    case XLIST_EDIT_LOOKUP:
         InitPrm(wParam);
         break;
-    case kEditUserLookup:
+    case XLIST_EDIT_USERLOOKUP:
         InitUserPrm(wParam);
         break;
     default:

@@ -9,41 +9,36 @@
 
 namespace {
 
-constexpr int kEditText = 0;
-constexpr int kEditChoice = 1;
-constexpr int kEditLookup = 4;
-constexpr int kEditUserLookup = 5;
-
 class GridEditors : public IXListCellEditors {
 public:
     CXListCellEditor* Create(CXListCtrl& list, int kind, BOOL mdi) override
     {
         if (!mdi) {
             switch (kind) {
-            case kEditText:
+            case XLIST_EDIT_TEXT:
                 return new CGrdInPlaceEdit(&list);
-            case kEditChoice:
+            case XLIST_EDIT_CHOICE:
                 return new CGrdInPlaceCombo(&list);
-            case kEditLookup:
+            case XLIST_EDIT_LOOKUP:
                 return new CGrdInPlacePrm(&list);
-            case kEditUserLookup:
+            case XLIST_EDIT_USERLOOKUP:
                 return new CGrdInPlacePPrm(&list);
             default:
                 return nullptr;
             }
         }
-        if (kind == kEditLookup)
+        if (kind == XLIST_EDIT_LOOKUP)
             return new CGrdInPlacePrmMdi();
-        if (kind != kEditText && kind != kEditChoice && kind != kEditUserLookup)
+        if (kind != XLIST_EDIT_TEXT && kind != XLIST_EDIT_CHOICE && kind != XLIST_EDIT_USERLOOKUP)
             return nullptr;
         auto* edit = new CGrdInPlaceEditMdi();
         // Choice and user-lookup columns have no editor of their own here: the text must still be
         // one of the column's values, or a code at all.
-        if (kind == kEditChoice) {
+        if (kind == XLIST_EDIT_CHOICE) {
             for (POSITION pos = list.m_Columns.GetColFirstData(list.m_nCurCol); pos;)
                 edit->m_lstChoices.AddTail(list.m_Columns.GetColNextData(list.m_nCurCol, pos));
         }
-        edit->m_bRequired = kind == kEditUserLookup;
+        edit->m_bRequired = kind == XLIST_EDIT_USERLOOKUP;
         return edit;
     }
 
