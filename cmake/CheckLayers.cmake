@@ -5,6 +5,28 @@
 #
 # Floors, lowest first: platform/win32; platform/rc (resource data and lookups, below the
 # windows that use them); the rest of the platform; tvframelib; orderdialer.
+#
+# Inside tvframelib each subsystem folder has a floor of its own (the table _framelib_floors):
+#   core          strings, dates, numbers, files: the session's formats are its own
+#   data          the session, ADO wrappers, the catalogue and the dictionary
+#   net, devices  sockets and mail; cash registers and displays: on data and core only
+#   controls      the data-entry controls and their protocol, the toolbar
+#   lists         the list controls and their in-place editing (the grid editors are registered
+#                 from above, as are the list's report and the form grid's dictionary)
+#   frame         frames, views, MDI dialogs
+#   params        the dictionary-driven set-ups, code-entry fields and parameter dialogs, the
+#                 lists' grid editors
+#   cards         tabbed cards and property sheets, whose pages set up their fields through the
+#                 dictionary; the screen criteria
+#   chart, office charts; the Excel, Word and report-engine bridges, the import
+#   print         the report engine, printer definitions, preview and output; the data export
+#   backup        backup and restore
+#   admin         companies, users, groups and rights
+# A folder stands on the folders listed with it; the checker refuses a table whose folder
+# names one that is not listed before it, so the floors have no cycle. res/ holds resource
+# scripts only (they read the ids of every folder); tvres/ is a resource module of its own.
+cmake_policy(VERSION 3.25)
+
 if(NOT TV_SOURCE_DIR)
   message(FATAL_ERROR "CheckLayers: TV_SOURCE_DIR is not set")
 endif()
@@ -16,7 +38,45 @@ set(_rules
   "platform|platform/"
   "tvframelib|platform/,tvframelib/")
 
+# <tvframelib folder>|<the tvframelib folders below it that it stands on, separated by ,>
+set(_framelib_floors
+  "tvres|"
+  "core|"
+  "data|core"
+  "net|core,data"
+  "devices|core,data"
+  "controls|core,data"
+  "lists|core,data,controls"
+  "frame|core,data,controls,lists"
+  "params|core,data,controls,lists,frame"
+  "cards|core,data,controls,lists,frame,params"
+  "chart|core,data,controls,lists,frame,params"
+  "office|core,data,controls,lists,frame,params"
+  "print|core,data,net,controls,lists,frame,params,office"
+  "backup|core,data,net,controls,lists,frame,params,office,print"
+  "admin|core,data,net,controls,lists,frame,params,cards,office,print,backup")
+
 set(_faults)
+set(_below)
+foreach(floor ${_framelib_floors})
+  string(REPLACE "|" ";" _parts "${floor}")
+  list(GET _parts 0 _folder)
+  set(_allowed "platform/,tvframelib/${_folder}/")
+  list(LENGTH _parts _n)
+  if(_n GREATER 1)
+    list(GET _parts 1 _stands)
+    string(REPLACE "," ";" _stands "${_stands}")
+    foreach(s ${_stands})
+      if(NOT s IN_LIST _below)
+        list(APPEND _faults "the floor of tvframelib/${_folder} names ${s}, which is not below it")
+      endif()
+      string(APPEND _allowed ",tvframelib/${s}/")
+    endforeach()
+  endif()
+  list(APPEND _below ${_folder})
+  list(APPEND _rules "tvframelib/${_folder}|${_allowed}")
+endforeach()
+
 foreach(rule ${_rules})
   string(REPLACE "|" ";" _parts "${rule}")
   string(REPLACE "," ";" _parts "${_parts}")

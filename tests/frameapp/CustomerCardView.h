@@ -4,9 +4,9 @@
 #pragma once
 
 #include "tests/frameapp/CustomerPages.h"
-#include "tvframelib/frame/TVPropertySheet.h"
-#include "tvframelib/frame/TVPropertyPageGrd.h"
-#include "tvframelib/frame/TVPropertyPageTab.h"
+#include "tvframelib/cards/TVPropertySheet.h"
+#include "tvframelib/cards/TVPropertyPageGrd.h"
+#include "tvframelib/cards/TVPropertyPageTab.h"
 
 namespace frameapp {
 

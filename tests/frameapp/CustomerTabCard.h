@@ -3,7 +3,7 @@
 #pragma once
 
 #include "tests/frameapp/CustomerPages.h"
-#include "tvframelib/frame/TabDlg.h"
+#include "tvframelib/cards/TabDlg.h"
 
 namespace frameapp {
 

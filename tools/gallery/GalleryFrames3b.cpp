@@ -11,7 +11,7 @@
 #include "tvframelib/data/FrameworkSchema.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/TVFormListView.h"
-#include "tvframelib/frame/TVMDIParam.h"
+#include "tvframelib/params/TVMDIParam.h"
 #include "tvframelib/lists/Column.h"
 
 #include <QtCore/QTemporaryDir>

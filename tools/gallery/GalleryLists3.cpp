@@ -3,8 +3,8 @@
 #include "tools/gallery/Gallery.h"
 
 #include "tvframelib/lists/GLListCtrl.h"
-#include "tvframelib/lists/GrdInPlaceMdi.h"
-#include "tvframelib/lists/GrdInPlacePPrm.h"
+#include "tvframelib/params/GrdInPlaceMdi.h"
+#include "tvframelib/params/GrdInPlacePPrm.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/ado/ConnectionString.h"
 #include "tvframelib/params/ADOGetPrmEditCtrl.h"
 #include "tvframelib/params/GetPrmDlg.h"
-#include "tvframelib/params/ScreenSerializer.h"
+#include "tvframelib/cards/ScreenSerializer.h"
 
 #include "platform/mfc/Controls.h"
 #include "platform/win32/Locale.h"

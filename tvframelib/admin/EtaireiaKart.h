@@ -11,10 +11,10 @@
 //     takes its values as parameters.
 #pragma once
 
-#include "tvframelib/controls/InitValidate.h"
+#include "tvframelib/params/InitValidate.h"
 #include "tvframelib/controls/XCBPreset.h"
 #include "tvframelib/controls/XEdit.h"
-#include "tvframelib/frame/TabDlg.h"
+#include "tvframelib/cards/TabDlg.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 
 class CEtaireiaKart;

@@ -5,8 +5,6 @@
 #include "tvframelib/controls/CatalogueText.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XEdit.h"
-#include "tvframelib/lists/GLListCtrl.h"
-#include "tvframelib/params/GetPrmEditCtrl.h"
 
 #include <QtGui/QImage>
 #include <cmath>
@@ -19,6 +17,9 @@ constexpr UINT kToolbarCtrlStyle = TBSTYLE_FLAT | CCS_ADJUSTABLE;
 constexpr DWORD kToolbarStyle =
     WS_CHILD | WS_VISIBLE | CBRS_ALIGN_TOP | CBRS_GRIPPER | CBRS_TOOLTIPS | CBRS_FLYBY | CBRS_SIZE_DYNAMIC;
 constexpr int kFindWidth = 120;
+
+// How bars make their find box (SetFindBox).
+IXToolBarFindBox* g_findBox = nullptr;
 
 struct StandardText {
     UINT command;
@@ -164,6 +165,13 @@ BOOL CXToolBar::LoadToolBar(UINT id, int imageMode)
 
 // ---- labels, tool tips and the find box ------------------------------------------------------------
 
+IXToolBarFindBox* CXToolBar::SetFindBox(IXToolBarFindBox* findBox)
+{
+    IXToolBarFindBox* previous = g_findBox;
+    g_findBox = findBox;
+    return previous;
+}
+
 BOOL CXToolBar::StandardLabel(UINT command, CString& label)
 {
     for (const StandardText& entry : kStandardLabels) {
@@ -230,15 +238,10 @@ void CXToolBar::InitFind()
     int index = CommandToIndex(ID_TARVO_FIND);
     if (index < 0 || m_bFindEdit)
         return;
-    auto* edit = new CGetPrmEditCtrl;
     const CRect box(4, 2, kFindWidth - 8, 22);
-    if (edit->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, box, this, ID_TARVO_FIND)) {
-        edit->EnableBrowseButton(FALSE);
-        edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+    if (CXEdit* edit = g_findBox ? g_findBox->Create(this, box, ID_TARVO_FIND) : nullptr) {
         m_pFindEdit = edit;
         m_bFindEdit = TRUE;
-    } else {
-        delete edit;
     }
     SetButtonWindow(index, m_pFindEdit, kFindWidth);
     if (index > 0) {
@@ -249,30 +252,13 @@ void CXToolBar::InitFind()
         InsertButton(index + 1, 0, -1, TBBS_SEPARATOR);
 }
 
-namespace {
-
-// The list window at `target` among `root` and its descendants; null when none is there (the
-// address is compared only, never followed, so any pointer is safe).
-CGLListCtrl* FindListWindow(CWnd* root, const void* target)
-{
-    if (!root)
-        return nullptr;
-    if (dynamic_cast<const void*>(root) == target || static_cast<const void*>(root) == target)
-        return dynamic_cast<CGLListCtrl*>(root);
-    for (CWnd* child = root->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
-        if (CGLListCtrl* found = FindListWindow(child, target))
-            return found;
-    return nullptr;
-}
-
-} // namespace
-
 BOOL CXToolBar::SetUpFind(void* target, BOOL enable)
 {
     if (target && m_pFindEdit) {
         m_pFindTarget = target;
         // A list window among the host's windows becomes the list the find box searches.
-        m_pFindEdit->m_pList = FindListWindow(GetTopLevelParent(), target);
+        if (g_findBox)
+            g_findBox->SetList(m_pFindEdit, GetTopLevelParent(), target);
     }
     if (m_pFindEdit)
         m_pFindEdit->EnableWindow(enable);

@@ -18,7 +18,7 @@
 
 #include <string>
 
-class CGetPrmEditCtrl;
+class CXEdit;
 class CXToolBar;
 
 constexpr UINT ID_TARVO_NEW = 60672;
@@ -40,6 +40,20 @@ class IXToolBarHost {
 public:
     virtual ~IXToolBarHost() = default;
     virtual CXToolBar*& XToolBarSlot() = 0;
+};
+
+// How a bar makes and aims its find box. The box is the code-entry field of the parameters
+// subsystem, which registers this when the library is loaded (InstallToolBarFindBox in
+// GetPrmEditCtrl.h); without a registration a bar has no find box.
+class IXToolBarFindBox {
+public:
+    virtual ~IXToolBarFindBox() = default;
+    // A new find box created as `bar`'s child `id` in `box`, without its browse button, in the
+    // GUI font; null when it cannot be created. The bar owns it.
+    virtual CXEdit* Create(CWnd* bar, const CRect& box, UINT id) = 0;
+    // The box searches the list window at `target` among `root` and its descendants; no list
+    // when none is there (the address is compared only, never followed).
+    virtual void SetList(CXEdit* findBox, CWnd* root, const void* target) = 0;
 };
 
 // The command-UI object of the bar's buttons: the bar in m_pOther, the button in m_nIndex.
@@ -95,8 +109,10 @@ public:
     static CString ToolTipText(UINT command);
     // The label the bar gives a command of the standard table; FALSE for other commands.
     static BOOL StandardLabel(UINT command, CString& label);
+    // Registers how bars make their find box; returns the previous registration.
+    static IXToolBarFindBox* SetFindBox(IXToolBarFindBox* findBox);
 
-    CGetPrmEditCtrl* m_pFindEdit = nullptr;
+    CXEdit* m_pFindEdit = nullptr; // a CGetPrmEditCtrl (IXToolBarFindBox)
     BOOL m_bFindEdit = FALSE;
     BOOL m_bFormBar = FALSE;
     BOOL m_bNoSysMenu = FALSE;

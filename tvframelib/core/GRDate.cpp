@@ -4,11 +4,11 @@
 
 #include "platform/win32/Clock.h"
 #include "platform/win32/Locale.h"
+#include "tvframelib/core/ADOTypes.h"
 #include "tvframelib/core/CoreText.h"
+#include "tvframelib/core/SessionFormats.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/core/TVMath.h"
-#include "tvframelib/data/ADOTypes.h"
-#include "tvframelib/data/TVSession.h"
 
 #include <ctime>
 
@@ -54,7 +54,7 @@ bool HasDigit(const CString& text)
 
 } // namespace
 
-CGRDate::CGRDate() : m_nDbKind(CTVSession::m_nOleDBProvider)
+CGRDate::CGRDate() : m_nDbKind(CSessionFormats::m_nOleDBProvider)
 {
 }
 

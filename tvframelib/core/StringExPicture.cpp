@@ -3,7 +3,7 @@
 //
 // Invariants:
 //  1. Session codes ("@V", "@%", "@$", "@I", "@C", "@^", "@R") are expanded first, from the
-//     CTVSession widths and decimals at the time of the call.
+//     session's widths and decimals (CSessionFormats) at the time of the call.
 //  2. A value that does not fit its picture gives the overflow text: the working picture with
 //     every '9' replaced by '*'. A wrong number is never shown.
 //  3. Values are rounded with CTVMath::Round before they are printed.
@@ -11,8 +11,8 @@
 
 #include "platform/win32/Locale.h"
 #include "tvframelib/core/CoreText.h"
+#include "tvframelib/core/SessionFormats.h"
 #include "tvframelib/core/TVMath.h"
-#include "tvframelib/data/TVSession.h"
 
 namespace {
 
@@ -125,12 +125,12 @@ CString CStringEx::CnvCustomPict(const CString& picture, int noThousands, int eu
         UINT decimals;
     };
     const Code codes[] = {
-        {"@V", CTVSession::m_nPicLenFPA, CTVSession::m_nPicDecFPA},
-        {"@%", CTVSession::m_nPicLenEkptosi, CTVSession::m_nPicDecEkptosi},
-        {"@$", CTVSession::m_nPicLenAxia, CTVSession::m_nPicDecAxia},
-        {"@I", CTVSession::m_nPicLenPosot, CTVSession::m_nPicDecPosot},
-        {"@C", CTVSession::m_nPicLenTimMon, CTVSession::m_nPicDecTimMon},
-        {"@^", CTVSession::m_nPicLenAxia, CTVSession::m_nDecIsoNom},
+        {"@V", CSessionFormats::m_nPicLenFPA, CSessionFormats::m_nPicDecFPA},
+        {"@%", CSessionFormats::m_nPicLenEkptosi, CSessionFormats::m_nPicDecEkptosi},
+        {"@$", CSessionFormats::m_nPicLenAxia, CSessionFormats::m_nPicDecAxia},
+        {"@I", CSessionFormats::m_nPicLenPosot, CSessionFormats::m_nPicDecPosot},
+        {"@C", CSessionFormats::m_nPicLenTimMon, CSessionFormats::m_nPicDecTimMon},
+        {"@^", CSessionFormats::m_nPicLenAxia, CSessionFormats::m_nDecIsoNom},
     };
     for (const Code& c : codes) {
         if (pic.Find(c.code) >= 0)
@@ -139,7 +139,7 @@ CString CStringEx::CnvCustomPict(const CString& picture, int noThousands, int eu
     }
     if (pic.Find("@R") >= 0)
         pic.Replace(CString("@R"),
-                    MakePicture(static_cast<UINT>(CTVSession::m_nPicLenPosot), 0, CString("9"), CString(),
+                    MakePicture(static_cast<UINT>(CSessionFormats::m_nPicLenPosot), 0, CString("9"), CString(),
                                 CString(), european));
     return pic;
 }

@@ -15,7 +15,7 @@
 #include "platform/ado/Ado.h"
 #include "platform/mfc/String.h"
 #include "platform/mfc/OleDateTime.h"
-#include "tvframelib/data/ADOTypes.h"
+#include "tvframelib/core/ADOTypes.h"
 
 class CADODatabase;
 class CADOCommand;

@@ -31,7 +31,7 @@
 #include "platform/mfc/Sync.h"
 #include "platform/mfc/OleDateTime.h"
 #include "tvframelib/data/ADORecordset.h"
-#include "tvframelib/data/ADOTypes.h"
+#include "tvframelib/core/ADOTypes.h"
 
 #include <functional>
 #include <vector>

@@ -21,7 +21,6 @@ CString CTVSession::m_strConnection;
 _ConnectionPtr CTVSession::m_ptrConnection;
 int CTVSession::m_nConnectionTimeOut = 90;
 int CTVSession::m_nCommandTimeOut = 1800;
-int CTVSession::m_nOleDBProvider = 0;
 CTVSession::eMemoryModel CTVSession::m_eMemoryModel = CTVSession::MemoryModelLoadAll;
 CString CTVSession::m_strPID;
 CString CTVSession::m_strServer;
@@ -43,17 +42,6 @@ BOOL CTVSession::m_bCursorIns = TRUE;
 int CTVSession::m_nPopupMenuID = 0;
 
 // Display pictures
-int CTVSession::m_nPicLenAxia = 14;
-int CTVSession::m_nPicLenPosot = 14;
-int CTVSession::m_nPicLenTimMon = 14;
-int CTVSession::m_nPicLenFPA = 6;
-int CTVSession::m_nPicLenEkptosi = 6;
-UINT CTVSession::m_nPicDecAxia = 2;
-UINT CTVSession::m_nPicDecPosot = 3;
-UINT CTVSession::m_nPicDecTimMon = 5;
-UINT CTVSession::m_nPicDecFPA = 2;
-UINT CTVSession::m_nPicDecEkptosi = 2;
-UINT CTVSession::m_nDecIsoNom = 5;
 CString CTVSession::m_strPicPrnAxia;
 CString CTVSession::m_strPicPrnPosot;
 CString CTVSession::m_strPicPrnAxiaMon;

@@ -29,6 +29,7 @@
 #include "platform/mfc/Collections.h"
 #include "platform/mfc/String.h"
 #include "platform/win32/WinTypes.h"
+#include "tvframelib/core/SessionFormats.h"
 #include "tvframelib/data/GenMsg.h"
 #include "tvframelib/data/SessionRecords.h"
 
@@ -86,7 +87,7 @@ public:
     void UnregisterAdapter();
 };
 
-class CTVSession {
+class CTVSession : public CSessionFormats {
 public:
     // How the message catalogue loads its tables.
     enum eMemoryModel {
@@ -123,7 +124,7 @@ public:
     static _ConnectionPtr m_ptrConnection; // the main connection
     static int m_nConnectionTimeOut; // seconds, 90
     static int m_nCommandTimeOut;    // seconds, 1800
-    static int m_nOleDBProvider;     // a CADOTypes::DBTypeEnum value, 0
+    // m_nOleDBProvider, the database kind, is in CSessionFormats.
     static eMemoryModel m_eMemoryModel;
     static CString m_strPID;
     static CString m_strServer;
@@ -144,18 +145,8 @@ public:
     static BOOL m_bCursorIns; // 1
     static int m_nPopupMenuID;
 
-    // Display pictures: widths and decimals of the numeric picture codes
-    static int m_nPicLenAxia;         // amounts, 14
-    static int m_nPicLenPosot;        // quantities, 14
-    static int m_nPicLenTimMon;       // unit prices, 14
-    static int m_nPicLenFPA;          // VAT rates, 6
-    static int m_nPicLenEkptosi;      // discount rates, 6
-    static UINT m_nPicDecAxia;        // 2
-    static UINT m_nPicDecPosot;       // 3
-    static UINT m_nPicDecTimMon;      // 5
-    static UINT m_nPicDecFPA;         // 2
-    static UINT m_nPicDecEkptosi;     // 2
-    static UINT m_nDecIsoNom;         // exchange rates, 5
+    // Display pictures (the widths and decimals of the numeric picture codes are in
+    // CSessionFormats)
     static CString m_strPicPrnAxia;
     static CString m_strPicPrnPosot;
     static CString m_strPicPrnAxiaMon;

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/ado/Ado.h"
-#include "tvframelib/data/ADOTypes.h"
+#include "tvframelib/core/ADOTypes.h"
 
 class CTransaction {
 public:

@@ -9,7 +9,6 @@
 #include "tvframelib/frame/InitMDI.h"
 #include "tvframelib/frame/MenuRights.h"
 #include "tvframelib/frame/TVMainFrame.h"
-#include "tvframelib/frame/TVPropertySheet.h"
 
 #include <algorithm>
 
@@ -397,40 +396,9 @@ void CInitFrame::MenuSelect(UINT itemId)
     ShowStatusText(text);
 }
 
-namespace {
-
-// The active page of `sheet` when it is a page of the library.
-CTVPropertyPageCommon* ActiveLibraryPage(CTVPropertySheet& sheet)
+int IFrameView::PageCmdMsg(UINT, int, void*, AFX_CMDHANDLERINFO*)
 {
-    return sheet.GetSafeHwnd() ? dynamic_cast<CTVPropertyPageCommon*>(sheet.GetActivePage()) : nullptr;
-}
-
-// -1 when `page` leaves the command to others, 0 when it refuses it, 1 when it handles it.
-int RouteToPage(CTVPropertyPageCommon* page, UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
-{
-    if (!page || !page->GetSafeHwnd())
-        return -1;
-    if (page->Commands().IsDisabled(id))
-        return 0;
-    return page->OnCmdMsg(id, code, extra, info) ? 1 : -1;
-}
-
-} // namespace
-
-int IFrameView::PageCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)
-{
-    auto* view = dynamic_cast<CTVPropertyView*>(ViewWnd());
-    if (!view)
-        return -1;
-    CTVPropertyPageCommon* page = ActiveLibraryPage(view->m_wndPropSheet);
-    if (!page)
-        return -1;
-    if (auto* host = dynamic_cast<CTVPropertyTabCommon*>(page)) {
-        const int inner = RouteToPage(ActiveLibraryPage(host->m_wndPropSheet), id, code, extra, info);
-        if (inner >= 0)
-            return inner;
-    }
-    return RouteToPage(page, id, code, extra, info);
+    return -1;
 }
 
 int CInitFrame::CmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info)

@@ -23,6 +23,7 @@
 #include "platform/mfc/Wnd.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XMenuBar.h"
+#include "tvframelib/lists/XListCellEditor.h"
 
 #include <functional>
 
@@ -61,9 +62,7 @@ public:
     // The view keeps the menu bar its frame built for it.
     virtual void SetMenuBar(CXMenuBar*) {}
     // The routing of the view's active property page(s): -1 not decided, 0 refused, 1 handled.
-    // For a property view: the active page of the active page's own sheet (a page that holds
-    // a sheet of its own), then the active page; each refuses the commands on its disabled list
-    // and handles those its routing accepts.
+    // -1 here; a property view (CTVPropertyView) routes to its pages.
     virtual int PageCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
     // The frame was maximised or restored (a list form refreshes its list without a query).
     virtual void OnFrameSized() {}
@@ -71,10 +70,10 @@ public:
     virtual BOOL ViewCmdMsg(UINT id, int code, void* extra, AFX_CMDHANDLERINFO* info);
 };
 
-class CInitFrame {
+class CInitFrame : public IXListEditFrame {
 public:
     CInitFrame();
-    virtual ~CInitFrame();
+    ~CInitFrame() override;
     CInitFrame(const CInitFrame&) = delete;
     CInitFrame& operator=(const CInitFrame&) = delete;
 
@@ -90,6 +89,8 @@ public:
     void UpdateSysMenu();
     // The frame refuses to close while this is FALSE (and brings no open twin forward).
     void SetCanClose(BOOL canClose) { m_bCanClose = canClose; }
+    // A list of the view starts (FALSE) or ends (TRUE) an edit in its modeless editor.
+    void EnableForListEdit(BOOL enable) override { m_bEnable = enable; }
 
     // Breaks `text` into lines at blanks so that each line fits `width` as `measure` finds it;
     // a single word wider than `width` stays on a line of its own.

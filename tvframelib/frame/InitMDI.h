@@ -30,6 +30,24 @@
 class CWnd;
 class CMenu;
 
+// The data dictionary as the mixin's dictionary-built grid uses it (CInitMDI::InitSimpleGrid).
+// It is the parameters subsystem's, which registers it when the library is loaded
+// (InstallGridDictionary in Param.h); without a registration such a grid gets nothing from it.
+class IGridDictionary {
+public:
+    virtual ~IGridDictionary() = default;
+    // One table opened in the dictionary; it is closed again when the object goes.
+    class Table {
+    public:
+        virtual ~Table() = default;
+        virtual CString Title() = 0;
+        virtual CString SQL() = 0;
+        // Adds the table's fields named in `fields` (comma-separated) to `columns`.
+        virtual void AddColumns(CColumn& columns, const CString& fields) = 0;
+    };
+    virtual std::unique_ptr<Table> Open(_ConnectionPtr connection, const CString& table) = 0;
+};
+
 class CInitMDI : public ISessionRegistrant, public IXToolBarHost {
 public:
     CInitMDI();
@@ -144,6 +162,8 @@ public:
     virtual void SetInitFocusedItem();
     // The grid's columns, SQL text and caption from the data dictionary of the table name.
     void InitSimpleGrid();
+    // Registers the data dictionary of InitSimpleGrid (null: none); answers the previous one.
+    static IGridDictionary* SetGridDictionary(IGridDictionary* dictionary);
     // The narrow grid at the grid's left that scrolls and selects with it.
     void InitSynchroGrid();
     void ReInitGrid();

@@ -4,7 +4,8 @@
 
 #include "tvframelib/frame/AnchorLayout.h"
 #include "tvframelib/frame/DialogItemCmdUI.h"
-#include "tvframelib/params/Param.h"
+
+#include <utility>
 
 namespace {
 
@@ -20,7 +21,15 @@ bool HasFindBox(CXToolBar* bar)
     return bar && bar->GetSafeHwnd() && bar->CommandToIndex(kFindCommand) >= 0;
 }
 
+// The data dictionary of the dictionary-built grid (SetGridDictionary).
+IGridDictionary* g_dictionary = nullptr;
+
 } // namespace
+
+IGridDictionary* CInitMDI::SetGridDictionary(IGridDictionary* dictionary)
+{
+    return std::exchange(g_dictionary, dictionary);
+}
 
 void CInitMDI::InitialGrid()
 {
@@ -102,29 +111,28 @@ void CInitMDI::InitGridControl()
 
 void CInitMDI::InitSimpleGrid()
 {
-    CParam param;
-    param.SetConnectionPtr(m_pConnection);
-    param.OpenFields(m_strTableName);
-    const CParam::TBLINFO table = param.GetTableInfo(m_strTableName);
-    if (m_strDefCaption.IsEmpty())
-        m_strDefCaption = table.strTitle;
+    const std::unique_ptr<IGridDictionary::Table> table =
+        g_dictionary ? g_dictionary->Open(m_pConnection, m_strTableName) : nullptr;
+    if (m_strDefCaption.IsEmpty() && table)
+        m_strDefCaption = table->Title();
     m_strRecordSource.Trim();
     if (m_strRecordSource.IsEmpty()) {
+        const CString tableSQL = table ? table->SQL() : CString();
         if (!m_strGridSQL.IsEmpty())
             m_strRecordSource = m_strGridSQL;
-        else if (!table.strSQL.IsEmpty())
-            m_strRecordSource = table.strSQL;
+        else if (!tableSQL.IsEmpty())
+            m_strRecordSource = tableSQL;
         else
             m_strRecordSource.Format("SELECT * FROM %s", m_strTableName.GetString());
     }
     m_wndGrid.SetDefSQL(m_strRecordSource);
     m_wndGrid.SetInitMode(m_wndGrid.m_bSingleSel, m_wndGrid.m_bCheckMarks);
     m_wndGrid.SetDefTable(m_strTableName);
-    param.AddZFields(&m_wndGrid.m_Columns, m_strTableName, m_strGridFields);
+    if (table)
+        table->AddColumns(m_wndGrid.m_Columns, m_strGridFields);
     if (m_wndGrid.CountSelCols() == 0)
         m_wndGrid.InitSelected(1);
     m_wndGrid.m_strParamGroup = m_strTableName;
-    param.CloseFields();
 }
 
 void CInitMDI::InitSynchroGrid()

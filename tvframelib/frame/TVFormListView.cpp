@@ -3,14 +3,14 @@
 #include "tvframelib/frame/AnchorLayout.h"
 #include "tvframelib/frame/MdiClient.h"
 #include "tvframelib/lists/ADOListCtrl.h"
-#include "tvframelib/params/GetPrmDlg.h"
+#include "tvframelib/lists/ListsIds.h"
 
 IMPLEMENT_DYNCREATE(CTVFormListView, CTVFormView)
 
 BEGIN_MESSAGE_MAP(CTVFormListView, CTVFormView)
-    ON_MESSAGE(WM_GETPRM_WIDTHCHNG, OnWidthChng)
-    ON_MESSAGE(WM_GETPRM_INITDLG, OnInitDlg)
-    ON_MESSAGE(WM_GETPRM_GRDLOSTFOCUS, OnGrdCtrlLostFocus)
+    ON_MESSAGE(WM_GLL_WIDTHCHNG, OnWidthChng)
+    ON_MESSAGE(CInitMDI::WM_INITGRIDENDED, OnInitDlg)
+    ON_MESSAGE(WM_XLIST_LEAVECELL, OnGrdCtrlLostFocus)
     ON_COMMAND(ID_TARVO_NEW, OnNew)
     ON_COMMAND(ID_TARVO_OPEN, OnOpen)
     ON_COMMAND(ID_TARVO_REFRESH, OnRefresh)

@@ -3,7 +3,6 @@
 
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/lists/GLPrintDialog.h"
-#include "tvframelib/print/TextPagePrinter.h"
 
 #include "platform/mfc/FileException.h"
 #include "platform/mfc/MsgBox.h"

@@ -295,3 +295,15 @@ void CGLPageSetupDialog::OnPrinter()
     CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2,
                      setup.m_orientation == QPageLayout::Landscape ? IDC_PRN_RADIO2 : IDC_PRN_RADIO1);
 }
+
+CString tv::print::PrintFailureText(const CPrinterDC& dc, const QString& file)
+{
+    CString text;
+    if (!file.isEmpty())
+        text.Format(CString("Το αρχείο %s δεν μπορεί να δημιουργηθεί."), CString(tv::WindowsPath(file)).GetString());
+    else
+        text = CString("Η εκτύπωση δεν ολοκληρώθηκε.");
+    if (!dc.ErrorText().isEmpty())
+        text += CString("\n") + CString(dc.ErrorText());
+    return text;
+}

@@ -34,6 +34,13 @@ struct PRINTDLGDATA {
     UINT nTemplateId = 0;
 };
 
+namespace tv::print {
+// The box text of a print job that failed on `dc`: "Το αρχείο %s δεν μπορεί να δημιουργηθεί."
+// for a job into `file` (not empty), else "Η εκτύπωση δεν ολοκληρώθηκε."; the context's reason
+// follows on a second line when it gives one.
+CString PrintFailureText(const CPrinterDC& dc, const QString& file);
+} // namespace tv::print
+
 class CGLPrintDialog : public CDialog {
     DECLARE_DYNAMIC(CGLPrintDialog)
 

@@ -25,10 +25,17 @@
 class CXEdit;
 class CXComboBox;
 class CADOGetPrmEditCtrl;
+class CXListCtrl;
 
 // The MDI editors' end: the results are ready (read them), then the editor may be destroyed.
 constexpr UINT WM_XLIST_MDISETVALUES = WM_USER + 0xCB;
 constexpr UINT WM_XLIST_MDICLOSE = WM_USER + 0xCA;
+
+// The editor types of a list column (CColumn::SetColType): the editor a cell of it gets.
+constexpr int XLIST_EDIT_TEXT = 0;
+constexpr int XLIST_EDIT_CHOICE = 1;
+constexpr int XLIST_EDIT_LOOKUP = 4;
+constexpr int XLIST_EDIT_USERLOOKUP = 5;
 
 // How an MDI editor was left (m_nMove).
 constexpr int XLIST_MOVE_NEXT = 0;
@@ -88,4 +95,26 @@ public:
         if (CWnd* wnd = GetEditorWnd(); wnd && wnd->GetSafeHwnd())
             wnd->DestroyWindow();
     }
+};
+
+// The grid editors a list hands out. They are dialogs of the parameters subsystem (with its
+// code-entry fields), which registers them when the library is loaded (InstallGridEditors in
+// GrdInPlace.h); without a registration a list has no editors of its own.
+class IXListCellEditors {
+public:
+    virtual ~IXListCellEditors() = default;
+    // A new editor of `kind` (XLIST_EDIT_*) for the current cell of `list` (see
+    // CXListCtrl::CreateCellEditor).
+    virtual CXListCellEditor* Create(CXListCtrl& list, int kind, BOOL mdi) = 0;
+    // A lookup editor's code and description fields (when it has them) take `connection`; the
+    // code also `limitText` and `message`, and the two are chained.
+    virtual void FillLookup(CXListCellEditor& editor, _ConnectionPtr connection, UINT limitText, const CString& message) = 0;
+};
+
+// A frame whose view a list disables while the list's modeless editor runs (the library's
+// frames); the list looks for it among its parents.
+class IXListEditFrame {
+public:
+    virtual ~IXListEditFrame() = default;
+    virtual void EnableForListEdit(BOOL enable) = 0;
 };

@@ -9,6 +9,7 @@
 #include "platform/mfc/MsgBox.h"
 
 #include <cmath>
+#include <utility>
 
 IMPLEMENT_DYNCREATE(CXListCtrl, CADOListCtrl)
 
@@ -511,4 +512,32 @@ void CXListCtrl::OnDelAllRecord()
     }
     Notify(WM_XLIST_EDITEND, 0, XLIST_MODE_DELETEALL);
     m_bEditing = 0;
+}
+
+// ---- the list's print command ---------------------------------------------------------------------------
+
+namespace {
+// How lists print (SetReport).
+IXListReport* g_report = nullptr;
+} // namespace
+
+IXListReport* CXListCtrl::SetReport(IXListReport* report)
+{
+    return std::exchange(g_report, report);
+}
+
+int CXListCtrl::Print()
+{
+    CString sql = m_strPrintSQL;
+    if (sql.IsEmpty()) {
+        sql = m_strDefSQL;
+        CString upper = sql;
+        upper.MakeUpper();
+        if (upper.Find("ORDER") < 0) {
+            const CString order = GetOrderString(GetOrderFields());
+            if (!order.IsEmpty())
+                sql.Format("%s ORDER BY %s", m_strDefSQL.GetString(), order.GetString());
+        }
+    }
+    return g_report ? g_report->Print(*this, sql) : FALSE;
 }

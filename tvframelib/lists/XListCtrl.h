@@ -59,6 +59,18 @@ constexpr DWORD XLIST_MODE_DELETE = 2;
 constexpr DWORD XLIST_MODE_CHANGE = 4;
 constexpr DWORD XLIST_MODE_DELETEALL = 16;
 
+class CXListCtrl;
+
+// How the list prints itself as a text report. The report is the print subsystem's
+// (CXListPrint2Txt), which registers this when the library is loaded (InstallListReport in
+// XListPrint2Txt.h); without a registration the list prints nothing.
+class IXListReport {
+public:
+    virtual ~IXListReport() = default;
+    // Prints `list` over `sql` through the session's print manager; the manager's result.
+    virtual int Print(CXListCtrl& list, const CString& sql) = 0;
+};
+
 class CXListCtrl : public CADOListCtrl {
     DECLARE_DYNCREATE(CXListCtrl)
 
@@ -87,8 +99,10 @@ public:
     // Prints the list as a text report (CXListPrint2Txt) through the session's print manager,
     // which asks for the output: m_strPrintSQL, else the default SQL in the list's order; the
     // widths of m_FldCustLP. The print manager's result (FALSE when cancelled or when nothing
-    // was printed).
+    // was printed, or when no report is registered).
     int Print() override;
+    // Registers how lists print (null: not at all); answers the previous registration.
+    static IXListReport* SetReport(IXListReport* report);
     // Saves the edited row (the last column passed); see the class comment.
     BOOL SaveValues();
 
@@ -117,6 +131,8 @@ public:
     // Null when no such editor exists: the dialog flow then asks AskCellValue, the MDI flow
     // passes the cell unchanged. The list owns what it returns.
     virtual CXListCellEditor* CreateCellEditor(int kind, BOOL mdi);
+    // Registers the lists' grid editors (null: none); answers the previous registration.
+    static IXListCellEditors* SetCellEditors(IXListCellEditors* editors);
     // The editor of the current cell, null without one.
     CXListCellEditor* GetCellEditor() const { return m_pCellEditor.get(); }
 

@@ -2,9 +2,9 @@
 #include "tvframelib/lists/XListCtrl.h"
 
 #include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/controls/ParamsMessages.h"
 #include "tvframelib/controls/XComboBox.h"
 #include "tvframelib/controls/XEdit.h"
-#include "tvframelib/params/ParamsMessages.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 
@@ -17,12 +17,6 @@
 #include <cmath>
 
 namespace {
-
-// Editor types of the columns.
-constexpr int kEditText = 0;
-constexpr int kEditChoice = 1;
-constexpr int kEditLookup = 4;
-constexpr int kEditUserLookup = 5;
 
 // Tab and Shift+Tab end the cell editor forwards or backwards, as Enter and Esc do.
 class CellKeys : public QObject {
@@ -98,16 +92,16 @@ CWnd* CXListCtrl::EditSubLabel(int row, int column, WORD key)
         CalcStyle_Rect(m_nCurRow, m_nCurCol);
         BOOL accepted = TRUE;
         switch (m_Columns.GetColType(m_nCurCol)) {
-        case kEditText:
+        case XLIST_EDIT_TEXT:
             accepted = GetEdit();
             break;
-        case kEditChoice:
+        case XLIST_EDIT_CHOICE:
             accepted = GetCombo();
             break;
-        case kEditLookup:
+        case XLIST_EDIT_LOOKUP:
             accepted = GetGetPrm();
             break;
-        case kEditUserLookup:
+        case XLIST_EDIT_USERLOOKUP:
             accepted = GetUserGetPrm();
             break;
         default:
@@ -181,11 +175,11 @@ CString CXListCtrl::StartValue(int kind) const
     CString value = GetItemText(m_nCurRow, m_nCurCol);
     const int type = m_Columns.GetColFldType(m_nCurCol);
     const bool number = type == adDouble;
-    if ((kind == kEditText && (number || type == adDate)) || ((kind == kEditLookup || kind == kEditUserLookup) && number))
+    if ((kind == XLIST_EDIT_TEXT && (number || type == adDate)) || ((kind == XLIST_EDIT_LOOKUP || kind == XLIST_EDIT_USERLOOKUP) && number))
         value.Trim();
     if (m_dwMode == XLIST_MODE_NEW && value.IsEmpty()) {
         value = m_Columns.GetColDefValue(m_nCurCol);
-        if (number && kind != kEditChoice)
+        if (number && kind != XLIST_EDIT_CHOICE)
             value.Trim();
     }
     return value;
@@ -193,22 +187,22 @@ CString CXListCtrl::StartValue(int kind) const
 
 BOOL CXListCtrl::GetEdit()
 {
-    return OpenDialogEditor(kEditText);
+    return OpenDialogEditor(XLIST_EDIT_TEXT);
 }
 
 BOOL CXListCtrl::GetCombo()
 {
-    return OpenDialogEditor(kEditChoice);
+    return OpenDialogEditor(XLIST_EDIT_CHOICE);
 }
 
 BOOL CXListCtrl::GetGetPrm()
 {
-    return OpenDialogEditor(kEditLookup);
+    return OpenDialogEditor(XLIST_EDIT_LOOKUP);
 }
 
 BOOL CXListCtrl::GetUserGetPrm()
 {
-    return OpenDialogEditor(kEditUserLookup);
+    return OpenDialogEditor(XLIST_EDIT_USERLOOKUP);
 }
 
 BOOL CXListCtrl::OpenDialogEditor(int kind)
@@ -225,16 +219,16 @@ BOOL CXListCtrl::RunCellEditor(CXListCellEditor* editor, int kind)
 {
     m_pCellEditor.reset(editor);
     m_nEditorKind = kind;
-    PrepareEditor(*editor, StartValue(kind), kind == kEditText);
+    PrepareEditor(*editor, StartValue(kind), kind == XLIST_EDIT_TEXT);
     if (!m_Columns.GetColEditable(m_nCurCol)) {
         m_bEditorForward = m_bPassForward;
         return TRUE;
     }
-    if (kind == kEditText || kind == kEditChoice)
-        SetControlPrompts(*editor, kind == kEditText);
+    if (kind == XLIST_EDIT_TEXT || kind == XLIST_EDIT_CHOICE)
+        SetControlPrompts(*editor, kind == XLIST_EDIT_TEXT);
     if (CWnd* parent = GetParent()) {
         editor->AddMsgRedirect(WM_SETSTATUSMSG, parent->GetSafeHwnd());
-        if (kind == kEditLookup || kind == kEditUserLookup)
+        if (kind == XLIST_EDIT_LOOKUP || kind == XLIST_EDIT_USERLOOKUP)
             editor->AddMsgRedirect(WM_PRM_GETTEXT, parent->GetSafeHwnd());
     }
     Notify(WM_XLIST_EDITORSHOW, reinterpret_cast<WPARAM>(editor), m_nCurCol);
@@ -305,7 +299,7 @@ BOOL CXListCtrl::AskCellValue(int kind, CString& value, int& forward)
     auto* keys = new CellKeys(&dialog, &forward);
     QLineEdit* edit = nullptr;
     QComboBox* combo = nullptr;
-    if (kind == kEditChoice) {
+    if (kind == XLIST_EDIT_CHOICE) {
         combo = new QComboBox(&dialog);
         for (POSITION pos = m_Columns.GetColFirstData(m_nCurCol); pos;)
             combo->addItem(m_Columns.GetColNextData(m_nCurCol, pos).qt());
@@ -447,7 +441,7 @@ BOOL CXListCtrl::SaveField(int row, int column)
         return TRUE;
     const CString mask = CString(m_Columns.GetColMask(column)).Trim();
     const DataTypeEnum type = m_GenDataEdit.GetFieldType(field);
-    if (m_Columns.GetColType(column) == kEditChoice)
+    if (m_Columns.GetColType(column) == XLIST_EDIT_CHOICE)
         value = m_Columns.ChangeFromLectical(column, m_Columns.GetIndexSavedOfCB(column), value);
     if (m_Columns.GetColFldType(column) == adDate) {
         // a date goes in as a date, never as its display text

@@ -1,4 +1,4 @@
-// The editable list's MDI flow and the filling of its grid editors.
+// The editable list's MDI flow, its registered grid editors and the filling of them.
 //
 // MDI flow, one cell at a time, all through messages:
 //   EditSubLabelMdi      frame disabled, the cell's modeless editor created and shown
@@ -14,17 +14,11 @@
 #include "tvframelib/controls/InitXCtrls.h"
 #include "tvframelib/controls/XComboBox.h"
 #include "tvframelib/controls/XEdit.h"
-#include "tvframelib/frame/InitFrame.h"
-#include "tvframelib/params/ADOGetPrmEditCtrl.h"
 
 #include <QtWidgets/QHeaderView>
+#include <utility>
 
 namespace {
-
-constexpr int kEditText = 0;
-constexpr int kEditChoice = 1;
-constexpr int kEditLookup = 4;
-constexpr int kEditUserLookup = 5;
 
 // The edit style of a list column's alignment.
 DWORD EditAlignment(int format)
@@ -61,12 +55,12 @@ void CXListCtrl::EditSubLabelMdi(int row, int column, DWORD)
     CalcStyle_Rect(row, column);
     EnableMdiParent(FALSE);
     switch (m_Columns.GetColType(column)) {
-    case kEditText:
-    case kEditChoice:
-    case kEditUserLookup:
+    case XLIST_EDIT_TEXT:
+    case XLIST_EDIT_CHOICE:
+    case XLIST_EDIT_USERLOOKUP:
         GetEditMdi();
         break;
-    case kEditLookup:
+    case XLIST_EDIT_LOOKUP:
         GetGetPrmMdi();
         break;
     default:
@@ -87,21 +81,21 @@ void CXListCtrl::GetEditMdi()
 
 void CXListCtrl::GetGetPrmMdi()
 {
-    if (m_pSynchroCtrl && m_pCellEditor && m_nEditorKind == kEditLookup)
+    if (m_pSynchroCtrl && m_pCellEditor && m_nEditorKind == XLIST_EDIT_LOOKUP)
         return;
     CRect row;
     GetItemRect(m_nCurRow, &row, 0);
     m_rcEditCell.right += row.Height();
     m_rcEditCell.top -= 2;
     m_rcEditCell.bottom += 1;
-    OpenMdiEditor(kEditLookup);
+    OpenMdiEditor(XLIST_EDIT_LOOKUP);
 }
 
 void CXListCtrl::OpenMdiEditor(int kind)
 {
     NullPointers();
-    const bool lookup = kind == kEditLookup;
-    const CString start = StartValue(lookup ? kEditLookup : kEditText);
+    const bool lookup = kind == XLIST_EDIT_LOOKUP;
+    const CString start = StartValue(lookup ? XLIST_EDIT_LOOKUP : XLIST_EDIT_TEXT);
     if (!m_Columns.GetColEditable(m_nCurCol)) {
         PassMdiCell(start);
         return;
@@ -302,12 +296,12 @@ void CXListCtrl::EditCellMdi(int row, int column)
 void CXListCtrl::EnableMdiParent(BOOL enable)
 {
     CWnd* frame = GetParent();
-    CInitFrame* init = nullptr;
-    while (frame && !(init = dynamic_cast<CInitFrame*>(frame)))
+    IXListEditFrame* init = nullptr;
+    while (frame && !(init = dynamic_cast<IXListEditFrame*>(frame)))
         frame = frame->GetParent();
     if (!init)
         return;
-    init->m_bEnable = enable;
+    init->EnableForListEdit(enable);
     // The form view: the window of the frame that holds the list.
     CWnd* view = this;
     while (view->GetParent() && view->GetParent() != frame)
@@ -329,21 +323,38 @@ void CXListCtrl::EnableMdiParent(BOOL enable)
     }
 }
 
+// ---- the grid editors -------------------------------------------------------------------------------------
+
+namespace {
+// The registered editors (SetCellEditors).
+IXListCellEditors* g_editors = nullptr;
+} // namespace
+
+IXListCellEditors* CXListCtrl::SetCellEditors(IXListCellEditors* editors)
+{
+    return std::exchange(g_editors, editors);
+}
+
+CXListCellEditor* CXListCtrl::CreateCellEditor(int kind, BOOL mdi)
+{
+    return g_editors ? g_editors->Create(*this, kind, mdi) : nullptr;
+}
+
 // ---- filling an editor --------------------------------------------------------------------------------------
 
 LRESULT CXListCtrl::OnInitDlg(WPARAM wParam, LPARAM)
 {
     switch (m_Columns.GetColType(m_nCurCol)) {
-    case kEditText:
+    case XLIST_EDIT_TEXT:
         InitEdit(wParam);
         break;
-    case kEditChoice:
+    case XLIST_EDIT_CHOICE:
         InitCombo(wParam);
         break;
-    case kEditLookup:
+    case XLIST_EDIT_LOOKUP:
         InitPrm(wParam);
         break;
-    case kEditUserLookup:
+    case XLIST_EDIT_USERLOOKUP:
         InitUserPrm(wParam);
         break;
     default:
@@ -394,19 +405,9 @@ void CXListCtrl::InitPrm(UINT_PTR handle)
     CXListCellEditor* editor = m_pCellEditor.get();
     if (!IsEditorWindow(editor, handle))
         return;
-    CADOGetPrmEditCtrl* code = editor->GetCodeCtrl();
-    CADOGetPrmEditCtrl* description = editor->GetDescCtrl();
-    if (code) {
-        code->m_pConnection = m_pConnection;
-        code->SetLimitText(static_cast<UINT>(std::max(0, m_Columns.GetColLimitText(m_nCurCol))));
-        code->SetMessageStr(m_Columns.GetColMsgStr(m_nCurCol));
-    }
-    if (description)
-        description->m_pConnection = m_pConnection;
-    if (code && description) {
-        code->m_pNextCtrl = description;
-        description->m_pPrevCtrl = code;
-    }
+    if (g_editors)
+        g_editors->FillLookup(*editor, m_pConnection, static_cast<UINT>(std::max(0, m_Columns.GetColLimitText(m_nCurCol))),
+                              m_Columns.GetColMsgStr(m_nCurCol));
     FinishInit(*editor);
 }
 

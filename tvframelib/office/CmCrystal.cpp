@@ -4,9 +4,9 @@
 #include "platform/kits/CrystalRuntime.h"
 #include "platform/kits/RecordsetDispatch.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/PrintSpooler.h"
 #include "tvframelib/data/ADOCommand.h"
 #include "tvframelib/office/CrystalResource.h"
-#include "tvframelib/print/TextPagePrinter.h"
 
 namespace {
 
@@ -262,11 +262,18 @@ BOOL CCmCrystal::PrintReport(BOOL keepPrinter, short extraCopies)
         return FALSE;
     return Automation([&] {
         if (!keepPrinter) {
-            CTextPagePrinter printer;
-            const CString port = printer.GetPortName();
-            const CString device = printer.GetDeviceName();
-            const CString driver = printer.GetDriverName();
-            const BOOL landscape = printer.GetPrintOrientation();
+            // The application's printer (the default one when it has none): names and orientation.
+            HGLOBAL names = nullptr;
+            HGLOBAL mode = nullptr;
+            CString driver, device, port;
+            BOOL landscape = FALSE;
+            if (tv::print::GetPrinterDeviceDefaults(&names, &mode)) {
+                ReadDevNames(names, &driver, &device, &port);
+                const auto* devMode = static_cast<const DEVMODE*>(GlobalLock(mode));
+                landscape = devMode && devMode->dmOrientation == DMORIENT_LANDSCAPE;
+                if (devMode)
+                    GlobalUnlock(mode);
+            }
             m_Report.InvokeHelper(id::SelectPrinter, DISPATCH_METHOD, {_variant_t(driver), _variant_t(device), _variant_t(port)});
             m_Report.SetProperty(id::PaperOrientation, _variant_t(long(landscape ? 2 : 1)));
         }

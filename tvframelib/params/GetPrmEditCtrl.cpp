@@ -4,6 +4,7 @@
 #include "platform/mfc/KeyTranslation.h"
 
 #include "tvframelib/controls/ControlMessages.h"
+#include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/lists/GLListCtrl.h"
 
@@ -635,3 +636,54 @@ LRESULT CGetPrmEditCtrl::DoBrowse(WPARAM, LPARAM)
     }
     return 0;
 }
+
+namespace {
+
+// The list window at `target` among `root` and its descendants; null when none is there (the
+// address is compared only, never followed, so any pointer is safe).
+CGLListCtrl* FindListWindow(CWnd* root, const void* target)
+{
+    if (!root)
+        return nullptr;
+    if (dynamic_cast<const void*>(root) == target || static_cast<const void*>(root) == target)
+        return dynamic_cast<CGLListCtrl*>(root);
+    for (CWnd* child = root->GetWindow(GW_CHILD); child; child = child->GetWindow(GW_HWNDNEXT))
+        if (CGLListCtrl* found = FindListWindow(child, target))
+            return found;
+    return nullptr;
+}
+
+// A toolbar's find box: a code-entry field without its browse button that searches a list.
+class ToolBarFindBox : public IXToolBarFindBox {
+public:
+    CXEdit* Create(CWnd* bar, const CRect& box, UINT id) override
+    {
+        auto* edit = new CGetPrmEditCtrl;
+        if (!edit->Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_AUTOHSCROLL, box, bar, id)) {
+            delete edit;
+            return nullptr;
+        }
+        edit->EnableBrowseButton(FALSE);
+        edit->SendMessage(WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), TRUE);
+        return edit;
+    }
+
+    void SetList(CXEdit* findBox, CWnd* root, const void* target) override
+    {
+        if (auto* edit = dynamic_cast<CGetPrmEditCtrl*>(findBox))
+            edit->m_pList = FindListWindow(root, target);
+    }
+};
+
+} // namespace
+
+void InstallToolBarFindBox()
+{
+    static ToolBarFindBox findBox;
+    CXToolBar::SetFindBox(&findBox);
+}
+
+namespace {
+// The library offers the find box as soon as it is loaded.
+const bool kFindBoxInstalled = (InstallToolBarFindBox(), true);
+} // namespace

@@ -24,9 +24,9 @@
 //        focus to the dialog's next (previous) tab item and sends WM_CTRLFOCUSISLOST.
 #pragma once
 
+#include "tvframelib/controls/ParamsMessages.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/controls/XStatic.h"
-#include "tvframelib/params/ParamsMessages.h"
 
 #include "platform/mfc/Collections.h"
 
@@ -211,3 +211,7 @@ private:
     // List mode: the list goes to the first row whose search column begins with the entry.
     void SearchList();
 };
+
+// Makes the code-entry field the find box of every toolbar (CXToolBar::SetFindBox). Runs when
+// the library is loaded.
+void InstallToolBarFindBox();

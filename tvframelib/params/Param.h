@@ -200,3 +200,7 @@ private:
 // The names of a comma-separated field list with single quotes removed, each trimmed, blanks
 // left out.
 std::vector<CString> SplitFieldList(CString list);
+
+// Registers the data dictionary of the record-editing mixin's dictionary-built grid
+// (CInitMDI::SetGridDictionary); the library does this when it is loaded.
+void InstallGridDictionary();

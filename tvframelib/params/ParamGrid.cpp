@@ -2,8 +2,9 @@
 // column adjustments a lookup caller asks for.
 #include "tvframelib/params/Param.h"
 
+#include "tvframelib/controls/ParamsMessages.h"
+#include "tvframelib/frame/InitMDI.h"
 #include "tvframelib/lists/Column.h"
-#include "tvframelib/params/ParamsMessages.h"
 
 #include "platform/mfc/Wnd.h"
 
@@ -144,3 +145,48 @@ void CParam::MakeLookupTemplates(const CString& table, const CString& key, const
     check = CString("SELECT * FROM ") + table + CString(" ") + join + CString(" WHERE ") + key + CString(" IN (" PRM_SQL_VALUE ")");
     browse = CString("SELECT * FROM ") + table + CString(" WHERE ") + key + CString(" LIKE " PRM_SQL_VALUE);
 }
+
+// ---- the data dictionary of the record-editing mixin's grid ---------------------------------------------
+
+namespace {
+
+class DictionaryTable : public IGridDictionary::Table {
+public:
+    DictionaryTable(_ConnectionPtr connection, const CString& table) : m_strTable(table)
+    {
+        m_param.SetConnectionPtr(connection);
+        m_param.OpenFields(m_strTable);
+        m_info = m_param.GetTableInfo(m_strTable);
+    }
+    ~DictionaryTable() override { m_param.CloseFields(); }
+
+    CString Title() override { return m_info.strTitle; }
+    CString SQL() override { return m_info.strSQL; }
+    void AddColumns(CColumn& columns, const CString& fields) override { m_param.AddZFields(&columns, m_strTable, fields); }
+
+private:
+    CParam m_param;
+    CString m_strTable;
+    CParam::TBLINFO m_info;
+};
+
+class GridDictionary : public IGridDictionary {
+public:
+    std::unique_ptr<Table> Open(_ConnectionPtr connection, const CString& table) override
+    {
+        return std::make_unique<DictionaryTable>(connection, table);
+    }
+};
+
+} // namespace
+
+void InstallGridDictionary()
+{
+    static GridDictionary dictionary;
+    CInitMDI::SetGridDictionary(&dictionary);
+}
+
+namespace {
+// The library's record forms build grids from the dictionary as soon as it is loaded.
+const bool kGridDictionaryInstalled = (InstallGridDictionary(), true);
+} // namespace

@@ -3,10 +3,10 @@
 // keeps what the user chose.
 #include "tvframelib/params/Param.h"
 
+#include "tvframelib/controls/ParamsMessages.h"
 #include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/lists/Column.h"
 #include "tvframelib/params/GetPrmCtrl.h"
-#include "tvframelib/params/ParamsMessages.h"
 
 namespace {
 

@@ -1,9 +1,9 @@
 #include "tvframelib/params/PrmTblKartela.h"
 
+#include "tvframelib/controls/ParamsMessages.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/params/Param.h"
 #include "tvframelib/params/Params2Resource.h"
-#include "tvframelib/params/ParamsMessages.h"
 #include "tvframelib/params/ParamsQuery.h"
 #include "tvframelib/params/PrmMsgDlg.h"
 

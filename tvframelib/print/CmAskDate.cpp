@@ -1,7 +1,7 @@
 // The period prompt.
 #include "tvframelib/print/CmAskDate.h"
 
-#include "tvframelib/controls/InitValidate.h"
+#include "tvframelib/params/InitValidate.h"
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/params/CommonFunctions.h"
 #include "tvframelib/print/PrinterResource.h"

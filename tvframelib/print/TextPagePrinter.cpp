@@ -319,18 +319,6 @@ BOOL CTextPagePrinter::Print()
     return accepted;
 }
 
-CString tv::print::PrintFailureText(const CPrinterDC& dc, const QString& file)
-{
-    CString text;
-    if (!file.isEmpty())
-        text.Format(CString("Το αρχείο %s δεν μπορεί να δημιουργηθεί."), CString(tv::WindowsPath(file)).GetString());
-    else
-        text = CString("Η εκτύπωση δεν ολοκληρώθηκε.");
-    if (!dc.ErrorText().isEmpty())
-        text += CString("\n") + CString(dc.ErrorText());
-    return text;
-}
-
 void CTextPagePrinter::OnBeginPrinting(CDC* dc, CPrintInfo* info)
 {
     GetLinesPerPage(dc);

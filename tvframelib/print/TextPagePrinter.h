@@ -37,10 +37,6 @@
 #include <memory>
 
 namespace tv::print {
-// The box text of a print job that failed on `dc`: "Το αρχείο %s δεν μπορεί να δημιουργηθεί."
-// for a job into `file` (not empty), else "Η εκτύπωση δεν ολοκληρώθηκε."; the context's reason
-// follows on a second line when it gives one.
-CString PrintFailureText(const CPrinterDC& dc, const QString& file);
 // One drawing step of a page, as the recorder of a CTextPagePrinter sees it (logical units).
 struct DrawnItem {
     enum Kind { Text, Barcode } kind = Text;

@@ -9,7 +9,7 @@
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/MenuRights.h"
-#include "tvframelib/frame/TabPageGrd.h"
+#include "tvframelib/cards/TabPageGrd.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "tvframelib/controls/XComboBox.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/data/GenData.h"
-#include "tvframelib/lists/GrdInPlace.h"
+#include "tvframelib/params/GrdInPlace.h"
 #include "tvframelib/params/ADOGetPrmEditCtrl.h"
 
 #include "platform/rc/Resources.h"

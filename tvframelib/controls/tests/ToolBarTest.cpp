@@ -189,6 +189,8 @@ TEST_F(ToolBarTest, FindBoxTakesThePlaceholderOnce)
     ASSERT_TRUE(bar.LoadToolBar(kBar, 1));
     bar.Initialize();
     ASSERT_NE(bar.m_pFindEdit, nullptr);
+    // The library installs the code-entry field as the find box when it is loaded.
+    EXPECT_NE(dynamic_cast<CGetPrmEditCtrl*>(bar.m_pFindEdit), nullptr);
     EXPECT_TRUE(bar.m_bFindEdit);
     EXPECT_EQ(bar.m_pFindEdit->GetDlgCtrlID(), static_cast<int>(ID_TARVO_FIND));
     // The separator before the placeholder is dropped, one follows the find box.

@@ -1,6 +1,6 @@
 // The masked edit in a window: the focus protocol with a recording owner, keys, typing,
 // the clipboard, numbers and dates, browse modes, the calendar and the spin button.
-#include "tvframelib/controls/InitValidate.h"
+#include "tvframelib/params/InitValidate.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/controls/XEditCalendar.h"
 #include "tvframelib/controls/tests/RecordingOwner.h"

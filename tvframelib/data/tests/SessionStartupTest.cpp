@@ -3,7 +3,7 @@
 #include "platform/ado/ConnectionString.h"
 #include "tests/support/DbFixture.h"
 #include "tvframelib/core/Generic.h"
-#include "tvframelib/data/ADOTypes.h"
+#include "tvframelib/core/ADOTypes.h"
 #include "tvframelib/data/SessionIds.h"
 #include "tvframelib/data/SessionServices.h"
 #include "tvframelib/data/TVSession.h"

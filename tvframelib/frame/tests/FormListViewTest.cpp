@@ -268,7 +268,7 @@ TEST_P(FormListView, TheFindBoxShowsAtItsPlaceAndSearchesOrStaysOffWhenTurnedOff
         ASSERT_EQ(Open(view), view);
         CXToolBar* bar = view->GetToolBar();
         ASSERT_NE(bar, nullptr);
-        CGetPrmEditCtrl* box = bar->m_pFindEdit;
+        auto* box = dynamic_cast<CGetPrmEditCtrl*>(bar->m_pFindEdit);
         ASSERT_NE(box, nullptr);
         // the program's idle update of every bar
         main->SendIdleUpdate(TRUE);

@@ -2,7 +2,7 @@
 // sheet, then to the active page: each refuses what its disabled list holds and takes what its
 // routing accepts; anything else is left to the view.
 #include "tests/support/GuiHelpers.h"
-#include "tvframelib/frame/TVPropertySheet.h"
+#include "tvframelib/cards/TVPropertySheet.h"
 
 #include <gtest/gtest.h>
 

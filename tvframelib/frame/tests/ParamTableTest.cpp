@@ -3,7 +3,7 @@
 // the column maps, the notified window, one form per table and field list, refused modes and
 // names, a view of the caller's class, and rows added, changed, refused and deleted through the
 // opened form, typed into the grid's own cell editors.
-#include "tvframelib/frame/TVMDIParam.h"
+#include "tvframelib/params/TVMDIParam.h"
 
 #include "tvframelib/frame/TVFormListView.h"
 #include "tvframelib/frame/tests/ListFormFixture.h"
@@ -182,8 +182,9 @@ TEST_P(ParamTable, TheFindBoxSearchesTheFormsGrid)
     CTVFormListView* view = driver.GetView();
     CXToolBar* bar = view->GetToolBar();
     ASSERT_NE(bar, nullptr);
-    ASSERT_NE(bar->m_pFindEdit, nullptr);
-    EXPECT_EQ(bar->m_pFindEdit->m_pList, &view->m_wndGrid);
+    auto* findBox = dynamic_cast<CGetPrmEditCtrl*>(bar->m_pFindEdit);
+    ASSERT_NE(findBox, nullptr);
+    EXPECT_EQ(findBox->m_pList, &view->m_wndGrid);
     EXPECT_TRUE(bar->m_pFindEdit->IsWindowEnabled());
     view->SendMessage(WM_COMMAND, ID_TARVO_FIND, 0);
     EXPECT_EQ(CWnd::GetFocus(), bar->m_pFindEdit);

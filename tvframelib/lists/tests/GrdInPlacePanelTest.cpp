@@ -5,8 +5,8 @@
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/core/StringEx.h"
-#include "tvframelib/lists/GrdInPlaceMdi.h"
-#include "tvframelib/lists/GrdInPlacePPrm.h"
+#include "tvframelib/params/GrdInPlaceMdi.h"
+#include "tvframelib/params/GrdInPlacePPrm.h"
 #include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 

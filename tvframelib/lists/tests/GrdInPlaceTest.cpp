@@ -5,9 +5,9 @@
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 #include "tvframelib/frame/FrameIds.h"
-#include "tvframelib/lists/GrdInPlace.h"
-#include "tvframelib/lists/GrdInPlaceMdi.h"
-#include "tvframelib/lists/GrdInPlacePrm.h"
+#include "tvframelib/params/GrdInPlace.h"
+#include "tvframelib/params/GrdInPlaceMdi.h"
+#include "tvframelib/params/GrdInPlacePrm.h"
 #include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
 
@@ -517,6 +517,33 @@ TEST_P(GrdOnList, ChangedRowIsEditedInTheGridEditorsAndSaved)
     _RecordsetPtr rows = OpenQuery(connection, "SELECT NAME, KIND FROM STOCK WHERE CODE = 'C1'", adOpenStatic, adLockReadOnly);
     EXPECT_EQ(ValueText(rows->GetFields()->GetItem(_variant_t(0L))->GetValue()), QStringLiteral("Ασπιρίνη 100"));
     EXPECT_EQ(ValueText(rows->GetFields()->GetItem(_variant_t(1L))->GetValue()), QStringLiteral("B"));
+}
+
+TEST_P(GrdOnList, ALookupColumnsEditorGetsTheListsConnectionLimitAndMessage)
+{
+    list.m_Columns.SetColType(4, 1);
+    list.m_Columns.SetColMsgStr(CString("Δώστε το όνομα"), 1);
+    list.SetFocusedItem(0, TRUE, TRUE);
+    list.m_nFocusedCol = 1;
+    int lookups = 0;
+    tv::test::ModalScript script([&](CDialog* d) {
+        auto* editor = dynamic_cast<CGrdInPlacePrm*>(d);
+        if (!editor) {
+            d->SendMessage(WM_CLOSE, 0, 0);
+            return;
+        }
+        ++lookups;
+        EXPECT_EQ(editor->m_ctlKod.m_pConnection, connection);
+        EXPECT_EQ(editor->m_ctlPerigr.m_pConnection, connection);
+        EXPECT_EQ(editor->m_ctlKod.GetLimitText(), 40u);
+        EXPECT_EQ(editor->m_ctlKod.GetMessageStr(), CString("Δώστε το όνομα"));
+        EXPECT_EQ(editor->m_ctlKod.m_pNextCtrl, &editor->m_ctlPerigr);
+        EXPECT_EQ(editor->m_ctlPerigr.m_pPrevCtrl, &editor->m_ctlKod);
+        EXPECT_EQ(editor->m_strField, CString("NAME"));
+        d->SendMessage(WM_CLOSE, 0, 0);
+    });
+    list.SendMessage(WM_COMMAND, ID_RECORD_OPEN, 0);
+    EXPECT_EQ(lookups, 1);
 }
 
 TV_INSTANTIATE_BACKENDS(GrdOnList);

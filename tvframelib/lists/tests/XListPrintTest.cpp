@@ -2,7 +2,7 @@
 // list, a wide one in compressed print, a page break, Greek text in the print file's code
 // page), the widths from the list's customisation and the company's code widths, the SQL the
 // list's print command chooses, the parent's own cell texts, and the print through the preview.
-#include "tvframelib/lists/XListPrint2Txt.h"
+#include "tvframelib/print/XListPrint2Txt.h"
 
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/lists/XListCtrl.h"

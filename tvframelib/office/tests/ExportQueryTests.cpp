@@ -3,7 +3,7 @@
 // and names or values that must not change the statement, on both back-ends.
 #include "tvframelib/office/tests/OfficeFixture.h"
 
-#include "tvframelib/office/CmExport.h"
+#include "tvframelib/print/CmExport.h"
 
 #include "tvframelib/data/GenData.h"
 

@@ -2,7 +2,7 @@
 // the stamp of LU_TIME, and the failures that leave no file, on both back-ends.
 #include "tvframelib/office/tests/OfficeFixture.h"
 
-#include "tvframelib/office/CmExport.h"
+#include "tvframelib/print/CmExport.h"
 
 #include "tvframelib/data/GenData.h"
 

@@ -7,7 +7,7 @@
 #include "tvframelib/params/Params2Resource.h"
 #include "tvframelib/params/PrmMsgDlg.h"
 #include "tvframelib/params/PrmTblKartela.h"
-#include "tvframelib/params/ParamsMessages.h"
+#include "tvframelib/controls/ParamsMessages.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "tvframelib/lists/Column.h"
 #include "tvframelib/params/GetPrmCtrl.h"
 #include "tvframelib/params/Param.h"
-#include "tvframelib/params/ParamsMessages.h"
+#include "tvframelib/controls/ParamsMessages.h"
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/Exception.h"

@@ -6,8 +6,8 @@
 #include "tvframelib/controls/XInputBox.h"
 #include "tvframelib/controls/XEdit.h"
 #include "tvframelib/data/TVSession.h"
-#include "tvframelib/frame/TabDlg.h"
-#include "tvframelib/params/ScreenSerializer.h"
+#include "tvframelib/cards/TabDlg.h"
+#include "tvframelib/cards/ScreenSerializer.h"
 
 #include "platform/mfc/Controls.h"
 #include "platform/mfc/MsgBox.h"

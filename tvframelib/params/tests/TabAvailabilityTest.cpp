@@ -6,7 +6,7 @@
 #include "tests/support/GuiHelpers.h"
 #include "tvframelib/controls/XToolBar.h"
 #include "tvframelib/data/TVSession.h"
-#include "tvframelib/lists/GrdInPlace.h"
+#include "tvframelib/params/GrdInPlace.h"
 #include "tvframelib/params/Params2Resource.h"
 #include "tvframelib/params/PrmBasArx.h"
 #include "tvframelib/params/PrmTabsDiath.h"
