@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <malloc.h>
 #include <map>
 #include <string>
 #include <vector>
@@ -77,6 +78,13 @@ void ShapePlain(QTableView& view)
         view.setColumnWidth(c, 150);
 }
 
+// Every fill starts from the same heap: what earlier runs freed is handed back and the rest
+// merged, so that no side fills a heap the other side has cut into pieces.
+void ReleaseFreedMemory()
+{
+    malloc_trim(0);
+}
+
 void Paint(QWidget* w)
 {
     QImage image(w->size(), QImage::Format_ARGB32);
@@ -99,6 +107,7 @@ struct ListSetup {
     {
         list.DestroyWindow();
         parent.DestroyWindow();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 };
 
@@ -164,6 +173,7 @@ void BM_PlainJumpToLast(benchmark::State& state)
 void BM_ListSort(benchmark::State& state)
 {
     for (auto _ : state) {
+        ReleaseFreedMemory();
         CWnd parent;
         parent.CreateEx(0, u"", u"bench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 820, 620, nullptr, nullptr);
         CGLListCtrl list;
@@ -186,6 +196,9 @@ void BM_ListSort(benchmark::State& state)
             g_sortedList.push_back(list.GetItemText(r, 0).qt());
         list.DestroyWindow();
         parent.DestroyWindow();
+        // A destroyed window's widget goes at the loop's next turn: free its rows now, as the
+        // plain side frees its model at the end of each run.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -214,6 +227,7 @@ void BM_PlainSort(benchmark::State& state)
         }
     };
     for (auto _ : state) {
+        ReleaseFreedMemory();
         VectorModel model;
         QElapsedTimer fill;
         fill.start();

@@ -32,9 +32,10 @@ inline QString ListCell(qint64 row, int column, qint64 rows = kListRows)
     }
 }
 
-// The list's stored rows: code and name of rows [0, rows).
+// The list's stored rows: code and name of rows [0, rows), room made for them first.
 inline void FillList(CGLListCtrl& list, qint64 rows)
 {
+    list.SetItemCount(static_cast<int>(rows));   // room for every row, as the plain side reserves
     for (qint64 r = 0; r < rows; ++r)
         list.AddRow(CString(ListCell(r, 0, rows)), CString(ListCell(r, 1, rows)));
 }

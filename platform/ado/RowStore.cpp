@@ -295,10 +295,16 @@ _variant_t RowStore::Load(const StoredCell& cell) const
 void RowStore::ReadInto(long row, long col, _variant_t& out) const
 {
     const StoredCell& cell = CellAt(row, col);
-    if (cell.vt == VT_BSTR)
+    if (cell.vt == VT_BSTR) {
         out.SetText(TextOf(cell));
-    else
+    } else if (IsPlain(cell.vt) && cell.vt != kSideCell) {
+        // a number, a date or a null goes straight into the variant, with no value in between
+        out.Clear();
+        out.vt = cell.vt;
+        out.ullVal = BitsOf(cell);
+    } else {
         out = Load(cell);
+    }
 }
 
 VARTYPE RowStore::TypeAt(long row, long col) const

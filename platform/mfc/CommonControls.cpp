@@ -844,8 +844,13 @@ int CListCtrl::GetItemCount() const
 void CListCtrl::SetItemCount(int count)
 {
     ListView* v = listView(this);
-    if (!v || count < 0 || !v->Model()->OwnerData())
+    if (!v || count < 0)
         return;
+    if (!v->Model()->OwnerData()) {
+        // A list that stores its rows makes room for that many, as before a long fill.
+        v->Model()->Reserve(count);
+        return;
+    }
     Quiet q(v);
     if (v->Model()->Columns() == 0)
         v->Model()->InsertColumn(0, QString(), LVCFMT_LEFT);

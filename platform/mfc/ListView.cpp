@@ -233,22 +233,42 @@ int ListModel::InsertRow(int at, const QString& text, int image)
     if (m_ownerData)
         return -1;
     at = std::clamp(at, 0, Rows());
+    std::vector<QString> texts;
+    texts.reserve(static_cast<size_t>(std::max(1, Columns())));  // room for every column's text at once
+    texts.push_back(text);
+    if (at == Rows())
+        return AppendRow(std::move(texts), image);
     ListRow row;
-    row.texts.reserve(static_cast<size_t>(std::max(1, Columns())));  // room for every column's text at once
-    row.texts.push_back(text);
+    row.texts = std::move(texts);
     row.image = image;
-    if (at == Rows()) {
-        // Appended: announced with the others at the next turn of the event loop.
-        m_rows.push_back(std::move(row));
-        QueueFlush();
-        return at;
-    }
     Flush();
     beginInsertRows(QModelIndex(), at, at);
     m_rows.insert(m_rows.begin() + at, std::move(row));
     m_announced = static_cast<int>(m_rows.size());
     endInsertRows();
     return at;
+}
+
+int ListModel::AppendRow(std::vector<QString> texts, int image)
+{
+    if (m_ownerData)
+        return -1;
+    if (texts.empty())
+        texts.emplace_back();
+    if (texts.size() > static_cast<size_t>(std::max(1, Columns())))
+        texts.resize(static_cast<size_t>(std::max(1, Columns())));
+    ListRow& row = m_rows.emplace_back();
+    row.texts = std::move(texts);
+    row.image = image;
+    // Appended: announced with the others at the next turn of the event loop.
+    QueueFlush();
+    return static_cast<int>(m_rows.size()) - 1;
+}
+
+void ListModel::Reserve(int rows)
+{
+    if (!m_ownerData && rows > 0)
+        m_rows.reserve(static_cast<size_t>(rows));
 }
 
 int ListModel::AppendCallbackRows(const LPARAM* sources, int count)

@@ -95,6 +95,11 @@ public:
     void QueueFlush();
     void SetOwnerCount(int count);
     int InsertRow(int at, const QString& text, int image);
+    // Appends a stored row with the texts of its first columns (at least the first); the texts
+    // past the last column are dropped. The new row's index, -1 for owner data.
+    int AppendRow(std::vector<QString> texts, int image);
+    // Room for `rows` stored rows, so that a long fill does not move the rows as it grows.
+    void Reserve(int rows);
     // Appends rows whose texts the text source gives when they are asked for (invariant 6);
     // they are announced as appended rows are. The index of the first, -1 for owner data.
     int AppendCallbackRows(const LPARAM* sources, int count);

@@ -7,6 +7,7 @@
 #include "platform/mfc/ListView.h"
 #include "platform/win32/Clock.h"
 
+#include <QtCore/QPointer>
 #include <QtWidgets/QScrollBar>
 
 IMPLEMENT_DYNCREATE(CGLListCtrl, CListCtrl)
@@ -99,7 +100,20 @@ CGLListCtrl& CGLListCtrl::operator=(const CGLListCtrl& other)
 
 tv::ListView* CGLListCtrl::View() const
 {
-    return qobject_cast<tv::ListView*>(GetWidget());
+    // A fill asks for the view once a row: the last list asked on this thread keeps its answer
+    // while its window lives (a handle is never given twice, and a destroyed window's handle is
+    // cleared) and its view has not gone.
+    struct Last {
+        const CGLListCtrl* list = nullptr;
+        HWND hwnd = nullptr;
+        QPointer<tv::ListView> view;
+    };
+    thread_local Last last;
+    if (m_hWnd && last.list == this && last.hwnd == m_hWnd && last.view)
+        return last.view.data();
+    auto* view = qobject_cast<tv::ListView*>(GetWidget());
+    last = {this, view ? m_hWnd : nullptr, view};
+    return view;
 }
 
 // ---- set-up -------------------------------------------------------------------------------------------
@@ -396,16 +410,27 @@ int CGLListCtrl::AddRowV(int image, bool withImage, std::initializer_list<CellAr
     auto it = cells.begin();
     if (it == cells.end())
         return -1;
-    const CString first = it->end ? CString() : it->text.Left(1023);
-    const int row = withImage ? InsertItem(GetItemCount(), first.GetString(), image) : InsertItem(GetItemCount(), first.GetString());
-    if (row < 0 || it->end)
-        return row;
-    const int limit = withImage ? m_Columns.GetCount() : GetColumnCount();
-    int column = 1;
-    for (++it; it != cells.end() && !it->end && column < limit; ++it, ++column) {
-        if (!SetItemText(row, column, it->text.GetString()))
-            break;
+    tv::ListView* view = View();
+    if (!view || view->Model()->Columns() == 0) {
+        // No column yet: the list's own insert makes the first, and only the first text has a
+        // column to go to.
+        const CString first = it->end ? CString() : it->text.Left(1023);
+        return withImage ? InsertItem(GetItemCount(), first.GetString(), image) : InsertItem(GetItemCount(), first.GetString());
     }
+    // The texts go to the row as they are (shared, not copied), the first cut at 1,023 characters;
+    // the texts stop at a null pointer or at the last column.
+    const int limit = withImage ? m_Columns.GetCount() : view->Model()->Columns();
+    std::vector<QString> texts;
+    texts.reserve(std::min(cells.size(), static_cast<size_t>(std::max(1, limit))));
+    texts.push_back(it->end ? QString() : it->text.Left(1023).qt());
+    if (!it->end) {
+        int column = 1;
+        for (++it; it != cells.end() && !it->end && column < limit; ++it, ++column)
+            texts.push_back(it->text.qt());
+    }
+    view->BeginSilent();
+    const int row = view->Model()->AppendRow(std::move(texts), withImage ? image : -1);
+    view->EndSilent();
     return row;
 }
 

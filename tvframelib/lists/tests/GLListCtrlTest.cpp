@@ -67,11 +67,44 @@ TEST(GLListCtrl, AddRowFillsUpToANullOrTheHeaderItems)
     EXPECT_EQ(f.list.GetItemText(0, 0), CString("α"));
     EXPECT_EQ(f.list.GetItemText(0, 1), CString("β"));
     EXPECT_EQ(f.list.GetItemText(0, 2), CString());
+    // On a list that stores its rows, a count only makes room before a long fill: no row is made.
+    f.list.SetItemCount(1000);
+    EXPECT_EQ(f.list.GetItemCount(), 1);
+    EXPECT_EQ(f.list.AddRow("δ"), 1);
     ListOnParent g(2);
     g.list.AddRow("1", "2", "3", "4");
     EXPECT_EQ(g.list.GetItemText(0, 1), CString("2"));
     EXPECT_EQ(g.list.GetItemText(0, 2), CString());
     EXPECT_EQ(g.list.AddRow(CString("Χ"), CString("Ψ")), 1);
+
+    // The first text is cut at 1,023 characters, the others are kept whole.
+    const CString longText(QString(2000, QChar(u'λ')));
+    EXPECT_EQ(g.list.AddRow(longText, longText), 2);
+    EXPECT_EQ(g.list.GetItemText(2, 0).GetLength(), 1023);
+    EXPECT_EQ(g.list.GetItemText(2, 1).GetLength(), 2000);
+    // With an image: the image and the texts up to the list's own column items.
+    EXPECT_EQ(g.list.AddRow(3, "εικόνα", "β", "γ"), 3);
+    EXPECT_EQ(g.list.GetItemText(3, 0), CString("εικόνα"));
+    EXPECT_EQ(g.list.GetItemText(3, 1), CString("β"));
+    LVITEM item{};
+    item.mask = LVIF_IMAGE;
+    item.iItem = 3;
+    ASSERT_TRUE(g.list.GetItem(&item));
+    EXPECT_EQ(item.iImage, 3);
+
+    // A list without columns gets its first column with its first row, and only the first text.
+    ListOnParent bare(0);
+    EXPECT_EQ(bare.list.AddRow("μόνο", "όχι"), 0);
+    EXPECT_EQ(bare.list.GetColumnCount(), 1);
+    EXPECT_EQ(bare.list.GetItemText(0, 0), CString("μόνο"));
+
+    // A list made again on the same object fills its new window, not the old one.
+    g.list.DestroyWindow();
+    ASSERT_TRUE(g.list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 410, 260), &g.parent, 1002));
+    g.list.InsertColumn(0, CString("Α"), LVCFMT_LEFT, 100);
+    EXPECT_EQ(g.list.AddRow("νέα"), 0);
+    EXPECT_EQ(g.list.GetItemCount(), 1);
+    EXPECT_EQ(g.list.GetItemText(0, 0), CString("νέα"));
 }
 
 TEST(GLListCtrl, DefaultWidthsSpreadTheListWidth)
