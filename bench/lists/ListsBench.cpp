@@ -11,6 +11,7 @@
 #include "tvframelib/lists/GLListCtrl.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QCryptographicHash>
 #include <QtCore/QElapsedTimer>
 #include <QtGui/QImage>
 #include <QtWidgets/QApplication>
@@ -65,9 +66,23 @@ void Record(const std::string& what, double ms)
         t.best = ms;
 }
 
-// Each side's first column after the sort, to compare the two.
-std::vector<QString> g_sortedList;
-std::vector<QString> g_sortedPlain;
+// A digest of each side's first column after its sort, to compare the two. Only the digest is
+// kept: texts kept from one run would lie among the next run's rows and cut its heap into pieces.
+QByteArray g_sortedList;
+QByteArray g_sortedPlain;
+
+class ColumnDigest {
+public:
+    void Add(const QString& text)
+    {
+        m_hash.addData(QByteArrayView(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        m_hash.addData(QByteArrayView("\0\0", 2));
+    }
+    QByteArray Result() const { return m_hash.result(); }
+
+private:
+    QCryptographicHash m_hash{QCryptographicHash::Sha256};
+};
 
 // The plain view at 800 x 600 with the list view's row height, so that both paint the same rows.
 void ShapePlain(QTableView& view)
@@ -191,9 +206,10 @@ void BM_ListSort(benchmark::State& state)
         list.SetOrderColumn(0, TRUE);
         Paint(list.GetWidget());
         Record("sort list", static_cast<double>(t.nsecsElapsed()) / 1e6);
-        g_sortedList.clear();
+        ColumnDigest digest;
         for (int r = 0; r < list.GetItemCount(); ++r)
-            g_sortedList.push_back(list.GetItemText(r, 0).qt());
+            digest.Add(list.GetItemText(r, 0).qt());
+        g_sortedList = digest.Result();
         list.DestroyWindow();
         parent.DestroyWindow();
         // A destroyed window's widget goes at the loop's next turn: free its rows now, as the
@@ -243,9 +259,10 @@ void BM_PlainSort(benchmark::State& state)
         model.sort(0, Qt::DescendingOrder);
         Paint(&view);
         Record("sort plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
-        g_sortedPlain.clear();
+        ColumnDigest digest;
         for (const auto& row : model.rows)
-            g_sortedPlain.push_back(row.first);
+            digest.Add(row.first);
+        g_sortedPlain = digest.Result();
     }
 }
 
@@ -276,7 +293,7 @@ int main(int argc, char** argv)
     }
     // Both put the codes in descending order (the list's first sort by its column 0 toggles the
     // header's ascending arrow); a code is a number of seven digits, so either order is the same.
-    const bool same = !g_sortedList.empty() && g_sortedList == g_sortedPlain;
+    const bool same = !g_sortedList.isEmpty() && g_sortedList == g_sortedPlain;
     std::printf("goal: at most 1.5 for each; sorted rows %s\n", same ? "match" : "DIFFER");
     return same ? 0 : 1;
 }
