@@ -10,9 +10,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace tv::ado {
@@ -158,6 +163,132 @@ BigMemoryPool& Pool()
 
 void SetNull(StoredCell& cell) { SetValue(cell, VT_NULL, 0, 0); }
 
+// New memory of `bytes` (a multiple of the huge page) with its pages in place, or nullptr.
+void* MakeFresh(size_t bytes)
+{
+    void* p = std::aligned_alloc(kHugePage, bytes);
+    if (!p)
+        return nullptr;
+    madvise(p, bytes, MADV_HUGEPAGE);
+#ifdef MADV_POPULATE_WRITE
+    // every byte of a block or chunk is written: its pages are put in place in one call rather
+    // than faulted in one by one (an older kernel refuses, and the pages fault in as they are
+    // written)
+    madvise(p, bytes, MADV_POPULATE_WRITE);
+#endif
+    return p;
+}
+
+// New memory made ready ahead of the stores that grow, on a thread of its own: the kernel zeroes
+// every new page, a good part of the first open of a big result, and this way it does so beside
+// the database read rather than in its way. A size asked for again (the blocks and chunks of a
+// growing store; not the sizes of an array that doubles) gets a couple of pieces kept ready
+// while it is asked for; what is left once nobody has asked for a second goes to the pool.
+class FreshMemory {
+public:
+    // A ready piece of exactly `bytes`, or nullptr (the caller makes its own).
+    void* Take(size_t bytes)
+    {
+        const std::lock_guard<std::mutex> lock(m_lock);
+        m_lastAsk = std::chrono::steady_clock::now();
+        void* piece = nullptr;
+        for (size_t i = 0; i < m_ready.size(); ++i) {
+            if (m_ready[i].bytes == bytes) {
+                piece = m_ready[i].p;
+                m_ready.erase(m_ready.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
+        }
+        if (++m_asks[bytes] >= 2 && StartOnce())
+            m_wake.notify_one();
+        return piece;
+    }
+
+private:
+    static constexpr int kAhead = 2;
+    static constexpr std::chrono::seconds kIdle{1};
+    struct Piece {
+        void* p;
+        size_t bytes;
+    };
+
+    bool StartOnce()
+    {
+        if (!m_started) {
+            m_started = true;
+            try {
+                std::thread([this] { Run(); }).detach();
+                m_running = true;
+            } catch (const std::system_error&) {
+                // no thread: every store makes its own memory, as without this
+            }
+        }
+        return m_running;
+    }
+
+    // A size asked for again with fewer than kAhead pieces ready; 0 when none.
+    size_t Wanted() const
+    {
+        for (const auto& [bytes, asks] : m_asks) {
+            if (asks < 2)
+                continue;
+            const auto ready = std::count_if(m_ready.begin(), m_ready.end(), [b = bytes](const Piece& p) { return p.bytes == b; });
+            if (ready < kAhead)
+                return bytes;
+        }
+        return 0;
+    }
+
+    void Run()
+    {
+        std::unique_lock<std::mutex> lock(m_lock);
+        for (;;) {
+            if (const size_t bytes = Wanted()) {
+                lock.unlock();
+                void* p = MakeFresh(bytes);
+                lock.lock();
+                if (p)
+                    m_ready.push_back({p, bytes});
+                else
+                    m_asks.erase(bytes);   // out of memory: nothing more of it ahead
+                continue;
+            }
+            if (m_ready.empty() && m_asks.empty()) {
+                m_wake.wait(lock);
+                continue;
+            }
+            m_wake.wait_for(lock, kIdle);
+            if (std::chrono::steady_clock::now() - m_lastAsk < kIdle)
+                continue;
+            // nobody asked for a while: the ready pieces go to the pool, the asks are forgotten
+            std::vector<Piece> left;
+            left.swap(m_ready);
+            m_asks.clear();
+            lock.unlock();
+            for (const Piece& piece : left) {
+                if (!Pool().Give(piece.p, piece.bytes))
+                    std::free(piece.p);
+            }
+            lock.lock();
+        }
+    }
+
+    std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::vector<Piece> m_ready;
+    std::map<size_t, int> m_asks;   // since the last idle second: how often each size was asked for
+    std::chrono::steady_clock::time_point m_lastAsk;
+    bool m_started = false;
+    bool m_running = false;
+};
+
+FreshMemory& Fresh()
+{
+    // never destroyed: its thread runs for the life of the program
+    static FreshMemory* const fresh = new FreshMemory;
+    return *fresh;
+}
+
 } // namespace
 
 void* RowStore::AllocateBytes(size_t bytes)
@@ -172,16 +303,11 @@ void* RowStore::AllocateBytes(size_t bytes)
     const size_t rounded = HugeRounded(bytes);
     if (void* p = Pool().Take(rounded))
         return p;
-    void* p = std::aligned_alloc(kHugePage, rounded);
+    if (void* p = Fresh().Take(rounded))
+        return p;
+    void* p = MakeFresh(rounded);
     if (!p)
         throw std::bad_alloc();
-    madvise(p, rounded, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    // every byte of a block or chunk is written: its pages are put in place in one call rather
-    // than faulted in one by one (an older kernel refuses, and the pages fault in as they are
-    // written)
-    madvise(p, rounded, MADV_POPULATE_WRITE);
-#endif
     return p;
 }
 
