@@ -328,9 +328,9 @@ Measured Measure(long rows, const QString& given, bool postgres)
 
     const Side& ours = sides[0];
     std::printf("back-end: %s, rows: %ld, load average: %s\n", postgres ? "PostgreSQL" : "SQLite", rows, LoadAverage().constData());
-    std::printf("%s: first %lld ms, best %lld ms (open and load %lld ms, walk and release %lld ms)\n", ours.name,
-                static_cast<long long>(ours.first.ms), static_cast<long long>(ours.best.ms), static_cast<long long>(ours.best.openMs),
-                static_cast<long long>(ours.best.ms - ours.best.openMs));
+    std::printf("%s: first %lld ms (open and load %lld ms), best %lld ms (open and load %lld ms, walk and release %lld ms)\n", ours.name,
+                static_cast<long long>(ours.first.ms), static_cast<long long>(ours.first.openMs), static_cast<long long>(ours.best.ms),
+                static_cast<long long>(ours.best.openMs), static_cast<long long>(ours.best.ms - ours.best.openMs));
     Measured m;
     m.rows = rows;
     for (size_t i = 1; i < sides.size(); ++i) {

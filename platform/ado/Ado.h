@@ -411,7 +411,12 @@ public:
     void Attach(tv::ado::ExecResult&& result, const _ConnectionPtr& connection, const QString& source, const std::vector<_variant_t>& params,
                 CursorTypeEnum cursor, LockTypeEnum lock, CursorLocationEnum location, long options = adOptionUnspecified);
     // The current row number in the store; raises adErrNoCurrentRecord at BOF/EOF.
-    long CurrentRow() const;
+    long CurrentRow() const
+    {
+        if (m_open && m_pos >= 0 && m_pos < ViewSize())
+            return m_view[static_cast<size_t>(m_pos)];
+        return CheckedCurrentRow();
+    }
     const tv::ado::RowStore& Store() const { return *m_store; }
     bool IsStreaming() const { return m_streaming; }
 
@@ -419,6 +424,8 @@ private:
     friend class Field;
     friend struct tv::ado::RowWriter;
     friend struct tv::ado::XmlRowset;
+    // CurrentRow's checks, in the order that picks the error raised.
+    long CheckedCurrentRow() const;
     // Open, with every row read (waits for a background fetch; raises its error).
     void RequireOpen() const;
     // Open, rows possibly still being read.

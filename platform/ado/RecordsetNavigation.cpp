@@ -36,7 +36,7 @@ VARIANT_BOOL _Recordset::GetEOF() const
     return (m_pos >= ViewSize() || m_view.empty()) ? VARIANT_TRUE : VARIANT_FALSE;
 }
 
-long _Recordset::CurrentRow() const
+long _Recordset::CheckedCurrentRow() const
 {
     RequireOpenFetching();
     if (m_pos < 0 || m_pos >= ViewSize())

@@ -336,7 +336,7 @@ void _variant_t::MoveFrom(_variant_t& o) noexcept
     std::memset(o.m_storage, 0, sizeof(o.m_storage));
 }
 
-void _variant_t::Clear()
+void _variant_t::ClearHeld()
 {
     if (vt == VT_BSTR)
         str().~QString();

@@ -18,6 +18,7 @@
 #include <QtCore/QString>
 #include <QtCore/QDateTime>
 
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -139,7 +140,16 @@ public:
     static _variant_t FromArray(std::vector<_variant_t> items);
     static _variant_t Null();
 
-    void Clear();
+    void Clear()
+    {
+        // only texts, bytes, arrays and objects hold anything to let go of
+        if (vt == VT_BSTR || vt == VT_DISPATCH || (vt & VT_ARRAY) != 0) {
+            ClearHeld();
+            return;
+        }
+        vt = VT_EMPTY;
+        std::memset(m_storage, 0, sizeof(m_storage));
+    }
     // Makes the variant a VT_BSTR holding a copy of `text` (a null view: a null text). A text
     // the variant already holds alone and that has the room is written over, so reading many
     // texts into one variant allocates once.
@@ -181,6 +191,7 @@ private:
     const QString& str() const { return *std::launder(reinterpret_cast<const QString*>(m_storage)); }
     QByteArray& bytes() { return *std::launder(reinterpret_cast<QByteArray*>(m_storage)); }
     const QByteArray& bytes() const { return *std::launder(reinterpret_cast<const QByteArray*>(m_storage)); }
+    void ClearHeld();
     void CopyFrom(const _variant_t& o);
     void MoveFrom(_variant_t& o) noexcept;
 };

@@ -32,7 +32,9 @@ CString CADORecordset::IndexOp(const char* what, int index)
 bool CADORecordset::ReadField(const char* what, const char* name, int index, _variant_t& out)
 {
     try {
-        m_pAdoRecordset->GetFields()->GetItem(name ? NameKey(name) : IndexKey(index))->GetValueInto(out);
+        const FieldsPtr& fields = m_pAdoRecordset->GetFields();
+        // a number goes as the interface's 16-bit index would
+        (name ? fields->GetItem(NameKey(name)) : fields->ItemAt(static_cast<short>(index & 0xffff)))->GetValueInto(out);
         return true;
     } catch (const _com_error& e) {
         // the texts are built only when there is something to report
