@@ -69,7 +69,7 @@ QString ListModel::Text(int row, int column) const
     const ListRow& r = m_rows[static_cast<size_t>(row)];
     if (r.callback)
         return column < Columns() ? CallbackText(row, column) : QString();
-    return static_cast<size_t>(column) < r.texts.size() ? r.texts[static_cast<size_t>(column)] : QString();
+    return column < r.texts.size() ? r.texts[column] : QString();
 }
 
 QString ListModel::CallbackText(int row, int column) const
@@ -81,9 +81,9 @@ void ListModel::StoreTexts(ListRow& row, int index)
 {
     if (!row.callback)
         return;
-    std::vector<QString> texts(static_cast<size_t>(std::max(1, Columns())));
+    RowTexts texts(std::max(1, Columns()));
     for (int c = 0; c < Columns(); ++c)
-        texts[static_cast<size_t>(c)] = CallbackText(index, c);
+        texts[c] = CallbackText(index, c);
     row.texts = std::move(texts);
     row.callback = false;
 }
@@ -152,7 +152,7 @@ int ListModel::InsertColumn(int at, const QString& caption, int format)
     m_formats.insert(m_formats.begin() + at, format);
     m_headerData.insert(m_headerData.begin() + at, 0);
     for (ListRow& r : m_rows) {
-        if (static_cast<size_t>(at) < r.texts.size())
+        if (at < r.texts.size())
             r.texts.insert(r.texts.begin() + at, QString());
     }
     endInsertColumns();
@@ -170,7 +170,7 @@ bool ListModel::RemoveColumn(int column)
     m_formats.erase(m_formats.begin() + column);
     m_headerData.erase(m_headerData.begin() + column);
     for (ListRow& r : m_rows) {
-        if (static_cast<size_t>(column) < r.texts.size())
+        if (column < r.texts.size())
             r.texts.erase(r.texts.begin() + column);
     }
     endRemoveColumns();
@@ -233,8 +233,8 @@ int ListModel::InsertRow(int at, const QString& text, int image)
     if (m_ownerData)
         return -1;
     at = std::clamp(at, 0, Rows());
-    std::vector<QString> texts;
-    texts.reserve(static_cast<size_t>(std::max(1, Columns())));  // room for every column's text at once
+    RowTexts texts;
+    texts.reserve(std::max(1, Columns()));  // room for every column's text at once
     texts.push_back(text);
     if (at == Rows())
         return AppendRow(std::move(texts), image);
@@ -249,14 +249,14 @@ int ListModel::InsertRow(int at, const QString& text, int image)
     return at;
 }
 
-int ListModel::AppendRow(std::vector<QString> texts, int image)
+int ListModel::AppendRow(RowTexts texts, int image)
 {
     if (m_ownerData)
         return -1;
     if (texts.empty())
         texts.emplace_back();
-    if (texts.size() > static_cast<size_t>(std::max(1, Columns())))
-        texts.resize(static_cast<size_t>(std::max(1, Columns())));
+    if (texts.size() > std::max(1, Columns()))
+        texts.resize(std::max(1, Columns()));
     ListRow& row = m_rows.emplace_back();
     row.texts = std::move(texts);
     row.image = image;
@@ -330,9 +330,9 @@ bool ListModel::SetText(int row, int column, const QString& text)
         return false;
     StoreTexts(m_rows[static_cast<size_t>(row)], row);
     auto& texts = m_rows[static_cast<size_t>(row)].texts;
-    if (texts.size() <= static_cast<size_t>(column))
-        texts.resize(static_cast<size_t>(column) + 1);
-    texts[static_cast<size_t>(column)] = text;
+    if (texts.size() <= column)
+        texts.resize(column + 1);
+    texts[column] = text;
     if (row >= m_announced)
         return true;   // the views see it when the row is announced
     const QModelIndex i = index(row, column);

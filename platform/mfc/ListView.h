@@ -35,6 +35,7 @@
 #include "platform/mfc/Controls.h"
 
 #include <QtCore/QAbstractTableModel>
+#include <QtCore/QVarLengthArray>
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableView>
 #include <functional>
@@ -45,8 +46,12 @@ namespace tv {
 
 struct WindowData;
 
+// A row's texts, first column first. The first two live in the row itself: the long lists are
+// mostly a code and a name, and a million of them then fill with no allocation per row.
+using RowTexts = QVarLengthArray<QString, 2>;
+
 struct ListRow {
-    std::vector<QString> texts;
+    RowTexts texts;
     LPARAM data = 0;
     static constexpr LPARAM kNoSource = -1;
     LPARAM source = kNoSource; // what the row was made from (invariant 7); a text-callback row
@@ -97,7 +102,7 @@ public:
     int InsertRow(int at, const QString& text, int image);
     // Appends a stored row with the texts of its first columns (at least the first); the texts
     // past the last column are dropped. The new row's index, -1 for owner data.
-    int AppendRow(std::vector<QString> texts, int image);
+    int AppendRow(RowTexts texts, int image);
     // Room for `rows` stored rows, so that a long fill does not move the rows as it grows.
     void Reserve(int rows);
     // Appends rows whose texts the text source gives when they are asked for (invariant 6);

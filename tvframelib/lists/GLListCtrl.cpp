@@ -420,8 +420,8 @@ int CGLListCtrl::AddRowV(int image, bool withImage, std::initializer_list<CellAr
     // The texts go to the row as they are (shared, not copied), the first cut at 1,023 characters;
     // the texts stop at a null pointer or at the last column.
     const int limit = withImage ? m_Columns.GetCount() : view->Model()->Columns();
-    std::vector<QString> texts;
-    texts.reserve(std::min(cells.size(), static_cast<size_t>(std::max(1, limit))));
+    tv::RowTexts texts;
+    texts.reserve(static_cast<qsizetype>(std::min(cells.size(), static_cast<size_t>(std::max(1, limit)))));
     texts.push_back(it->end ? QString() : it->text.Left(1023).qt());
     if (!it->end) {
         int column = 1;
