@@ -311,6 +311,9 @@ void* RowStore::AllocateBytes(size_t bytes)
     return p;
 }
 
+void* AllocateBig(size_t bytes) { return RowStore::AllocateBytes(bytes); }
+void FreeBig(void* p, size_t bytes) noexcept { RowStore::FreeBytes(p, bytes); }
+
 void RowStore::FreeMemory::operator()(void* p) const noexcept
 {
     if (p && bytes >= kHugePage && Pool().Give(p, HugeRounded(bytes)))

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "platform/ado/Backend.h"
+#include "platform/ado/BigMemory.h"
 #include "platform/ado/Variant.h"
 
 #include <QtCore/QByteArrayView>
@@ -196,21 +197,6 @@ private:
         std::lock_guard<std::mutex> lock(m_sideLock);
         return m_side[index];
     }
-};
-
-// An allocator of big arrays kept beside a store (a recordset's order of its rows): from 2 MB on
-// they take the memory the store's blocks take.
-template <class T>
-struct BigAllocator {
-    using value_type = T;
-    BigAllocator() = default;
-    template <class U>
-    BigAllocator(const BigAllocator<U>&) noexcept
-    {
-    }
-    T* allocate(size_t count) { return static_cast<T*>(RowStore::AllocateBytes(count * sizeof(T))); }
-    void deallocate(T* p, size_t count) noexcept { RowStore::FreeBytes(p, count * sizeof(T)); }
-    bool operator==(const BigAllocator&) const = default;
 };
 
 // Where a row source's conversion puts a value: a variant (RowSource::Next) ...

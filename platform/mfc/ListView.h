@@ -32,6 +32,7 @@
 //     the header window answers to HDM_LAYOUT.
 #pragma once
 
+#include "platform/ado/BigMemory.h"
 #include "platform/mfc/Controls.h"
 
 #include <QtCore/QAbstractTableModel>
@@ -150,7 +151,7 @@ private:
     std::vector<QString> m_captions;
     std::vector<int> m_formats;
     std::vector<LPARAM> m_headerData;
-    std::vector<ListRow> m_rows;
+    std::vector<ListRow, tv::ado::BigAllocator<ListRow>> m_rows;  // a million rows: on huge pages
     int m_announced = 0;          // stored rows the views know of
     bool m_flushQueued = false;
     bool m_ownerData = false;

@@ -444,6 +444,35 @@ TEST(GLListCtrl, TextSortOrdersAsTheStableSortByCollateNoCase)
     }
 }
 
+// Rows of one to four texts (a row keeps its first two in place and the rest apart) keep every
+// text, in its column, through a column put in and one taken out, a text past the row's last,
+// and a new order.
+TEST(GLListCtrl, RowsOfFewAndManyTextsKeepThemThroughColumnChangesAndArrange)
+{
+    ListOnParent f(4);
+    f.list.AddRow("a1");
+    f.list.AddRow("b1", "b2");
+    f.list.AddRow("c1", "c2", "c3");
+    f.list.AddRow("d1", "d2", "d3", "d4");
+    const auto table = [&f] {
+        std::vector<std::string> rows;
+        for (int r = 0; r < f.list.GetItemCount(); ++r) {
+            std::string row;
+            for (int c = 0; c < f.list.GetColumnCount(); ++c)
+                row += f.list.GetItemText(r, c).qt().toStdString() + "|";
+            rows.push_back(row);
+        }
+        return rows;
+    };
+    ASSERT_EQ(f.list.InsertColumn(1, u"νέα", LVCFMT_LEFT, 40), 1);
+    EXPECT_EQ(table(), (std::vector<std::string>{"a1|||||", "b1||b2|||", "c1||c2|c3||", "d1||d2|d3|d4|"}));
+    ASSERT_TRUE(f.list.DeleteColumn(0));
+    EXPECT_TRUE(f.list.SetItemText(0, 3, u"x"));
+    EXPECT_EQ(table(), (std::vector<std::string>{"|||x|", "|b2|||", "|c2|c3||", "|d2|d3|d4|"}));
+    EXPECT_TRUE(f.list.ArrangeItems({3, 2, 1, 0}));
+    EXPECT_EQ(table(), (std::vector<std::string>{"|d2|d3|d4|", "|c2|c3||", "|b2|||", "|||x|"}));
+}
+
 TEST(GLListCtrl, ArrangeItemsTakesEveryRowOnceOrNothing)
 {
     ListOnParent f(1);
