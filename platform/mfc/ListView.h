@@ -40,7 +40,9 @@
 #include <QtWidgets/QHeaderView>
 #include <QtWidgets/QTableView>
 #include <functional>
+#include <new>
 #include <set>
+#include <utility>
 #include <vector>
 
 namespace tv {
@@ -49,7 +51,25 @@ struct WindowData;
 
 // A row's texts, first column first. The first two live in the row itself: the long lists are
 // mostly a code and a name, and a million of them then fill with no allocation per row.
-using RowTexts = QVarLengthArray<QString, 2>;
+// Moving texts onto a row that holds more than two takes the room of those with it: the array's
+// own move assignment in Qt 6.4 destroys the target's texts but never frees their room.
+class RowTexts : public QVarLengthArray<QString, 2> {
+public:
+    using QVarLengthArray::QVarLengthArray;
+    RowTexts() = default;
+    RowTexts(const RowTexts&) = default;
+    RowTexts(RowTexts&& other) noexcept : QVarLengthArray(std::move(other)) {}
+    RowTexts& operator=(const RowTexts&) = default;
+    RowTexts& operator=(RowTexts&& other) noexcept
+    {
+        if (this != &other) {
+            this->~RowTexts();
+            new (this) RowTexts(std::move(other));
+        }
+        return *this;
+    }
+    ~RowTexts() = default;
+};
 
 struct ListRow {
     RowTexts texts;

@@ -471,6 +471,9 @@ TEST(GLListCtrl, RowsOfFewAndManyTextsKeepThemThroughColumnChangesAndArrange)
     EXPECT_EQ(table(), (std::vector<std::string>{"|||x|", "|b2|||", "|c2|c3||", "|d2|d3|d4|"}));
     EXPECT_TRUE(f.list.ArrangeItems({3, 2, 1, 0}));
     EXPECT_EQ(table(), (std::vector<std::string>{"|d2|d3|d4|", "|c2|c3||", "|b2|||", "|||x|"}));
+    // a row put in before the others moves each of them, texts and all, one place on
+    EXPECT_EQ(f.list.InsertItem(0, u"e"), 0);
+    EXPECT_EQ(table(), (std::vector<std::string>{"e||||", "|d2|d3|d4|", "|c2|c3||", "|b2|||", "|||x|"}));
 }
 
 TEST(GLListCtrl, ArrangeItemsTakesEveryRowOnceOrNothing)
