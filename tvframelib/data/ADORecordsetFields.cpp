@@ -10,9 +10,14 @@ _variant_t CADORecordset::NameKey(const char* name)
     return _variant_t(QString::fromUtf8(name ? name : ""));
 }
 
+namespace {
+// A field's number as the interface takes it: 16 bits.
+short IndexNumber(int index) { return static_cast<short>(static_cast<unsigned short>(index & 0xffff)); }
+} // namespace
+
 _variant_t CADORecordset::IndexKey(int index)
 {
-    return _variant_t(static_cast<short>(static_cast<unsigned short>(index & 0xffff)));
+    return _variant_t(IndexNumber(index));
 }
 
 CString CADORecordset::NameOp(const char* what, const char* name)
@@ -33,8 +38,7 @@ bool CADORecordset::ReadField(const char* what, const char* name, int index, _va
 {
     try {
         const FieldsPtr& fields = m_pAdoRecordset->GetFields();
-        // a number goes as the interface's 16-bit index would
-        (name ? fields->GetItem(NameKey(name)) : fields->ItemAt(static_cast<short>(index & 0xffff)))->GetValueInto(out);
+        (name ? fields->GetItem(NameKey(name)) : fields->ItemAt(IndexNumber(index)))->GetValueInto(out);
         return true;
     } catch (const _com_error& e) {
         // the texts are built only when there is something to report
