@@ -54,15 +54,24 @@ void CMRSFiscal::WriteLine(const CString& line)
 
 CString CMRSFiscal::FieldText(const CString& text)
 {
+    // Unicode's own line breaks and the C1 controls first: they have no byte of their own.
     CString field = text;
     for (int i = 0; i < field.GetLength(); ++i) {
         const TCHAR c = field[i];
-        if (c == _T('|'))
-            field.SetAt(i, _T('/'));
-        else if (c < 0x20 || c == 0x85 || c == 0x2028 || c == 0x2029)
+        if ((c >= 0x80 && c <= 0x9F) || c == 0x2028 || c == 0x2029)
             field.SetAt(i, _T(' '));
     }
-    return field;
+    // Then the bytes the line will hold: a character whose best fit is '|' or a control byte
+    // (the fullwidth bar U+FF5C writes '|') is caught as well as the byte itself. Every byte of
+    // the page decodes to a character that encodes back to it, so the line writes these bytes.
+    QByteArray bytes = ToAnsi(field);
+    for (char& b : bytes) {
+        if (b == '|')
+            b = '/';
+        else if (static_cast<unsigned char>(b) < 0x20 || b == 0x7F)
+            b = ' ';
+    }
+    return FromAnsi(bytes);
 }
 
 CString CMRSFiscal::Number(double value, const CString& picture) const

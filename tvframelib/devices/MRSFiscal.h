@@ -11,8 +11,9 @@
 //  5. A final file that is still there when a receipt starts is one the outside program has
 //     not taken yet: Initial refuses (m_nError ErrorReceiptWaiting, m_strError names the file)
 //     and leaves it as it is.
-//  6. A description never splits or shifts a record: '|' is written as '/', and line breaks
-//     and other control characters as blanks.
+//  6. A description never splits or shifts a record: the rule holds for the bytes written, after
+//     the ANSI best fit, so '|' (and whatever is written as '|', such as the fullwidth bar) is
+//     written as '/', and line breaks and other control characters as blanks.
 #pragma once
 
 #include "platform/mfc/StdioFile.h"

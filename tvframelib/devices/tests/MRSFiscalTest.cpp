@@ -6,6 +6,9 @@
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QProcess>
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -88,4 +91,56 @@ TEST(MRSFiscal, DescriptionsNeverSplitOrShiftARecord)
                                                                                       "PD|0.50\r\n"
                                                                                       "CM|CARD/MEMBER Z\r\n"
                                                                                       "CR|2.50|1\r\n"));
+}
+
+// The field rule holds for the bytes written: every character that is written as '|' or as a
+// control byte (its own byte or its best fit) stays inside its field. The receipt is read back
+// as the outside program reads it, decoded from Windows-1253 by iconv.
+TEST(MRSFiscal, NoCharacterOfADescriptionSplitsARecordOnceEncoded)
+{
+    std::vector<char16_t> chars = {u'|', 0xFF5C, 0x2223, 0x01C0, 0x00A6, 0x2028, 0x2029, 0x0085, 0x0000, 0x001A};
+    for (char32_t c = 1; c <= 0xFFFF; ++c) {
+        if (c >= 0xD800 && c <= 0xDFFF)
+            continue;
+        const unsigned char b = tv::EncodeChar(tv::CodePage::Ansi, static_cast<char16_t>(c));
+        if (b == '|' || b < 0x20 || b == 0x7F)
+            chars.push_back(static_cast<char16_t>(c));
+    }
+
+    tv::test::TempDrives drives;
+    drives.Write(QStringLiteral("C:\\Pos\\keep.txt"), "x");
+    CMRSFiscal fiscal;
+    ASSERT_TRUE(fiscal.Initial(0, 0, CString("C:\\Pos"), 9));
+    for (char16_t c : chars) {
+        const QString text = QStringLiteral("A") + QChar(c) + QStringLiteral("B");
+        ASSERT_TRUE(fiscal.SaleToDepart(1, 1, CString(text), 1, 0));
+        ASSERT_TRUE(fiscal.DiscountAmount(0.01, CString(text), 1, 0, 0));
+    }
+    ASSERT_TRUE(fiscal.CloseSale(1, 0));
+
+    QProcess iconv;
+    iconv.start(QStringLiteral("iconv"), {QStringLiteral("-f"), QStringLiteral("CP1253"), QStringLiteral("-t"),
+                                          QStringLiteral("UTF-8"),
+                                          tv::NativePath(QStringLiteral("C:\\Pos\\Receipts\\RCPT9.txt"))});
+    ASSERT_TRUE(iconv.waitForFinished(10000));
+    ASSERT_EQ(iconv.exitCode(), 0) << iconv.readAllStandardError().toStdString();
+    QStringList lines = QString::fromUtf8(iconv.readAllStandardOutput()).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(lines.takeLast(), QString());
+    ASSERT_EQ(lines.size(), static_cast<qsizetype>(chars.size() * 3 + 1));
+    for (size_t i = 0; i < chars.size(); ++i) {
+        SCOPED_TRACE(QStringLiteral("U+%1").arg(static_cast<int>(chars[i]), 4, 16, QLatin1Char('0')).toStdString());
+        const QStringList sale = lines[static_cast<qsizetype>(i * 3)].split(u'|');
+        ASSERT_EQ(sale.size(), 5) << lines[static_cast<qsizetype>(i * 3)].toStdString();
+        EXPECT_EQ(sale[0], QStringLiteral("SI"));
+        EXPECT_EQ(sale[2], QStringLiteral("1.000"));
+        const QString comment = lines[static_cast<qsizetype>(i * 3 + 2)];
+        EXPECT_EQ(comment.split(u'|').size(), 2) << comment.toStdString();
+        for (const QString& field : {sale[1], comment.mid(3)}) {
+            ASSERT_EQ(field.size(), 3) << field.toStdString();
+            EXPECT_GE(field[1].unicode(), 0x20);
+            EXPECT_NE(field[1].unicode(), 0x7F);
+        }
+    }
+    EXPECT_EQ(lines[3], QStringLiteral("SI|A/B|1.000|1.00|1")) << "U+FF5C, written as '|', is written as '/'";
+    EXPECT_EQ(lines.last(), QStringLiteral("CR|%1|1").arg(chars.size() * 0.99, 0, 'f', 2));
 }
