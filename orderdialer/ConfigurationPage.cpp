@@ -146,6 +146,8 @@ void CConfigurationPage::LoadControls()
     CheckDlgButton(IDC_CFG_ENERG_BTN3, s.m_nEnergBtn3 ? BST_CHECKED : BST_UNCHECKED);
     ApplyAdslRule(s.m_nConnectAdsl != 0);
     SetModified(FALSE);
+    m_bDupPasswordEdited = FALSE;
+    m_bPasswordEdited = FALSE;
 }
 
 BOOL CConfigurationPage::SaveSettings()
@@ -154,6 +156,8 @@ BOOL CConfigurationPage::SaveSettings()
     s.m_nConnectAdsl = IsDlgButtonChecked(IDC_CFG_ADSL) == BST_CHECKED ? 1 : 0;
     s.m_strDupUserName = Text(IDC_CFG_DUPUSERNAME);
     s.m_strDupPassword = Text(IDC_CFG_DUPPWD);
+    if (m_bDupPasswordEdited)
+        s.m_strDupPasswordUnopened.Empty();
     const int selected = m_connections.GetCurSel();
     if (selected >= 0) {
         m_connections.GetLBText(selected, s.m_strConnection);
@@ -161,6 +165,8 @@ BOOL CConfigurationPage::SaveSettings()
     }
     s.m_strUserName = Text(IDC_CFG_USERNAME);
     s.m_strPassword = Text(IDC_CFG_PWD);
+    if (m_bPasswordEdited)
+        s.m_strPasswordUnopened.Empty();
     s.m_strServerIpAddress = AddressText(Text(IDC_CFG_SERVERIP));
     s.m_strServerPort = Text(IDC_CFG_SERVERPORT);
     s.m_strPathParaggel = Text(IDC_CFG_PATHPARAGGEL);
@@ -185,7 +191,8 @@ void CConfigurationPage::OnSave()
     if (!m_bModified)
         return;
     SetModified(FALSE);
-    SaveSettings();
+    if (!SaveSettings() && m_trace)
+        m_trace(m_settings.LastError());
 }
 
 void CConfigurationPage::OnUpdateSave(CCmdUI* ui)
@@ -225,8 +232,12 @@ void CConfigurationPage::OnAdslClicked()
     SetModified(TRUE);
 }
 
-void CConfigurationPage::OnChanged(UINT)
+void CConfigurationPage::OnChanged(UINT id)
 {
+    if (id == IDC_CFG_DUPPWD)
+        m_bDupPasswordEdited = TRUE;
+    else if (id == IDC_CFG_PWD)
+        m_bPasswordEdited = TRUE;
     SetModified(TRUE);
 }
 

@@ -7,10 +7,13 @@
 //  2. The file is written on "Αποθήκευση" and whenever the page is destroyed (every end of the
 //     program), whether or not anything changed, through COrderDialerSettings::Write: the
 //     fifteen keys set on the file's current contents, the passwords protected, the file
-//     replaced atomically. A write that fails at the end goes to m_trace and changes nothing.
+//     replaced atomically. A write that fails goes to m_trace and changes nothing.
 //  3. The dial-up entry is found by its name (without regard to case), not by its position,
 //     so entries added or removed since the last save never change the connection; a name
 //     that is no longer listed is kept as it was when the page is saved.
+//  4. A password that could not be opened at start shows as empty and is written back as it
+//     was stored, until the user edits its field: from then on the field's text is the
+//     password, even an empty one.
 #pragma once
 
 #include "orderdialer/DialogResize.h"
@@ -47,7 +50,7 @@ public:
 
     COrderDialerSettings m_settings;
     CString m_strIniPath;
-    // Where a write that fails when the page is destroyed is reported (the trace); may be empty.
+    // Where a write that fails is reported (the trace); may be empty.
     std::function<void(const CString&)> m_trace;
 
 protected:
@@ -85,4 +88,7 @@ private:
     CXEdit m_pathSite;
     std::array<CXCheck, 3> m_energBtn;
     BOOL m_bModified = FALSE;
+    // The user has edited the field since LoadControls (4).
+    BOOL m_bDupPasswordEdited = FALSE;
+    BOOL m_bPasswordEdited = FALSE;
 };

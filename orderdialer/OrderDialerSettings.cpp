@@ -3,7 +3,6 @@
 
 #include "platform/dpapi/DataProtection.h"
 #include "platform/mfc/Collections.h"
-#include "platform/win32/CodePage.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/core/CoreText.h"
@@ -87,20 +86,24 @@ BOOL COrderDialerSettings::Read(const CString& iniPath)
 void COrderDialerSettings::ReadFrom(CIniFile& ini)
 {
     const CString s = kSectionName;
-    auto password = [&](const char* key, const CString& def) {
+    auto password = [&](const char* key, const CString& def, CString& unopened) {
         CString secret;
         QString why;
-        if (!tv::UnprotectSecret(ini.GetValue(s, CString(key), def), &secret, &why))
+        const CString stored = ini.GetValue(s, CString(key), def);
+        unopened.Empty();
+        if (!tv::UnprotectSecret(stored, &secret, &why)) {
             m_error = tv::Format("%s cannot be read: %s", key, CString(why));
+            unopened = stored;
+        }
         return secret;
     };
     m_nConnectAdsl = ini.GetValueI(s, CString("CONNECT_ADSL"), 0);
     m_strDupUserName = ini.GetValue(s, CString("DUPUSERNAME"), kDefaultDialUpUser);
-    m_strDupPassword = password("DUPPWD", kDefaultDialUpPassword);
+    m_strDupPassword = password("DUPPWD", kDefaultDialUpPassword, m_strDupPasswordUnopened);
     m_strConnection = ini.GetValue(s, CString("CONNECTION"), kDefaultConnection);
     m_nConnectionId = ini.GetValueI(s, CString("CONNECTIONID"), 0);
     m_strUserName = ini.GetValue(s, CString("USERNAME"), CString());
-    m_strPassword = password("PWD", CString());
+    m_strPassword = password("PWD", CString(), m_strPasswordUnopened);
     m_strServerIpAddress = ini.GetValue(s, CString("SERVERIPADDRESS"), CString());
     m_strServerPort = ini.GetValue(s, CString("SERVERPORT"), kDefaultServerPort);
     m_strPathParaggel = ini.GetValue(s, CString("PATHPARAGGEL"), CString());
@@ -112,70 +115,30 @@ void COrderDialerSettings::ReadFrom(CIniFile& ini)
     m_strUpdatePublicKey = ini.GetValue(s, CString("UPDATEPUBKEY"), CString());
 }
 
-QByteArray COrderDialerSettings::SetKeysInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys)
+BOOL COrderDialerSettings::SetKeysInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys,
+                                         QByteArray* result, CString* why)
 {
-    QList<QByteArray> lines = file.isEmpty() ? QList<QByteArray>() : file.split('\n');
-    const bool endsWithLine = file.endsWith('\n');
-    if (endsWithLine)
-        lines.removeLast();
-    bool added = false;
-    const QByteArray section = ToAnsi(CString(tv::Format("[%s]", kSectionName)));
-    qsizetype begin = -1;         // the section's heading
-    qsizetype end = lines.size(); // the line after the section's last key
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const QByteArray line = lines.at(i).trimmed();
-        if (begin < 0) {
-            if (line == section)
-                begin = i;
-            continue;
-        }
-        if (line.startsWith('[')) {
-            end = i;
-            break;
-        }
-    }
-    if (begin < 0) {
-        // The section goes at the end, after a line end for a last line that had none.
-        if (!endsWithLine && !lines.isEmpty() && !lines.last().isEmpty())
-            lines.last() += '\r';
-        lines.append(section + '\r');
-        begin = lines.size() - 1;
-        lines.append(QByteArray("\r"));
-        end = lines.size();
-        added = true;
-    }
-    // The line after the section's last non-blank line: missing keys go there.
-    qsizetype insertAt = end;
-    while (insertAt - 1 > begin && lines.at(insertAt - 1).trimmed().isEmpty())
-        --insertAt;
-    for (const auto& [key, value] : keys) {
-        const QByteArray name = ToAnsi(key) + '=';
-        const QByteArray text = name + ToAnsi(value);
-        bool found = false;
-        for (qsizetype i = begin + 1; i < insertAt; ++i) {
-            if (!lines.at(i).startsWith(name))
-                continue;
-            lines[i] = text + (lines.at(i).endsWith('\r') ? "\r" : "");
-            found = true;
-            break;
-        }
-        if (!found)
-            lines.insert(insertAt++, text + "\r");
-    }
-    QByteArray out = lines.join('\n');
-    if (endsWithLine || added)
-        out += '\n';
-    return out;
+    return CIniFile::SetValuesInText(file, kSectionName, keys, result, why);
 }
 
 BOOL COrderDialerSettings::Write(const CString& iniPath)
 {
     m_error.Empty();
     QString why;
-    const CString dupPassword = tv::ProtectSecret(m_strDupPassword, &why);
-    const CString password = dupPassword.IsEmpty() && !m_strDupPassword.IsEmpty() ? CString()
-                                                                                   : tv::ProtectSecret(m_strPassword, &why);
-    if ((dupPassword.IsEmpty() && !m_strDupPassword.IsEmpty()) || (password.IsEmpty() && !m_strPassword.IsEmpty())) {
+    // The stored form of a password: a text that could not be opened stays as it was while no
+    // new password replaces it; a password is protected.
+    const auto stored = [&why](const CString& secret, const CString& unopened, CString* text) {
+        if (secret.IsEmpty() && !unopened.IsEmpty()) {
+            *text = unopened;
+            return true;
+        }
+        *text = tv::ProtectSecret(secret, &why);
+        return secret.IsEmpty() || !text->IsEmpty();
+    };
+    CString dupPassword;
+    CString password;
+    if (!stored(m_strDupPassword, m_strDupPasswordUnopened, &dupPassword)
+        || !stored(m_strPassword, m_strPasswordUnopened, &password)) {
         m_error = tv::Format("the passwords cannot be protected: %s", CString(why));
         return FALSE;
     }
@@ -215,7 +178,11 @@ BOOL COrderDialerSettings::Write(const CString& iniPath)
         bytes = file.readAll();
         file.close();
     }
-    if (!tv::AtomicWriteFile(path, SetKeysInFile(bytes, keys), &why))
+    QByteArray updated;
+    CString unreadable;
+    if (!SetKeysInFile(bytes, keys, &updated, &unreadable))
+        return fail(unreadable.qt());
+    if (!tv::AtomicWriteFile(path, updated, &why))
         return fail(why);
     return TRUE;
 }

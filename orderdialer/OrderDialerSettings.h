@@ -10,10 +10,16 @@
 // Invariants:
 //  1. The two passwords ("DUPPWD", "PWD") are written only in the protected form "ENC1:..."
 //     (platform/dpapi); a plain value is read as the password and written back protected.
-//  2. Writing sets the fifteen keys on the file's current contents (other sections, keys,
-//     comments and spellings stay byte for byte) and replaces the file atomically; a file that
-//     cannot be written stays as it was.
-//  3. Nothing here shows a window: failures are results, with an error text.
+//  2. A protected password that cannot be opened in this run (another user's key, a key file
+//     whose rights the protection refuses, a damaged text) reads as empty, and its stored text
+//     is kept and written back exactly as it was, unless a new password replaces it. So a run
+//     under another account never erases the passwords of the file.
+//  3. Writing sets the fifteen keys on the file's current contents (other sections, keys,
+//     comments and spellings stay byte for byte) through CIniFile's own reading of the lines,
+//     so every key written is the key Read reads back, and replaces the file atomically; a file
+//     that cannot be written, or a value that could not be read back as it is, leaves the file
+//     as it was.
+//  4. Nothing here shows a window: failures are results, with an error text.
 #pragma once
 
 #include "platform/mfc/String.h"
@@ -65,23 +71,31 @@ public:
     int m_nEnergBtn2 = 0;
     int m_nEnergBtn3 = 0;
     CString m_strUpdatePublicKey; // "UPDATEPUBKEY", empty: no package passes the check
+    // The stored texts of the passwords that could not be opened (2); empty when they were read.
+    // Write writes such a text back while its password is empty; clearing it lets an empty
+    // password replace it.
+    CString m_strDupPasswordUnopened;
+    CString m_strPasswordUnopened;
 
     // Reads the file. FALSE when it does not exist or cannot be read (the program then does not
     // run); missing keys keep their defaults. A protected password that cannot be opened is
-    // taken as empty and named in LastError() (the file is still read: TRUE).
+    // taken as empty, its stored text kept (2) and named in LastError() (the file is still
+    // read: TRUE).
     BOOL Read(const CString& iniPath);
     // Reads the keys from an INI object already read.
     void ReadFrom(CIniFile& ini);
-    // Sets the fifteen keys (creating missing ones, the passwords protected) on the file's
-    // current contents and replaces the file atomically. FALSE when a password cannot be
-    // protected or the file is read-only or cannot be replaced; the file then stays as it was
-    // and LastError() says why.
+    // Sets the fifteen keys (creating missing ones, the passwords protected or kept as they were
+    // stored, 2) on the file's current contents and replaces the file atomically. FALSE when a
+    // password cannot be protected, a value cannot be written so that it reads back (a line
+    // break, a character Windows-1253 lacks), or the file is read-only or cannot be replaced;
+    // the file then stays as it was and LastError() says why.
     BOOL Write(const CString& iniPath);
-    // Sets the keys in the section "ORDER_DIALER" of the file's bytes (Windows-1253, CR LF): a
-    // key's line keeps its place and only its value changes, missing keys follow the section's
-    // last key, a missing section is added at the end; every other byte stays. Keys are matched
-    // with case, so a key spelt otherwise is another key and stays.
-    static QByteArray SetKeysInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys);
+    // Sets the keys in the section "ORDER_DIALER" of the file's bytes (Windows-1253, CR LF) as
+    // CIniFile::SetValuesInText does: the line Read takes for a key keeps its place and only its
+    // value changes, missing keys follow the section's last key, a missing section is added at
+    // the end; every other byte stays. FALSE (and *why) when a key cannot be read back as given.
+    static BOOL SetKeysInFile(const QByteArray& file, const std::vector<std::pair<CString, CString>>& keys,
+                              QByteArray* result, CString* why = nullptr);
 
     CString LastError() const { return m_error; }
 

@@ -8,12 +8,16 @@
 #include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
 #include "tests/support/TempDrives.h"
+#include "tvframelib/core/IniFile.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
+
+#include <functional>
 
 using odtest::MaskProtected;
 
@@ -171,4 +175,158 @@ TEST_F(SettingsFileTest, ProtectedPasswordOfAnotherKeyIsNotTakenAsThePassword)
     ASSERT_TRUE(other.Read(CString("C:\\TV\\OrderDialer.ini")));
     EXPECT_TRUE(other.m_strPassword.IsEmpty());
     EXPECT_FALSE(other.LastError().IsEmpty());
+}
+
+namespace {
+
+// What CIniFile reads for a key of the section from the bytes of a file.
+CString ReadBack(const QByteArray& bytes, const char* key)
+{
+    QTemporaryDir dir;
+    QFile file(dir.filePath(QStringLiteral("back.ini")));
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+        return CString("<not written>");
+    file.close();
+    CIniFile ini{CString(file.fileName())};
+    if (!ini.ReadFile())
+        return CString("<not read>");
+    return ini.GetValue(CString(COrderDialerSettings::kSection), CString(key), CString("<missing>"));
+}
+
+} // namespace
+
+// Files edited by hand: what the writer sets is what the reader reads back, and every other
+// byte stays. Each file is written with three keys, one of them missing from every file.
+TEST(SettingsWriteBack, WhatIsWrittenIsWhatIsReadBackAndEveryOtherByteStays)
+{
+    const std::vector<std::pair<CString, CString>> keys = {{CString("CONNECT_ADSL"), CString("1")},
+                                                           {CString("USERNAME"), CString("ΦΑΡΜ")},
+                                                           {CString("PWD"), CString("ENC1:x")}};
+    struct Case {
+        const char* name;
+        const char* before;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"keys replaced in place, missing ones after the section's last value",
+         "; σχόλιο\r\n[ΑΛΛΟ]\r\nUSERNAME=όχι αυτό\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=παλιό\r\nusername=άλλο\r\n; κράτα\r\nX=1\r\n\r\n[ΤΕΛΟΣ]\r\nY=2",
+         "; σχόλιο\r\n[ΑΛΛΟ]\r\nUSERNAME=όχι αυτό\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=ΦΑΡΜ\r\nusername=άλλο\r\n; κράτα\r\nX=1\r\n"
+         "CONNECT_ADSL=1\r\nPWD=ENC1:x\r\n\r\n[ΤΕΛΟΣ]\r\nY=2"},
+        {"a missing section at the end", "[ΑΛΛΟ]\r\nK=v",
+         "[ΑΛΛΟ]\r\nK=v\r\n[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
+        {"an empty file", "", "[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
+        {"a key written twice: the last one is read, so the last one changes",
+         "[ORDER_DIALER]\r\nUSERNAME=πρώτο\r\nPWD=ENC1:a\r\nUSERNAME=δεύτερο\r\nPWD=ENC1:b\r\n",
+         "[ORDER_DIALER]\r\nUSERNAME=πρώτο\r\nPWD=ENC1:a\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\nCONNECT_ADSL=1\r\n"},
+        {"a section written twice continues the first one",
+         "[ORDER_DIALER]\r\nUSERNAME=a\r\nPWD=ENC1:a\r\n\r\n[ΑΛΛΟ]\r\nK=v\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=b\r\nX=1\r\n\r\n",
+         "[ORDER_DIALER]\r\nUSERNAME=a\r\nPWD=ENC1:x\r\n\r\n[ΑΛΛΟ]\r\nK=v\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=ΦΑΡΜ\r\nX=1\r\n"
+         "CONNECT_ADSL=1\r\n\r\n"},
+        {"a heading with a blank after it names no section: its lines stay where the reader puts them",
+         "[ORDER_DIALER] \r\nUSERNAME=a\r\n",
+         "[ORDER_DIALER] \r\nUSERNAME=a\r\n[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
+        {"an indented heading is no heading: the section goes on past it",
+         "[ORDER_DIALER]\r\nUSERNAME=a\r\n  [ΑΛΛΟ]\r\nPWD=ENC1:old\r\n",
+         "[ORDER_DIALER]\r\nUSERNAME=ΦΑΡΜ\r\n  [ΑΛΛΟ]\r\nPWD=ENC1:x\r\nCONNECT_ADSL=1\r\n"},
+        {"doubled brackets name the section", "[[ORDER_DIALER]]\r\nUSERNAME=a\r\n",
+         "[[ORDER_DIALER]]\r\nUSERNAME=ΦΑΡΜ\r\nCONNECT_ADSL=1\r\nPWD=ENC1:x\r\n"},
+        {"blanks inside the brackets name another section", "[ ORDER_DIALER ]\r\nUSERNAME=a\r\n",
+         "[ ORDER_DIALER ]\r\nUSERNAME=a\r\n[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
+        {"blanks around \"=\" belong to the name", "[ORDER_DIALER]\r\nUSERNAME = a\r\nPWD =ENC1:old\r\n",
+         "[ORDER_DIALER]\r\nUSERNAME = a\r\nPWD =ENC1:old\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n"},
+        {"names and sections are compared with case", "[order_dialer]\r\nUSERNAME=a\r\n[ORDER_DIALER]\r\nusername=b\r\n",
+         "[order_dialer]\r\nUSERNAME=a\r\n[ORDER_DIALER]\r\nusername=b\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n"},
+        {"a \";\" line is a line like any other", "[ORDER_DIALER]\r\n;USERNAME=old\r\nUSERNAME=a\r\n; τέλος\r\n",
+         "[ORDER_DIALER]\r\n;USERNAME=old\r\nUSERNAME=ΦΑΡΜ\r\nCONNECT_ADSL=1\r\nPWD=ENC1:x\r\n; τέλος\r\n"},
+        {"LF line ends stay; new lines end in CR LF", "[ORDER_DIALER]\nUSERNAME=a\nX=1\n",
+         "[ORDER_DIALER]\nUSERNAME=ΦΑΡΜ\nX=1\nCONNECT_ADSL=1\r\nPWD=ENC1:x\r\n"},
+        {"a key before any section belongs to the section named \"\"", "USERNAME=a\r\n[ORDER_DIALER]\r\nX=1\r\n",
+         "USERNAME=a\r\n[ORDER_DIALER]\r\nX=1\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n"},
+        {"a section behind Ctrl-Z is not read: the keys go before it",
+         "[ΑΛΛΟ]\r\nK=v\r\n\x1A[ORDER_DIALER]\r\nUSERNAME=a\r\n",
+         "[ΑΛΛΟ]\r\nK=v\r\n[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n\x1A[ORDER_DIALER]\r\nUSERNAME=a\r\n"},
+        {"Ctrl-Z right after a value", "[ORDER_DIALER]\r\nUSERNAME=a\x1AUSERNAME=b\r\n",
+         "[ORDER_DIALER]\r\nUSERNAME=ΦΑΡΜ\r\nCONNECT_ADSL=1\r\nPWD=ENC1:x\x1AUSERNAME=b\r\n"},
+        {"an empty section before another", "[ORDER_DIALER]\r\n\r\n[ΑΛΛΟ]\r\nPWD=v\r\n",
+         "[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n[ΑΛΛΟ]\r\nPWD=v\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray written;
+        ASSERT_TRUE(COrderDialerSettings::SetKeysInFile(ToAnsi(CString(c.before)), keys, &written));
+        EXPECT_EQ(written, ToAnsi(CString(c.after)));
+        for (const auto& [key, value] : keys)
+            EXPECT_EQ(ReadBack(written, ToAnsi(key).constData()), value) << key.toStdString();
+    }
+}
+
+TEST_F(SettingsFileTest, AValueThatWouldNotReadBackFailsTheWriteAndChangesNothing)
+{
+    const CString path("C:\\TV\\OrderDialer.ini");
+    COrderDialerSettings settings;
+    ASSERT_TRUE(settings.Write(path));
+    const QByteArray before = drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini"));
+    settings.m_strUserName = CString("FARM\r\nPWD=plain");
+    EXPECT_FALSE(settings.Write(path));
+    EXPECT_EQ(settings.LastError().qt(),
+              QStringLiteral("settings file C:\\TV\\OrderDialer.ini cannot be written: value \"USERNAME\" of key "
+                             "\"ORDER_DIALER\" holds a line break, Ctrl-Z or NUL"));
+    settings.m_strUserName = CString("ФАРМ"); // Cyrillic: Windows-1253 would write "????"
+    EXPECT_FALSE(settings.Write(path));
+    EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini")), before);
+}
+
+// A run that cannot open the protected passwords (another account's key, a key file whose
+// rights the protection refuses) reads them as empty and, at its end, writes them back as they
+// were stored; a password the user types replaces its stored text.
+TEST_F(SettingsFileTest, PasswordsThatCannotBeOpenedAreWrittenBackAsTheyWereStored)
+{
+    const CString path("C:\\TV\\OrderDialer.ini");
+    const QString keyFile = drives.Root() + QStringLiteral("/keys/secret.key");
+    COrderDialerSettings owner;
+    owner.m_strDupPassword = CString("dial pass");
+    owner.m_strPassword = CString("μυστικό");
+    ASSERT_TRUE(owner.Write(path));
+    const QByteArray stored = drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini"));
+    const auto storedValue = [&stored](const char* key) {
+        for (const QByteArray& line : stored.split('\n'))
+            if (line.startsWith(QByteArray(key) + '='))
+                return line.mid(qstrlen(key) + 1).trimmed();
+        return QByteArray();
+    };
+    ASSERT_TRUE(storedValue("DUPPWD").startsWith("ENC1:"));
+    ASSERT_TRUE(storedValue("PWD").startsWith("ENC1:"));
+
+    const std::function<void()> refusals[] = {
+        [&] { tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/other.key")); },
+        [&] { ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup)); },
+    };
+    for (const auto& refuse : refusals) {
+        ASSERT_TRUE(drives.Write(QStringLiteral("C:\\TV\\OrderDialer.ini"), stored));
+        tv::SetSecretKeyFile(keyFile);
+        QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner);
+        refuse();
+        COrderDialerSettings run;
+        ASSERT_TRUE(run.Read(path));
+        EXPECT_TRUE(run.m_strDupPassword.IsEmpty());
+        EXPECT_TRUE(run.m_strPassword.IsEmpty());
+        EXPECT_FALSE(run.LastError().IsEmpty());
+        run.m_nEnergBtn1 = 1;
+        ASSERT_TRUE(run.Write(path)) << run.LastError().toStdString();
+        QByteArray expected = stored;
+        expected.replace("ENERG_BTN1=0", "ENERG_BTN1=1");
+        EXPECT_EQ(drives.Read(QStringLiteral("C:\\TV\\OrderDialer.ini")), expected);
+    }
+
+    // Under another account's key a new password replaces the stored text; the other stays.
+    tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/other.key"));
+    COrderDialerSettings run;
+    ASSERT_TRUE(run.Read(path));
+    run.m_strPassword = CString("νέο");
+    ASSERT_TRUE(run.Write(path));
+    COrderDialerSettings back;
+    ASSERT_TRUE(back.Read(path));
+    EXPECT_EQ(back.m_strPassword, CString("νέο"));
+    EXPECT_TRUE(back.m_strDupPassword.IsEmpty());
+    EXPECT_EQ(back.m_strDupPasswordUnopened.qt().toLatin1(), storedValue("DUPPWD"));
 }

@@ -26,6 +26,8 @@
 #include <QtWidgets/QAbstractScrollArea>
 #include <QtWidgets/QScrollBar>
 
+#include <functional>
+
 using odtest::ExpectGolden;
 
 namespace {
@@ -438,6 +440,58 @@ TEST_F(SettingsPageTest, AnEditIsWrittenIntoTheFileKeepingEverythingElse)
     EXPECT_EQ(back.m_strServerIpAddress, CString("0.0.0.0"));
 }
 
+// The program's own cycle (read at start, page opened and loaded, page destroyed at the end)
+// in a run that cannot open the file's passwords: they come back byte for byte, until the user
+// types into their fields.
+TEST_F(SettingsPageTest, PasswordsThatCannotBeOpenedSurviveTheRunUntilTheUserTypesNewOnes)
+{
+    COrderDialerSettings owner = settings;
+    owner.m_strConnection = CString("SUPPLIER");
+    owner.m_nConnectionId = 2;
+    owner.m_strServerIpAddress = CString("10.0.0.1");
+    owner.m_strDupPassword = CString("dial pass");
+    owner.m_strPassword = CString("μυστικό");
+    ASSERT_TRUE(owner.Write(CString(kIni)));
+    const QByteArray stored = drives.Read(kIni);
+    const auto run = [&](const std::function<void(CConfigurationPage&)>& edit) {
+        COrderDialerSettings start;
+        ASSERT_TRUE(start.Read(CString(kIni)));
+        EXPECT_TRUE(start.m_strDupPassword.IsEmpty());
+        CConfigurationPage page;
+        page.SetStart(CString(kIni), start);
+        ASSERT_TRUE(page.Create(CConfigurationPage::IDD, host.Wnd()));
+        page.LoadControls();
+        edit(page);
+        page.DestroyWindow();
+    };
+    // Another account's key, then a key file that others may read.
+    const QString keyFile = drives.Root() + QStringLiteral("/keys/secret.key");
+    tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/other.key"));
+    run([](CConfigurationPage&) {});
+    EXPECT_EQ(drives.Read(kIni), stored);
+    tv::SetSecretKeyFile(keyFile);
+    ASSERT_TRUE(QFile::setPermissions(keyFile, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    run([](CConfigurationPage& page) { page.SetDlgItemText(IDC_CFG_USERNAME, CString("FARM02")); });
+    QByteArray expected = stored;
+    expected.replace("USERNAME=FARM01", "USERNAME=FARM02");
+    EXPECT_EQ(drives.Read(kIni), expected);
+
+    // Under the other key: a typed password replaces its stored text; a field typed into and
+    // emptied again stores an empty password.
+    tv::SetSecretKeyFile(drives.Root() + QStringLiteral("/keys/other.key"));
+    run([](CConfigurationPage& page) {
+        page.SetDlgItemText(IDC_CFG_PWD, CString("νέο"));
+        page.SetDlgItemText(IDC_CFG_DUPPWD, CString("x"));
+        page.SetDlgItemText(IDC_CFG_DUPPWD, CString());
+    });
+    COrderDialerSettings back;
+    ASSERT_TRUE(back.Read(CString(kIni)));
+    EXPECT_EQ(back.m_strPassword, CString("νέο"));
+    EXPECT_TRUE(back.m_strDupPassword.IsEmpty());
+    EXPECT_TRUE(back.m_strDupPasswordUnopened.IsEmpty());
+    EXPECT_TRUE(drives.Read(kIni).contains("\r\nDUPPWD=\r\n"));
+}
+
 TEST_F(SettingsPageTest, AnEntryNoLongerListedKeepsItsName)
 {
     settings.m_strConnection = CString("GONE");
@@ -454,34 +508,6 @@ TEST_F(SettingsPageTest, AnEntryNoLongerListedKeepsItsName)
     EXPECT_EQ(back.m_strConnection, CString("GONE"));
     EXPECT_EQ(back.m_nConnectionId, 1);
     EXPECT_EQ(back.m_strServerPort, CString("10300"));
-}
-
-} // namespace
-
-namespace {
-
-TEST(SettingsWriteBack, OnlyTheSectionsKeysChangeAndEveryOtherByteStays)
-{
-    const std::vector<std::pair<CString, CString>> keys = {{CString("CONNECT_ADSL"), CString("1")},
-                                                           {CString("USERNAME"), CString("ΦΑΡΜ")},
-                                                           {CString("PWD"), CString("ENC1:x")}};
-    struct Case {
-        const char* name;
-        const char* before;
-        const char* after;
-    };
-    const Case cases[] = {
-        {"keys replaced in place, missing ones after the last key",
-         "; σχόλιο\r\n[ΑΛΛΟ]\r\nUSERNAME=όχι αυτό\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=παλιό\r\nusername=άλλο\r\n; κράτα\r\nX=1\r\n\r\n[ΤΕΛΟΣ]\r\nY=2",
-         "; σχόλιο\r\n[ΑΛΛΟ]\r\nUSERNAME=όχι αυτό\r\n\r\n[ORDER_DIALER]\r\nUSERNAME=ΦΑΡΜ\r\nusername=άλλο\r\n; κράτα\r\nX=1\r\n"
-         "CONNECT_ADSL=1\r\nPWD=ENC1:x\r\n\r\n[ΤΕΛΟΣ]\r\nY=2"},
-        {"a missing section at the end", "[ΑΛΛΟ]\r\nK=v",
-         "[ΑΛΛΟ]\r\nK=v\r\n[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
-        {"an empty file", "", "[ORDER_DIALER]\r\nCONNECT_ADSL=1\r\nUSERNAME=ΦΑΡΜ\r\nPWD=ENC1:x\r\n\r\n"},
-    };
-    for (const Case& c : cases)
-        EXPECT_EQ(COrderDialerSettings::SetKeysInFile(ToAnsi(CString(c.before)), keys), ToAnsi(CString(c.after)))
-            << c.name;
 }
 
 } // namespace

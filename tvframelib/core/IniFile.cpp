@@ -8,6 +8,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QtDebug>
 
+#include <algorithm>
+
 namespace {
 
 // Lines this long or longer were where the file's reader used to stop.
@@ -46,14 +48,15 @@ BOOL CIniFile::ReadFile()
     return TRUE;
 }
 
-int CIniFile::MergeBytes(const QByteArray& raw)
+std::vector<CIniFile::Line> CIniFile::ScanText(const QByteArray& raw, qsizetype* textEnd)
 {
     // Text mode: Ctrl-Z ends the file, CR LF reads as LF.
     qsizetype size = raw.indexOf('\x1A');
     if (size < 0)
         size = raw.size();
-    int firstLong = 0;
-    int lineNo = 0;
+    if (textEnd)
+        *textEnd = size;
+    std::vector<Line> lines;
     CString keyname;
     qsizetype pos = 0;
     while (pos < size) {
@@ -63,25 +66,153 @@ int CIniFile::MergeBytes(const QByteArray& raw)
         qsizetype len = eol - pos;
         if (eol < size && len > 0 && raw[eol - 1] == '\r')
             --len;
-        const CString line = FromAnsi(raw.constData() + pos, len);
-        ++lineNo;
-        pos = eol + 1;
-        if (len >= kLongLine && firstLong == 0)
-            firstLong = lineNo;
-        if (line.IsEmpty())
-            continue;
-        if (line[0] == u'[' && line[line.GetLength() - 1] == u']') {
-            keyname = line;
+        Line line;
+        line.begin = pos;
+        line.end = pos + len;
+        line.next = eol < size ? eol + 1 : size;
+        pos = line.next;
+        // Every byte of the page is one character, so character offsets are byte offsets.
+        const CString text = FromAnsi(raw.constData() + line.begin, len);
+        if (!text.IsEmpty() && text[0] == u'[' && text[text.GetLength() - 1] == u']') {
+            keyname = text;
             keyname.TrimLeft(u'[');
             keyname.TrimRight(u']');
-            continue;
+            line.kind = Line::Heading;
+        } else if (const int eq = text.Find(u'='); eq >= 0) {
+            line.kind = Line::Entry;
+            line.valuename = text.Left(eq);
+            line.value = text.Mid(eq + 1);
+            line.valueBegin = line.begin + eq + 1;
         }
-        const int eq = line.Find(u'=');
-        if (eq < 0)
-            continue; // not an entry: a line without "=" is left out
-        SetValue(keyname, line.Left(eq), line.Mid(eq + 1), 1);
+        line.keyname = keyname;
+        lines.push_back(std::move(line));
+    }
+    return lines;
+}
+
+int CIniFile::MergeBytes(const QByteArray& raw)
+{
+    int firstLong = 0;
+    int lineNo = 0;
+    for (const Line& line : ScanText(raw)) {
+        ++lineNo;
+        if (line.end - line.begin >= kLongLine && firstLong == 0)
+            firstLong = lineNo;
+        // Lines without "=" are outside the format and left out.
+        if (line.kind == Line::Entry)
+            SetValue(line.keyname, line.valuename, line.value, 1);
     }
     return firstLong;
+}
+
+QByteArray CIniFile::EntryBytes(const CString& valuename, const CString& value)
+{
+    return ToAnsi(valuename) + '=' + ToAnsi(value);
+}
+
+namespace {
+
+// Why a name or text would not be read back as given from a line of the file; empty when it
+// would be.
+CString Unreadable(const CString& what, const CString& text)
+{
+    for (int i = 0; i < text.GetLength(); ++i) {
+        const TCHAR c = text[i];
+        if (c == u'\r' || c == u'\n' || c == u'\x1A' || c == 0)
+            return tv::Format("%s holds a line break, Ctrl-Z or NUL", what);
+    }
+    if (FromAnsi(ToAnsi(text)) != text)
+        return tv::Format("%s holds a character that Windows-1253 cannot write", what);
+    return CString();
+}
+
+CString UnreadableEntry(const CString& keyname, const CString& valuename, const CString& value)
+{
+    const CString name = tv::Format("value \"%s\" of key \"%s\"", valuename, keyname);
+    CString why = Unreadable(name, valuename);
+    if (why.IsEmpty())
+        why = Unreadable(name, value);
+    if (why.IsEmpty() && valuename.Find(u'=') >= 0)
+        why = tv::Format("%s: the name holds \"=\"", name);
+    if (why.IsEmpty() && valuename.Left(1) == CString("[") && value.Right(1) == CString("]"))
+        why = tv::Format("%s: the line would read as a key line", name);
+    return why;
+}
+
+} // namespace
+
+BOOL CIniFile::SetValuesInText(const QByteArray& bytes, const CString& keyname,
+                               const std::vector<std::pair<CString, CString>>& values, QByteArray* result,
+                               CString* why)
+{
+    const auto fail = [why](const CString& reason) {
+        if (why)
+            *why = reason;
+        return FALSE;
+    };
+    CString reason = Unreadable(tv::Format("key \"%s\"", keyname), keyname);
+    if (reason.IsEmpty() && (keyname.Left(1) == CString("[") || keyname.Right(1) == CString("]")))
+        reason = tv::Format("key \"%s\" starts with \"[\" or ends with \"]\"", keyname);
+    if (!reason.IsEmpty())
+        return fail(reason);
+    // The values in order of their first mention, each with its last text.
+    std::vector<std::pair<CString, CString>> wanted;
+    for (const auto& entry : values) {
+        if (reason = UnreadableEntry(keyname, entry.first, entry.second); !reason.IsEmpty())
+            return fail(reason);
+        const auto same = std::find_if(wanted.begin(), wanted.end(), [&](const auto& w) { return w.first == entry.first; });
+        if (same != wanted.end())
+            same->second = entry.second;
+        else
+            wanted.push_back(entry);
+    }
+
+    qsizetype textEnd = 0;
+    const std::vector<Line> lines = ScanText(bytes, &textEnd);
+    // The last line of the key: its last value line, else its last key line.
+    const Line* last = nullptr;
+    for (const Line& line : lines) {
+        if (line.keyname != keyname || line.kind == Line::Skipped)
+            continue;
+        if (line.kind == Line::Entry || last == nullptr || last->kind == Line::Heading)
+            last = &line;
+    }
+    struct Edit {
+        qsizetype at;
+        qsizetype length; // bytes replaced
+        QByteArray text;
+    };
+    std::vector<Edit> edits;
+    QByteArray missing; // value lines, each ended by CR LF
+    for (const auto& entry : wanted) {
+        const auto found = std::find_if(lines.rbegin(), lines.rend(), [&](const Line& line) {
+            return line.kind == Line::Entry && line.keyname == keyname && line.valuename == entry.first;
+        });
+        if (found != lines.rend())
+            edits.push_back({found->valueBegin, found->end - found->valueBegin, ToAnsi(entry.second)});
+        else
+            missing += EntryBytes(entry.first, entry.second) + "\r\n";
+    }
+    if (!missing.isEmpty() && last != nullptr) {
+        if (last->next > last->end)
+            edits.push_back({last->next, 0, missing});
+        else // the text ends on this line
+            edits.push_back({last->end, 0, "\r\n" + missing.chopped(2)});
+    } else if (!missing.isEmpty()) {
+        QByteArray section;
+        if (textEnd > 0 && bytes[textEnd - 1] != '\n')
+            section += "\r\n";
+        section += '[' + ToAnsi(keyname) + "]\r\n" + missing + "\r\n";
+        edits.push_back({textEnd, 0, section});
+    }
+    // From the back, so that the offsets of the edits still to come stay valid; an insertion at
+    // the end of a replaced text goes after it.
+    std::sort(edits.begin(), edits.end(), [](const Edit& a, const Edit& b) { return a.at > b.at; });
+    QByteArray out = bytes;
+    for (const Edit& edit : edits)
+        out.replace(edit.at, edit.length, edit.text);
+    *result = out;
+    return TRUE;
 }
 
 QByteArray CIniFile::ToBytes() const
@@ -93,7 +224,7 @@ QByteArray CIniFile::ToBytes() const
             continue;
         out += '[' + ToAnsi(m_names[k]) + "]\n";
         for (size_t v = 0; v < section.names.size(); ++v)
-            out += ToAnsi(section.names[v]) + '=' + ToAnsi(section.values[v]) + '\n';
+            out += EntryBytes(section.names[v], section.values[v]) + '\n';
         out += '\n';
     }
     // Text mode: every line feed is written as CR LF.

@@ -12,6 +12,12 @@
 //  6. m_keyIndex maps every key name to its index in m_keys, and m_valueIndex[k] every value
 //     name of key k to its index, so look-ups cost the same for the first entry and the last;
 //     an erase renumbers the entries behind it.
+//  7. One reading of a file's lines, ScanText, serves both ReadFile and SetValuesInText, so a
+//     value set in a file's text is the value ReadFile reads back from it: a line is a key line
+//     when its first character is "[" and its last "]" (the key named without any of them),
+//     any other line holding "=" is a value of the current key (the lines before the first
+//     key line belong to the key named ""), the last value of a name wins over every line of
+//     its key, a key written twice continues the first, and nothing is trimmed or folded.
 #pragma once
 
 #include "platform/mfc/String.h"
@@ -19,6 +25,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QHash>
 #include <QtCore/QString>
+#include <utility>
 #include <vector>
 
 class CIniFile {
@@ -27,6 +34,19 @@ public:
     struct key {
         std::vector<CString> values;
         std::vector<CString> names;
+    };
+
+    // One line of a file's text as ReadFile takes it; offsets are byte offsets into the text.
+    struct Line {
+        enum Kind { Skipped, Heading, Entry };
+        Kind kind = Skipped;   // Skipped: an empty line or one without "=" that names no key
+        qsizetype begin = 0;   // its first byte
+        qsizetype end = 0;     // the byte after its text (its CR LF or LF excluded)
+        qsizetype next = 0;    // the first byte of the next line
+        CString keyname;       // Heading: the key it names; otherwise the key it lies in
+        CString valuename;     // Entry: the text before the first "="
+        CString value;         // Entry: the text after it
+        qsizetype valueBegin = 0; // Entry: the first byte of the value text
     };
 
     CIniFile();
@@ -70,12 +90,33 @@ public:
     // The text of the last failure of GetValue or ReadFile (never cleared by a success).
     CString error;
 
+    // The lines of a file's bytes as ReadFile reads them (7): text mode, so Ctrl-Z ends the
+    // text and a line ends at LF with the CR before it dropped; each line is Windows-1253, one
+    // character per byte. `textEnd` (optional) gets the offset where the text ends (the Ctrl-Z,
+    // else the size).
+    static std::vector<Line> ScanText(const QByteArray& bytes, qsizetype* textEnd = nullptr);
+    // Sets values of one key in a file's bytes, so that ReadFile of `*result` reads exactly these
+    // values, and leaves every other byte as it was: the line ReadFile takes for a value (the
+    // last of its name over every key line of that key) keeps its place and its name and gets the
+    // new text; a missing value goes after the key's last value line (or its last key line); a
+    // missing key goes at the end of the text (before a Ctrl-Z), as WriteFile writes a key, with
+    // an empty line after it. New lines end in CR LF. A name given twice takes its last text.
+    // FALSE, `*result` untouched and `*why` naming the name, when a name or text cannot be read
+    // back as given: CR, LF, Ctrl-Z or NUL in it, a character Windows-1253 lacks, "=" in a value
+    // name, a key name starting with "[" or ending with "]", or a value line that would read as
+    // a key line ("[name=...]").
+    static BOOL SetValuesInText(const QByteArray& bytes, const CString& keyname,
+                                const std::vector<std::pair<CString, CString>>& values, QByteArray* result,
+                                CString* why = nullptr);
+
 private:
     // The contents as WriteFile writes them (CR LF, Windows-1253).
     QByteArray ToBytes() const;
     // Merges the text of a file (its raw bytes) as ReadFile does. Returns the 1-based number of
     // the first line of 2048 characters or more, 0 when there is none.
     int MergeBytes(const QByteArray& bytes);
+    // A value line as the file holds it: name "=" text, in Windows-1253, without its line end.
+    static QByteArray EntryBytes(const CString& valuename, const CString& value);
     int FindKey(const CString& keyname) const;
     int FindValue(int keynum, const CString& valuename) const;
     // Renumbers the index entries of `names` from position `from` on (after an erase).

@@ -249,3 +249,45 @@ TEST_F(IniFileTest, WindowsPathFindsExistingFileWithoutRegardToCase)
 }
 
 } // namespace
+
+namespace {
+
+// Values set in a file's text: a name given twice takes its last text, and whatever could not
+// be read back as given is refused with the text left as it was.
+TEST_F(IniFileTest, ValuesSetInTextReadBackOrAreRefused)
+{
+    const QByteArray before("[K]\r\na=1\r\n");
+    QByteArray text = "<untouched>";
+    ASSERT_TRUE(CIniFile::SetValuesInText(before, CString("K"), {{CString("b"), CString("x")}, {CString("a"), CString("2")},
+                                                                 {CString("b"), CString("[y]")}},
+                                          &text));
+    EXPECT_EQ(text, QByteArray("[K]\r\na=2\r\nb=[y]\r\n"));
+
+    struct Case {
+        const char* key;
+        const char* name;
+        QString value;
+        const char* why;
+    };
+    const Case cases[] = {
+        {"K", "a", QStringLiteral("1\r\nb=2"), "value \"a\" of key \"K\" holds a line break, Ctrl-Z or NUL"},
+        {"K", "a", QStringLiteral("x\ry"), "value \"a\" of key \"K\" holds a line break, Ctrl-Z or NUL"},
+        {"K", "a", QStringLiteral("x\x1Ay"), "value \"a\" of key \"K\" holds a line break, Ctrl-Z or NUL"},
+        {"K", "a", QStringLiteral("ФАРМ"), "value \"a\" of key \"K\" holds a character that Windows-1253 cannot write"},
+        {"K", "a", QStringLiteral("\uFF5C"), "value \"a\" of key \"K\" holds a character that Windows-1253 cannot write"},
+        {"K", "a=b", QStringLiteral("1"), "value \"a=b\" of key \"K\": the name holds \"=\""},
+        {"K", "[a", QStringLiteral("b]"), "value \"[a\" of key \"K\": the line would read as a key line"},
+        {"[K]", "a", QStringLiteral("1"), "key \"[K]\" starts with \"[\" or ends with \"]\""},
+        {"K\n", "a", QStringLiteral("1"), "key \"K\n\" holds a line break, Ctrl-Z or NUL"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.why);
+        CString why;
+        QByteArray result = "<untouched>";
+        EXPECT_FALSE(CIniFile::SetValuesInText(before, CString(c.key), {{CString(c.name), CString(c.value)}}, &result, &why));
+        EXPECT_EQ(result, QByteArray("<untouched>"));
+        EXPECT_EQ(why.qt(), QString::fromUtf8(c.why));
+    }
+}
+
+} // namespace
