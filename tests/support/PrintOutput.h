@@ -98,78 +98,76 @@ inline QStringList WorkbookRows(const QString& path)
     return QString::fromUtf8(p.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
 
-// Plays the print service's `lp` (TV_LP) while it lives: each call's arguments, one a line,
-// go to Arguments() and the bytes it reads to Bytes(). With `refuse` it says so on its error
-// output and ends with code 1, as lp does for a queue it does not know.
-class RecordingPrintService {
+// A shell script standing in for a program that the environment variable `variable` names,
+// while it lives; the script works in Folder() and the variable is restored at the end.
+class ScriptedProgram {
 public:
-    explicit RecordingPrintService(bool refuse = false) : m_previous(qgetenv("TV_LP"))
+    ScriptedProgram(const char* variable, const QString& name, const QByteArray& body) : m_variable(variable), m_previous(qgetenv(variable))
     {
-        const QString script = m_dir.filePath(QStringLiteral("lp"));
+        const QString script = m_dir.filePath(name);
         QFile file(script);
         if (file.open(QIODevice::WriteOnly)) {
-            const QByteArray dir = QFile::encodeName(m_dir.path());
-            file.write("#!/bin/sh\nprintf '%s\\n' \"$@\" >> '" + dir + "/args'\ncat >> '" + dir + "/bytes'\n" +
-                       (refuse ? QByteArray("echo 'lp: The printer or class does not exist.' >&2\nexit 1\n") : QByteArray()));
+            file.write("#!/bin/sh\ncd '" + QFile::encodeName(m_dir.path()) + "'\n" + body);
             file.close();
             file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }
-        qputenv("TV_LP", QFile::encodeName(script));
+        qputenv(variable, QFile::encodeName(script));
     }
-    ~RecordingPrintService()
+    ~ScriptedProgram()
     {
         if (m_previous.isEmpty())
-            qunsetenv("TV_LP");
+            qunsetenv(m_variable);
         else
-            qputenv("TV_LP", m_previous);
+            qputenv(m_variable, m_previous);
     }
-    QStringList Arguments() const { return QString::fromUtf8(Read(QStringLiteral("args"))).split(u'\n', Qt::SkipEmptyParts); }
-    QByteArray Bytes() const { return Read(QStringLiteral("bytes")); }
-    // The file that holds the bytes, for a reader of their format (a PDF for pdfinfo).
-    QString BytesFile() const { return m_dir.filePath(QStringLiteral("bytes")); }
-
-private:
+    ScriptedProgram(const ScriptedProgram&) = delete;
+    ScriptedProgram& operator=(const ScriptedProgram&) = delete;
+    QString Folder() const { return m_dir.path(); }
     QByteArray Read(const QString& name) const
     {
         QFile f(m_dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    QTemporaryDir m_dir;
-    QByteArray m_previous;
-};
-
-// Plays the print service's `lpstat -v` (TV_LPSTAT) while it lives: it prints `lines` (e.g.
-// "device for Epson_LQ: parallel:/dev/lp1") and records that it was asked in Calls().
-class PrintServiceDevices {
-public:
-    explicit PrintServiceDevices(const QStringList& lines) : m_previous(qgetenv("TV_LPSTAT"))
-    {
-        const QString script = m_dir.filePath(QStringLiteral("lpstat"));
-        QFile file(script);
-        if (file.open(QIODevice::WriteOnly)) {
-            const QByteArray dir = QFile::encodeName(m_dir.path());
-            file.write("#!/bin/sh\nprintf '%s\\n' \"$*\" >> '" + dir + "/calls'\ncat <<'EOF'\n" + lines.join(u'\n').toUtf8() + "\nEOF\n");
-            file.close();
-            file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        }
-        qputenv("TV_LPSTAT", QFile::encodeName(script));
-    }
-    ~PrintServiceDevices()
-    {
-        if (m_previous.isEmpty())
-            qunsetenv("TV_LPSTAT");
-        else
-            qputenv("TV_LPSTAT", m_previous);
-    }
-    QStringList Calls() const
-    {
-        QFile f(m_dir.filePath(QStringLiteral("calls")));
-        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split(u'\n', Qt::SkipEmptyParts) : QStringList();
-    }
 
 private:
     QTemporaryDir m_dir;
+    const char* m_variable;
     QByteArray m_previous;
+};
+
+// Plays the print service's `lp` (TV_LP) while it lives: each call's arguments, one a line,
+// go to Arguments() and the bytes it reads to Bytes(). With `refuse` it says so on its error
+// output and ends with code 1, as lp does for a queue it does not know.
+class RecordingPrintService {
+public:
+    explicit RecordingPrintService(bool refuse = false)
+        : m_program("TV_LP", QStringLiteral("lp"),
+                    QByteArray("printf '%s\\n' \"$@\" >> args\ncat >> bytes\n") +
+                        (refuse ? QByteArray("echo 'lp: The printer or class does not exist.' >&2\nexit 1\n") : QByteArray()))
+    {
+    }
+    QStringList Arguments() const { return QString::fromUtf8(m_program.Read(QStringLiteral("args"))).split(u'\n', Qt::SkipEmptyParts); }
+    QByteArray Bytes() const { return m_program.Read(QStringLiteral("bytes")); }
+    // The file that holds the bytes, for a reader of their format (a PDF for pdfinfo).
+    QString BytesFile() const { return m_program.Folder() + QStringLiteral("/bytes"); }
+
+private:
+    ScriptedProgram m_program;
+};
+
+// Plays the print service's `lpstat -v` (TV_LPSTAT) while it lives: it prints `lines` (e.g.
+// "device for Epson_LQ: parallel:/dev/lp1") and records how it was called in Calls().
+class PrintServiceDevices {
+public:
+    explicit PrintServiceDevices(const QStringList& lines)
+        : m_program("TV_LPSTAT", QStringLiteral("lpstat"),
+                    "printf '%s\\n' \"$*\" >> calls\ncat <<'EOF'\n" + lines.join(u'\n').toUtf8() + "\nEOF\n")
+    {
+    }
+    QStringList Calls() const { return QString::fromUtf8(m_program.Read(QStringLiteral("calls"))).split(u'\n', Qt::SkipEmptyParts); }
+
+private:
+    ScriptedProgram m_program;
 };
 
 } // namespace tv::test
