@@ -3,6 +3,7 @@
 #include "platform/mfc/PrintSpooler.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringDecoder>
 #include <QtCore/QUrl>
 #include <QtGui/QAbstractTextDocumentLayout>
@@ -16,6 +17,33 @@ tv::BrowserPrintResponder& Responder()
 {
     static tv::BrowserPrintResponder responder;
     return responder;
+}
+
+// The parts of a document between its forced page breaks. The browser starts a new printed
+// page at an element styled "page-break-before:always", a line break included (the HTML
+// printing dialog joins its pages with one); the text layout honours that property on
+// paragraphs and tables only, so each part is laid out on its own, from a new page. Every part
+// after the first keeps the document's head (character set, styles) and body tag.
+QStringList PageParts(const QString& html)
+{
+    static const QRegularExpression pageBreak(QStringLiteral(R"(<br\b[^>]*page-break-before\s*:\s*always[^>]*>)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression body(QStringLiteral(R"(<body\b[^>]*>)"), QRegularExpression::CaseInsensitiveOption);
+    QStringList parts;
+    qsizetype from = 0;
+    for (auto it = pageBreak.globalMatch(html); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        parts << html.mid(from, match.capturedStart() - from);
+        from = match.capturedEnd();
+    }
+    parts << html.mid(from);
+    const QRegularExpressionMatch head = body.match(parts.front());
+    if (head.hasMatch()) {
+        const QString prefix = parts.front().left(head.capturedEnd());
+        for (qsizetype i = 1; i < parts.size(); ++i)
+            parts[i].prepend(prefix);
+    }
+    return parts;
 }
 
 // The document on the printer page by page, the header above and the footer below each page.
@@ -33,27 +61,32 @@ bool PrintToPrinter(const tv::BrowserPrintRequest& request)
     const auto* device = static_cast<const QPagedPaintDevice*>(painter.device());
     const QRect page(0, 0, device->width(), device->height());
     const int band = painter.fontMetrics().height() * 2;
-    QTextDocument document;
-    document.setHtml(request.html);
-    document.documentLayout()->setPaintDevice(painter.device());
-    document.setPageSize(QSizeF(page.width(), page.height() - 2 * band));
-    const int pages = document.pageCount();
+    const int body = page.height() - 2 * band;
     bool accepted = true;
-    for (int p = 0; accepted && p < pages; ++p) {
-        if (p > 0)
-            accepted = dc.StartPage() > 0;
-        if (!accepted)
-            break;
-        painter.drawText(QRect(0, 0, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.header);
-        painter.drawText(QRect(0, page.height() - band, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.footer);
-        painter.save();
-        painter.translate(0, band - p * (page.height() - 2 * band));
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, p * (page.height() - 2 * band), page.width(), page.height() - 2 * band);
-        painter.setClipRect(context.clip);
-        document.documentLayout()->draw(&painter, context);
-        painter.restore();
-        accepted = dc.EndPage() > 0;
+    bool first = true;
+    for (const QString& part : PageParts(request.html)) {
+        QTextDocument document;
+        document.setHtml(part);
+        document.documentLayout()->setPaintDevice(painter.device());
+        document.setPageSize(QSizeF(page.width(), body));
+        const int pages = document.pageCount();
+        for (int p = 0; accepted && p < pages; ++p) {
+            if (!first)
+                accepted = dc.StartPage() > 0;
+            first = false;
+            if (!accepted)
+                break;
+            painter.drawText(QRect(0, 0, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.header);
+            painter.drawText(QRect(0, page.height() - band, page.width(), band), Qt::AlignLeft | Qt::AlignVCenter, request.footer);
+            painter.save();
+            painter.translate(0, band - p * body);
+            QAbstractTextDocumentLayout::PaintContext context;
+            context.clip = QRectF(0, p * body, page.width(), body);
+            painter.setClipRect(context.clip);
+            document.documentLayout()->draw(&painter, context);
+            painter.restore();
+            accepted = dc.EndPage() > 0;
+        }
     }
     if (!accepted) {
         dc.AbortDoc();

@@ -464,7 +464,7 @@ BOOL CPrinterDC::CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode)
         mode = *given;
     const auto orientation = mode.dmOrientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait;
     const QPageLayout layout(FormSize(NameOf(mode.dmFormName, CCHFORMNAME)), orientation, QMarginsF());
-    if (p->system)
+    if (p->system || p->info.printService)
         return Prepare(Kind::SystemPrinter, p->info.name, layout, mode.dmCopies);
     QString file = p->info.outputFile;
     if (file.isEmpty())
@@ -484,27 +484,23 @@ BOOL CPrinterDC::CreateOutputDC(const tv::print::PrintOutput& output)
         return Prepare(Kind::File, NativeTarget(output.file),
                        output.layout.value_or(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait, QMarginsF())), 1);
     }
-    HANDLE handle = nullptr;
-    if (!OpenPrinter(CString(output.printer).GetString(), &handle, nullptr)) {
+    HGLOBAL devMode = tv::print::OutputDevMode(output);
+    if (!devMode) {
         m_error = QStringLiteral("the printer %1 cannot be opened").arg(output.printer);
         return FALSE;
     }
-    DEVMODE mode{};
-    DocumentProperties(nullptr, handle, nullptr, &mode, nullptr, DM_OUT_BUFFER);
-    ClosePrinter(handle);
-    if (output.layout) {
-        mode.dmOrientation = output.layout->orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
-        CopyName(mode.dmFormName, CCHFORMNAME, output.layout->pageSize().key());
-    }
-    mode.dmCopies = short(std::max(1, output.copies));
     HGLOBAL names = MakeDevNames(CString("winspool"), CString(output.printer), CString(output.printer));
-    HGLOBAL devMode = MakeDevMode(&mode);
     const BOOL made = CreatePrinterDC(names, devMode);
     GlobalFree(names);
     GlobalFree(devMode);
-    if (!made)
+    if (!made) {
         m_error = QStringLiteral("the printer %1 cannot be opened").arg(output.printer);
-    return made;
+        return FALSE;
+    }
+    // The page chosen for the printer, margins included, as a file output would have it.
+    if (output.layout)
+        m_layout = *output.layout;
+    return TRUE;
 }
 
 BOOL CPrinterDC::BeginMeasuring()
@@ -730,15 +726,89 @@ QString PrinterOfNameOrPort(const QString& nameOrPort)
         wanted.chop(1);
     if (wanted.isEmpty())
         return {};
-    QMutexLocker lock(&TheSpooler().mutex);
-    for (const Printer& p : Printers()) {
-        QString port = p.info.port;
-        while (port.endsWith(u':'))
-            port.chop(1);
-        if (p.info.name.compare(wanted, Qt::CaseInsensitive) == 0 || port.compare(wanted, Qt::CaseInsensitive) == 0)
-            return p.info.name;
+    {
+        QMutexLocker lock(&TheSpooler().mutex);
+        for (const Printer& p : Printers()) {
+            QString port = p.info.port;
+            while (port.endsWith(u':'))
+                port.chop(1);
+            if (p.info.name.compare(wanted, Qt::CaseInsensitive) == 0 || port.compare(wanted, Qt::CaseInsensitive) == 0)
+                return p.info.name;
+        }
+        if (TheSpooler().installed)
+            return {};
+    }
+    // A system printer's port is its name; the print service knows which queue prints on a port.
+    return PrintServiceQueueOnPort(wanted);
+}
+
+QString PrintServicePortDevice(const QString& port)
+{
+    const QString name = tv::PortName(port.trimmed());
+    const int number = name.size() == 4 ? name.at(3).digitValue() : 0;
+    if (number < 1)
+        return {};
+    if (name.startsWith(u"LPT"))
+        return QStringLiteral("parallel:/dev/lp%1").arg(number - 1);
+    if (name.startsWith(u"COM"))
+        return QStringLiteral("serial:/dev/ttyS%1").arg(number - 1);
+    return {};
+}
+
+QString PrintServiceQueueOnPort(const QString& port)
+{
+    const QString device = PrintServicePortDevice(port);
+    if (device.isEmpty())
+        return {};
+    QString program = qEnvironmentVariable("TV_LPSTAT");
+    if (program.isEmpty())
+        program = QStringLiteral("lpstat");
+    QProcess lpstat;
+    // The lines are read in the service's own words: "device for <queue>: <uri>".
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C"));
+    lpstat.setProcessEnvironment(environment);
+    lpstat.start(program, {QStringLiteral("-v")});
+    if (!lpstat.waitForStarted(10000))
+        return {};
+    lpstat.closeWriteChannel();
+    if (!lpstat.waitForFinished(10000)) {
+        lpstat.kill();
+        lpstat.waitForFinished(1000);
+        return {};
+    }
+    const QString prefix = QStringLiteral("device for ");
+    const QStringList lines = QString::fromLocal8Bit(lpstat.readAllStandardOutput()).split(u'\n');
+    for (const QString& line : lines) {
+        if (!line.startsWith(prefix))
+            continue;
+        const qsizetype colon = line.indexOf(QStringLiteral(": "), prefix.size());
+        if (colon < 0)
+            continue;
+        // A serial device may carry its settings: "serial:/dev/ttyS0?baud=9600".
+        const QString uri = line.mid(colon + 2).trimmed().section(u'?', 0, 0);
+        if (uri == device)
+            return line.mid(prefix.size(), colon - prefix.size());
     }
     return {};
+}
+
+HGLOBAL OutputDevMode(const PrintOutput& output)
+{
+    HANDLE handle = nullptr;
+    if (!OpenPrinter(CString(output.printer).GetString(), &handle, nullptr))
+        return nullptr;
+    DEVMODE mode{};
+    DocumentProperties(nullptr, handle, nullptr, &mode, nullptr, DM_OUT_BUFFER);
+    ClosePrinter(handle);
+    if (output.layout) {
+        mode.dmOrientation = output.layout->orientation() == QPageLayout::Landscape ? DMORIENT_LANDSCAPE : DMORIENT_PORTRAIT;
+        CopyName(mode.dmFormName, CCHFORMNAME, output.layout->pageSize().key());
+        mode.dmFields |= DM_ORIENTATION | DM_FORMNAME;
+    }
+    mode.dmCopies = short(std::max(1, output.copies));
+    mode.dmFields |= DM_COPIES;
+    return MakeDevMode(&mode);
 }
 
 namespace {

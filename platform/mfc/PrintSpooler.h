@@ -3,7 +3,11 @@
 //
 //  1. The printers are the system's (CUPS through QPrinterInfo) unless a program or a test
 //     installs its own list (tv::print::InstallPrinters): then only those exist, and each of
-//     them prints into a PDF file, so pages can be looked at without a real printer.
+//     them prints into a PDF file, so pages can be looked at without a real printer, or hands
+//     its documents to the print service as a system printer does (TestPrinter::printService).
+//     A system printer's port is its own name; the print service's queue on a port (its
+//     device LPTn = parallel:/dev/lp(n-1), COMn = serial:/dev/ttyS(n-1)) is found by asking
+//     `lpstat -v` (PrintServiceQueueOnPort).
 //  2. A printer handle (OpenPrinter) names one printer until ClosePrinter; OpenPrinter of a
 //     name no printer has fails with ERROR_INVALID_PRINTER_NAME and makes no handle.
 //  3. Each printer keeps one default device mode (orientation, copies, form) for the process;
@@ -157,8 +161,9 @@ public:
     ~CPrinterDC() override;
     // FALSE when the device names name no printer (nothing is attached then).
     BOOL CreatePrinterDC(HGLOBAL devNames, HGLOBAL devMode);
-    // The output a print dialog settled; FALSE for a printer the spooler does not know or an
-    // output naming neither a printer nor a file (ErrorText says which).
+    // The output a print dialog settled, its page (paper, orientation, margins) on a printer
+    // as on a file; FALSE for a printer the spooler does not know or an output naming neither
+    // a printer nor a file (ErrorText says which).
     BOOL CreateOutputDC(const tv::print::PrintOutput& output);
     // A scratch page of the output's paper and resolution to measure on; no document starts
     // and nothing is written or printed. FALSE without an output or inside a document.
@@ -232,6 +237,7 @@ struct TestPrinter {
     short orientation = DMORIENT_PORTRAIT;
     QString outputFile;  // the PDF written by its print jobs (native path)
     int acceptPages = -1; // pages the spooler takes before it refuses one; -1 all
+    bool printService = false; // its documents go to the print service (lp) as a system printer's
 };
 
 // Replaces the printers by `printers` (an empty list: no printer at all) and makes
@@ -254,9 +260,21 @@ HGLOBAL ApplicationDevMode();
 
 // The printers' names, in the order EnumPrinters lists them.
 QStringList PrinterNames();
-// The printer of that name (case ignored) or of that port ("LPT1" finds one on "LPT1:");
-// empty when the spooler knows none.
+// The printer of that name (case ignored) or of that port ("LPT1" finds one on "LPT1:"; with
+// the system's printers also the print service's queue on that port's device); empty when
+// the spooler knows none.
 QString PrinterOfNameOrPort(const QString& nameOrPort);
+// The print service's device of a port: "parallel:/dev/lp1" for LPT2, "serial:/dev/ttyS0"
+// for COM1; empty for a name that is no parallel or serial port.
+QString PrintServicePortDevice(const QString& port);
+// The print service's queue whose device is that port's (PrintServicePortDevice), as
+// `lpstat -v` reports it (TV_LPSTAT names another program); empty when none is, or when the
+// program cannot be run.
+QString PrintServiceQueueOnPort(const QString& port);
+
+// A device-mode block of `output.printer`: its default mode with the output's paper,
+// orientation and copies; null when the spooler knows no such printer.
+HGLOBAL OutputDevMode(const PrintOutput& output);
 
 // The program's print dialog, registered where the program's library starts: TRUE with the
 // output chosen (`output` comes in with the printer to show first), FALSE when cancelled.

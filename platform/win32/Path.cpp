@@ -382,6 +382,10 @@ QString PortTarget(const QString& port)
         return env;
     if (name == u"NUL")
         return QStringLiteral("/dev/null");
+    // A serial port is a device or nothing: what is written to one that no setting maps must
+    // not land quietly in a file, which the serial layer would then take for a device.
+    if (name.startsWith(u"COM"))
+        return {};
     const QString folder = DataRoot() + QStringLiteral("/ports");
     if (!IsDirectory(folder))
         QDir().mkpath(folder);
@@ -410,6 +414,8 @@ ResolvedPath ResolvePath(const QString& path)
         r.port = port;
         r.discard = port == u"NUL";
         r.native = PortTarget(port);
+        if (r.native.isEmpty())
+            r.error = ERROR_FILE_NOT_FOUND;   // as Windows answers for a port the machine lacks
         return r;
     }
     QString p = path;
@@ -462,10 +468,10 @@ QString NativePath(const QString& path)
 QString WindowsPath(const QString& path)
 {
     const ResolvedPath r = ResolvePath(path);
-    if (!r.ok())
-        return {};
     if (!r.port.isEmpty())
         return r.port + u':';
+    if (!r.ok())
+        return {};
     const QString& native = r.native;
     QString bestRoot;
     const int bestIndex = DriveOf(native, &bestRoot);

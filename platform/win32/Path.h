@@ -15,7 +15,9 @@
 //     does not exist keeps the spelling given, so a new file is created as named.
 //  4. A bare device name (CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9, with or without ":", also as
 //     "\\.\COM1") names a port: its target is the one set by SetPortTarget, else TV_PORT_<NAME>
-//     (TV_PORT_LPT1=/dev/usb/lp0), else the file <data root>/ports/<NAME>. NUL discards.
+//     (TV_PORT_LPT1=/dev/usb/lp0), else the file <data root>/ports/<NAME>; a serial port (COMn)
+//     has no such file: without a setting it is refused with ERROR_FILE_NOT_FOUND, as Windows
+//     refuses a port the machine lacks. NUL discards.
 //  5. UNC paths ("\\server\share\...") are refused with ERROR_BAD_NETPATH; names with characters
 //     Windows forbids (< > " | ? * : and control characters) with ERROR_INVALID_NAME.
 //  6. WindowsPath is the reverse: the native path under the longest matching drive root, written
@@ -30,7 +32,8 @@ namespace tv {
 
 struct ResolvedPath {
     QString native;         // absolute native path (existing components spelt as on disk)
-    DWORD error = 0;        // 0, or ERROR_INVALID_NAME, ERROR_BAD_NETPATH, ERROR_INVALID_DRIVE
+    DWORD error = 0;        // 0, or ERROR_INVALID_NAME, ERROR_BAD_NETPATH, ERROR_INVALID_DRIVE,
+                            // ERROR_FILE_NOT_FOUND (a port without a target)
     QString port;           // "LPT1", "COM2", ... when the path names a port; empty otherwise
     bool discard = false;   // NUL: writes vanish, reads give end of file
     bool ok() const { return error == 0; }
@@ -42,7 +45,8 @@ ResolvedPath ResolvePath(const QString& path);
 // The native path, or an empty string with the last error set when the path is refused.
 QString NativePath(const QString& path);
 // The Windows form of a path for display and for code that splits at "\" ("C:\Data\x.txt").
-// A native path under no drive root comes back unchanged. Empty for a refused path.
+// A native path under no drive root comes back unchanged; a port as its device name ("COM2:").
+// Empty for a refused path.
 QString WindowsPath(const QString& path);
 // The Windows code for a path that could not be opened because something is missing:
 // ERROR_PATH_NOT_FOUND when its folder is missing, ERROR_FILE_NOT_FOUND otherwise.
@@ -57,7 +61,8 @@ void SetDataRoot(const QString& nativeFolder);
 void SetDriveRoot(QChar letter, const QString& nativeFolder);
 QString DriveRoot(QChar letter);
 // Port targets by device name ("LPT1", "com2:", "PRN" = LPT1, "AUX" = COM1). An empty target
-// removes the override. PortTarget returns empty for a name that is no device.
+// removes the override. PortTarget returns empty for a name that is no device and for a serial
+// port without a target (invariant 4).
 void SetPortTarget(const QString& port, const QString& nativeTarget);
 QString PortTarget(const QString& port);
 // TRUE when a port's target was set (SetPortTarget or TV_PORT_<NAME>) rather than defaulted.

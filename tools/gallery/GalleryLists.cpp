@@ -82,6 +82,13 @@ TV_GALLERY_PAGE("lists-print")
     return RenderDialog(dialog, IDD_GLPRINT, pngPath, error);
 }
 
+// The print dialog of a print-out that has no page range or selection (a graphic report).
+TV_GALLERY_PAGE("lists-print-whole-document")
+{
+    CGLPrintDialog dialog(FALSE, PD_NOSELECTION | PD_NOPAGENUMS | PD_USEDEVMODECOPIES);
+    return RenderDialog(dialog, IDD_GLPRINT, pngPath, error);
+}
+
 TV_GALLERY_PAGE("lists-printsetup")
 {
     CGLPrintDialog dialog(TRUE);

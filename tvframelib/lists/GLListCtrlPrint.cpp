@@ -140,18 +140,21 @@ int CGLListCtrl::Print()
     if (GetItemCount() == 0)
         return TRUE;
     CPrintInfo info;
-    CGLPrintDialog dialog(FALSE, 0x4C112, this);
+    tv::print::PrintOutput output;
     const MSG* current = GetCurrentMessage();
     if (current->message == WM_COMMAND && LOWORD(current->wParam) == ID_FILE_PRINT_DIRECT) {
+        // The application's printer; the print dialog only when there is none.
         info.m_bDirect = TRUE;
-        if (!DoPreparePrinting(&info))
+        if (!DoPreparePrinting(&info) || !tv::print::ChoosePrintOutput(QString(), FALSE, output))
             return FALSE;
-    } else if (dialog.DoModal() != IDOK) {
-        return TRUE;
+    } else {
+        CGLPrintDialog dialog(FALSE, 0x4C112, this);
+        if (dialog.DoModal() != IDOK)
+            return TRUE;
+        output = dialog.Output();
     }
     // A printer that cannot be opened, a page or a document the spooler refuses: the job is
     // aborted, nothing prints and the user is told why.
-    const tv::print::PrintOutput output = dialog.Output();
     const QString file = output.printer.isEmpty() ? output.file : QString();
     CPrinterDC dc;
     const BOOL printed = dc.CreateOutputDC(output) &&

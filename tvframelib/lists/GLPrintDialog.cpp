@@ -80,11 +80,19 @@ BOOL CGLPrintDialog::OnInitDialog()
         const int at = m_strPrinter.IsEmpty() ? 0 : names->FindStringExact(-1, m_strPrinter.GetString());
         names->SetCurSel(at < 0 ? 0 : at);
     }
-    if (m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG)
+    if (m_pd.nTemplateId == IDD_GLPRINTSETUP_DLG) {
         CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2,
                          m_orientation == QPageLayout::Landscape ? IDC_PRN_RADIO2 : IDC_PRN_RADIO1);
-    else
+    } else {
         CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO3, IDC_PRN_RADIO1);
+        // What the print-out cannot do is not offered (greyed, as the system's dialog does).
+        const BOOL pages = (m_pd.Flags & PD_NOPAGENUMS) ? FALSE : TRUE;
+        for (int id : {IDC_PRN_RADIO3, IDC_PRN_LABEL_FROM, IDC_PRN_FROM, IDC_PRN_LABEL_TO, IDC_PRN_TO})
+            if (CWnd* control = GetDlgItem(id))
+                control->EnableWindow(pages);
+        if (CWnd* selection = GetDlgItem(IDC_PRN_RADIO2))
+            selection->EnableWindow((m_pd.Flags & PD_NOSELECTION) ? FALSE : TRUE);
+    }
     SetDlgItemInt(IDC_PRN_FROM, m_pd.nFromPage, FALSE);
     SetDlgItemInt(IDC_PRN_TO, m_pd.nToPage, FALSE);
     SetDlgItemInt(IDC_PRN_COPIES, m_pd.nCopies, FALSE);

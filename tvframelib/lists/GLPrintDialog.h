@@ -9,6 +9,7 @@
 //     it changes only its copies until the caller takes them over.
 //  3. The flags say which template serves: print set-up only shows 1539 (PD_ENABLESETUPTEMPLATE
 //     added), else 1538 (PD_ENABLEPRINTTEMPLATE added), whatever template flags the caller gave.
+//     PD_NOPAGENUMS greys the page range out and PD_NOSELECTION the selection.
 #pragma once
 
 #include "platform/mfc/Dialog.h"

@@ -172,13 +172,8 @@ BOOL CPrint2Txt::PrnLoop(int mode)
     }
     if (m_nPageLine != 0)
         Eject();
-    if (m_bResetAtEnd) {
-        const CString end = m_strReset + CString("\n") + (m_bFormFeed ? CString("\f") : CString());
-        WriteSpecialChar(end, end);
-        if (m_bXnfFile && m_bFormFeed)
-            WriteBytes(m_XnfFile, QByteArray("\f"));
-        WritePage();
-    }
+    if (m_bResetAtEnd)
+        EndPage();
     return TRUE;
 }
 

@@ -19,6 +19,10 @@
 //     waits for the event at most 1000 ms, then reopens the files for appending.
 //  5. The only members another thread writes during a run are m_bStop and m_bContinue (the
 //     preview's stop request); they are atomic. Once m_bStop is set every line write fails.
+//  6. Page range (m_nFromPage, m_nToPage, pages counted from 0; both 0: every page): a page
+//     outside the range is laid out as it would be printed, its page header and footer hooks
+//     included, and nothing of it is written or handed over, so the pages of the range are
+//     those of the whole report.
 //
 // Files: Print2Txt.cpp (members, record loop, printer set-up), Print2TxtFile.cpp (line writer,
 // pages, files and hand-off), Print2TxtColumns.cpp (columns and values), Print2TxtHeaders.cpp
@@ -402,10 +406,10 @@ private:
     // The framed text as file bytes: code page and box characters (invariant 3).
     QByteArray Encode(const CString& framed);
     BOOL WriteBytes(CStdioFile& file, const QByteArray& bytes);
+    // TRUE when no range is set or the current page (m_nPage, counted from 0) lies in it.
     BOOL InPageRange() const;
-    // TRUE when the current page lies outside the range: the line is counted through (pages
-    // outside the range still come in turn) and must not be written.
-    BOOL CountedOutsidePageRange();
+    // Ends the current page with a line of RESET, "\n" and the form feed of its own.
+    void EndPage();
     // Posts WM_APP+0x31 with `pages` to the preview and waits at most 1000 ms for m_evPage.
     void HandOver(int pages);
     CString ListHeaderText(int column) const;

@@ -139,8 +139,6 @@ BOOL CPrint2Txt::WriteXLSLine(CString line)
 {
     if (m_bStop)
         return FALSE;
-    if (CountedOutsidePageRange())
-        return TRUE;
     if (m_nPageLine == 0 && m_bPrintPageHeader) {
         m_nPageLine = 1;
         // A header may write rows of other kinds; the line keeps the kind it came with.
@@ -149,7 +147,7 @@ BOOL CPrint2Txt::WriteXLSLine(CString line)
             return FALSE;
         m_nXLSLineType = kind;
     }
-    if (!WriteToXLSFile(line)) {
+    if (InPageRange() && !WriteToXLSFile(line)) {
         m_XLS.Quit();
         m_bStop = TRUE;
         return FALSE;

@@ -63,18 +63,6 @@ BOOL CPrint2Txt::InPageRange() const
     return m_nPage >= m_nFromPage && (m_nToPage == 0 || m_nPage <= m_nToPage);
 }
 
-BOOL CPrint2Txt::CountedOutsidePageRange()
-{
-    if (InPageRange())
-        return FALSE;
-    if (++m_nPageLine > m_nLinesPerPage) {
-        ++m_nPage;
-        m_nPageLine = 0;
-        m_nPageRecords = 0;
-    }
-    return TRUE;
-}
-
 BOOL CPrint2Txt::WriteLine(CString strLine, CString strXnf, BOOL bExport, CString strExtra, BOOL bToMainBuffer, BOOL bToExtra)
 {
     if (m_bXLSOutput)
@@ -83,13 +71,15 @@ BOOL CPrint2Txt::WriteLine(CString strLine, CString strXnf, BOOL bExport, CStrin
         return FALSE;
     if (m_nOutputMode == ID_PRINTOUT_EXPORT && !bExport)
         return TRUE;
-    if (CountedOutsidePageRange())
-        return TRUE;
     if (m_nPageLine == 0 && m_bPrintPageHeader) {
         m_nPageLine = 1;
         if (!PrnPgHd(m_nLoopMode))
             return FALSE;
     }
+    // A page outside the range is laid out line for line as any other (invariant 6); nothing
+    // of it is written.
+    if (!InPageRange())
+        return EndOfLineWritten();
     const BOOL lastOfPage = m_nPageLine == m_nLinesPerPage;
     const QByteArray line = Encode(Frame(strLine));
     const QByteArray extra = Encode(Frame(strExtra));
@@ -117,6 +107,8 @@ BOOL CPrint2Txt::WriteLine(CString strLine, CString strXnf, BOOL bExport, CStrin
 
 BOOL CPrint2Txt::WriteSpecialChar(CString text, CString extra)
 {
+    if (!InPageRange())
+        return TRUE;
     if (m_bBufferPage) {
         m_strPageBuffer += text;
         m_strPageXtraBuffer += extra;
@@ -139,11 +131,7 @@ void CPrint2Txt::Eject()
         return;
     }
     if (m_nPageFooterLines == 0) {
-        const CString end = m_strReset + CString("\n") + (m_bFormFeed ? CString("\f") : CString());
-        WriteSpecialChar(end, end);
-        if (m_bXnfFile && m_bFormFeed)
-            WriteBytes(m_XnfFile, QByteArray("\f"));
-        WritePage();
+        EndPage();
         return;
     }
     const int n = m_nLinesPerPage - m_nPageFooterLines - m_nPageLine;
@@ -152,12 +140,23 @@ void CPrint2Txt::Eject()
             return;
 }
 
+void CPrint2Txt::EndPage()
+{
+    const CString end = m_strReset + CString("\n") + (m_bFormFeed ? CString("\f") : CString());
+    WriteSpecialChar(end, end);
+    if (m_bXnfFile && m_bFormFeed && InPageRange())
+        WriteBytes(m_XnfFile, QByteArray("\f"));
+    WritePage();
+}
+
 BOOL CPrint2Txt::WritePage()
 {
+    // Only pages of the range reach the file, and only they are handed over.
+    const BOOL written = InPageRange();
     ++m_nPage;
     m_nPageLine = 0;
     m_nPageRecords = 0;
-    if (!m_bPreview || !IsHandOverPage(m_nPage))
+    if (!m_bPreview || !written || !IsHandOverPage(m_nPage))
         return TRUE;
     CloseFile();
     if (m_pViewWnd && m_pViewWnd->GetSafeHwnd())

@@ -179,12 +179,26 @@ int CTextPagePrinter::GetLinesPerPage(CDC* dc)
 std::unique_ptr<CPrinterDC> CTextPagePrinter::OutputDC()
 {
     auto dc = std::make_unique<CPrinterDC>();
-    if (PrintsToFile())
-        return dc->CreateOutputDC(m_output) ? std::move(dc) : nullptr;
+    // The page the print dialog chose, on its printer or its file alike.
+    if (PrintsToFile() || (!m_output.printer.isEmpty() && m_output.layout)) {
+        tv::print::PrintOutput output = m_output;
+        output.copies = m_nCopies;
+        return dc->CreateOutputDC(output) ? std::move(dc) : nullptr;
+    }
     HGLOBAL names = nullptr, mode = nullptr;
-    if (!tv::print::GetPrinterDeviceDefaults(&names, &mode) || !dc->CreatePrinterDC(names, mode))
+    if (!tv::print::GetPrinterDeviceDefaults(&names, &mode))
         return nullptr;
-    return dc;
+    // The printer makes the copies from its device mode; the document goes out once.
+    HGLOBAL withCopies = nullptr;
+    if (const auto* given = static_cast<const DEVMODE*>(GlobalLock(mode))) {
+        DEVMODE copies = *given;
+        copies.dmCopies = short(std::max(1, m_nCopies));
+        copies.dmFields |= DM_COPIES;
+        withCopies = MakeDevMode(&copies);
+    }
+    const BOOL made = dc->CreatePrinterDC(names, withCopies ? withCopies : mode);
+    GlobalFree(withCopies);
+    return made ? std::move(dc) : nullptr;
 }
 
 BOOL CTextPagePrinter::DoPreparePrinting(CPrintInfo* info)
@@ -229,20 +243,17 @@ int CTextPagePrinter::GetLinesPerPage(BOOL ask, int orientation)
     if (dialog.DoModal() != IDOK)
         return 0;
     m_nCopies = int(std::max<UINT>(1, dialog.m_pd.nCopies));
-    const tv::print::PrintOutput chosen = dialog.Output();
-    HANDLE handle = nullptr;
-    if (!chosen.printer.isEmpty() && OpenPrinter(CString(chosen.printer).GetString(), &handle, nullptr)) {
-        // The chosen printer becomes the application's printer, as the print dialog does.
-        DEVMODE devMode{};
-        DocumentProperties(nullptr, handle, nullptr, &devMode, nullptr, DM_OUT_BUFFER);
-        ClosePrinter(handle);
-        HGLOBAL mode = MakeDevMode(&devMode);
+    m_output = dialog.Output();
+    if (m_output.layout && (orientation == DMORIENT_PORTRAIT || orientation == DMORIENT_LANDSCAPE))
+        m_output.layout->setOrientation(orientation == DMORIENT_LANDSCAPE ? QPageLayout::Landscape : QPageLayout::Portrait);
+    if (!m_output.printer.isEmpty()) {
+        // The chosen printer, with the paper and orientation chosen for it, becomes the
+        // application's printer, as the print dialog does.
+        HGLOBAL mode = tv::print::OutputDevMode(m_output);
+        if (!mode)
+            return 0;
         SetPrintOrientation(mode, orientation);
-        tv::print::SelectPrinter(MakeDevNames(CString("winspool"), CString(chosen.printer), CString(chosen.printer)), mode, TRUE);
-    } else if (chosen.printer.isEmpty()) {
-        m_output = chosen;
-    } else {
-        return 0;
+        tv::print::SelectPrinter(MakeDevNames(CString("winspool"), CString(m_output.printer), CString(m_output.printer)), mode, TRUE);
     }
     auto dc = OutputDC();
     return MeasureLinesPerPage(dc.get());
@@ -572,12 +583,9 @@ tv::print::TextPagePrinting tv::print::TextPagePrinterServices(PageRecorder reco
     printing.printPages = [printer](const CString& file, int copies) {
         if (!printer->Load(file, TRUE))
             return FALSE;
-        // A file holds the document once; a printer prints each copy.
-        const int documents = printer->PrintsToFile() ? 1 : std::max(1, copies);
-        for (int copy = 0; copy < documents; ++copy)
-            if (!printer->Print())
-                return FALSE;
-        return TRUE;
+        // A file holds the document once; a printer makes the copies of its one document.
+        printer->m_nCopies = std::max(1, copies);
+        return printer->Print();
     };
     printing.printText = tv::print::CopyToPort;
     return printing;

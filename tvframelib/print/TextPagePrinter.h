@@ -15,9 +15,11 @@
 //     the style; 20 opens and closes an OCR run, 19 and 21 a barcode run (21 closing it with
 //     readable text); every other byte is a character, decoded from the OEM code page.
 //
-//  4. The output is what the last GetLinesPerPage settled: the application's printer, or the
-//     file the print dialog chose (no printer installed, or "Σε αρχείο"). Measuring starts no
-//     document, so nothing reaches a printer or a file before Print.
+//  4. The output is what the last GetLinesPerPage settled: the application's printer, with
+//     the paper and orientation chosen for it in the print dialog, or the file the print
+//     dialog chose (no printer installed, or "Σε αρχείο"). Measuring starts no document, so
+//     nothing reaches a printer or a file before Print. A printer gets the document once and
+//     makes m_nCopies copies of it from its device mode; a file holds it once.
 //
 // The print cycle: Print → DoPreparePrinting (the output) → StartDoc →
 // OnBeginPrinting (measure, page count) → for each page StartPage, OnPrint → OnDraw, EndPage →
@@ -121,7 +123,8 @@ public:
     tv::print::PageRecorder m_recorder;
     // The printer context of the last DoPreparePrinting.
     std::unique_ptr<CPrinterDC> m_pPrinterDC;
-    // The print dialog's file output; empty: the application's printer.
+    // What the last print dialog chose (its printer or file, and the page chosen through
+    // "Ιδιότητες"); empty: the application's printer.
     tv::print::PrintOutput m_output;
 
 protected:

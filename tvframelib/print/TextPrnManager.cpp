@@ -64,15 +64,16 @@ namespace {
 
 // The print service's queue that a dot-matrix target names: the share of "\\server\printer",
 // a port with a printer on it or of its name, or a printer's own name; empty for a mapped
-// port or a file path. `unmapped` is set for a parallel port that has neither a device nor a
-// printer.
+// port or a file path. `unmapped` is set for a parallel or serial port that has neither a
+// device nor a printer.
 QString PrintServiceQueue(const CString& target, bool& unmapped)
 {
     unmapped = false;
     QString name = target.qt().trimmed();
     const QString port = tv::PortName(name);
     if (!port.isEmpty()) {
-        if (!port.startsWith(QStringLiteral("LPT")) || tv::IsPortMapped(port))
+        const bool printerPort = port.startsWith(QStringLiteral("LPT")) || port.startsWith(QStringLiteral("COM"));
+        if (!printerPort || tv::IsPortMapped(port))
             return {};
         const QString printer = PrinterOfNameOrPort(port);
         unmapped = printer.isEmpty();
@@ -88,6 +89,21 @@ QString PrintServiceQueue(const CString& target, bool& unmapped)
     return PrinterOfNameOrPort(name);
 }
 
+// The refusal of a port that reaches neither a device nor a printer: the setting that maps it,
+// with an example device, and the print service's printer that would take it.
+CString UnmappedPortText(const QString& port)
+{
+    const bool serial = port.startsWith(QStringLiteral("COM"));
+    const QString example = serial ? QStringLiteral("/dev/ttyUSB0") : QStringLiteral("/dev/usb/lp0");
+    CString text;
+    text.Format(CString("Η θύρα %s δεν αντιστοιχεί σε συσκευή ή εκτυπωτή.\n"
+                        "Ορίστε τη μεταβλητή TV_PORT_%s με τη συσκευή του εκτυπωτή (π.χ. TV_PORT_%s=%s)\n"
+                        "ή ορίστε στην υπηρεσία εκτυπώσεων έναν εκτυπωτή με όνομα %s ή με συσκευή %s."),
+                CString(port).GetString(), CString(port).GetString(), CString(port).GetString(), CString(example).GetString(),
+                CString(port).GetString(), CString(PrintServicePortDevice(port)).GetString());
+    return text;
+}
+
 } // namespace
 
 BOOL CopyToPort(const CString& port, const CString& file, BOOL lastCopy)
@@ -98,13 +114,7 @@ BOOL CopyToPort(const CString& port, const CString& file, BOOL lastCopy)
     const QString queue = PrintServiceQueue(port, unmapped);
     CGenData data;
     if (unmapped) {
-        const QString name = tv::PortName(port.qt());
-        CString text;
-        text.Format(CString("Η θύρα %s δεν αντιστοιχεί σε συσκευή ή εκτυπωτή.\n"
-                            "Ορίστε τη μεταβλητή TV_PORT_%s με τη συσκευή του εκτυπωτή (π.χ. TV_PORT_%s=/dev/usb/lp0)\n"
-                            "ή ονομάστε %s έναν εκτυπωτή της υπηρεσίας εκτυπώσεων."),
-                    CString(name).GetString(), CString(name).GetString(), CString(name).GetString(), CString(name).GetString());
-        AfxMessageBox(text, MB_OK | MB_ICONEXCLAMATION);
+        AfxMessageBox(UnmappedPortText(tv::PortName(port.qt())), MB_OK | MB_ICONEXCLAMATION);
         return FALSE;
     }
     if (queue.isEmpty()) {
@@ -448,8 +458,9 @@ BOOL CTextPrnManager::Deliver(CPrint2Txt* report, Target& target, BOOL interacti
         return TRUE;
     }
     case ID_PRINTOUT_DOTMATRIX: {
+        // A copy the port refuses ends the print-out (one message, not one a copy).
         BOOL printed = TRUE;
-        for (int copy = 1; copy <= target.copies; ++copy) {
+        for (int copy = 1; printed && copy <= target.copies; ++copy) {
             const BOOL last = copy == target.copies;
             printed = printing.printText ? printing.printText(target.port, target.fileName, last)
                                          : tv::print::CopyToPort(target.port, target.fileName, last);

@@ -43,6 +43,30 @@ CString NumberPicture(CColumn& columns, int column)
     return picture;
 }
 
+// The Excel writer's value type of a list column. The writer fills number cells (adDouble) and
+// text cells (adVarChar) only and leaves a cell of any other type empty, so every ADO number
+// type becomes a number and every other type a text, as the cell is printed.
+short XLSValueType(int adoType)
+{
+    switch (adoType) {
+    case adTinyInt:
+    case adSmallInt:
+    case adInteger:
+    case adBigInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt:
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adNumeric:
+    case adVarNumeric: return adDouble;
+    default: return adVarChar;
+    }
+}
+
 CString Aligned(const CString& text, int width, int align)
 {
     switch (align) {
@@ -192,7 +216,7 @@ void CXListPrint2Txt::LayoutColumns()
             CString format = list.m_Columns.GetColPicture(c);
             if (format.IsEmpty())
                 format = list.m_Columns.GetColMask(c);
-            AddXLSColumn(width, static_cast<UINT>(list.m_Columns.GetColAlign(c)), static_cast<short>(list.m_Columns.GetColFldType(c)),
+            AddXLSColumn(width, static_cast<UINT>(list.m_Columns.GetColAlign(c)), XLSValueType(list.m_Columns.GetColFldType(c)),
                          XLSNumberFormat(CStringEx::RTrim(format)));
         }
     }

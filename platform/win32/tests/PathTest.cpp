@@ -129,6 +129,18 @@ TEST_F(PathTest, PortsMapToTargets)
     qputenv("TV_PORT_COM3", "/dev/ttyS9");
     EXPECT_EQ(tv::NativePath("COM3:"), QString("/dev/ttyS9"));
     qunsetenv("TV_PORT_COM3");
+    // A serial port without a setting is a port the machine lacks, never a file of the data
+    // folder (which the serial layer would take for the port's device).
+    for (const char* name : {"COM3", "aux", "\\\\.\\COM4"}) {
+        const tv::ResolvedPath r = tv::ResolvePath(name);
+        EXPECT_EQ(r.error, DWORD(ERROR_FILE_NOT_FOUND)) << name;
+        EXPECT_TRUE(r.native.isEmpty()) << name;
+        SetLastError(0);
+        EXPECT_EQ(tv::NativePath(name), QString()) << name;
+        EXPECT_EQ(GetLastError(), DWORD(ERROR_FILE_NOT_FOUND)) << name;
+        EXPECT_EQ(tv::WindowsPath(name), tv::PortName(name) + ":") << name;
+    }
+    EXPECT_FALSE(QFileInfo::exists(m_root + "/data/ports/COM3"));
     const tv::ResolvedPath nul = tv::ResolvePath("NUL");
     EXPECT_TRUE(nul.discard);
     EXPECT_EQ(nul.native, QString("/dev/null"));

@@ -1,8 +1,12 @@
 // HTML printing: the document built from pages, the print handed to the browser with its
-// header and footer, the notification log and the dialog ending on the print-finished notice.
+// header and footer, each page on a printed page of its own, the notification log and the
+// dialog ending on the print-finished notice.
 #include "tvframelib/print/HtmlPrint.h"
 
+#include "platform/mfc/PrintSpooler.h"
 #include "tests/support/GuiHelpers.h"
+#include "tests/support/PrintDialogAnswer.h"
+#include "tests/support/TempDrives.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -54,6 +58,43 @@ TEST(HtmlPrint, PagesBecomeOneDocumentWithPageBreaks)
     EXPECT_TRUE(QString(dialog.m_strNotifications).endsWith(QStringLiteral("PrintStarted\r\nPrintFinished\r\n")))
         << QString(dialog.m_strNotifications).toStdString();
     EXPECT_TRUE(dialog.m_strEvents.IsEmpty());
+}
+
+TEST(HtmlPrint, EachPageStartsAPrintedPage)
+{
+    // The browser prints the document the dialog built: every page given starts a printed page
+    // of its own, and a page longer than the paper runs on over as many as it needs.
+    tv::test::TempDrives drives;
+    drives.MapDrive(u'C');
+    tv::print::InstallPrinters({}, QString());
+    QString longPage = QStringLiteral("<p>Σελίδα 2</p>");
+    for (int line = 1; line <= 120; ++line)
+        longPage += QStringLiteral("<p>γραμμή %1</p>").arg(line);
+    const QString pdf = drives.Root() + QStringLiteral("/html.pdf");
+    {
+        tv::test::PrintDialogAnswer answer(pdf);
+        CPrintHtml dialog;
+        dialog.m_strTitle = CString("Τιμές");
+        for (const QString& page : {QStringLiteral("<p>Σελίδα 1</p>"), longPage, QStringLiteral("<table><tr><td>Σελίδα 3</td></tr></table>")})
+            dialog.m_lstPages.AddTail(CString(page));
+        dialog.DoModal();
+        EXPECT_TRUE(QString(dialog.m_strNotifications).contains(QStringLiteral("PrintFinished")));
+    }
+    tv::print::UseSystemPrinters();
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (!tv::test::HasPdfToText())
+        return;
+    const int pages = tv::test::ReadPdfInfo(pdf).pages;
+    ASSERT_GE(pages, 4) << "one page, a long page over two or more, one page";
+    const QString first = tv::test::PdfText(pdf, 1);
+    EXPECT_TRUE(first.contains(QStringLiteral("Σελίδα 1")));
+    EXPECT_FALSE(first.contains(QStringLiteral("Σελίδα 2"))) << first.toStdString();
+    const QString second = tv::test::PdfText(pdf, 2);
+    EXPECT_TRUE(second.trimmed().startsWith(QStringLiteral("Σελίδα 2"))) << second.toStdString();
+    const QString beforeLast = tv::test::PdfText(pdf, pages - 1);
+    EXPECT_TRUE(beforeLast.contains(QStringLiteral("γραμμή 120"))) << beforeLast.toStdString();
+    EXPECT_FALSE(beforeLast.contains(QStringLiteral("Σελίδα 3")));
+    EXPECT_EQ(QStringLiteral("Σελίδα 3"), tv::test::PdfText(pdf, pages).trimmed());
 }
 
 TEST(HtmlPrint, WithoutPagesTheCallersDocumentPrints)

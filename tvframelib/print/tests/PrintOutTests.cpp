@@ -19,6 +19,10 @@
 #include "platform/win32/Path.h"
 #include "platform/win32/Sync.h"
 #include "tests/support/AdoTestDb.h"
+#include "tests/support/GuiHelpers.h"
+#include "tests/support/PrintOutput.h"
+#include "tvframelib/lists/GLPrintDialog.h"
+#include "tvframelib/lists/ListsResource.h"
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QDir>
@@ -480,6 +484,69 @@ TEST_P(PrintOut, APortTheLibrarysServicesCannotWriteIsAFailedPrintOut)
     StockReport report(Connection());
     EXPECT_FALSE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_DOTMATRIX, TRUE, FALSE, CString("EPSON"), CString("LPT1:")));
     tv::SetPortTarget(QStringLiteral("LPT1"), QString());
+}
+
+TEST_P(PrintOut, ASerialPortWithoutADeviceIsRefusedOnceAndNothingLandsInAFile)
+{
+    AddItems(2);
+    tv::print::SetTextPagePrinting(tv::print::TextPagePrinterServices({}));
+    tv::print::InstallPrinters({}, QString());
+    tv::print::SetCopiesPrompt([](_ConnectionPtr, int& copies) {
+        copies = 2;
+        return TRUE;
+    });
+    const QString portsFile = tv::DataRoot() + QStringLiteral("/ports/COM2");
+    QFile::remove(portsFile);
+    tv::test::MessageBoxAnswers boxes;
+    StockReport report(Connection());
+    EXPECT_FALSE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_DOTMATRIX, TRUE, FALSE, CString("EPSON"), CString("COM2:")));
+    tv::print::UseSystemPrinters();
+    EXPECT_FALSE(QFile::exists(portsFile));
+    ASSERT_EQ(boxes.Count(), 1u) << "one refusal, not one a copy";
+    EXPECT_TRUE(QString(boxes.Shown()[0].text).contains(QStringLiteral("TV_PORT_COM2"))) << QString(boxes.Shown()[0].text).toStdString();
+}
+
+TEST_P(PrintOut, AGraphicPrintOutReachesThePrintServiceAsOnePdfWithTheDialogsCopies)
+{
+    // The pages drawn on a printer of the print service go to `lp` as a PDF document (not raw
+    // bytes), once, with the copies of the print dialog for the printer to make. The dialog
+    // of this print-out offers no page range: every page is printed.
+    AddItems(100);
+    tv::print::TestPrinter service;
+    service.name = "Laser_Service";
+    service.printService = true;
+    tv::print::InstallPrinters({service}, "Laser_Service");
+    tv::print::SetTextPagePrinting(tv::print::TextPagePrinterServices({}));
+    tv::test::RecordingPrintService lp;
+    bool rangeOffered = true;
+    tv::SetModalHook([&](CDialog* d) {
+        auto* print = dynamic_cast<CGLPrintDialog*>(d);
+        ASSERT_NE(print, nullptr);
+        rangeOffered = print->GetDlgItem(IDC_PRN_RADIO3)->IsWindowEnabled() || print->GetDlgItem(IDC_PRN_FROM)->IsWindowEnabled();
+        print->SetDlgItemInt(IDC_PRN_COPIES, 3, FALSE);
+        print->SendMessage(WM_COMMAND, IDOK, 0);
+    });
+    StockReport report(Connection());
+    EXPECT_TRUE(m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_GRAPHIC, FALSE, FALSE, CString(), CString()));
+    tv::SetModalHook({});
+    tv::print::UseSystemPrinters();
+    EXPECT_FALSE(rangeOffered);
+    const QStringList arguments = lp.Arguments();
+    ASSERT_GE(arguments.size(), 4) << arguments.join(u' ').toStdString();
+    EXPECT_EQ(arguments.mid(0, 4), (QStringList{"-d", "Laser_Service", "-n", "3"}));
+    EXPECT_EQ(arguments.count(QStringLiteral("-d")), 1) << "one job";
+    EXPECT_FALSE(arguments.contains(QStringLiteral("raw")));
+    EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
+    if (!tv::test::HasPdfToText())
+        return;
+    // The column title on every page, then the report header, 100 lines and the total.
+    const int perPage = report.m_nLinesPerPage;
+    ASSERT_GT(perPage, 60) << "A4 portrait";
+    const int pages = (1 + 100 + 1 + perPage - 2) / (perPage - 1);
+    EXPECT_EQ(tv::test::ReadPdfInfo(lp.BytesFile()).pages, pages);
+    EXPECT_TRUE(tv::test::PdfText(lp.BytesFile(), 1).contains(QStringLiteral("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ")));
+    const QString last = tv::test::PdfText(lp.BytesFile(), pages);
+    EXPECT_TRUE(last.contains(QStringLiteral("Κ100")) && last.contains(QStringLiteral("ΣΥΝΟΛΟ"))) << last.toStdString();
 }
 
 TV_INSTANTIATE_BACKENDS(PrintOut);

@@ -114,6 +114,56 @@ TEST(ReportLoops, WithoutPageHeadersAPageStartsAtPositionZeroAndHoldsOneLineMore
     }
 }
 
+// Counts lines under a page header of two lines (the page's number and a rule) and above a
+// page footer of one.
+class PagedCountingReport : public CountingReport {
+public:
+    explicit PagedCountingReport(tv::test::TempDrives& drives) : CountingReport(drives)
+    {
+        m_nLinesPerPage = 7;
+        m_nPageFooterLines = 1;
+        m_strSetup = "<";
+        m_strReset = ">";
+        last = 22;  // four lines a page: the sixth page holds two and is filled up
+    }
+    BOOL PrintPageHeader() override
+    {
+        return WriteLine(CString("ΣΕΛΙΔΑ ") + CString(QString::number(GetPageNum() + 1))) && WriteLine(CString("-----"));
+    }
+    BOOL PrintPageFooter() override { return WriteLine(CString("συνέχεια")); }
+};
+
+TEST(ReportLoops, APageRangeWritesThoseOfTheWholeReportsPages)
+{
+    // The pages of a range are the whole report's pages: those outside it are laid out as they
+    // would be printed, headers and footers included, and nothing of them is written.
+    tv::test::TempDrives drives;
+    const auto run = [&](int from, int to) {
+        PagedCountingReport report(drives);
+        report.m_nFromPage = from;
+        report.m_nToPage = to;
+        EXPECT_TRUE(report.Execute());
+        EXPECT_EQ(6, report.GetPageNum()) << "every page is counted";
+        return report.Text();
+    };
+    QStringList pages = run(0, 0).split(u'\f');
+    ASSERT_EQ(pages.takeLast(), QString());
+    ASSERT_EQ(6, pages.size());
+    EXPECT_EQ(QStringLiteral("<ΣΕΛΙΔΑ 3\r\n-----\r\nγραμμή 9\r\nγραμμή 10\r\nγραμμή 11\r\nγραμμή 12\r\nσυνέχεια>\r\n"), pages[2]);
+    const struct {
+        int from;
+        int to;
+        int first;  // the whole report's pages written, counted from 0
+        int count;
+    } cases[] = {{1, 2, 1, 2}, {0, 0, 0, 6}, {4, 0, 4, 2}, {5, 5, 5, 1}, {3, 3, 3, 1}};
+    for (const auto& c : cases) {
+        QString expected;
+        for (const QString& page : pages.mid(c.first, c.count))
+            expected += page + QStringLiteral("\f");
+        EXPECT_EQ(expected, run(c.from, c.to)) << c.from << "-" << c.to;
+    }
+}
+
 TEST(ReportLoops, PageBuffersHoldTheFramedLinesUntilThePageIsWritten)
 {
     tv::test::TempDrives drives;

@@ -9,6 +9,7 @@
 #include "platform/win32/Path.h"
 #include "tvframelib/data/TVSession.h"
 #include "tests/support/PrintDialogAnswer.h"
+#include "tvframelib/lists/ListsResource.h"
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QFile>
@@ -182,6 +183,76 @@ TEST_F(TextPages, GraphicPrintingWritesTheFileThePrintDialogChose)
         const QString text = tv::test::PdfText(file);
         EXPECT_TRUE(text.contains(QStringLiteral("DEPON 500MG"))) << text.toStdString();
         EXPECT_EQ(text.count(QStringLiteral("DEPON")), 1) << "a file holds the document once";
+    }
+}
+
+TEST_F(TextPages, ThePageChosenThroughPropertiesShapesPrinterAndFileAlike)
+{
+    // "Ιδιότητες" of the print dialog: the paper and orientation chosen there make the pages on
+    // a printer of the print service as in the PDF file of "Σε αρχείο": lines per page (17
+    // hundredths of an inch a line) and the paper of the document.
+    tv::print::TestPrinter service;
+    service.name = "Laser_Service";
+    service.printService = true;
+    tv::print::InstallPrinters({service}, "Laser_Service");
+    const struct {
+        const char* name;
+        bool toFile;
+        const char* paper;
+        bool landscape;
+        int lines;
+        double width; // points
+        double height;
+    } cases[] = {
+        {"printer, A4 landscape", false, "A4", true, 48, 841.9, 595.3},
+        {"printer, A3", false, "A3", false, 97, 841.9, 1190.6},
+        {"file, A4 landscape", true, "A4", true, 48, 841.9, 595.3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = m_drives.Root() + QStringLiteral("/chosen.pdf");
+        QFile::remove(file);
+        tv::test::RecordingPrintService lp;
+        tv::test::ModalScript script([&](CDialog* d) {
+            if (dynamic_cast<CGLPageSetupDialog*>(d)) {
+                auto* sizes = static_cast<CComboBox*>(d->GetDlgItem(IDC_PRN_PAPER_SIZE));
+                sizes->SetCurSel(sizes->FindStringExact(-1, CString(c.paper).GetString()));
+                d->CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2, c.landscape ? IDC_PRN_RADIO2 : IDC_PRN_RADIO1);
+                for (int id : {IDC_PRN_MARGIN_LEFT, IDC_PRN_MARGIN_TOP, IDC_PRN_MARGIN_RIGHT, IDC_PRN_MARGIN_BOTTOM})
+                    d->SetDlgItemText(id, u"0");
+                d->SendMessage(WM_COMMAND, IDOK, 0);
+                return;
+            }
+            auto* print = dynamic_cast<CGLPrintDialog*>(d);
+            ASSERT_NE(print, nullptr);
+            print->m_strOutputFile = CString(file);
+            print->CheckDlgButton(IDC_PRN_TOFILE, c.toFile ? BST_CHECKED : BST_UNCHECKED);
+            d->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDC_PRN_PROPERTIES, BN_CLICKED)), 0);
+            d->SendMessage(WM_COMMAND, IDOK, 0);
+        });
+        const tv::print::TextPagePrinting services = tv::print::TextPagePrinterServices();
+        int copies = 1;
+        EXPECT_EQ(services.linesPerPage(TRUE, copies), c.lines);
+        EXPECT_EQ(script.Runs(), 2);
+        Write(ToOem(CString("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ")) + "\r\n");
+        ASSERT_TRUE(services.printPages(CString("C:\\Print\\page.txt"), copies));
+        EXPECT_EQ(QFile::exists(file), c.toFile);
+        const QStringList arguments = lp.Arguments();
+        if (c.toFile) {
+            EXPECT_TRUE(arguments.isEmpty()) << arguments.join(u' ').toStdString();
+        } else {
+            ASSERT_GE(arguments.size(), 2);
+            EXPECT_EQ(arguments.mid(0, 2), (QStringList{"-d", "Laser_Service"}));
+            EXPECT_FALSE(arguments.contains(QStringLiteral("raw"))) << "a document, not a printer's own bytes";
+        }
+        if (!tv::test::HasPdfToText())
+            continue;
+        const QString pdf = c.toFile ? file : lp.BytesFile();
+        const tv::test::PdfInfo info = tv::test::ReadPdfInfo(pdf);
+        EXPECT_EQ(info.pages, 1);
+        EXPECT_NEAR(info.width, c.width, 1.0);
+        EXPECT_NEAR(info.height, c.height, 1.0);
+        EXPECT_TRUE(tv::test::PdfText(pdf).contains(QStringLiteral("ΑΠΟΘΗΚΗ ΦΑΡΜΑΚΕΙΟΥ")));
     }
 }
 
@@ -406,6 +477,49 @@ TEST_F(TextPages, PrintersOfThePrintServiceTakeTheRawBytes)
         ASSERT_EQ(boxes.Count(), 1u);
         EXPECT_TRUE(QString(boxes.Shown()[0].text).contains(QStringLiteral("does not exist"))) << QString(boxes.Shown()[0].text).toStdString();
     }
+}
+
+TEST_F(TextPages, APortReachesThePrintServicesQueueOnItsDevice)
+{
+    // With the system's printers, a port's printer is the print service's queue whose device
+    // is the port's (LPTn: parallel:/dev/lp(n-1), COMn: serial:/dev/ttyS(n-1)), as `lpstat -v`
+    // reports it. A port with neither a setting nor such a queue is refused, naming both.
+    tv::print::UseSystemPrinters();
+    tv::test::PrintServiceDevices devices({"device for Kitchen: serial:/dev/ttyS0?baud=9600", "device for Epson_LQ: parallel:/dev/lp1",
+                                           "device for Laser: usb://HP/LaserJet"});
+    const QByteArray bytes = QByteArray("\x1b@") + ToOem(CString("ΑΠΟΘΗΚΗ")) + "\r\n\f";
+    const struct {
+        const char* target;
+        const char* queue;   // null: refused
+        const char* named;   // what the refusal names
+    } cases[] = {{"LPT2:", "Epson_LQ", ""},     {"lpt2", "Epson_LQ", ""},   {"COM1", "Kitchen", ""},
+                 {"AUX", "Kitchen", ""},        {"LPT1:", nullptr, "parallel:/dev/lp0"},
+                 {"COM2:", nullptr, "serial:/dev/ttyS1"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.target);
+        const QString port = tv::PortName(QString::fromUtf8(c.target));
+        const QString portsFile = tv::DataRoot() + QStringLiteral("/ports/") + port;
+        QFile::remove(portsFile);
+        tv::test::RecordingPrintService lp;
+        tv::test::MessageBoxAnswers boxes;
+        Write(bytes);
+        EXPECT_EQ(tv::print::CopyToPort(CString(c.target), CString("C:\\Print\\page.txt"), TRUE), c.queue ? TRUE : FALSE);
+        EXPECT_FALSE(QFile::exists(portsFile)) << "no quiet file in place of the printer";
+        if (c.queue) {
+            EXPECT_EQ(lp.Arguments(), (QStringList{"-d", c.queue, "-o", "raw"}));
+            EXPECT_EQ(lp.Bytes(), bytes);
+            EXPECT_EQ(boxes.Count(), 0u);
+            continue;
+        }
+        EXPECT_TRUE(lp.Arguments().isEmpty());
+        EXPECT_TRUE(QFile::exists(tv::NativePath(QStringLiteral("C:\\Print\\page.txt")))) << "the print file stays";
+        ASSERT_EQ(boxes.Count(), 1u);
+        const QString text = boxes.Shown()[0].text;
+        EXPECT_TRUE(text.contains(QStringLiteral("TV_PORT_") + port)) << text.toStdString();
+        EXPECT_TRUE(text.contains(QString::fromUtf8(c.named))) << text.toStdString();
+    }
+    EXPECT_FALSE(devices.Calls().isEmpty());
+    EXPECT_EQ(devices.Calls().front(), QStringLiteral("-v"));
 }
 
 TEST(ParallelPorts, NamesAndStatusBytes)
