@@ -4,7 +4,9 @@
 #include "platform/com/Dispatch.h"
 #include "platform/mfc/PrintSpooler.h"
 #include "platform/office/ExcelWorkbook.h"
+#include "platform/office/NumberFormat.h"
 #include "platform/office/WorkbookFiles.h"
+#include "platform/office/WorkbookFormula.h"
 #include "platform/win32/Path.h"
 
 #include <QtCore/QFileInfo>
@@ -387,19 +389,16 @@ int HorizontalValue(long v)
     return std::find(std::begin(kValues), std::end(kValues), v) == std::end(kValues) ? 0 : static_cast<int>(v);
 }
 
-// The width in characters that auto-fit gives a cell's shown text.
-double FittedWidth(const ExcelCell& cell)
+// The text a cell with `value` (its value or result) shows to the user.
+QString ShownText(const ExcelCell& cell, const _variant_t& value)
 {
-    QString shown = cell.Text();
-    if ((cell.value.vt == VT_R8 || cell.value.vt == VT_DATE) && !cell.numberFormat.isEmpty() && cell.numberFormat != u'@') {
-        // A formatted number: its digits, its grouping and its decimals as the format asks.
-        const QString format = cell.numberFormat;
-        const int comma = format.lastIndexOf(u',');
-        const int decimals = comma < 0 ? 0 : static_cast<int>(format.mid(comma + 1).count(u'0'));
-        const QString digits = QString::number(std::fabs(cell.value.dblVal), 'f', decimals);
-        const int whole = static_cast<int>(digits.indexOf(u'.') < 0 ? digits.size() : digits.indexOf(u'.'));
-        shown = QString(whole + (whole - 1) / 3 + (decimals ? decimals + 1 : 0) + (cell.value.dblVal < 0 ? 1 : 0), u'0');
-    }
+    return ShowValue(value, cell.NumberFormatFor(value), tv::UserLocale());
+}
+
+// The width in characters that auto-fit gives a cell's shown text.
+double FittedWidth(const ExcelCell& cell, const _variant_t& value)
+{
+    const QString shown = ShownText(cell, value);
     if (shown.isEmpty())
         return 0;
     const double scale = cell.fontSize / kDefaultFontSize * (cell.bold ? 1.1 : 1.0);
@@ -410,7 +409,8 @@ class RangeObject : public BookObject {
 public:
     explicit RangeObject(RangeRef r) : BookObject(r.app, r.book, QStringLiteral("Range")), m_r(std::move(r))
     {
-        Property(QStringLiteral("Value"), [this](const auto&) { return m_r.First().value; },
+        Property(QStringLiteral("Value"),
+                 [this](const auto&) { return m_r.book->model.Value(*m_r.sheet, m_r.area.firstRow, m_r.area.firstColumn); },
                  [this](const auto&, const _variant_t& v) { SetValue(v); });
         Property(QStringLiteral("Formula"), [this](const auto&) {
                      const ExcelCell& c = m_r.First();
@@ -542,9 +542,10 @@ private:
         m_r.ForEach([&](ExcelCell& c, int, int) { f(c); });
         m_r.Touch();
     }
+    // A text beginning with "=" is a formula, except in a cell formatted as text ("@").
     static void StoreText(ExcelCell& c, const QString& text)
     {
-        if (text.startsWith(u'=') && text.size() > 1) {
+        if (text.startsWith(u'=') && text.size() > 1 && c.numberFormat != u'@') {
             c.formula = text;
             c.value = _variant_t();
             return;
@@ -585,6 +586,7 @@ private:
     void AutoFit()
     {
         const ExcelArea& area = m_r.area;
+        FormulaResults results(m_r.book->model);
         for (int column = area.firstColumn; column <= std::min(area.lastColumn, 16384); ++column) {
             double width = 0;
             for (const auto& [position, cell] : m_r.sheet->Cells()) {
@@ -594,7 +596,7 @@ private:
                 for (const ExcelArea& m : m_r.sheet->Merges())
                     merged = merged || m.Contains(position.first, column);
                 if (!merged)
-                    width = std::max(width, FittedWidth(cell));
+                    width = std::max(width, FittedWidth(cell, results.Value(*m_r.sheet, position.first, column)));
             }
             if (width > 0)
                 m_r.sheet->SetColumnWidth(column, std::min(width, 255.0));
@@ -712,14 +714,19 @@ private:
             const int column = m_dest.area.firstColumn;
             const FieldsPtr& fields = rows->GetFields();
             const long count = fields->GetCount();
+            const auto put = [&](int r, long f, const _variant_t& value) {
+                ExcelCell& cell = m_dest.sheet->Cell(r, column + static_cast<int>(f));
+                cell.formula.clear();   // the rows replace what stood there, formulas too
+                cell.value = value;
+            };
             if (m_fieldNames) {
                 for (long f = 0; f < count; ++f)
-                    m_dest.sheet->Cell(row, column + f).value = _variant_t(fields->GetItem(_variant_t(f))->GetName().qt());
+                    put(row, f, _variant_t(fields->GetItem(_variant_t(f))->GetName().qt()));
                 ++row;
             }
             for (; !rows->GetEOF(); rows->MoveNext(), ++row)
                 for (long f = 0; f < count; ++f)
-                    m_dest.sheet->Cell(row, column + f).value = CellValue(fields->GetItem(_variant_t(f))->GetValue());
+                    put(row, f, CellValue(fields->GetItem(_variant_t(f))->GetValue()));
             connection->Close();
             m_dest.Touch();
         } catch (const _com_error& e) {
@@ -753,17 +760,19 @@ private:
     long m_added = 0;
 };
 
-// The sheet's used cells as lines of text, columns padded to their widths.
-QStringList SheetLines(const ExcelSheet& sheet, const ExcelArea& area)
+// The sheet's used cells as lines of the texts they show, columns padded to their widths.
+QStringList SheetLines(const ExcelWorkbook& book, const ExcelSheet& sheet, const ExcelArea& area)
 {
+    FormulaResults results(book);
     QStringList lines;
     for (int r = area.firstRow; r <= area.lastRow; ++r) {
         QString line;
         for (int c = area.firstColumn; c <= area.lastColumn; ++c) {
             const ExcelCell* cell = sheet.Find(r, c);
             const int width = std::max(1, static_cast<int>(std::lround(sheet.ColumnWidth(c))));
-            const QString text = cell ? cell->Text().left(width) : QString();
-            const bool right = cell && cell->value.vt == VT_R8;
+            const _variant_t value = cell ? results.Value(sheet, r, c) : _variant_t();
+            const QString text = cell ? ShownText(*cell, value).left(width) : QString();
+            const bool right = value.vt == VT_R8 || value.vt == VT_DATE;
             line += (right ? text.rightJustified(width) : text.leftJustified(width)) + u' ';
         }
         lines << (line.trimmed().isEmpty() ? QString() : line);
@@ -830,7 +839,7 @@ private:
         ExcelArea area{1, 1, std::max(1, m_sheet->LastRow()), std::max(1, m_sheet->LastColumn())};
         if (!m_sheet->PageSetup().printArea.isEmpty())
             ParseArea(m_sheet->PageSetup().printArea, area);
-        const QStringList lines = SheetLines(*m_sheet, area);
+        const QStringList lines = SheetLines(m_book->model, *m_sheet, area);
         CPrinterDC dc;
         if (!dc.CreateOutputDC(output))
             Fail(QStringLiteral("the printer %1 cannot be reached").arg(target));

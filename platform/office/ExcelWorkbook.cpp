@@ -1,5 +1,7 @@
 #include "platform/office/ExcelWorkbook.h"
 
+#include "platform/office/NumberFormat.h"
+#include "platform/office/WorkbookFormula.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/FileSystem.h"
@@ -17,32 +19,6 @@
 namespace tv::office {
 
 namespace {
-
-// Number formats are taken as a Greek Excel shows them (',' for decimals, '.' for thousands);
-// the file holds them in the invariant form, so the two separators change places outside
-// quoted and escaped parts.
-QString InvariantNumberFormat(const QString& local)
-{
-    QString out;
-    bool quoted = false;
-    for (int i = 0; i < local.size(); ++i) {
-        const QChar c = local[i];
-        if (c == u'"')
-            quoted = !quoted;
-        if (!quoted && c == u'\\' && i + 1 < local.size()) {
-            out += c;
-            out += local[++i];
-            continue;
-        }
-        if (!quoted && c == u'.')
-            out += u',';
-        else if (!quoted && c == u',')
-            out += u'.';
-        else
-            out += c;
-    }
-    return out;
-}
 
 lxw_color_t FileColour(long colorRef)
 {
@@ -101,9 +77,7 @@ public:
 
     lxw_format* For(const ExcelCell& cell)
     {
-        QString numberFormat = cell.numberFormat;
-        if (numberFormat.isEmpty() && cell.value.vt == VT_DATE)
-            numberFormat = QStringLiteral("dd/mm/yyyy");
+        const QString numberFormat = cell.NumberFormatFor(cell.value);
         const QString key = QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9")
                                 .arg(numberFormat)
                                 .arg(cell.bold)
@@ -123,7 +97,7 @@ public:
             return known;
         lxw_format* format = workbook_add_format(m_book);
         if (!numberFormat.isEmpty()) {
-            const QByteArray code = InvariantNumberFormat(numberFormat).toUtf8();
+            const QByteArray code = numberFormat.toUtf8();
             format_set_num_format(format, code.constData());
         }
         if (cell.bold)
@@ -157,20 +131,27 @@ private:
     QHash<QString, lxw_format*> m_formats;
 };
 
-bool WriteCell(lxw_worksheet* sheet, int row, int column, const ExcelCell& cell, lxw_format* format)
+// Writes the cell as it holds `value` (a formula cell: its formula with its result).
+bool WriteCell(lxw_worksheet* sheet, int row, int column, const ExcelCell& cell, const _variant_t& value, lxw_format* format)
 {
     const auto r = static_cast<lxw_row_t>(row - 1);
     const auto c = static_cast<lxw_col_t>(column - 1);
     lxw_error result = LXW_NO_ERROR;
     if (!cell.formula.isEmpty()) {
         const QByteArray formula = cell.formula.toUtf8();
-        result = worksheet_write_formula(sheet, r, c, formula.constData(), format);
-    } else if (cell.value.vt == VT_BSTR) {
-        const QByteArray text = cell.value.BstrText().toUtf8();
+        if (value.vt == VT_R8) {
+            result = worksheet_write_formula_num(sheet, r, c, formula.constData(), format, value.dblVal);
+        } else {
+            // Texts, booleans and errors as the text they show; no result as an empty one.
+            const QByteArray shown = ShowValue(value, QString(), tv::UserLocale()).toUtf8();
+            result = worksheet_write_formula_str(sheet, r, c, formula.constData(), format, shown.constData());
+        }
+    } else if (value.vt == VT_BSTR) {
+        const QByteArray text = value.BstrText().toUtf8();
         result = text.isEmpty() ? worksheet_write_blank(sheet, r, c, format)
                                 : worksheet_write_string(sheet, r, c, text.constData(), format);
-    } else if (cell.value.vt == VT_R8 || cell.value.vt == VT_DATE) {
-        result = worksheet_write_number(sheet, r, c, cell.value.dblVal, format);
+    } else if (value.vt == VT_R8 || value.vt == VT_DATE) {
+        result = worksheet_write_number(sheet, r, c, value.dblVal, format);
     } else {
         result = worksheet_write_blank(sheet, r, c, format);
     }
@@ -215,6 +196,13 @@ QString CsvField(const QString& text)
 }
 
 } // namespace
+
+QString ExcelCell::NumberFormatFor(const _variant_t& shown) const
+{
+    if (!numberFormat.isEmpty())
+        return InvariantNumberFormat(numberFormat);
+    return shown.vt == VT_DATE ? QString::fromLatin1(kDefaultDateFormat) : QString();
+}
 
 QString ExcelCell::Text() const
 {
@@ -268,6 +256,11 @@ void ExcelSheet::Merge(const ExcelArea& area)
         m_merges.push_back(area);
 }
 
+_variant_t ExcelWorkbook::Value(const ExcelSheet& sheet, int row, int column) const
+{
+    return FormulaResults(*this).Value(sheet, row, column);
+}
+
 bool ExcelWorkbook::SaveXlsx(const QString& nativePath, QString& error) const
 {
     const QFileInfo target(nativePath);
@@ -288,6 +281,7 @@ bool ExcelWorkbook::WriteXlsx(const QString& nativePath, const QString& shownPat
         return false;
     }
     FormatCache formats(book);
+    FormulaResults results(*this);
     bool cellsOk = true;
     for (const auto& model : sheets) {
         const QByteArray name = model->Name().toUtf8();
@@ -299,7 +293,9 @@ bool ExcelWorkbook::WriteXlsx(const QString& nativePath, const QString& shownPat
             break;
         }
         for (const auto& [position, cell] : model->Cells())
-            cellsOk = WriteCell(sheet, position.first, position.second, cell, formats.For(cell)) && cellsOk;
+            cellsOk = WriteCell(sheet, position.first, position.second, cell, results.Value(*model, position.first, position.second),
+                                formats.For(cell)) &&
+                      cellsOk;
         for (const ExcelArea& area : model->Merges()) {
             const ExcelCell* first = model->Find(area.firstRow, area.firstColumn);
             const ExcelCell look = first ? *first : ExcelCell();
@@ -307,7 +303,7 @@ bool ExcelWorkbook::WriteXlsx(const QString& nativePath, const QString& shownPat
             worksheet_merge_range(sheet, static_cast<lxw_row_t>(area.firstRow - 1), static_cast<lxw_col_t>(area.firstColumn - 1),
                                   static_cast<lxw_row_t>(area.lastRow - 1), static_cast<lxw_col_t>(area.lastColumn - 1), "", format);
             // The merge writes its first cell as text: the cell's own value goes back over it.
-            WriteCell(sheet, area.firstRow, area.firstColumn, look, format);
+            WriteCell(sheet, area.firstRow, area.firstColumn, look, results.Value(*model, area.firstRow, area.firstColumn), format);
         }
         WriteSheetLayout(sheet, *model);
     }
@@ -321,6 +317,11 @@ bool ExcelWorkbook::WriteXlsx(const QString& nativePath, const QString& shownPat
 
 bool ExcelWorkbook::SaveCsv(const QString& nativePath, const ExcelSheet& sheet, QString& error) const
 {
+    // Excel saves CSV for a program (SaveAs without Local) in the language of its automation
+    // interface, US English, whatever the regional settings: '.' decimals, ',' thousands and
+    // between the fields, the cells' own date formats.
+    const tv::LocaleProfile shownAs = tv::EnglishUsWindowsProfile();
+    FormulaResults results(*this);
     QByteArray text;
     const int lastRow = sheet.LastRow();
     const int lastColumn = sheet.LastColumn();
@@ -328,7 +329,12 @@ bool ExcelWorkbook::SaveCsv(const QString& nativePath, const ExcelSheet& sheet, 
         QStringList fields;
         for (int c = 1; c <= lastColumn; ++c) {
             const ExcelCell* cell = sheet.Find(r, c);
-            fields << CsvField(cell ? cell->Text() : QString());
+            if (!cell) {
+                fields << QString();
+                continue;
+            }
+            const _variant_t value = results.Value(sheet, r, c);
+            fields << CsvField(ShowValue(value, cell->NumberFormatFor(value), shownAs));
         }
         text += tv::Encode(tv::CodePage::Ansi, fields.join(u',')) + "\r\n";
     }

@@ -11,6 +11,11 @@
 //  5. Saving writes the whole file or nothing: the new file replaces the old one atomically,
 //     so a failure (or a crash) leaves the old file as it was and no half-written one, and is
 //     reported with a text naming the file.
+//  6. A formula cell keeps its formula; its value is its formula's result, worked out from the
+//     cells as they are whenever it is read or saved (WorkbookFormula.h). The .xlsx stores each
+//     result beside its formula, so readers that do not recalculate see it.
+//  7. Comma-separated text holds each cell as the workbook shows it through its number format
+//     (NumberFormat.h), as Excel's CSV save writes it when a program asks for it.
 #pragma once
 
 #include "platform/ado/Variant.h"
@@ -63,9 +68,9 @@ struct ExcelBorder {
 };
 
 struct ExcelCell {
-    _variant_t value;
+    _variant_t value;           // the value written; unused in a formula cell (invariant 6)
     QString formula;            // as written through Formula; empty when the cell holds a value
-    QString numberFormat;       // empty: General
+    QString numberFormat;       // in the local form (NumberFormat.h); empty: General
     bool bold = false;
     bool italic = false;
     double fontSize = kDefaultFontSize;
@@ -78,6 +83,9 @@ struct ExcelCell {
 
     // The value as Excel would show it in a General cell (numbers in their shortest form).
     QString Text() const;
+    // The invariant number format the cell shows `shown` (its value or result) with: its own,
+    // kDefaultDateFormat for a date without one, empty for General.
+    QString NumberFormatFor(const _variant_t& shown) const;
 };
 
 struct ExcelArea {
@@ -146,10 +154,15 @@ class ExcelWorkbook {
 public:
     std::vector<std::shared_ptr<ExcelSheet>> sheets;
 
+    // The value of a cell of one of the workbook's sheets: its own value, or its formula's
+    // result (empty when the formula is not computed). Several reads at once: FormulaResults.
+    _variant_t Value(const ExcelSheet& sheet, int row, int column) const;
     // Writes the workbook as an Office Open XML workbook to the native path.
     bool SaveXlsx(const QString& nativePath, QString& error) const;
-    // Writes the sheet's used cells as comma-separated text, as Excel's CSV format does: in the
-    // Windows code page (1253), characters it lacks by their best fit or '?'.
+    // Writes the sheet's used cells as comma-separated text, as Excel's CSV format does when a
+    // program saves it (invariant 7): each cell as it shows, with '.' for decimals and ',' for
+    // thousands, fields holding ',', '"' or a line break in quotes; in the Windows code page
+    // (1253), characters it lacks by their best fit or '?'.
     bool SaveCsv(const QString& nativePath, const ExcelSheet& sheet, QString& error) const;
     // Reads the cell texts of every sheet of an .xlsx file; numbers come back as numbers.
     static bool LoadXlsx(const QString& nativePath, ExcelWorkbook& book, QString& error);

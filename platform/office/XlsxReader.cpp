@@ -7,6 +7,8 @@
 
 #include <unzip.h>
 
+#include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 
@@ -67,6 +69,11 @@ QString XmlError(const QString& part, const QXmlStreamReader& xml)
 {
     return QStringLiteral("the workbook part %1 is not well-formed XML (line %2: %3)").arg(part).arg(xml.lineNumber()).arg(xml.errorString());
 }
+
+// A range's first and last rows and columns, 0-based.
+struct RangeBounds {
+    int firstRow, firstColumn, lastRow, lastColumn;
+};
 
 struct SheetRef {
     QString name;
@@ -247,37 +254,52 @@ bool OpenWorkbook(const QString& nativePath, Opened& book, QString& error)
 
 // The cells of the range as the range gives them (invariant 5): the first row names the
 // columns, which run to the last column holding a cell; the rows run to the last row holding
-// a cell, each to its own last cell. Only the cells inside the range are looked at.
-void FillRange(const SheetCells& cells, int firstRow, int firstColumn, int lastRow, int lastColumn, WorkbookRange& range)
+// a cell, each to its own last cell. Only the cells inside the range are looked at, and what
+// they would lay out is counted before anything is made: more than kMaxGridCells is refused
+// with an error naming the range.
+bool FillRange(const SheetCells& cells, const QString& name, const RangeBounds& a, WorkbookRange& range, QString& error)
 {
-    const auto inside = [&](const std::pair<int, int>& at) { return at.second >= firstColumn && at.second <= lastColumn; };
-    const auto begin = cells.lower_bound({firstRow, firstColumn});
-    const auto end = cells.upper_bound({lastRow, lastColumn});
+    const auto inside = [&](const std::pair<int, int>& at) { return at.second >= a.firstColumn && at.second <= a.lastColumn; };
+    const auto begin = cells.lower_bound({a.firstRow, a.firstColumn});
+    const auto end = cells.upper_bound({a.lastRow, a.lastColumn});
     int usedRow = -1, usedColumn = -1;
-    for (auto it = begin; it != end; ++it) {
-        if (!inside(it->first))
-            continue;
-        usedRow = std::max(usedRow, it->first.first);
-        usedColumn = std::max(usedColumn, it->first.second);
-    }
-    if (usedRow < 0)
-        return;
-    for (int c = firstColumn; c <= usedColumn; ++c)
-        range.columns << QString();
-    range.rows.resize(static_cast<size_t>(usedRow - firstRow));
+    qint64 laidOut = 0;   // the cells of the rows after the first, each to its last cell
     for (auto it = begin; it != end; ++it) {
         if (!inside(it->first))
             continue;
         const auto [row, column] = it->first;
-        if (row == firstRow) {
-            range.columns[column - firstColumn] = it->second;
+        const auto next = std::next(it);
+        const bool lastOfRow = next == end || next->first.first != row || !inside(next->first);
+        if (row > a.firstRow && lastOfRow)
+            laidOut += column - a.firstColumn + 1;
+        usedRow = std::max(usedRow, row);
+        usedColumn = std::max(usedColumn, column);
+    }
+    if (usedRow < 0)
+        return true;
+    laidOut += usedColumn - a.firstColumn + 1;
+    if (laidOut > kMaxGridCells) {
+        error = QStringLiteral("the workbook's range %1 is too large: its rows would hold %2 cells, more than %3")
+                    .arg(name).arg(laidOut).arg(kMaxGridCells);
+        return false;
+    }
+    for (int c = a.firstColumn; c <= usedColumn; ++c)
+        range.columns << QString();
+    range.rows.resize(static_cast<size_t>(usedRow - a.firstRow));
+    for (auto it = begin; it != end; ++it) {
+        if (!inside(it->first))
+            continue;
+        const auto [row, column] = it->first;
+        if (row == a.firstRow) {
+            range.columns[column - a.firstColumn] = it->second;
             continue;
         }
-        QStringList& cellsOfRow = range.rows[static_cast<size_t>(row - firstRow - 1)];
-        while (cellsOfRow.size() < column - firstColumn)
+        QStringList& cellsOfRow = range.rows[static_cast<size_t>(row - a.firstRow - 1)];
+        while (cellsOfRow.size() < column - a.firstColumn)
             cellsOfRow << QString();
         cellsOfRow << it->second;
     }
+    return true;
 }
 
 bool ReadSheetOf(Opened& book, int sheet, SheetCells& cells, QString& error)
@@ -351,8 +373,7 @@ bool ReadNamedRange(const QString& nativePath, const QString& name, WorkbookRang
     SheetCells cells;
     if (!ReadSheetOf(book, sheet, cells, error))
         return false;
-    FillRange(cells, firstRow, firstColumn, lastRow, lastColumn, range);
-    return true;
+    return FillRange(cells, name, {firstRow, firstColumn, lastRow, lastColumn}, range, error);
 }
 
 bool ReadSheet(const QString& nativePath, int sheet, SheetCells& cells, QString& error)

@@ -13,7 +13,9 @@
 //  5. A sheet is held as the cells it has (sparse), never as a grid of its used area. A named
 //     range ends at the last row and the last column that hold a cell inside it, and each of
 //     its rows at its own last cell, so a range over the whole sheet (A1:XFD1048576) costs
-//     what the cells in it cost.
+//     what the cells in it cost. The cells a range or a grid would lay out (the empty ones
+//     before a row's last cell included) are counted first: more than kMaxGridCells is an
+//     error naming the range or the sheet, so rows of far cells cannot blow memory up.
 #pragma once
 
 #include <QtCore/QString>
@@ -28,8 +30,10 @@ namespace tv::office {
 constexpr int kMaxSheetRows = 1048576;
 constexpr int kMaxSheetColumns = 16384;
 constexpr qint64 kMaxPartBytes = 64 * 1024 * 1024;
-// The most cells ReadSheetCells lays out as a grid.
-constexpr qint64 kMaxGridCells = 1 << 20;
+// The most cells a named range (rows to their last cells) or a grid (ReadSheetCells) lays out:
+// more than the real cells of a sheet part within kMaxPartBytes (each takes 22 bytes at
+// least), so only the empty cells before far ones can reach it, about 100 MB of them.
+constexpr qint64 kMaxGridCells = 1 << 22;
 
 struct WorkbookRange {
     QStringList columns;                  // the names in the range's first row
@@ -46,7 +50,8 @@ using SheetCells = std::map<std::pair<int, int>, QString>;
 bool ParseCellName(const QString& name, int& row, int& column);
 
 // Reads the named range `name` (any case) of the workbook at the native path `nativePath`.
-// False with `error` set on any failure (see invariant 1).
+// False with `error` set on any failure (see invariant 1), also when the range would lay out
+// more than kMaxGridCells cells (invariant 5; the error names the range).
 bool ReadNamedRange(const QString& nativePath, const QString& name, WorkbookRange& range, QString& error);
 // Reads the cells of the workbook's sheet number `sheet` (0 = first). False with `error` set
 // on any failure.

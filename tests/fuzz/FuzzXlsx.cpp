@@ -3,7 +3,8 @@
 // workbook part, the first sheet, the shared strings and a second sheet, between NUL bytes.
 // Every reader runs: the sheet names, the range IMPORT (or a range the leading byte names),
 // each sheet's cells and one raw part. A failed read returns nothing; a range's rows are at
-// most as wide as its columns (each ends at its own last cell).
+// most as wide as its columns (each ends at its own last cell), and a range lays out at most
+// kMaxGridCells cells.
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "platform/office/XlsxReader.h"
@@ -28,9 +29,13 @@ void CheckRange(const QString& native, const QString& name)
         FuzzCheck(!error.isEmpty(), "xlsx", QStringLiteral("a failed range read without an error text"));
         return;
     }
-    for (const QStringList& row : range.rows)
+    qint64 laidOut = range.columns.size();
+    for (const QStringList& row : range.rows) {
         FuzzCheck(row.size() <= range.columns.size(), "xlsx",
                   QStringLiteral("range %1: a row of %2 cells under %3 columns").arg(name).arg(row.size()).arg(range.columns.size()));
+        laidOut += row.size();
+    }
+    FuzzCheck(laidOut <= tv::office::kMaxGridCells, "xlsx", QStringLiteral("range %1 laid out %2 cells").arg(name).arg(laidOut));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "platform/office/ExcelServer.h"
 #include "platform/office/ExcelWorkbook.h"
 #include "platform/office/XlsxReader.h"
+#include "platform/office/tests/ExcelTestSupport.h"
 #include "platform/win32/CodePage.h"
 #include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
@@ -23,46 +24,8 @@ namespace {
 
 using tv::office::ExcelArea;
 
-// The first worksheet of a new workbook in a new Excel.
-struct NewExcel {
-    NewExcel()
-    {
-        EXPECT_TRUE(app.CreateDispatch(_T("Excel.Application")));
-        COleDispatchDriver books(app.GetObject(QStringLiteral("Workbooks")));
-        book.AttachDispatch(books.GetObject(QStringLiteral("Add")));
-        COleDispatchDriver sheets(book.GetObject(QStringLiteral("Sheets")));
-        sheet.AttachDispatch(sheets.GetObject(QStringLiteral("Item"), {_variant_t(1L)}));
-    }
-    ~NewExcel()
-    {
-        try {
-            app.Call(QStringLiteral("Quit"));
-        } catch (CException* e) {
-            e->Delete();   // quit by the test already
-        }
-    }
-    COleDispatchDriver Range(const char* area) const
-    {
-        return COleDispatchDriver(sheet.GetObject(QStringLiteral("Range"), {_variant_t(area)}));
-    }
-    COleDispatchDriver app, book, sheet;
-};
-
-HRESULT ErrorOf(const std::function<void()>& call)
-{
-    try {
-        call();
-    } catch (COleDispatchException* e) {
-        const HRESULT hr = e->m_scError;   // the object's own error and its code
-        e->Delete();
-        return hr;
-    } catch (COleException* e) {
-        const HRESULT hr = e->m_sc;
-        e->Delete();
-        return hr;
-    }
-    return S_OK;
-}
+using tv::test::ErrorOf;
+using tv::test::NewExcel;
 
 } // namespace
 
@@ -139,10 +102,11 @@ TEST(ExcelServer, MembersRefuseBadValuesAndAQuitExcelIsGone)
     EXPECT_EQ(ErrorOf([&] { a1.SetProperty(QStringLiteral("ColumnWidth"), _variant_t(300.0)); }), E_FAIL);
     EXPECT_EQ(ErrorOf([&] { xl.sheet.GetObject(QStringLiteral("Range"), {_variant_t("A0")}); }), E_FAIL);
     EXPECT_EQ(ErrorOf([&] { xl.sheet.SetProperty(QStringLiteral("Name"), _variant_t("a/b")); }), E_FAIL);
-    // A text beginning with "=" is a formula, as Excel reads it.
+    // A text beginning with "=" is a formula, as Excel reads it: Formula gives its text and
+    // Value its result.
     a1.SetProperty(QStringLiteral("Value"), _variant_t("=B1+1"));
     EXPECT_EQ(a1.GetProperty(QStringLiteral("Formula")).BstrText(), QStringLiteral("=B1+1"));
-    EXPECT_TRUE(a1.GetProperty(QStringLiteral("Value")).IsNullOrEmpty());
+    EXPECT_EQ(a1.GetProperty(QStringLiteral("Value")), _variant_t(1.0));
 
     xl.app.Call(QStringLiteral("Quit"));
     EXPECT_EQ(ErrorOf([&] { a1.GetProperty(QStringLiteral("Value")); }), RPC_E_DISCONNECTED);
@@ -197,6 +161,7 @@ TEST_P(ExcelQueryTable, FillsTheSheetFromSqlAndNamesAnUnknownProvider)
     Exec(QStringLiteral("INSERT INTO ITEMS VALUES ('Α1', 12.5)"));
     Exec(QStringLiteral("INSERT INTO ITEMS VALUES ('Β2', 3)"));
     NewExcel xl;
+    xl.Range("B3").SetProperty(QStringLiteral("Formula"), _variant_t("=1+1"));   // replaced by the rows
     COleDispatchDriver tables(xl.sheet.GetObject(QStringLiteral("QueryTables")));
     const _variant_t destination(xl.Range("B2").m_lpDispatch);
     COleDispatchDriver table(tables.GetObject(QStringLiteral("Add"), {_variant_t(QStringLiteral("OLEDB;") + ConnectionString()), destination,

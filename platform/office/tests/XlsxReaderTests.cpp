@@ -7,7 +7,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+
+#include <xlsxwriter.h>
 
 namespace {
 
@@ -86,6 +89,34 @@ TEST(XlsxReader, SheetsStaySparseAndRangesEndAtTheirLastCell)
     EXPECT_EQ(QStringList({"CODE", "NAME", ""}), range.columns);
     const std::vector<QStringList> expected{{"K1"}, {"", "", "x"}};
     EXPECT_EQ(expected, range.rows);
+}
+
+// A small workbook whose range IMPORT is the whole sheet while each of its 6,000 rows holds one
+// cell in the last column: the range would lay out about a hundred million cells, so it is
+// refused by name before any is made; the sheet itself is read as its 6,000 cells.
+TEST(XlsxReader, ARangeOfFarCellsIsRefusedNotLaidOut)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("far.xlsx"));
+    constexpr int kRows = 6000;
+    lxw_workbook* book = workbook_new(QFile::encodeName(path).constData());
+    ASSERT_NE(book, nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(book, "Φύλλο1");
+    for (lxw_row_t r = 0; r < kRows; ++r)
+        worksheet_write_string(sheet, r, tv::office::kMaxSheetColumns - 1, "x", nullptr);
+    workbook_define_name(book, "IMPORT", "=Φύλλο1!$A$1:$XFD$1048576");
+    ASSERT_EQ(workbook_close(book), LXW_NO_ERROR);
+    ASSERT_LT(QFileInfo(path).size(), 64 * 1024);
+
+    tv::office::WorkbookRange range;
+    QString error;
+    EXPECT_FALSE(tv::office::ReadNamedRange(path, QStringLiteral("IMPORT"), range, error));
+    EXPECT_TRUE(error.contains(QStringLiteral("IMPORT")) && error.contains(QStringLiteral("too large"))) << error.toStdString();
+    EXPECT_TRUE(range.columns.isEmpty() && range.rows.empty());
+
+    tv::office::SheetCells cells;
+    ASSERT_TRUE(tv::office::ReadSheet(path, 0, cells, error)) << error.toStdString();
+    EXPECT_EQ(cells.size(), static_cast<size_t>(kRows));
 }
 
 TEST(XlsxReader, DamagedOrForeignFilesAreErrors)

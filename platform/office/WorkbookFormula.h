@@ -1,0 +1,57 @@
+// The results of a workbook's formulas, as Excel computes them.
+//
+//  1. A formula is read as Range.Formula takes it: English function names, ',' between
+//     arguments, '.' in numbers, A1 references.
+//  2. Computed are: numbers, texts in double quotes, TRUE and FALSE; references to a cell or a
+//     range of the formula's own sheet or of another one ("B2", "$B$2", "B2:C9", "A:C",
+//     "Φύλλο2!A1", "'My sheet'!A1:B3"); the operators + - * / ^ & = <> < > <= >=, unary - and +,
+//     % and parentheses, with Excel's precedence (the sign before %, % before ^, ^ before * and
+//     /, those before + and -, then &, then the comparisons; each from the left); and the
+//     functions SUM, AVERAGE, MIN, MAX, COUNT, ROUND and IF. Any other formula (another
+//     function, a name, a malformed text, one longer than Excel's 8,192 characters or nested
+//     deeper than kMaxNesting) is kept as written and has no value, and neither has a formula
+//     that reads such a cell.
+//  3. Errors are values, as in Excel: #DIV/0!, #VALUE! (a text where a number is needed),
+//     #REF! (a sheet that does not exist), #NUM! (a result that is no finite number); they pass
+//     through the operators and functions that meet them, the first one met winning. Texts
+//     meet numbers in the user's locale (UserLocale): "a"&0.5 is "a0,5" in a Greek Excel.
+//  4. Cells whose formulas read each other in a circle (a circular reference) have the value
+//     0, as in Excel with iteration off; a formula that merely reads such a cell goes on with
+//     that 0.
+//  5. Results are worked out when they are asked for, from the cells as they are at that
+//     moment, so they are never stale; an object keeps the results it worked out and is made
+//     anew after the cells change. The formulas a result needs are worked out before it, in
+//     an order found without recursion (strongly connected components, Tarjan's algorithm on
+//     an explicit stack), so a chain of formulas of any length keeps the stack flat.
+#pragma once
+
+#include "platform/ado/Variant.h"
+
+#include <memory>
+
+namespace tv::office {
+
+class ExcelSheet;
+class ExcelWorkbook;
+
+// The deepest nesting of parentheses, function calls and signs a computed formula may have.
+constexpr int kMaxNesting = 64;
+
+class FormulaResults {
+public:
+    explicit FormulaResults(const ExcelWorkbook& book);
+    ~FormulaResults();
+    FormulaResults(const FormulaResults&) = delete;
+    FormulaResults& operator=(const FormulaResults&) = delete;
+
+    // The value of the cell of `sheet` (a sheet of the workbook): its own value, or its
+    // formula's result (VT_R8, VT_BSTR, VT_BOOL, or VT_ERROR as ErrorValue makes it); empty
+    // for a cell that does not exist and for a formula that is not computed (invariant 2).
+    _variant_t Value(const ExcelSheet& sheet, int row, int column);
+
+private:
+    class Engine;
+    std::unique_ptr<Engine> m_engine;
+};
+
+} // namespace tv::office

@@ -1,0 +1,278 @@
+// Formula cells of our Excel server: Range.Value gives a formula's result and Range.Formula its
+// text; results follow the cells they read; the .xlsx keeps each result beside its formula for
+// readers that do not recalculate (python3-openpyxl); comma-separated output writes every cell
+// as the workbook shows it (read back with iconv), through the number formats shown last.
+#include "platform/office/NumberFormat.h"
+#include "platform/office/tests/ExcelTestSupport.h"
+#include "platform/win32/Locale.h"
+#include "platform/win32/Path.h"
+#include "tests/support/TempDrives.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using tv::test::NewExcel;
+
+// A cell value as a short text: numbers as they are, texts in quotes, TRUE/FALSE, Excel's error
+// names, and "" for an empty value.
+QString Shown(const _variant_t& v)
+{
+    switch (v.vt) {
+    case VT_R8: return QString::number(v.dblVal, 'g', 15);
+    case VT_BSTR: return u'\'' + v.BstrText() + u'\'';
+    case VT_BOOL: return v.boolVal ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+    case VT_ERROR:
+        switch (static_cast<unsigned>(v.scode)) {
+        case 0x800A07D7u: return QStringLiteral("#DIV/0!");
+        case 0x800A07DFu: return QStringLiteral("#VALUE!");
+        case 0x800A07E7u: return QStringLiteral("#REF!");
+        case 0x800A07F4u: return QStringLiteral("#NUM!");
+        default: return QStringLiteral("error %1").arg(static_cast<unsigned>(v.scode), 0, 16);
+        }
+    case VT_EMPTY: return QString();
+    default: return QStringLiteral("type %1").arg(v.vt);
+    }
+}
+
+void Put(const COleDispatchDriver& range, const QString& property, const _variant_t& value)
+{
+    range.SetProperty(property, value);
+}
+
+QString ValueOf(const NewExcel& xl, const QString& cell)
+{
+    return Shown(xl.Range(cell).GetProperty(QStringLiteral("Value")));
+}
+
+struct FormulaCase {
+    const char* formula;
+    const char* value;   // as Shown writes it
+};
+
+// B2 1234.5, B3 0.5, B4 a text, B5 empty; Φύλλο2!A1 10 and A2 =A1*2.
+const FormulaCase kFormulas[] = {
+    {"=SUM(B2:B3)", "1235"},
+    {"=B2+B3*2", "1235.5"},
+    {"=(B2+B3)*2", "2470"},
+    {"=10-4-3", "3"},
+    {"=10/4*2", "5"},
+    {"=-B3^2", "0.25"},                 // the sign binds before the power
+    {"=2^3^2", "64"},                   // powers from the left
+    {"=$B$2-B$3", "1234"},
+    {"=B5+1", "1"},                     // an empty cell counts 0
+    {"=50%*B2", "617.25"},
+    {"=\"Σύνολο \"&B3", "'Σύνολο 0,5'"},  // a number joins a text as a Greek Excel shows it
+    {"=B3<B2", "TRUE"},
+    {"=B2<>1234.5", "FALSE"},
+    {"=B4=\"ΑΣΠΙΡΊΝΗ\"", "TRUE"},       // texts compare without regard to case
+    {"=AVERAGE(B2:B5)", "617.5"},       // texts and empty cells of a range do not count
+    {"=MIN(B2:B5,7)", "0.5"},
+    {"=MAX(B2:B3)", "1234.5"},
+    {"=COUNT(B2:B5)", "2"},
+    {"=COUNT(B2:B5,\"3\",TRUE,\"x\")", "4"},
+    {"=ROUND(2.675,2)", "2.68"},        // as Excel rounds, on the decimal digits
+    {"=ROUND(-1234.5,0)", "-1235"},
+    {"=ROUND(1234.5,-2)", "1200"},
+    {"=IF(B3>1,\"μεγάλο\",\"μικρό\")", "'μικρό'"},
+    {"=IF(B5,1)", "FALSE"},
+    {"=IF(B3>1,B2/0,B3)", "0.5"},       // the branch not taken is not computed
+    {"=SUM(Φύλλο2!A1:A2)", "30"},
+    {"='Φύλλο2'!A2+1", "21"},
+    {"=B2/0", "#DIV/0!"},
+    {"=B2/B5", "#DIV/0!"},
+    {"=B4*2", "#VALUE!"},
+    {"=SUM(B2,\"x\")", "#VALUE!"},
+    {"=AVERAGE(B5:B6)", "#DIV/0!"},
+    {"=B2/0+B4*2", "#DIV/0!"},          // the first error met
+    {"=SUM(C2:C3)", "#VALUE!"},         // errors of the cells a range holds pass on (C3 is =B4*2 below)
+    {"=Κανένα!A1", "#REF!"},
+    {"=10^400", "#NUM!"},
+    // kept, without a value
+    {"=VLOOKUP(1,B2:B3,1)", ""},
+    {"=SUM(B2:B3", ""},
+    {"=B2+", ""},
+    {"=ΟΝΟΜΑ", ""},
+    {"=B2:B3", ""},
+    {"=D2+1", ""},                      // it reads a cell without a value
+};
+
+TEST(ExcelFormulas, CellsHoldTheResultsOfTheirFormulas)
+{
+    const tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    NewExcel xl;
+    Put(xl.Range(QStringLiteral("B2")), QStringLiteral("Value"), _variant_t(1234.5));
+    Put(xl.Range(QStringLiteral("B3")), QStringLiteral("Value"), _variant_t(0.5));
+    Put(xl.Range(QStringLiteral("B4")), QStringLiteral("Value"), _variant_t("ασπιρίνη"));
+    Put(xl.Range(QStringLiteral("C2")), QStringLiteral("Formula"), _variant_t("=B2"));
+    Put(xl.Range(QStringLiteral("C3")), QStringLiteral("Formula"), _variant_t("=B4*2"));
+    Put(xl.Range(QStringLiteral("D2")), QStringLiteral("Formula"), _variant_t("=HLOOKUP(1,B2:B3,1)"));
+    const COleDispatchDriver second = xl.Sheet(2);
+    Put(NewExcel::Range(second, QStringLiteral("A1")), QStringLiteral("Value"), _variant_t(10.0));
+    Put(NewExcel::Range(second, QStringLiteral("A2")), QStringLiteral("Formula"), _variant_t("=A1*2"));
+
+    int row = 1;
+    for (const FormulaCase& c : kFormulas) {
+        const QString cell = QStringLiteral("F%1").arg(row++);
+        Put(xl.Range(cell), QStringLiteral("Formula"), _variant_t(c.formula));
+        EXPECT_EQ(ValueOf(xl, cell).toStdString(), c.value) << c.formula;
+        EXPECT_EQ(xl.Range(cell).GetProperty(QStringLiteral("Formula")).BstrText().toStdString(), c.formula);
+    }
+
+    // A result follows the cells it reads, through other formulas and other sheets.
+    Put(xl.Range(QStringLiteral("G1")), QStringLiteral("Formula"), _variant_t("=F1*2+Φύλλο2!A2"));
+    EXPECT_EQ(ValueOf(xl, QStringLiteral("G1")), QStringLiteral("2490"));
+    Put(xl.Range(QStringLiteral("B3")), QStringLiteral("Value"), _variant_t(1.5));
+    Put(NewExcel::Range(second, QStringLiteral("A1")), QStringLiteral("Value"), _variant_t(1.0));
+    EXPECT_EQ(ValueOf(xl, QStringLiteral("F1")), QStringLiteral("1236"));
+    EXPECT_EQ(ValueOf(xl, QStringLiteral("G1")), QStringLiteral("2474"));
+    // A value written over a formula replaces it.
+    Put(xl.Range(QStringLiteral("F1")), QStringLiteral("Value"), _variant_t(1.0));
+    EXPECT_EQ(ValueOf(xl, QStringLiteral("G1")), QStringLiteral("4"));
+}
+
+TEST(ExcelFormulas, CircularReferencesAndLongChainsEndWithAValue)
+{
+    NewExcel xl;
+    // A circle gives 0 in each of its cells, as Excel without iteration; a cell that only reads
+    // the circle goes on with that 0.
+    const std::pair<const char*, const char*> cells[] = {
+        {"A1", "=B1+1"}, {"B1", "=A1+1"}, {"C1", "=A1+5"}, {"D1", "=D1"}, {"E1", "=SUM(E1:E3)"}, {"E2", "=IF(E1>0,1,2)"}};
+    for (const auto& [cell, formula] : cells)
+        Put(xl.Range(QString::fromLatin1(cell)), QStringLiteral("Formula"), _variant_t(formula));
+    for (const auto& [cell, value] : {std::pair{"A1", "0"}, {"B1", "0"}, {"C1", "5"}, {"D1", "0"}, {"E1", "0"}, {"E2", "0"}})
+        EXPECT_EQ(ValueOf(xl, QString::fromLatin1(cell)).toStdString(), value) << cell;
+
+    // Each cell reads the one below: twenty thousand formulas deep.
+    constexpr int kRows = 20000;
+    const COleDispatchDriver third = xl.Sheet(3);
+    for (int r = 1; r <= kRows; ++r)
+        Put(NewExcel::Range(third, QStringLiteral("A%1").arg(r)), QStringLiteral("Formula"), _variant_t(QStringLiteral("=A%1+1").arg(r + 1)));
+    EXPECT_EQ(Shown(NewExcel::Range(third, QStringLiteral("A1")).GetProperty(QStringLiteral("Value"))), QString::number(kRows));
+}
+
+TEST(ExcelFormulas, TheWorkbookFileKeepsEachResultBesideItsFormula)
+{
+    tv::test::TempDrives drives;
+    drives.MapDrive(u'C');
+    NewExcel xl;
+    Put(xl.Range(QStringLiteral("B2")), QStringLiteral("Value"), _variant_t(1234.5));
+    Put(xl.Range(QStringLiteral("B3")), QStringLiteral("Value"), _variant_t(0.5));
+    const std::pair<const char*, const char*> formulas[] = {
+        {"B4", "=SUM(B2:B3)"}, {"C1", "=IF(B3<1,\"μικρό\",\"μεγάλο\")"}, {"C2", "=B2/0"}, {"C3", "=B2>B3"}, {"C4", "=VLOOKUP(1,B2:B3,1)"}};
+    for (const auto& [cell, formula] : formulas)
+        Put(xl.Range(QString::fromLatin1(cell)), QStringLiteral("Formula"), _variant_t(formula));
+    xl.book.Call(QStringLiteral("SaveAs"), {_variant_t("C:\\Out\\sums.xlsx")});
+
+    QJsonObject book;
+    ASSERT_TRUE(tv::test::ReadWithOpenpyxl(tv::NativePath(QStringLiteral("C:\\Out\\sums.xlsx")), book));
+    const QJsonObject sheet = book.value(QStringLiteral("Φύλλο1")).toObject();
+    const auto value = [&](const char* cell) { return sheet.value(QLatin1String(cell)).toObject().value(QStringLiteral("value")); };
+    EXPECT_EQ(value("B4").toDouble(), 1235.0);
+    EXPECT_EQ(value("C1").toString(), QStringLiteral("μικρό"));
+    EXPECT_EQ(value("C2").toString(), QStringLiteral("#DIV/0!"));
+    EXPECT_EQ(value("C3").toVariant().toString(), QStringLiteral("TRUE"));
+    // A formula outside what the workbook computes is kept, without a value.
+    EXPECT_TRUE(value("C4").isNull() || value("C4").toString().isEmpty()) << value("C4").toVariant().toString().toStdString();
+    for (const auto& [cell, formula] : formulas)
+        EXPECT_EQ(sheet.value(QLatin1String(cell)).toObject().value(QStringLiteral("formula")).toString(), QString::fromUtf8(formula)) << cell;
+}
+
+TEST(ExcelFormulas, CommaSeparatedTextWritesEachCellAsTheWorkbookShowsIt)
+{
+    tv::test::TempDrives drives;
+    drives.MapDrive(u'C');
+    NewExcel xl;
+    // Number formats as the system writes them, in a Greek Excel's form.
+    const struct {
+        const char* cell;
+        _variant_t value;
+        const char* format;
+    } cells[] = {
+        {"A1", _variant_t(46477.0, VT_DATE), nullptr},          // 31/03/2027
+        {"B1", _variant_t(1234.5), "#.##0,00"},
+        {"C1", _variant_t("=B1*2"), "#.##0,00"},
+        {"D1", _variant_t(-1234.5), "#.##0,00"},
+        {"E1", _variant_t(0.125), "0,0%"},
+        {"F1", _variant_t(1234.5), nullptr},
+        {"G1", _variant_t("Αθήνα, Κέντρο"), nullptr},
+        {"H1", _variant_t("=B1/0"), nullptr},
+        {"I1", _variant_t("=VLOOKUP(1,B1:B2,1)"), nullptr},
+        {"J1", _variant_t("=ΚΩΔ-1"), "@"},                     // a text cell keeps a leading "=" as text
+        {"K1", _variant_t(1234.5), "###0"},
+        {"L1", _variant_t(7.0), "0\" τεμ.\""},
+        {"M1", _variant_t(46477.5), "dd/mm/yyyy hh:mm"},
+    };
+    for (const auto& c : cells) {
+        const COleDispatchDriver range = xl.Range(QString::fromLatin1(c.cell));
+        if (c.format)
+            Put(range, QStringLiteral("NumberFormat"), _variant_t(c.format));
+        Put(range, QStringLiteral("Value"), c.value);
+    }
+    EXPECT_EQ(ValueOf(xl, QStringLiteral("J1")), QStringLiteral("'=ΚΩΔ-1'"));
+    xl.book.Call(QStringLiteral("SaveAs"), {_variant_t("C:\\shown.csv"), _variant_t(6L)});
+    QString text;
+    ASSERT_TRUE(tv::test::ReadWithIconv(tv::NativePath(QStringLiteral("C:\\shown.csv")), text));
+    EXPECT_EQ(text.toStdString(), "31/03/2027,\"1,234.50\",\"2,469.00\",\"-1,234.50\",12.5%,1234.5,\"Αθήνα, Κέντρο\",#DIV/0!,,=ΚΩΔ-1,1235,7 τεμ.,"
+                                  "31/03/2027 12:00\r\n");
+}
+
+// The text of a value under a number format, in the form Excel's CSV uses (US English) and in
+// a Greek Excel's.
+TEST(ExcelNumberFormat, ValuesShowAsTheirFormatSays)
+{
+    const struct {
+        _variant_t value;
+        const char* format;
+        const char* us;
+        const char* greek;
+    } cases[] = {
+        {_variant_t(1234.5), "", "1234.5", "1234,5"},
+        {_variant_t(-0.1 - 0.2), "General", "-0.3", "-0,3"},
+        {_variant_t(1e20), "", "1E+20", "1E+20"},
+        {_variant_t(1234.5), "#,##0.00", "1,234.50", "1.234,50"},
+        {_variant_t(-1234567.891), "#,##0.00", "-1,234,567.89", "-1.234.567,89"},
+        {_variant_t(2.675), "0.00", "2.68", "2,68"},
+        {_variant_t(-0.001), "0.00", "0.00", "0,00"},
+        {_variant_t(0.5), "#,##0", "1", "1"},
+        {_variant_t(0.25), "#.##", ".25", ",25"},
+        {_variant_t(5.0), "#.##", "5.", "5,"},
+        {_variant_t(1.5), "0.0#", "1.5", "1,5"},
+        {_variant_t(0.0), "#,###", "", ""},
+        {_variant_t(12.0), "0,000", "0,012", "0.012"},
+        {_variant_t(12345.0), "000-000", "012-345", "012-345"},
+        {_variant_t(1234567.0), "#,##0,", "1,235", "1.235"},
+        {_variant_t(0.125), "0.0%", "12.5%", "12,5%"},
+        {_variant_t(1234.5), "0.00E+00", "1.23E+03", "1,23E+03"},
+        {_variant_t(0.000123), "0.0E+0", "1.2E-4", "1,2E-4"},
+        {_variant_t(-1234.0), "#,##0;(#,##0)", "(1,234)", "(1.234)"},
+        {_variant_t(0.0), "0.00;-0.00;\"μηδέν\"", "μηδέν", "μηδέν"},
+        {_variant_t(3.0), "[Red]0.0_);(0.0)", "3.0 ", "3,0 "},
+        {_variant_t(7.0), "0 \"τεμ.\"", "7 τεμ.", "7 τεμ."},
+        {_variant_t(1234.5), "@", "1234.5", "1234,5"},
+        {_variant_t("Κ1"), "\"Κωδ. \"@", "Κωδ. Κ1", "Κωδ. Κ1"},
+        {_variant_t("Κ1"), "0.00", "Κ1", "Κ1"},
+        {_variant_t(46477.0, VT_DATE), "dd/mm/yyyy", "31/03/2027", "31/03/2027"},
+        {_variant_t(46477.75), "d/m/yy h:mm AM/PM", "31/3/27 6:00 PM", "31/3/27 6:00 μμ"},
+        {_variant_t(46477.0), "dddd d mmmm yyyy", "Wednesday 31 March 2027", "Τετάρτη 31 Μάρτιος 2027"},
+        {_variant_t(46477.0), "ddd mmm", "Wed Mar", "Τετ Μαρ"},
+        {_variant_t(0.5 + 61.0 / 86400), "hh:mm:ss", "12:01:01", "12:01:01"},
+        {_variant_t(-1.0), "dd/mm/yyyy", "########", "########"},
+        {_variant_t(true), "0.00", "TRUE", "TRUE"},
+        {tv::office::ErrorValue(tv::office::CellError::Div0), "0.00", "#DIV/0!", "#DIV/0!"},
+        {_variant_t(), "0.00", "", ""},
+    };
+    for (const auto& c : cases) {
+        const QString format = QString::fromUtf8(c.format);
+        EXPECT_EQ(tv::office::ShowValue(c.value, format, tv::EnglishUsWindowsProfile()).toStdString(), c.us) << c.format;
+        EXPECT_EQ(tv::office::ShowValue(c.value, format, tv::GreekWindowsProfile()).toStdString(), c.greek) << c.format;
+    }
+    // The local form the system writes is the invariant form with the separators exchanged.
+    EXPECT_EQ(tv::office::InvariantNumberFormat(QStringLiteral("#.##0,00\\.\"a,b\"")), QStringLiteral("#,##0.00\\.\"a,b\""));
+    EXPECT_EQ(tv::office::RoundDecimal(1.005, 2), 1.01);
+    EXPECT_EQ(tv::office::RoundDecimal(-2.5, 0), -3.0);
+    EXPECT_EQ(tv::office::RoundDecimal(0.0004, 3), 0.0);
+    EXPECT_EQ(tv::office::RoundDecimal(999.96, 1), 1000.0);
+}
+
+} // namespace
