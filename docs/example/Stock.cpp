@@ -69,6 +69,13 @@ bool OpenOrCreate(CADODatabase& db, const CString& connection)
     }
     if (!db.Open(connection) || !db.Execute(CString(kCreateItems)) || !db.Execute(CString(kFillItems))) {
         Print("database", CString("cannot be filled: ") + db.GetErrorDescription());
+        // A database half made would be opened as it is next time: it goes, to be made again.
+        db.Close();
+        try {
+            tv::ado::DropDatabase(tv::ado::ConnectionString(connection.qt()));
+        } catch (const _com_error&) {
+            // what is left, if anything, is reported by the next start
+        }
         return false;
     }
     Print("database", CString("made"));
