@@ -6,7 +6,12 @@
 #                                           that TVFrameLib loads by that name from its own folder)
 #   <bindir>/tvrc                           the resource compiler
 #   <includedir>/TVSuite/platform/..., <includedir>/TVSuite/tvframelib/...   the public headers,
-#                                           included as "platform/mfc/String.h" and so on
+#                                           included as "platform/mfc/String.h" and so on; each
+#                                           compiles on its own. The headers that say they are
+#                                           internal to the library (TV_INTERNAL_HEADERS, set in
+#                                           the top CMakeLists.txt) are not installed.
+#   <docdir>/GUIDE.md, <docdir>/example/    the guide to writing a program on the library and
+#                                           its example program (docs/ in the source tree)
 #   <libdir>/cmake/TVSuite/                 TVSuiteConfig.cmake: imported targets TVSuite::TVPlatform,
 #                                           TVSuite::TVFrameLib and TVSuite::tvrc, the dependencies
 #                                           found again, and tv_add_resources (cmake/TVResources.cmake)
@@ -42,12 +47,21 @@ install(TARGETS TVPlatform TVFrameLib tvrc EXPORT TVSuiteTargets
         RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS TVRes LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+set(_tv_internal_excludes)
+foreach(_header ${TV_INTERNAL_HEADERS})
+  string(REPLACE "." "\\." _pattern "/${_header}$")
+  list(APPEND _tv_internal_excludes REGEX "${_pattern}" EXCLUDE)
+endforeach()
 foreach(_top platform tvframelib)
   install(DIRECTORY ${PROJECT_SOURCE_DIR}/${_top}/ DESTINATION ${TV_INSTALL_INCLUDEDIR}/${_top}
           FILES_MATCHING PATTERN "*.h"
           PATTERN "tests" EXCLUDE
-          PATTERN "res" EXCLUDE)
+          PATTERN "res" EXCLUDE
+          ${_tv_internal_excludes})
 endforeach()
+
+install(FILES ${PROJECT_SOURCE_DIR}/docs/GUIDE.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/example/ DESTINATION ${CMAKE_INSTALL_DOCDIR}/example)
 
 install(EXPORT TVSuiteTargets NAMESPACE TVSuite:: DESTINATION ${_tv_package_dir})
 configure_package_config_file(${PROJECT_SOURCE_DIR}/cmake/TVSuiteConfig.cmake.in

@@ -15,8 +15,9 @@
 #include <functional>
 
 class CWnd;
-class QMenu;
 class QImage;
+class QMenu;
+class QWidget;
 
 constexpr UINT MF_INSERT = 0x0;
 constexpr UINT MF_CHANGE = 0x80;

@@ -16,6 +16,9 @@
 
 #include <vector>
 
+class QPoint;
+class QWidget;
+
 constexpr UINT TTN_FIRST = 0u - 520u;
 constexpr UINT TTN_GETDISPINFOA = TTN_FIRST - 0;
 constexpr UINT TTN_GETDISPINFOW = TTN_FIRST - 10;

@@ -168,10 +168,25 @@ private:
     size_t m_pos = 0;
     QString m_currentDir;
     std::map<QString, QString> m_tokenDirs;   // file -> directory (for icon paths)
+    // Where each string id and dialog key was defined: a second definition would silently
+    // replace the first, so it is refused.
+    std::map<UINT, Token> m_stringAt;
+    std::map<QString, Token> m_dialogAt;
+
+    static QString Where(const Token& at) { return QStringLiteral("%1(%2)").arg(QFileInfo(at.file).fileName()).arg(at.line); }
 
     [[noreturn]] void Fail(const Token& at, const QString& what) const
     {
-        throw ParseError{QStringLiteral("%1(%2): %3").arg(QFileInfo(at.file).fileName()).arg(at.line).arg(what)};
+        throw ParseError{QStringLiteral("%1: %2").arg(Where(at), what)};
+    }
+
+    // Records the definition of `key` at `at`; fails naming both places when it was defined before.
+    template <class Key>
+    void DefineOnce(std::map<Key, Token>& seen, const Key& key, const Token& at, const QString& what) const
+    {
+        const auto [first, inserted] = seen.emplace(key, at);
+        if (!inserted)
+            Fail(at, QStringLiteral("%1 is defined twice: at %2 and at %3").arg(what, Where(first->second), Where(at)));
     }
 
     // ---- preprocessing and tokens ------------------------------------------------------------
@@ -664,6 +679,7 @@ private:
         const QString key = ResourceKey(first);
         const QString t = type.text.toUpper();
         if (t == QLatin1String("DIALOG") || t == QLatin1String("DIALOGEX")) {
+            DefineOnce(m_dialogAt, key, first, QStringLiteral("dialog %1").arg(key));
             Dialog(key, t == QLatin1String("DIALOGEX"));
         } else if (t == QLatin1String("MENU") || t == QLatin1String("MENUEX")) {
             Menu(key, t == QLatin1String("MENUEX"));
@@ -731,7 +747,9 @@ private:
         SkipOptionsToBegin();
         ExpectBegin();
         while (!AtEnd()) {
+            const Token at = Peek();
             const UINT id = static_cast<UINT>(Number());
+            DefineOnce(m_stringAt, id, at, QStringLiteral("string %1").arg(id));
             Accept(',');
             const Token text = ExpectString();
             m_module.strings[id] = text.text;

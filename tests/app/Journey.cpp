@@ -15,8 +15,10 @@
 #include "tvframelib/params/GetPrmCtrl.h"
 #include "tvframelib/params/ParamsResource.h"
 
+#include "platform/mfc/Dialog.h"
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/Menu.h"
+#include "platform/mfc/ModalWait.h"
 #include "platform/mfc/TreeCtrl.h"
 #include "platform/win32/Path.h"
 
@@ -725,13 +727,20 @@ std::vector<Step> Journey(const QString& name)
     return steps;
 }
 
+// The journey's end: from now on nothing answers the modal dialogs.
+void Finish()
+{
+    g_finished = true;
+    g_run.reset();
+    tv::SetModalHook({});
+}
+
 void Tick()
 {
     if (!g_run)
         return;
     if (g_run->next >= g_run->steps.size()) {
-        g_finished = true;
-        g_run.reset();
+        Finish();
         return;
     }
     QTimer::singleShot(kTickMs, &Tick);
@@ -746,6 +755,9 @@ void Tick()
         if (g_run->clock.elapsed() > kDeadlineMs) {
             Say(QStringLiteral("stuck at: %1").arg(QString::fromUtf8(step.name)));
             std::fflush(stdout);
+            // The dialog in front, if any, is one the journey does not answer after all.
+            if (auto* dialog = dynamic_cast<CDialog*>(WndOf(QApplication::activeModalWidget())))
+                tv::ReportWaitingDialog(dialog);
             std::_Exit(kExitStuck);
         }
         return;
@@ -778,6 +790,9 @@ bool StartJourney(const QString& name, QString* error)
     g_run->steps = std::move(steps);
     g_run->clock.start();
     g_finished = false;
+    // The journey answers the modal dialogs itself, with the keys of its steps: the layer's
+    // notice that nothing answers a dialog offscreen would be untrue while it runs (invariant 5).
+    tv::SetModalHook([](CDialog*) {});
     QTimer::singleShot(kTickMs, &Tick);
     return true;
 }

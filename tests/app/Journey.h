@@ -14,6 +14,10 @@
 //     assistant ΝΙΚΟΣ (TV_PHARMACY_ASSISTANT_PASSWORD) after "rights" has run in the folder.
 //  4. A journey that waits longer than 60 s for a step prints "stuck at: <step>" and ends the
 //     program with exit code 3.
+//  5. While it runs, the journey answers the modal dialogs (the layer's modal hook is its own,
+//     so TV_TEST_ANSWERS answers message boxes and menus meanwhile, not dialogs). The layer's
+//     notice that a dialog waits with nothing to answer it comes only for a dialog that is in
+//     front when the journey gives up (invariant 4).
 #pragma once
 
 #include <QtCore/QString>

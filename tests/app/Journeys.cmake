@@ -157,6 +157,10 @@ function(journey name expected)
   if(NOT _rc EQUAL 0)
     message(FATAL_ERROR "the pharmacy ended with ${_rc}:\n${_out}\n${_err}")
   endif()
+  # The journey answered every dialog it saw: none may be reported as waiting for nobody.
+  if(_err MATCHES "waits for an answer")
+    message(FATAL_ERROR "standard error says a dialog waits with nothing to answer it, though the journey answered each:\n${_err}")
+  endif()
 endfunction()
 
 journey(${TV_STEP} seen_${TV_STEP})

@@ -26,7 +26,7 @@ namespace pharmacy {
 namespace {
 
 constexpr UINT kListId = 1001;
-constexpr int kTypeText = 200;    // adVarWChar
+constexpr int kTypeText = 200;    // adVarChar
 constexpr int kTypeNumeric = 131; // adNumeric
 constexpr int kEditorText = 0;
 

@@ -4,9 +4,11 @@
 //
 //   tvrc --name <module> --kind program|library|tvres [-I <dir>]... [--depfile <file>]
 //        -o <output.cpp> <script.rc>
+//   tvrc --help
 //
-// Exit code 0 on success; 1 with "<file>(<line>): <problem>" on stderr for a bad script; 2 for
-// bad arguments or an output that cannot be written.
+// Exit code 0 on success (and for --help, which prints the usage on standard output); 1 with
+// "<file>(<line>): <problem>" on stderr for a bad script; 2 for bad arguments or an output that
+// cannot be written.
 #include "platform/rc/Resources.h"
 
 #include <QtCore/QCoreApplication>
@@ -19,10 +21,23 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: tvrc --name <module> [--kind program|library|tvres] [-I <dir>]... [--depfile <file>] -o <output.cpp> <script.rc>\n"
+    "\n"
+    "Compiles a resource script (UTF-8) into a C++ source that registers its resources as module <module>\n"
+    "when the program or library it is built into is loaded.\n"
+    "  --name <module>     the module's name (required)\n"
+    "  --kind <kind>       program (the default), library or tvres: where the module comes in the search order\n"
+    "  -I <dir>            a folder searched for quoted #include files after the script's own (repeatable)\n"
+    "  --depfile <file>    writes the files the script read, as a make dependency file\n"
+    "  -o <output.cpp>     the C++ source to write (required)\n"
+    "  --help              prints this text\n"
+    "Exit status: 0 done, 1 a bad script (\"<file>(<line>): <problem>\" on standard error), 2 bad arguments or\n"
+    "an output that cannot be written.\n";
+
 int usage(const char* problem)
 {
-    std::fprintf(stderr, "tvrc: %s\nusage: tvrc --name <module> --kind program|library|tvres [-I <dir>]... "
-                         "[--depfile <file>] -o <output.cpp> <script.rc>\n", problem);
+    std::fprintf(stderr, "tvrc: %s\n%s", problem, kUsage);
     return 2;
 }
 
@@ -60,6 +75,10 @@ int main(int argc, char** argv)
             return true;
         };
         bool ok = true;
+        if (a == QLatin1String("--help") || a == QLatin1String("-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
         if (a == QLatin1String("--name"))
             ok = value(name);
         else if (a == QLatin1String("--kind"))

@@ -33,20 +33,37 @@ TEST(Tvrc, CompiledScriptIsAProgramModuleWithItsResources)
     EXPECT_EQ(tv::rc::LoadBitmapPixmap(140).size(), QSize(48, 16));
 }
 
-QString runTvrc(const QString& script, int* exitCode)
+struct TvrcRun {
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+TvrcRun runTvrcWith(const QStringList& arguments)
+{
+    QProcess p;
+    p.start(QStringLiteral(TVRC_PATH), arguments);
+    p.waitForFinished(30000);
+    return {p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1, QString::fromUtf8(p.readAllStandardOutput()),
+            QString::fromUtf8(p.readAllStandardError()).trimmed()};
+}
+
+// Compiles `script` as bad.rc beside header.h (when `header` is given); tvrc's standard error.
+QString runTvrc(const QString& script, int* exitCode, const QString& header = QString())
 {
     QTemporaryDir dir;
-    const QString rc = dir.filePath(QStringLiteral("bad.rc"));
-    QFile f(rc);
-    f.open(QIODevice::WriteOnly);
-    f.write(script.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral(TVRC_PATH), {QStringLiteral("--name"), QStringLiteral("Bad"), QStringLiteral("-o"),
-                                        dir.filePath(QStringLiteral("out.cpp")), rc});
-    p.waitForFinished(30000);
-    *exitCode = p.exitCode();
-    return QString::fromUtf8(p.readAllStandardError()).trimmed();
+    const auto write = [&dir](const char* name, const QString& text) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        f.open(QIODevice::WriteOnly);
+        f.write(text.toUtf8());
+    };
+    write("bad.rc", script);
+    if (!header.isEmpty())
+        write("header.h", header);
+    const TvrcRun run = runTvrcWith({QStringLiteral("--name"), QStringLiteral("Bad"), QStringLiteral("-o"),
+                                     dir.filePath(QStringLiteral("out.cpp")), dir.filePath(QStringLiteral("bad.rc"))});
+    *exitCode = run.exitCode;
+    return run.err;
 }
 
 TEST(Tvrc, BadScriptsAreRefusedWithFileAndLine)
@@ -60,6 +77,15 @@ TEST(Tvrc, BadScriptsAreRefusedWithFileAndLine)
         {"#include \"nothere.h\"\n", "bad.rc(1): cannot open include file \"nothere.h\""},
         {"1 ICON \"missing.ico\"\n", "bad.rc(1): cannot open file \"missing.ico\""},
         {"STRINGTABLE\nBEGIN\n 1 \"open\nEND\n", "bad.rc(3): unterminated string"},
+        // A second definition would replace the first without a word: both places are named,
+        // also when the two are in different tables, spelled differently or in an included file.
+        {"#define IDS_A 101\nSTRINGTABLE\nBEGIN\n  IDS_A \"α\"\n  102 \"β\"\nEND\nSTRINGTABLE\nBEGIN\n  101 \"γ\"\nEND\n",
+         "bad.rc(9): string 101 is defined twice: at bad.rc(4) and at bad.rc(9)"},
+        {"STRINGTABLE\nBEGIN\n  7, \"α\"\n  7, \"α\"\nEND\n", "bad.rc(4): string 7 is defined twice: at bad.rc(3) and at bad.rc(4)"},
+        {"#define IDD_ONE 133\n133 DIALOG 0, 0, 10, 10\nBEGIN\nEND\n\nIDD_ONE DIALOGEX 0, 0, 20, 20\nBEGIN\nEND\n",
+         "bad.rc(6): dialog 133 is defined twice: at bad.rc(2) and at bad.rc(6)"},
+        {"ABOUT DIALOG 0, 0, 10, 10\nBEGIN\nEND\nabout DIALOG 0, 0, 10, 10\nBEGIN\nEND\n",
+         "bad.rc(4): dialog ABOUT is defined twice: at bad.rc(1) and at bad.rc(4)"},
     };
     for (const Case& c : cases) {
         int code = 0;
@@ -67,6 +93,24 @@ TEST(Tvrc, BadScriptsAreRefusedWithFileAndLine)
         EXPECT_EQ(code, 1) << c.script;
         EXPECT_EQ(err, QString::fromUtf8(c.message)) << c.script;
     }
+    int code = 0;
+    const QString err = runTvrc(QStringLiteral("#include \"header.h\"\nSTRINGTABLE\nBEGIN\n  5 \"β\"\nEND\n"), &code,
+                                QStringLiteral("// ids\nSTRINGTABLE\nBEGIN\n  5 \"α\"\nEND\n"));
+    EXPECT_EQ(code, 1);
+    EXPECT_EQ(err, QStringLiteral("bad.rc(4): string 5 is defined twice: at header.h(4) and at bad.rc(4)"));
+}
+
+TEST(Tvrc, HelpPrintsTheUsageAndSucceedsWhileBadArgumentsFail)
+{
+    const TvrcRun help = runTvrcWith({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.out.startsWith(QStringLiteral("usage: tvrc --name <module>"))) << help.out.toStdString();
+    EXPECT_TRUE(help.out.contains(QStringLiteral("--depfile <file>"))) << help.out.toStdString();
+    EXPECT_TRUE(help.err.isEmpty()) << help.err.toStdString();
+    const TvrcRun bad = runTvrcWith({QStringLiteral("--frobnicate")});
+    EXPECT_EQ(bad.exitCode, 2);
+    EXPECT_TRUE(bad.out.isEmpty());
+    EXPECT_TRUE(bad.err.startsWith(QStringLiteral("tvrc: unknown option\nusage: tvrc"))) << bad.err.toStdString();
 }
 
 } // namespace
