@@ -330,27 +330,52 @@ QString StoredProduct(const QString& code)
         QStringList cells;
         for (const char* field : {"KODIKOS", "PERIGR", "KATHG"})
             cells << _bstr_t(rows->GetFields()->GetItem(_variant_t(field))->GetValue()).qt().trimmed();
-        cells << QString::number(static_cast<double>(rows->GetFields()->GetItem(_variant_t("TIMH"))->GetValue()), 'f', 2);
+        const _variant_t price = rows->GetFields()->GetItem(_variant_t("TIMH"))->GetValue();
+        cells << (price.IsNullOrEmpty() ? QStringLiteral("no price") : QString::number(static_cast<double>(price), 'f', 2));
         return cells.join(QStringLiteral(" | "));
     } catch (const _com_error& e) {
         return QStringLiteral("the row cannot be read: ") + e.Description().qt();
     }
 }
 
+// In the products list: the product's record dialog from the window's menu on `product`.
+Step CardCommandStep(const char* name, const QString& product)
+{
+    return {name, [] { return ProductsList() != nullptr && !Editing() && ProductCard() == nullptr; },
+            [product] {
+                FocusProduct(product);
+                ProductsList()->GetParent()->PostMessage(WM_COMMAND, ID_PHARMACY_PRODUCT_CARD, 0);
+            }};
+}
+
+// The list read again once the card has closed with `product`'s column `column` showing `text`:
+// the row and the stored product are said.
+Step ListAfterCardStep(const char* name, const QString& product, int column, const QString& text)
+{
+    return {name,
+            [product, column, text] {
+                CXListCtrl* list = ProductCard() == nullptr && !Editing() ? ProductsList() : nullptr;
+                return list && RowOf(*list, product) >= 0 && list->GetItemText(RowOf(*list, product), column).qt() == text;
+            },
+            [product] {
+                CXListCtrl& list = *ProductsList();
+                Say(QStringLiteral("row: ") + RowText(list, RowOf(list, product)));
+                Say(QStringLiteral("database: ") + StoredProduct(product));
+            }};
+}
+
 // In the products list: the product's record dialog from the window's menu, its category
 // emptied and browsed with the field's "..." button, a row of the lookup chosen with the arrows
 // and Enter, the dialog confirmed (its question answered Yes through TV_TEST_ANSWERS); then the
-// list and the database show the new category.
+// list and the database show the new category. Then the card of a product without a price,
+// given one and confirmed the same way: the list and the database show the price.
 std::vector<Step> RecordSteps()
 {
     const QString product = QStringLiteral("ΑΣΠ01");
     const QString category = QStringLiteral("ΣΥΜ");
+    const QString unpriced = QStringLiteral("ΘΕΡ01");
     return {
-        {"the product card command", [] { return ProductsList() != nullptr && !Editing(); },
-         [product] {
-             FocusProduct(product);
-             ProductsList()->GetParent()->PostMessage(WM_COMMAND, ID_PHARMACY_PRODUCT_CARD, 0);
-         }},
+        CardCommandStep("the product card command", product),
         {"the product card", [] { return ProductCard() != nullptr; },
          [] {
              CWnd* card = ProductCard();
@@ -392,16 +417,19 @@ std::vector<Step> RecordSteps()
              Press(Qt::Key_Space);
          }},
         // the list reads its rows again once the dialog has closed
-        {"the list after the card",
-         [product, category] {
-             CXListCtrl* list = ProductCard() == nullptr && !Editing() ? ProductsList() : nullptr;
-             return list && RowOf(*list, product) >= 0 && list->GetItemText(RowOf(*list, product), 2).qt() == category;
-         },
-         [product] {
-             CXListCtrl& list = *ProductsList();
-             Say(QStringLiteral("row: ") + RowText(list, RowOf(list, product)));
-             Say(QStringLiteral("database: ") + StoredProduct(product));
+        ListAfterCardStep("the list after the card", product, 2, category),
+        CardCommandStep("the card of the product without a price", unpriced),
+        {"the card without a price", [] { return ProductCard() != nullptr; },
+         [] {
+             CWnd* card = ProductCard();
+             SayCard(card);
+             card->GetDlgItem(IDC_PRODUCT_PRICE)->SetFocus();
+             Type(QStringLiteral("2,80"));
+             Say(QStringLiteral("typed the price 2,80"));
+             card->GetDlgItem(IDOK)->SetFocus();
+             Press(Qt::Key_Space);
          }},
+        ListAfterCardStep("the list after the priced card", unpriced, CProductsView::kPriceColumn, QStringLiteral("2.80")),
     };
 }
 
@@ -445,12 +473,13 @@ std::vector<Step> ExportSteps()
                  Say(QStringLiteral("the workbook does not open"));
                  return;
              }
-             for (const int row : {1, 4, 16}) {
+             for (const int row : {1, 4, 10, 16}) {
                  QStringList cells;
                  for (const char* column : {"A", "B", "C"})
                      cells << workbook.GetValue(1, CString(QStringLiteral("%1%2").arg(QLatin1String(column)).arg(row))).qt();
                  const CString price = CString(QStringLiteral("D%1").arg(row));
-                 cells << (row == 1 ? workbook.GetValue(1, price).qt() : QString::number(workbook.GetdblValue(1, price), 'f', 2));
+                 const QString priceText = workbook.GetValue(1, price).qt();
+                 cells << (row == 1 || priceText.isEmpty() ? priceText : QString::number(workbook.GetdblValue(1, price), 'f', 2));
                  Say(QStringLiteral("workbook row %1: %2").arg(row).arg(cells.join(QStringLiteral(" | "))));
              }
              workbook.Close();

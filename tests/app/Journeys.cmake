@@ -55,10 +55,17 @@ set(seen_record ${seen_start}
   ": ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ Συμπληρώματα διατροφής | 3.90"
   "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90"
   "seen: database: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90"
+  "seen: focus on ΘΕΡ01"
+  "seen: product card \"Καρτέλα είδους"
+  ": ΘΕΡ01 | Θερμόμετρο ψηφιακό | ΥΓΕ Υγειονομικό υλικό | \n"
+  "seen: typed the price 2,80"
+  "seen: row: ΘΕΡ01 | Θερμόμετρο ψηφιακό | ΥΓΕ | 2.80"
+  "seen: database: ΘΕΡ01 | Θερμόμετρο ψηφιακό | ΥΓΕ | 2.80"
   "seen: closing the main window")
 set(again_record "seen: row: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΣΥΜ | 3.90")
-# The record dialog's question whether to store the change, answered Yes.
-set(answers_record "msgbox:6")
+# The record dialog's question whether to store the change, answered Yes, for each of the two
+# products.
+set(answers_record "msgbox:6,msgbox:6")
 set(seen_print ${seen_start}
   "seen: print dialog, output Εκτύπωση.pdf"
   "seen: printed to Εκτύπωση.pdf"
@@ -67,6 +74,7 @@ set(seen_export ${seen_start}
   "seen: exported to Είδη φαρμακείου.xlsx"
   "seen: workbook row 1: Κωδικός | Περιγραφή | Κατηγορία | Τιμή"
   "seen: workbook row 4: ΑΣΠ01 | Aspirin 500mg 20 δισκία | ΦΑΡ | 3.90"
+  "seen: workbook row 10: ΘΕΡ01 | Θερμόμετρο ψηφιακό | ΥΓΕ | \n"
   "seen: workbook row 16: ΟΙΝ01 | Οινόπνευμα 70% 250ml | ΥΓΕ | 1.80"
   "seen: closing the main window")
 # The windows the user answers through TV_TEST_ANSWERS: the export's closing box with OK.

@@ -15,18 +15,18 @@ namespace {
 
 constexpr UINT kCategoryLength = 4;
 
-// Runs `sql` with its '?' markers bound to `values`; the rows. `affected`, when given, receives
-// the number of rows changed. Raises _com_error on failure.
-_RecordsetPtr Query(const _ConnectionPtr& connection, const char* sql, const std::vector<CString>& values, long* affected = nullptr)
+// Runs `sql` with its '?' markers bound to `values` (texts, or NULL); the rows. `affected`, when
+// given, receives the number of rows changed. Raises _com_error on failure.
+_RecordsetPtr Query(const _ConnectionPtr& connection, const char* sql, const std::vector<_variant_t>& values, long* affected = nullptr)
 {
     _CommandPtr command;
     command.CreateInstance();
     command->PutRefActiveConnection(connection);
     command->PutCommandText(_bstr_t(sql));
     command->PutCommandType(adCmdText);
-    for (const CString& value : values)
-        command->GetParameters()->Append(
-            command->CreateParameter(_bstr_t(""), adVarWChar, adParamInput, std::max(1, value.GetLength()), _variant_t(value)));
+    for (const _variant_t& value : values)
+        command->GetParameters()->Append(command->CreateParameter(
+            _bstr_t(""), adVarWChar, adParamInput, value.vt == VT_BSTR ? std::max<long>(1, value.BstrText().size()) : 1, value));
     _variant_t count;
     _RecordsetPtr rows = command->Execute(&count, nullptr, adCmdText);
     if (affected)
@@ -46,6 +46,12 @@ CString PriceValue(const CString& typed)
     bool ok = false;
     const double price = typed.qt().trimmed().replace(u',', u'.').toDouble(&ok);
     return ok && price >= 0 ? CString(QString::number(price, 'f', 2)) : CString();
+}
+
+// A price as a parameter of the product's statements: NULL for a product without one.
+_variant_t PriceParameter(const CString& price)
+{
+    return price.IsEmpty() ? _variant_t::Null() : _variant_t(price);
 }
 
 } // namespace
@@ -144,11 +150,16 @@ BOOL CProductCard::UpdateRecord()
         if (!Edited(product))
             return FALSE;
         // The row is written only as it was read: another user's change in between is refused.
+        // A product read without a price is found by its NULL price.
         long affected = 0;
+        const _variant_t readPrice = PriceParameter(m_read.price);
         Query(m_pConnection,
               "UPDATE dbo.PRODUCTS SET PERIGR = ?, KATHG = ?, TIMH = CAST(? AS decimal(14,2)) WHERE KODIKOS = ? "
-              "AND COALESCE(PERIGR, '') = ? AND COALESCE(KATHG, '') = ? AND TIMH = CAST(? AS decimal(14,2))",
-              {product.name, product.category, product.price, m_read.code, m_read.name, m_read.category, m_read.price}, &affected);
+              "AND COALESCE(PERIGR, '') = ? AND COALESCE(KATHG, '') = ? "
+              "AND (TIMH = CAST(? AS decimal(14,2)) OR (TIMH IS NULL AND CAST(? AS decimal(14,2)) IS NULL))",
+              {product.name, product.category, PriceParameter(product.price), m_read.code, m_read.name, m_read.category, readPrice,
+               readPrice},
+              &affected);
         if (affected == 1) {
             m_read = product;
             SetModified(FALSE);

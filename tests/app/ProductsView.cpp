@@ -161,8 +161,11 @@ BOOL CProductsView::ExportWorkbook(const CString& path)
         CStringList texts;
         for (int column = 0; column < kPriceColumn; ++column)
             texts.AddTail(m_List.GetItemText(row, column));
-        written = xl.FillLine(1, cell(0, row + 2), cell(kPriceColumn - 1, row + 2), texts) &&
-                  xl.SetValue(1, cell(kPriceColumn, row + 2), m_List.GetItemText(row, kPriceColumn).qt().toDouble());
+        written = xl.FillLine(1, cell(0, row + 2), cell(kPriceColumn - 1, row + 2), texts);
+        // a product without a price leaves its cell empty, never 0
+        const CString price = m_List.GetItemText(row, kPriceColumn).Trim();
+        if (written && !price.IsEmpty())
+            written = xl.SetValue(1, cell(kPriceColumn, row + 2), price.qt().toDouble());
     }
     CString title;
     title.LoadString(IDS_PHARMACY_PRODUCTS);

@@ -235,6 +235,10 @@ public:
                         int variant);
     // The number a picture-formatted text holds; 0 when none leads it.
     static double UnTransform(const CString& text, const CString& picture, int noThousands, int european);
+    // The text UnTransform reads its number from: blanks removed, "*" as "0" under "@*", the
+    // user's separators as "." and "," under "@E", then every "," removed ("1234.5"). Any other
+    // character stays, so a text that holds no number gives no number text.
+    static CString UnTransformText(const CString& text, const CString& picture, int noThousands, int european);
     // The picture upper-cased, with the session codes replaced by generated pictures.
     static CString CnvCustomPict(const CString& picture, int noThousands, int european);
     // A picture of `length` positions with `decimals` decimals, prefixed "@E" or "@N".

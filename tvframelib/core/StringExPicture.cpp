@@ -185,6 +185,11 @@ CString CStringEx::Transform(double value, const CString& picture, int noThousan
 
 double CStringEx::UnTransform(const CString& text, const CString& picture, int noThousands, int european)
 {
+    return tv::core::Atof(UnTransformText(text, picture, noThousands, european));
+}
+
+CString CStringEx::UnTransformText(const CString& text, const CString& picture, int noThousands, int european)
+{
     const CString pic = CnvCustomPict(picture, noThousands, european);
     const bool europeanIn = pic.Find("@E") >= 0;
     const bool starFill = pic.Find("@*") >= 0;
@@ -203,7 +208,7 @@ double CStringEx::UnTransform(const CString& text, const CString& picture, int n
         }
     }
     s.Remove(u',');
-    return tv::core::Atof(s);
+    return s;
 }
 
 int CStringEx::GetDecLen(const CString& picture)

@@ -11,7 +11,11 @@
 #include "platform/win32/Locale.h"
 #include "platform/win32/OleDateTime.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <array>
+#include <cmath>
+#include <limits>
 
 IMPLEMENT_DYNCREATE(CADOListCtrl, CGLListCtrl)
 
@@ -649,28 +653,95 @@ CString CADOListCtrl::FormatValues(int column, CString value)
     return value;
 }
 
-// ---- values in filter texts -------------------------------------------------------------------
+// ---- values in filter texts and typed cells --------------------------------------------------------
+
+namespace {
+
+// A number in the "C" form: a sign, digits with at most one ".", an exponent.
+bool IsPlainNumber(const QString& text)
+{
+    static const QRegularExpression number(QStringLiteral("^[+-]?([0-9]+\\.?[0-9]*|\\.[0-9]+)([eE][+-]?[0-9]{1,3})?$"));
+    return number.match(text).hasMatch();
+}
+
+} // namespace
+
+CString CADOListCtrl::LocaleNumberText(const CString& text)
+{
+    const QString thousands = tv::UserLocale().thousandSeparator;
+    const QString decimal = tv::UserLocale().decimalSeparator;
+    QString plain = text.qt().trimmed();
+    if (!thousands.isEmpty() && thousands != decimal)
+        plain.remove(thousands);
+    if (!decimal.isEmpty() && decimal != QStringLiteral("."))
+        plain.replace(decimal, QStringLiteral("."));
+    return IsPlainNumber(plain) ? CString(plain) : CString();
+}
+
+BOOL CADOListCtrl::IsWholeNumberType(int fieldType)
+{
+    switch (fieldType) {
+    case adTinyInt:
+    case adSmallInt:
+    case adInteger:
+    case adBigInt:
+    case adUnsignedTinyInt:
+    case adUnsignedSmallInt:
+    case adUnsignedInt:
+    case adUnsignedBigInt: return TRUE;
+    default: return FALSE;
+    }
+}
+
+BOOL CADOListCtrl::IsNumberFieldType(int fieldType)
+{
+    switch (fieldType) {
+    case adSingle:
+    case adDouble:
+    case adCurrency:
+    case adDecimal:
+    case adNumeric:
+    case adVarNumeric: return TRUE;
+    default: return IsWholeNumberType(fieldType);
+    }
+}
+
+_variant_t CADOListCtrl::NumberValue(const CString& text, const CString& picture, int fieldType)
+{
+    const QString plain = picture.IsEmpty() ? LocaleNumberText(text).qt() : CStringEx::UnTransformText(text, picture, 0, 1).qt();
+    if (!IsNumberFieldType(fieldType) || !IsPlainNumber(plain))
+        return _variant_t();
+    if (IsWholeNumberType(fieldType)) {
+        // nothing but zeros may follow a point
+        static const QRegularExpression whole(QStringLiteral("^([+-]?[0-9]+)(\\.0*)?$"));
+        const QRegularExpressionMatch match = whole.match(plain);
+        bool ok = false;
+        const qlonglong number = match.hasMatch() ? match.captured(1).toLongLong(&ok) : 0;
+        if (!ok)
+            return _variant_t();
+        if (number >= std::numeric_limits<LONG>::min() && number <= std::numeric_limits<LONG>::max())
+            return _variant_t(static_cast<LONG>(number));
+        return _variant_t(static_cast<long long>(number));
+    }
+    if (fieldType == adDouble || fieldType == adSingle) {
+        const double number = plain.toDouble();
+        return std::isfinite(number) ? _variant_t(number) : _variant_t();
+    }
+    DECIMAL number;
+    return tv::ado::DecimalFromText(plain, number) ? _variant_t(number) : _variant_t();
+}
 
 CString CADOListCtrl::PrefixValue(CString value, int fieldType)
 {
     switch (fieldType) {
     case adDouble: {
-        value.Trim();
-        if (value.IsEmpty())
+        if (value.Trim().IsEmpty())
             return CString("0");
         // The user's separators are read, "." is written whatever the locale.
-        const QString thousands = tv::UserLocale().thousandSeparator;
-        const QString decimal = tv::UserLocale().decimalSeparator;
-        QString text = value.qt();
-        if (!thousands.isEmpty() && thousands != decimal)
-            text.remove(thousands);
-        if (decimal != QStringLiteral("."))
-            text.replace(decimal, QStringLiteral("."));
-        bool ok = false;
-        const double number = text.toDouble(&ok);
-        if (!ok)
+        const CString number = LocaleNumberText(value);
+        if (number.IsEmpty())
             return CString();
-        return CString(QString::number(number, 'g', 15));
+        return CString(QString::number(number.qt().toDouble(), 'g', 15));
     }
     case adDate: {
         const SYSTEMTIME date = CGRDate::CTOD(value);

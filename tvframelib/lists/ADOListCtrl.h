@@ -111,6 +111,22 @@ public:
     // empty for a text that is no number; 7 date literal or "''"; 11 as is; 200/201 quoted;
     // others empty).
     static CString PrefixValue(CString value, int fieldType);
+    // A number typed in the user's locale as a plain number text ("-1234.5": the locale's
+    // thousands separators dropped, its decimal separator read as "."); empty when the trimmed
+    // text is not a number (letters, a second point, "inf").
+    static CString LocaleNumberText(const CString& text);
+    // The types whose cells are written as numbers: adDouble, adSingle, adCurrency, adDecimal,
+    // adNumeric, adVarNumeric and the integer types.
+    static BOOL IsNumberFieldType(int fieldType);
+    // The integer types among them (no fraction is written to such a field).
+    static BOOL IsWholeNumberType(int fieldType);
+    // A cell text of a number column as the value of its field type: read by `picture` when
+    // there is one (CStringEx::UnTransformText, European), else in the user's locale; a double
+    // for adDouble and adSingle, an exact decimal (every digit kept) for adCurrency, adDecimal,
+    // adNumeric and adVarNumeric, a 32-bit (or, when it needs them, 64-bit) integer for the
+    // integer types. An empty variant for a text that is no number, a fraction for an integer
+    // type, or a number out of the type's range.
+    static _variant_t NumberValue(const CString& text, const CString& picture, int fieldType);
     virtual CString FormatValues(int column, CString value);
     // adDouble, adDecimal and adNumeric: the types a column's picture formats.
     static BOOL IsNumberType(int type);
@@ -245,9 +261,9 @@ protected:
     // Whether the list's query reports `field` as one that may hold NULL (false when unknown).
     bool FieldAllowsNull(const CString& field);
     // The value control cell (row, column) holds, read by the column's type: a choice column's
-    // stored code, a number by the column's picture (an empty number NULL where the field may
-    // hold NULL, else 0), a date (NULL when empty), else the text. An empty variant for a
-    // number or date that cannot be read.
+    // stored code, a number (IsNumberFieldType) by NumberValue (an empty number NULL where the
+    // field may hold NULL, else 0), a date (NULL when empty), else the text. An empty variant
+    // for a number or date that cannot be read.
     _variant_t CellValue(int row, int column);
     // Whether control cell (row, column) still shows `stored`, the value its row was read (or
     // last written) with: such a cell was not edited.

@@ -182,17 +182,17 @@ _variant_t CADOListCtrl::CellValue(int row, int column)
     if (m_Columns.GetColType(column) == 1)
         text = m_Columns.ChangeFromLectical(column, m_Columns.GetIndexSavedOfCB(column), text);
     const int type = m_Columns.GetColFldType(column);
-    if (type == adDouble) {
+    if (IsNumberFieldType(type)) {
         if (CString(text).Trim().IsEmpty()) {
             const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
-            return FieldAllowsNull(field) ? _variant_t::Null() : _variant_t(0.0);
+            return FieldAllowsNull(field) ? _variant_t::Null() : NumberValue(CString("0"), CString(), type);
         }
         CString picture = m_Columns.GetColPicture(column);
         if (picture.IsEmpty())
             picture = m_Columns.GetColMask(column);
-        return picture.IsEmpty() ? TypedValue(text, adDouble) : _variant_t(CStringEx::UnTransform(text, picture, 0, 1));
+        return NumberValue(text, picture, type);
     }
-    if (type == adDate)
+    if (type == adDate || type == adDBDate || type == adDBTimeStamp)
         return CGRDate::IsEmpty(text) ? _variant_t::Null() : TypedValue(text, adDate);
     return _variant_t(text);
 }
@@ -248,9 +248,14 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
             continue;
         const _variant_t value = CellValue(row, i);
         if (value.vt == VT_EMPTY) {
+            // Nothing is written: a number or date the column cannot read is never stored as text.
+            const int type = m_Columns.GetColFldType(i);
+            const char* expected = IsWholeNumberType(type) ? "a whole number" : IsNumberFieldType(type) ? "a number" : "a date";
             CString error;
-            error.Format("The value \"%s\" of column %d cannot be written.", GetItemText(row, i), i);
+            error.Format("The value \"%s\" of column %d (%s) cannot be written: it is not %s.", GetItemText(row, i), i,
+                         m_Columns.GetColTitle(i), CString(expected));
             ReportFailure(error);
+            AfxMessageBox(m_strLastError, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
         names << field.qt();

@@ -237,6 +237,53 @@ TEST(AdoListValues, PrefixValueWritesNumbersWithAPointWhateverTheLocale)
     }
 }
 
+TEST(AdoListValues, NumberValueIsTheFieldTypesValueOfTheTextOrNone)
+{
+    struct Case {
+        bool greek;
+        const char* text;
+        const char* picture;
+        int type;
+        const char* expected;   // "type:value", empty for no value
+    } cases[] = {
+        {true, "4,25", "", adDecimal, "decimal:4.25"},
+        {true, " -1.234,50 ", "", adCurrency, "decimal:-1234.50"},
+        {true, "12.345.678.901.234.567.890,12345678", "", adNumeric, "decimal:12345678901234567890.12345678"},
+        {false, "1,234.5", "", adNumeric, "decimal:1234.5"},
+        {true, "1.234,5", "", adDouble, "double:1234.5"},
+        {true, "1e3", "", adDouble, "double:1000"},
+        {true, "5.000.000.000", "", adBigInt, "int64:5000000000"},
+        {true, "-12,00", "", adSmallInt, "int32:-12"},
+        {true, "1.234,125", "@E999,999.999", adNumeric, "decimal:1234.125"},
+        {true, "1,234.13", "999,999.99", adDouble, "double:1234.13"},
+        {true, "**4.25", "@*999.99", adDecimal, "decimal:4.25"},
+        {true, "12 OR 1=1", "", adNumeric, ""},
+        {true, "4,25", "", adInteger, ""},
+        {true, "1e3", "", adInteger, ""},
+        {true, "99999999999999999999", "", adBigInt, ""},
+        {true, "nan", "", adDouble, ""},
+        {true, "1e999", "", adDouble, ""},
+        {true, "", "", adDecimal, ""},
+        {true, "***.**", "999.99", adDouble, ""},
+        {true, "4,25", "", adVarWChar, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.picture);
+        tv::ScopedUserLocale locale(c.greek ? tv::GreekWindowsProfile() : tv::EnglishUsWindowsProfile());
+        const _variant_t v = CADOListCtrl::NumberValue(CString(c.text), CString(c.picture), c.type);
+        QString got;
+        if (v.vt == VT_DECIMAL)
+            got = QStringLiteral("decimal:") + tv::ado::DecimalToText(v.decVal);
+        else if (v.vt == VT_R8)
+            got = QStringLiteral("double:") + QString::number(v.dblVal, 'g', 15);
+        else if (v.vt == VT_I4)
+            got = QStringLiteral("int32:") + QString::number(v.lVal);
+        else if (v.vt == VT_I8)
+            got = QStringLiteral("int64:") + QString::number(v.llVal);
+        EXPECT_EQ(std::string(c.expected), got.toStdString());
+    }
+}
+
 // ---- the loader thread ----------------------------------------------------------------------------
 
 TEST_P(AdoList, AThreadedLoadReportsEveryTenRowsThenTheStatusText)
@@ -589,6 +636,86 @@ TEST_P(AdoList, ASavedRowWritesOnlyTheCellsTheUserChangedFromTypedValues)
         EXPECT_DOUBLE_EQ(1.23456, static_cast<double>(stored("RATE")));
         EXPECT_EQ(body, ValueText(stored("BODY")));
     }
+}
+
+TEST_P(AdoList, NumbersAndDatesTypedInTheUserLocaleAreStoredTypedOrRefused)
+{
+    Exec("CREATE TABLE AMOUNTS (ID varchar(10) NOT NULL PRIMARY KEY, D decimal(14,2) NULL, N numeric(28,8) NULL, Q int NULL, "
+         "F float NULL, W datetime NULL, R decimal(9,3) NULL)");
+    Exec("INSERT INTO AMOUNTS (ID, D, Q) VALUES ('A1', 1, 1)");
+    tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    auto first = [&](const QString& sql) { return OpenQuery(connection, sql, adOpenStatic, adLockReadOnly)->GetFields()->ItemAt(0)->GetValue(); };
+    auto number = [&](const char* expression) {
+        const _variant_t value = first(QStringLiteral("SELECT %1 FROM AMOUNTS WHERE ID = 'A1'").arg(QLatin1String(expression)));
+        return value.IsNullOrEmpty() ? -1.0 : static_cast<double>(value);
+    };
+    auto count = [&](const char* where) {
+        return static_cast<long>(first(QStringLiteral("SELECT COUNT(*) FROM AMOUNTS WHERE ") + QString::fromUtf8(where)));
+    };
+    CADOListCtrl& l = MakeList(QStringLiteral("SELECT ID, D, N, Q, F, W, R FROM AMOUNTS ORDER BY ID"), false,
+                               {{"Κωδικός", "ID", 200, 1},
+                                {"Ποσό", "D", 14, 0},
+                                {"Ακριβές", "N", 131, 0},
+                                {"Τεμάχια", "Q", 3, 0},
+                                {"Τιμή", "F", 5, 0},
+                                {"Ημερομηνία", "W", 135, 0},
+                                {"Συντελεστής", "R", 131, 0, "@E999,999.999"}},
+                               "AMOUNTS");
+    l.LoadItems();
+    ASSERT_EQ(1, l.GetItemCount());
+    // The user's decimal comma and thousands point, in every kind of number column.
+    l.SetItemText(0, 1, CString("4,25"));
+    l.SetItemText(0, 2, CString("12.345.678.901.234.567.890,12345678"));
+    l.SetItemText(0, 3, CString("1.234"));
+    l.SetItemText(0, 4, CString("1.234,5"));
+    l.SetItemText(0, 5, CString("15/3/2024"));
+    l.SetItemText(0, 6, CString("1.234,125"));
+    ASSERT_TRUE(l.ItemSaveLast(0, 7, GLL_KEY_EDIT)) << l.m_strLastError.qt().toStdString();
+    EXPECT_DOUBLE_EQ(8.5, number("D * 2"));
+    EXPECT_DOUBLE_EQ(1235, number("Q + 1"));
+    EXPECT_DOUBLE_EQ(2469, number("F * 2"));
+    EXPECT_DOUBLE_EQ(2468.25, number("R * 2"));
+    EXPECT_EQ(1, count("W = '20240315'"));
+    if (IsPostgres()) {
+        // decimal digits beyond a double's travel as they were typed
+        EXPECT_EQ(1, count("N = 12345678901234567890.12345678"));
+    } else {
+        EXPECT_EQ("real integer real real real",
+                  ValueText(first(QStringLiteral("SELECT typeof(D) || ' ' || typeof(Q) || ' ' || typeof(F) || ' ' || typeof(N) || ' ' || "
+                                                 "typeof(R) FROM AMOUNTS")))
+                      .toStdString());
+    }
+    // Text that is no number (or no whole number, or no date) is refused with a message that
+    // names it, and nothing of the row is written.
+    struct Refused {
+        int column;
+        const char* text;
+        const char* message;
+    } refused[] = {
+        {1, "4,25x", "The value \"4,25x\" of column 1 (Ποσό) cannot be written: it is not a number."},
+        {2, "1,2,3", "The value \"1,2,3\" of column 2 (Ακριβές) cannot be written: it is not a number."},
+        {3, "4,5", "The value \"4,5\" of column 3 (Τεμάχια) cannot be written: it is not a whole number."},
+        {4, "inf", "The value \"inf\" of column 4 (Τιμή) cannot be written: it is not a number."},
+        {5, "31/2/2024", "The value \"31/2/2024\" of column 5 (Ημερομηνία) cannot be written: it is not a date."},
+        {6, "abc", "The value \"abc\" of column 6 (Συντελεστής) cannot be written: it is not a number."},
+    };
+    for (const Refused& r : refused) {
+        SCOPED_TRACE(r.text);
+        const CString before = l.GetItemText(0, r.column);
+        l.SetItemText(0, 1, CString("7"));
+        l.SetItemText(0, r.column, CString(r.text));
+        Boxes boxes(IDOK);
+        EXPECT_FALSE(l.ItemSaveLast(0, 7, GLL_KEY_EDIT));
+        ASSERT_EQ(1u, boxes.texts.size());
+        EXPECT_EQ(CString(r.message), boxes.texts[0]);
+        EXPECT_DOUBLE_EQ(8.5, number("D * 2"));
+        l.SetItemText(0, r.column, before);
+    }
+    // An emptied number is NULL where the column allows it.
+    l.SetItemText(0, 1, CString(""));
+    l.SetItemText(0, 3, CString(" "));
+    ASSERT_TRUE(l.ItemSaveLast(0, 7, GLL_KEY_EDIT));
+    EXPECT_EQ(1, count("D IS NULL AND Q IS NULL"));
 }
 
 TEST_P(AdoList, DeletesAndWriteBacksFindTheRowByItsStoredKeyNotItsText)
