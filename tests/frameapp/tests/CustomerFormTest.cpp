@@ -12,6 +12,8 @@
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/data/TVSession.h"
 
+#include "platform/mfc/WinThread.h"
+
 #include <QtWidgets/QWidget>
 
 #include <gtest/gtest.h>
@@ -127,7 +129,9 @@ TEST_P(CustomerFormTest, FormInDeleteModeAsksAndClosesByItself)
     tv::test::MessageBoxAnswers boxes({IDYES});
     CCustomerForm* form = Open("Π002", TV_MODE_DELETE);
     ASSERT_NE(form, nullptr);
-    tv::test::PumpFor(400);
+    // The form asks once its opening delay is over, then deletes and closes: the test waits for
+    // the closing itself, however slowly a loaded machine gets there.
+    EXPECT_EQ(tv::WaitWithMessageLoop([form] { return !IsOpen(form); }, 60000), static_cast<DWORD>(WAIT_OBJECT_0));
     EXPECT_EQ(boxes.Count(), 1u);
     EXPECT_FALSE(IsOpen(form));
     EXPECT_EQ(QueryCompany("SELECT COUNT(*) FROM PELATES WHERE KOD = 'Π002'"), QString("0"));
