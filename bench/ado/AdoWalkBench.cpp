@@ -11,9 +11,11 @@
 // Given several row counts, each is measured in turn and the growth of each side's best time
 // from the first count to the last is printed beside the sqlite3 (libpq) loop's; goal: the
 // recordset's growth within 1.15 times the loop's.
-// On a shared machine the wall times follow its load: each side's CPU time (user and system, of
-// this process only: a PostgreSQL server's own work is not in it) and the load average are
-// printed beside them.
+// On a shared machine the wall times follow its load, and a recordset that works on two threads
+// (the database read, memory prepared beside it) gains from a free core: each side's CPU time
+// (user and system of every thread of this process; a PostgreSQL server's own work is not in it)
+// is measured with its wall time, every goal is printed with the ratio of both, and the load
+// average is printed beside them.
 // Every side reads every value of every row; the sums of the values (the texts' lengths, the
 // numbers, the dates as OLE dates) must match the recordset's, else the exit status is 1.
 //
@@ -264,16 +266,37 @@ double Ratio(double ours, double base)
     return base > 0 ? ours / base : 0.0;
 }
 
+double PerRowNs(double ms, long rows)
+{
+    return rows > 0 ? ms * 1e6 / static_cast<double>(rows) : 0.0;
+}
+
 // Whether a baseline read what the recordset read: the same rows and the same sums.
 bool SameResults(const Result& base, const Result& ours)
 {
     return base.rows == ours.rows && base.checksum == ours.checksum && base.dates == ours.dates;
 }
 
+// Wall and CPU time of one side's run (ms).
+struct Cost {
+    double wall = 0;
+    double cpu = 0;
+};
+
+Cost FirstCost(const Side& side) { return {static_cast<double>(side.first.ms), side.first.cpuMs}; }
+Cost BestCost(const Side& side) { return {static_cast<double>(side.best.ms), side.bestCpuMs}; }
+
+// "wall 1.12, CPU 1.20": the ratios of two costs.
+QByteArray Ratios(const Cost& ours, const Cost& base)
+{
+    return QByteArray("wall ") + QByteArray::number(Ratio(ours.wall, base.wall), 'f', 2) + ", CPU " +
+           QByteArray::number(Ratio(ours.cpu, base.cpu), 'f', 2);
+}
+
 struct Measured {
     long rows = 0;
-    qint64 oursFirst = 0, oursBest = 0;  // the recordset
-    qint64 loopFirst = 0, loopBest = 0;  // the sqlite3 or libpq loop
+    Cost oursFirst, oursBest;  // the recordset
+    Cost loopFirst, loopBest;  // the sqlite3 or libpq loop
     bool same = true;
 };
 
@@ -353,11 +376,14 @@ Measured Measure(long rows, const QString& given, bool postgres)
         std::printf("  the recordset's first run read other values than its best\n");
         m.same = false;
     }
-    m.oursFirst = ours.first.ms;
-    m.oursBest = ours.best.ms;
-    m.loopFirst = sides.back().first.ms;
-    m.loopBest = sides.back().best.ms;
-    std::printf("goal: at most %s, the first run as well at most 1.5 times\n", postgres ? "1.3 times the libpq loop" : "1.3 times the sqlite3 loop");
+    m.oursFirst = FirstCost(ours);
+    m.oursBest = BestCost(ours);
+    m.loopFirst = FirstCost(sides.back());
+    m.loopBest = BestCost(sides.back());
+    std::printf("goal: best at most 1.3 times the %s loop (%s), first run at most 1.5 times (%s)\n", postgres ? "libpq" : "sqlite3",
+                Ratios(m.oursBest, m.loopBest).constData(), Ratios(m.oursFirst, m.loopFirst).constData());
+    std::printf("cost per row: the recordset %.0f ns (CPU %.0f ns), the loop %.0f ns (CPU %.0f ns)\n", PerRowNs(m.oursBest.wall, rows),
+                PerRowNs(m.oursBest.cpu, rows), PerRowNs(m.loopBest.wall, rows), PerRowNs(m.loopBest.cpu, rows));
     std::printf("memory held by the recordset: %.0f bytes per row\n", rows > 0 ? kb * 1024.0 / static_cast<double>(rows) : 0.0);
     std::printf("results (rows, texts, numbers, dates) %s\n\n", m.same ? "match" : "DIFFER");
     return m;
@@ -392,13 +418,16 @@ int main(int argc, char** argv)
     if (all.size() > 1) {
         const Measured& a = all.front();
         const Measured& b = all.back();
-        const double loop = Ratio(static_cast<double>(b.loopBest), static_cast<double>(a.loopBest));
-        const double best = Ratio(static_cast<double>(b.oursBest), static_cast<double>(a.oursBest));
-        const double first = Ratio(static_cast<double>(b.oursFirst), static_cast<double>(a.oursFirst));
-        std::printf("growth from %ld to %ld rows: the %s loop %.2f times, the recordset %.2f (first runs %.2f); ratio to the loop's: best %.2f, first %.2f "
-                    "(goal: within 1.15)\n",
-                    a.rows, b.rows, postgres ? "libpq" : "sqlite3", loop, best, first, Ratio(best, loop),
-                    Ratio(first, Ratio(static_cast<double>(b.loopFirst), static_cast<double>(a.loopFirst))));
+        // how many times each cost grew from the first count to the last
+        const auto grown = [](const Cost& from, const Cost& to) { return Cost{Ratio(to.wall, from.wall), Ratio(to.cpu, from.cpu)}; };
+        const Cost loop = grown(a.loopBest, b.loopBest);
+        const Cost best = grown(a.oursBest, b.oursBest);
+        const Cost first = grown(a.oursFirst, b.oursFirst);
+        const Cost loopFirst = grown(a.loopFirst, b.loopFirst);
+        std::printf("growth from %ld to %ld rows: the %s loop %.2f times (CPU %.2f), the recordset %.2f (CPU %.2f; first runs %.2f, CPU %.2f)\n",
+                    a.rows, b.rows, postgres ? "libpq" : "sqlite3", loop.wall, loop.cpu, best.wall, best.cpu, first.wall, first.cpu);
+        std::printf("goal: the recordset's growth within 1.15 times the loop's (best: %s; first: %s)\n", Ratios(best, loop).constData(),
+                    Ratios(first, loopFirst).constData());
     }
     std::printf("results %s\n", same ? "match" : "DIFFER");
     return same ? 0 : 1;

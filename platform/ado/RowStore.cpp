@@ -6,18 +6,9 @@
 
 #include <QtCore/QStringDecoder>
 
-#include <sys/mman.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstdlib>
 #include <cstring>
-#include <map>
 #include <mutex>
-#include <system_error>
-#include <thread>
 #include <utility>
 
 namespace tv::ado {
@@ -28,8 +19,6 @@ constexpr long kFirstBlockRows = 16;
 constexpr size_t kBlockBytes = 4 * 1024 * 1024;
 constexpr size_t kFirstChunkBytes = 4096;
 constexpr size_t kChunkBytes = 2 * 1024 * 1024;
-constexpr size_t kHugePage = 2 * 1024 * 1024;
-constexpr size_t kMinPoolBytes = size_t(2) * 1024 * 1024 * 1024;
 // The chunk of a null text's or byte array's place; places name the chunks below it.
 constexpr std::uint16_t kNullChunk = 0xffff;
 constexpr size_t kMaxChunks = kNullChunk;
@@ -89,237 +78,9 @@ qsizetype DecodeTwoByteUtf8(const char* text, qsizetype bytes, QChar* out)
     return units;
 }
 
-size_t HugeRounded(size_t bytes) { return (bytes + kHugePage - 1) / kHugePage * kHugePage; }
-
-// Big blocks and chunks of stores that went, for the next store to take: a result opened again
-// (a list refreshed, a report run twice) then writes over pages that are already in place, where
-// fresh memory would fault in page by page. The kernel is told the pooled pages are free
-// (MADV_FREE): under memory pressure it takes them back and a later taker gets zeroed pages,
-// which is all a new block needs; otherwise they stay where they are. Shared by every thread.
-class BigMemoryPool {
-public:
-    // room for every piece up front: giving back never allocates (it runs in a deleter)
-    BigMemoryPool() : m_limit(Limit()) { m_free.reserve(m_limit / kHugePage); }
-    // Memory of exactly `bytes` (a multiple of the huge page) or nullptr.
-    void* Take(size_t bytes)
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        for (size_t i = m_free.size(); i-- > 0;) {
-            if (m_free[i].bytes != bytes)
-                continue;
-            void* p = m_free[i].p;
-            m_free[i] = m_free.back();
-            m_free.pop_back();
-            m_held -= bytes;
-            return p;
-        }
-        return nullptr;
-    }
-    // False when the pool is full: the caller frees the memory.
-    bool Give(void* p, size_t bytes)
-    {
-        {
-            const std::lock_guard<std::mutex> lock(m_lock);
-            if (m_held + bytes > m_limit)
-                return false;
-            m_held += bytes;
-        }
-        // told before it can be taken: a taker's writes must not be dropped with the old pages
-        madvise(p, bytes, MADV_FREE);
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_free.push_back({p, bytes});
-        return true;
-    }
-
-private:
-    struct Piece {
-        void* p;
-        size_t bytes;
-    };
-    // An eighth of the machine's memory, and no less than 2 GB (but at most half of it): enough
-    // for a result of ten million rows (about 1.4 GB) to be opened again over its own pages.
-    // Pooled pages are free for the kernel to take back (MADV_FREE), so holding them costs
-    // other processes nothing under memory pressure.
-    static size_t Limit()
-    {
-        const long pages = sysconf(_SC_PHYS_PAGES);
-        const long pageSize = sysconf(_SC_PAGESIZE);
-        const size_t physical = pages > 0 && pageSize > 0 ? static_cast<size_t>(pages) * static_cast<size_t>(pageSize) : 0;
-        const size_t floor = physical > 0 ? std::min(kMinPoolBytes, physical / 2) : kMinPoolBytes;
-        return std::max(floor, physical / 8) / kHugePage * kHugePage;
-    }
-    const size_t m_limit;
-    std::mutex m_lock;
-    std::vector<Piece> m_free;
-    size_t m_held = 0;
-};
-
-BigMemoryPool& Pool()
-{
-    // never destroyed: a store may go during the program's exit
-    static BigMemoryPool* const pool = new BigMemoryPool;
-    return *pool;
-}
-
 void SetNull(StoredCell& cell) { SetValue(cell, VT_NULL, 0, 0); }
 
-// New memory of `bytes` (a multiple of the huge page) with its pages in place, or nullptr.
-void* MakeFresh(size_t bytes)
-{
-    void* p = std::aligned_alloc(kHugePage, bytes);
-    if (!p)
-        return nullptr;
-    madvise(p, bytes, MADV_HUGEPAGE);
-#ifdef MADV_POPULATE_WRITE
-    // every byte of a block or chunk is written: its pages are put in place in one call rather
-    // than faulted in one by one (an older kernel refuses, and the pages fault in as they are
-    // written)
-    madvise(p, bytes, MADV_POPULATE_WRITE);
-#endif
-    return p;
-}
-
-// New memory made ready ahead of the stores that grow, on a thread of its own: the kernel zeroes
-// every new page, a good part of the first open of a big result, and this way it does so beside
-// the database read rather than in its way. A size asked for again (the blocks and chunks of a
-// growing store; not the sizes of an array that doubles) gets a couple of pieces kept ready
-// while it is asked for; what is left once nobody has asked for a second goes to the pool.
-class FreshMemory {
-public:
-    // A ready piece of exactly `bytes`, or nullptr (the caller makes its own).
-    void* Take(size_t bytes)
-    {
-        const std::lock_guard<std::mutex> lock(m_lock);
-        m_lastAsk = std::chrono::steady_clock::now();
-        void* piece = nullptr;
-        for (size_t i = 0; i < m_ready.size(); ++i) {
-            if (m_ready[i].bytes == bytes) {
-                piece = m_ready[i].p;
-                m_ready.erase(m_ready.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
-        }
-        if (++m_asks[bytes] >= 2 && StartOnce())
-            m_wake.notify_one();
-        return piece;
-    }
-
-private:
-    static constexpr int kAhead = 2;
-    static constexpr std::chrono::seconds kIdle{1};
-    struct Piece {
-        void* p;
-        size_t bytes;
-    };
-
-    bool StartOnce()
-    {
-        if (!m_started) {
-            m_started = true;
-            try {
-                std::thread([this] { Run(); }).detach();
-                m_running = true;
-            } catch (const std::system_error&) {
-                // no thread: every store makes its own memory, as without this
-            }
-        }
-        return m_running;
-    }
-
-    // A size asked for again with fewer than kAhead pieces ready; 0 when none.
-    size_t Wanted() const
-    {
-        for (const auto& [bytes, asks] : m_asks) {
-            if (asks < 2)
-                continue;
-            const auto ready = std::count_if(m_ready.begin(), m_ready.end(), [b = bytes](const Piece& p) { return p.bytes == b; });
-            if (ready < kAhead)
-                return bytes;
-        }
-        return 0;
-    }
-
-    void Run()
-    {
-        std::unique_lock<std::mutex> lock(m_lock);
-        for (;;) {
-            if (const size_t bytes = Wanted()) {
-                lock.unlock();
-                void* p = MakeFresh(bytes);
-                lock.lock();
-                if (p)
-                    m_ready.push_back({p, bytes});
-                else
-                    m_asks.erase(bytes);   // out of memory: nothing more of it ahead
-                continue;
-            }
-            if (m_ready.empty() && m_asks.empty()) {
-                m_wake.wait(lock);
-                continue;
-            }
-            m_wake.wait_for(lock, kIdle);
-            if (std::chrono::steady_clock::now() - m_lastAsk < kIdle)
-                continue;
-            // nobody asked for a while: the ready pieces go to the pool, the asks are forgotten
-            std::vector<Piece> left;
-            left.swap(m_ready);
-            m_asks.clear();
-            lock.unlock();
-            for (const Piece& piece : left) {
-                if (!Pool().Give(piece.p, piece.bytes))
-                    std::free(piece.p);
-            }
-            lock.lock();
-        }
-    }
-
-    std::mutex m_lock;
-    std::condition_variable m_wake;
-    std::vector<Piece> m_ready;
-    std::map<size_t, int> m_asks;   // since the last idle second: how often each size was asked for
-    std::chrono::steady_clock::time_point m_lastAsk;
-    bool m_started = false;
-    bool m_running = false;
-};
-
-FreshMemory& Fresh()
-{
-    // never destroyed: its thread runs for the life of the program
-    static FreshMemory* const fresh = new FreshMemory;
-    return *fresh;
-}
-
 } // namespace
-
-void* RowStore::AllocateBytes(size_t bytes)
-{
-    // A big result would otherwise fault in every 4 KB page of its rows one by one.
-    if (bytes < kHugePage) {
-        void* p = std::malloc(bytes);
-        if (!p)
-            throw std::bad_alloc();
-        return p;
-    }
-    const size_t rounded = HugeRounded(bytes);
-    if (void* p = Pool().Take(rounded))
-        return p;
-    if (void* p = Fresh().Take(rounded))
-        return p;
-    void* p = MakeFresh(rounded);
-    if (!p)
-        throw std::bad_alloc();
-    return p;
-}
-
-void* AllocateBig(size_t bytes) { return RowStore::AllocateBytes(bytes); }
-void FreeBig(void* p, size_t bytes) noexcept { RowStore::FreeBytes(p, bytes); }
-
-void RowStore::FreeMemory::operator()(void* p) const noexcept
-{
-    if (p && bytes >= kHugePage && Pool().Give(p, HugeRounded(bytes)))
-        return;
-    std::free(p);
-}
 
 StoredCell* RowStore::RowCells(long row)
 {
@@ -334,7 +95,7 @@ StoredCell* RowStore::RowCells(long row)
         const long grown = m_growing.load(std::memory_order_relaxed)
                                ? m_blockRows
                                : std::min(m_blockRows, std::max(kFirstBlockRows, m_firstBlockRows * 2));
-        auto bigger = Allocate<StoredCell>(static_cast<size_t>(grown * width));
+        auto bigger = Allocate<StoredCell>(static_cast<size_t>(grown * width), grown == m_blockRows ? NextAsk::SameSize : NextAsk::Unknown);
         if (!m_blocks.empty())
             std::memcpy(bigger.get(), m_blocks[0].get(), static_cast<size_t>(m_firstBlockRows * width) * sizeof(StoredCell));
         if (m_blocks.empty())
@@ -345,7 +106,7 @@ StoredCell* RowStore::RowCells(long row)
     } else if (block >= m_blocks.size()) {
         if (m_growing.load(std::memory_order_relaxed) && m_blocks.size() == m_blocks.capacity())
             throw std::bad_alloc();  // the table of blocks may not move while it is read
-        m_blocks.push_back(Allocate<StoredCell>(static_cast<size_t>(m_blockRows * width)));
+        m_blocks.push_back(Allocate<StoredCell>(static_cast<size_t>(m_blockRows * width), NextAsk::SameSize));
     }
     return m_blocks[block].get() + inBlock * Width();
 }
@@ -370,7 +131,7 @@ void RowStore::BeginGrowth()
     // enough blocks and chunks for any result that fits in memory: the tables never move
     constexpr size_t kTables = 1 << 16;
     if (!m_blocks.empty() && m_firstBlockRows < m_blockRows) {
-        auto whole = Allocate<StoredCell>(static_cast<size_t>(m_blockRows * std::max(1L, Width())));
+        auto whole = Allocate<StoredCell>(static_cast<size_t>(m_blockRows * std::max(1L, Width())), NextAsk::SameSize);
         std::memcpy(whole.get(), m_blocks[0].get(), static_cast<size_t>(m_firstBlockRows * Width()) * sizeof(StoredCell));
         m_blocks[0] = std::move(whole);
         m_firstBlockRows = m_blockRows;
@@ -583,14 +344,15 @@ char* RowStore::Reserve(StoredCell& cell, size_t bytes)
         if (m_growing.load(std::memory_order_relaxed) && m_arena.size() == m_arena.capacity())
             throw std::bad_alloc();  // the table of chunks may not move while it is read
         if (need > kChunkBytes / 4) {
-            // a long value gets a chunk of its own; the current chunk keeps taking short ones
+            // a long value gets a chunk of its own (of no size the store will ask for again); the
+            // current chunk keeps taking short ones
             m_arena.push_back(Chunk{Allocate<char>(need), need, need});
             SetPlace(cell, m_arena.size() - 1, 0);
             return m_arena.back().data.get();
         }
         // a new chunk holds at least the value that asked for it
         const size_t size = std::max(need, m_arena.empty() ? kFirstChunkBytes : std::min(kChunkBytes, m_arena[m_current].size * 2));
-        m_arena.push_back(Chunk{Allocate<char>(size), size, 0});
+        m_arena.push_back(Chunk{Allocate<char>(size, size == kChunkBytes ? NextAsk::SameSize : NextAsk::Unknown), size, 0});
         m_current = m_arena.size() - 1;
     }
     Chunk& chunk = m_arena[m_current];

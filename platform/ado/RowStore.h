@@ -4,12 +4,11 @@
 // Invariants:
 //  1. Row r, column c is block r / B, cell (r % B) * Width() + c, where B rows of cells fill
 //     4 MB (at least one row). The first block grows with the rows it holds (small results
-//     stay small); later blocks are whole. Blocks and arena chunks of 2 MB and more are asked
-//     to be backed by huge pages: a million rows would otherwise fault in page by page. When a
-//     store goes, such memory is kept (up to an eighth of the machine's memory or 2 GB, whichever
-//     is more, but no more than half of it; given back to the system lazily) for the next store,
-//     which then writes over pages already in place instead of faulting in new ones. A
-//     recordset's order of its rows takes its memory alike.
+//     stay small); later blocks are whole. Blocks and arena chunks are big memory (BigMemory.h:
+//     from 2 MB on, huge pages put in place at once and pooled when the store goes); a whole
+//     block and a full chunk tell it that the store will ask for the same size next, so the
+//     next one is prepared while this one fills. A recordset's order of its rows takes its
+//     memory alike.
 //  2. A cell is 12 bytes: its VT_* type and the value's 8 bytes for every plain number (integers,
 //     doubles, dates, booleans, currency), and for a DECIMAL whose mantissa fits 64 bits (scale
 //     and sign kept beside the type). A text keeps its UTF-16 units and a byte array its bytes in
@@ -126,30 +125,23 @@ public:
     }
 
 private:
-    // Memory of blocks and chunks (see RowStore.cpp: big ones ask for huge pages and go back to
-    // a pool the next store takes them from).
+    // Memory of blocks and chunks (big memory, see BigMemory.h).
     struct FreeMemory {
         FreeMemory() noexcept : bytes(0) {}
         explicit FreeMemory(size_t size) noexcept : bytes(size) {}
-        void operator()(void* p) const noexcept;
+        void operator()(void* p) const noexcept { FreeBig(p, bytes); }
         size_t bytes;
     };
     template <class T>
     using Memory = std::unique_ptr<T[], FreeMemory>;
+    // `next`: whether the store will ask for as much again (a whole block, a full chunk).
     template <class T>
-    static Memory<T> Allocate(size_t count)
+    static Memory<T> Allocate(size_t count, NextAsk next = NextAsk::Unknown)
     {
         const size_t bytes = count * sizeof(T);
-        return Memory<T>(static_cast<T*>(AllocateBytes(bytes)), FreeMemory{bytes});
+        return Memory<T>(static_cast<T*>(AllocateBig(bytes, next)), FreeMemory{bytes});
     }
 
-public:
-    // Memory as blocks and chunks take it (see above), for big arrays that live beside a store;
-    // FreeBytes is given the size AllocateBytes was. Throws std::bad_alloc.
-    static void* AllocateBytes(size_t bytes);
-    static void FreeBytes(void* p, size_t bytes) noexcept { FreeMemory{bytes}(p); }
-
-private:
     struct Chunk {
         Memory<char> data;
         size_t size = 0;
