@@ -48,23 +48,7 @@ CString NumberPicture(CColumn& columns, int column)
 // type becomes a number and every other type a text, as the cell is printed.
 short XLSValueType(int adoType)
 {
-    switch (adoType) {
-    case adTinyInt:
-    case adSmallInt:
-    case adInteger:
-    case adBigInt:
-    case adUnsignedTinyInt:
-    case adUnsignedSmallInt:
-    case adUnsignedInt:
-    case adUnsignedBigInt:
-    case adSingle:
-    case adDouble:
-    case adCurrency:
-    case adDecimal:
-    case adNumeric:
-    case adVarNumeric: return adDouble;
-    default: return adVarChar;
-    }
+    return CADOListCtrl::IsNumberFieldType(adoType) ? adDouble : adVarChar;
 }
 
 CString Aligned(const CString& text, int width, int align)
