@@ -252,8 +252,13 @@ int CTextPagePrinter::GetLinesPerPage(BOOL ask, int orientation)
         HGLOBAL mode = tv::print::OutputDevMode(m_output);
         if (!mode)
             return 0;
+        HGLOBAL names = tv::print::PrinterDevNames(m_output.printer);
+        if (!names) {
+            GlobalFree(mode);
+            return 0;
+        }
         SetPrintOrientation(mode, orientation);
-        tv::print::SelectPrinter(MakeDevNames(CString("winspool"), CString(m_output.printer), CString(m_output.printer)), mode, TRUE);
+        tv::print::SelectPrinter(names, mode, TRUE);
     }
     auto dc = OutputDC();
     return MeasureLinesPerPage(dc.get());

@@ -512,6 +512,14 @@ TEST_F(TextPages, DefaultPrinterQuestionsAndOrientation)
     EXPECT_TRUE(m_printer.GetPrintOrientation());
     EXPECT_FALSE(m_printer.SetPrintOrientation(tv::print::ApplicationDevMode(), 3));
     EXPECT_FALSE(m_printer.SetPrintOrientation(nullptr, 1));
+    {
+        // The printer taken in the print dialog becomes the application's with its own port.
+        tv::test::PrintDialogAnswer answer(m_drives.Root() + "/unused.pdf");
+        EXPECT_GT(m_printer.GetLinesPerPage(TRUE, 1), 0);
+        EXPECT_EQ(answer.Dialogs(), 1);
+        EXPECT_EQ(m_printer.GetDeviceName(), CString("HP LaserJet"));
+        EXPECT_EQ(m_printer.GetPortName(), CString("LPT1:"));
+    }
 
     tv::print::InstallPrinters({}, QString());
     CTextPagePrinter none;
