@@ -1,13 +1,7 @@
 # cmake -DTV_SETTINGS=<settings.cmake> -P InstallAndConsume.cmake (see CMakeLists.txt beside it).
 include(${TV_SETTINGS})
 
-function(run what)
-  execute_process(COMMAND ${ARGN} RESULT_VARIABLE _rc OUTPUT_VARIABLE _out ERROR_VARIABLE _err)
-  if(NOT _rc EQUAL 0)
-    message(FATAL_ERROR "${what} failed (${_rc}):\n${_out}\n${_err}")
-  endif()
-  set(RUN_OUTPUT "${_out}" PARENT_SCOPE)
-endfunction()
+include(${CMAKE_CURRENT_LIST_DIR}/ScriptSteps.cmake)
 
 set(prefix ${TV_WORK_DIR}/prefix)
 set(build ${TV_WORK_DIR}/consumer)
@@ -184,7 +178,6 @@ set(reported
   "written: Είδη.xlsx")
 example("report" "--report;${report_folder}" "" reported)
 find_program(PDFINFO pdfinfo REQUIRED)
-find_program(PDFTOTEXT pdftotext REQUIRED)
 # What each PDF reads (pdftotext -layout), in order.
 set(pdf_Είδη
   "^ - Σελ\\. +1 +[0-9/]+ [0-9:]+ - Σελ\\. +1\n"
@@ -204,14 +197,7 @@ foreach(pdf Είδη Σελίδες)
   if(NOT RUN_OUTPUT MATCHES "Pages: +1\n")
     message(FATAL_ERROR "${pdf}.pdf is not one page:\n${RUN_OUTPUT}")
   endif()
-  run("reading ${pdf}.pdf" ${PDFTOTEXT} -layout ${report_folder}/${pdf}.pdf -)
-  set(_text "${RUN_OUTPUT}")
-  foreach(pattern IN LISTS pdf_${pdf})
-    if(NOT _text MATCHES "${pattern}")
-      message(FATAL_ERROR "${pdf}.pdf does not read \"${pattern}\" (after what came before):\n${RUN_OUTPUT}")
-    endif()
-    string(REGEX REPLACE "^.*(${pattern})" "\\1" _text "${_text}")
-  endforeach()
+  expect_pdf_reads(${report_folder}/${pdf}.pdf pdf_${pdf})
 endforeach()
 # the system's python3, the one python3-openpyxl serves
 find_program(PYTHON3 python3 HINTS /usr/bin REQUIRED)
