@@ -27,6 +27,9 @@ END_MESSAGE_MAP()
 
 BEGIN_MESSAGE_MAP(CGLPageSetupDialog, CDialog)
     ON_BN_CLICKED(IDC_PRN_PRINTER, OnPrinter)
+    ON_CBN_SELCHANGE(IDC_PRN_PAPER_SIZE, ShowSample)
+    ON_BN_CLICKED(IDC_PRN_RADIO1, ShowSample)
+    ON_BN_CLICKED(IDC_PRN_RADIO2, ShowSample)
 END_MESSAGE_MAP()
 
 namespace {
@@ -339,7 +342,39 @@ BOOL CGLPageSetupDialog::OnInitDialog()
     show(IDC_PRN_MARGIN_RIGHT, m.right());
     show(IDC_PRN_MARGIN_TOP, m.top());
     show(IDC_PRN_MARGIN_BOTTOM, m.bottom());
+    if (CWnd* sample = GetDlgItem(IDC_PRN_SAMPLE)) {
+        sample->GetWindowRect(&m_sampleBox);
+        ScreenToClient(&m_sampleBox);
+        CRect shadow;
+        if (CWnd* right = GetDlgItem(IDC_PRN_SHADOW_RIGHT)) {
+            right->GetWindowRect(&shadow);
+            m_shadow = shadow.Width();
+        }
+    }
+    ShowSample();
     return TRUE;
+}
+
+void CGLPageSetupDialog::ShowSample()
+{
+    CWnd* sample = GetDlgItem(IDC_PRN_SAMPLE);
+    if (!sample || m_sampleBox.IsRectEmpty())
+        return;
+    QSizeF paper = ChosenPaper(static_cast<CComboBox*>(GetDlgItem(IDC_PRN_PAPER_SIZE))).size(QPageSize::Point);
+    if (IsDlgButtonChecked(IDC_PRN_RADIO2) == BST_CHECKED)
+        paper.transpose();
+    if (paper.isEmpty())
+        return;
+    const double scale = std::min(m_sampleBox.Width() / paper.width(), m_sampleBox.Height() / paper.height());
+    const int width = std::max(1, static_cast<int>(paper.width() * scale + 0.5));
+    const int height = std::max(1, static_cast<int>(paper.height() * scale + 0.5));
+    const int left = m_sampleBox.left + (m_sampleBox.Width() - width) / 2;
+    const int top = m_sampleBox.top + (m_sampleBox.Height() - height) / 2;
+    sample->MoveWindow(left, top, width, height);
+    if (CWnd* right = GetDlgItem(IDC_PRN_SHADOW_RIGHT))
+        right->MoveWindow(left + width, top + m_shadow, m_shadow, height);
+    if (CWnd* bottom = GetDlgItem(IDC_PRN_SHADOW_BOTTOM))
+        bottom->MoveWindow(left + m_shadow, top + height, width, m_shadow);
 }
 
 void CGLPageSetupDialog::OnOK()
@@ -369,6 +404,7 @@ void CGLPageSetupDialog::OnPrinter()
         sizes->ResetContent();
         FillPapers(sizes, true, setup.m_pLayout->pageSize());
     }
+    ShowSample();
 }
 
 CString tv::print::PrintFailureText(const CPrinterDC& dc, const QString& file)

@@ -104,6 +104,13 @@ protected:
     // "Εκτυπωτής...": chooses the printer in the print set-up dialog; OK takes it over with its
     // orientation.
     void OnPrinter();
+    // The sample page takes the shape of the paper and orientation chosen, as large as its box
+    // allows and centred in it, its shadows beside it.
+    void ShowSample();
+
+private:
+    CRect m_sampleBox; // the sample's box and the thickness of its shadows, in client pixels
+    int m_shadow = 0;
 };
 
 namespace tv::print {

@@ -258,6 +258,59 @@ TEST(GLPrintDialog, PropertiesSetThePaperOfThePrintOut)
     EXPECT_DOUBLE_EQ(dialog.m_pLayout->margins(QPageLayout::Millimeter).left(), 25.0);
 }
 
+TEST(GLPrintDialog, PageSetupSampleTakesTheShapeOfThePaper)
+{
+    // The sample page has the paper's proportions in either orientation, centred in its box,
+    // its shadows along its right and bottom edges.
+    struct Shape {
+        CRect page, right, bottom;
+    };
+    std::vector<Shape> shapes;
+    CGLPageSetupDialog page;
+    tv::test::ModalScript script([&shapes](CDialog* d) {
+        auto rectOf = [d](int id) {
+            CRect r;
+            d->GetDlgItem(id)->GetWindowRect(&r);
+            d->ScreenToClient(&r);
+            return r;
+        };
+        auto shape = [&] { shapes.push_back({rectOf(IDC_PRN_SAMPLE), rectOf(IDC_PRN_SHADOW_RIGHT), rectOf(IDC_PRN_SHADOW_BOTTOM)}); };
+        auto choosePaper = [d](QPageSize::PageSizeId paper) {
+            auto* sizes = static_cast<CComboBox*>(d->GetDlgItem(IDC_PRN_PAPER_SIZE));
+            for (int i = 0; i < sizes->GetCount(); ++i)
+                if (sizes->GetItemData(i) == static_cast<DWORD_PTR>(paper))
+                    sizes->SetCurSel(i);
+            d->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDC_PRN_PAPER_SIZE, CBN_SELCHANGE)),
+                           reinterpret_cast<LPARAM>(sizes->GetSafeHwnd()));
+        };
+        choosePaper(QPageSize::A4);
+        shape();
+        d->CheckRadioButton(IDC_PRN_RADIO1, IDC_PRN_RADIO2, IDC_PRN_RADIO2);
+        d->SendMessage(WM_COMMAND, static_cast<WPARAM>(MAKELONG(IDC_PRN_RADIO2, BN_CLICKED)),
+                       reinterpret_cast<LPARAM>(d->GetDlgItem(IDC_PRN_RADIO2)->GetSafeHwnd()));
+        shape();
+        choosePaper(QPageSize::Letter);
+        shape();
+        d->SendMessage(WM_COMMAND, IDCANCEL, 0);
+    });
+    page.DoModal();
+    ASSERT_EQ(shapes.size(), 3u);
+    const CRect portrait = shapes[0].page;
+    const CRect landscape = shapes[1].page;
+    EXPECT_NEAR(double(portrait.Height()) / portrait.Width(), 297.0 / 210.0, 0.05);
+    EXPECT_NEAR(double(landscape.Width()) / landscape.Height(), 297.0 / 210.0, 0.05);
+    EXPECT_GT(landscape.Width(), portrait.Width());
+    EXPECT_NEAR(portrait.CenterPoint().x, landscape.CenterPoint().x, 1);
+    EXPECT_NEAR(portrait.CenterPoint().y, landscape.CenterPoint().y, 1);
+    EXPECT_NEAR(double(shapes[2].page.Width()) / shapes[2].page.Height(), 11.0 / 8.5, 0.05);
+    for (const Shape& s : shapes) {
+        EXPECT_EQ(s.right.left, s.page.right);
+        EXPECT_EQ(s.right.Height(), s.page.Height());
+        EXPECT_EQ(s.bottom.top, s.page.bottom);
+        EXPECT_EQ(s.bottom.Width(), s.page.Width());
+    }
+}
+
 TEST(GLPrintDialog, PageSetupChoosesThePrinterThroughThePrintSetup)
 {
     CGLPageSetupDialog page;
