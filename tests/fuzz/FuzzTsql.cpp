@@ -44,6 +44,7 @@ void FuzzTsql(const std::uint8_t* data, std::size_t size)
         tv::ado::SplitConditional(statement.text, query, negated, rest);
     }
     QString table, column, expression;
+    tv::ado::AssignedValues(sql, table);
     tv::ado::SplitSetDefault(sql, table, column, expression);
     bool hadDefault = false;
     tv::ado::WithColumnDefault(sql, QStringLiteral("ID"), QStringLiteral("0"), hadDefault);
