@@ -298,6 +298,13 @@ public:
     PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement);
     bool Next(_variant_t* out) override;
     bool NextInto(RowStore& store) override;
+    void TypeComputedColumns(const std::vector<SqlType>& types) override
+    {
+        RowSource::TypeComputedColumns(types);
+        if (m_result)
+            for (size_t i = 0; i < m_columns.size() && i < m_read.size(); ++i)
+                m_read[i] = ReadingOf(PQftype(m_result, static_cast<int>(i)), m_columns[i].type);
+    }
 
 private:
     // Steps to the next row; false at the end, where the result is let go.
@@ -448,6 +455,15 @@ public:
             it = KindsByName().constFind(key);
         }
         return it == m_kinds.constEnd() ? -1 : it.value();
+    }
+
+    SqlType ColumnType(const QString& table, const QString& column) override
+    {
+        const DeclaredColumn* d = Declared(table, column);
+        if (!d)
+            return SqlType();
+        const bool exact = d->sqlType == u"decimal" || d->sqlType == u"numeric";
+        return DeclaredSqlType(d->sqlType, exact ? d->precision : d->size, d->scale);
     }
 
 protected:

@@ -19,11 +19,13 @@
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RowStore.h"
+#include "platform/ado/SqliteNumbers.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSysInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
@@ -156,136 +158,6 @@ bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
     return true;
 }
 
-// Reads the number `text` ([sign] digits [. digits] [e [sign] digits]) as its sign, its
-// significant digits (no leading zeros; empty for zero) and `whole`, the power of ten that
-// places them: the value is 0.digits times 10^whole. False for any other text.
-bool ReadDecimal(std::string_view text, bool& negative, std::string& digits, int& whole)
-{
-    size_t i = 0;
-    const size_t n = text.size();
-    negative = i < n && text[i] == '-';
-    if (i < n && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    digits.clear();
-    whole = 0;
-    bool point = false;
-    bool any = false;
-    for (; i < n; ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            break;
-        any = true;
-        if (digits.empty() && c == '0') {
-            whole -= point ? 1 : 0;
-            continue;
-        }
-        digits += c;
-        whole += point ? 0 : 1;
-    }
-    if (any && i < n && (text[i] == 'e' || text[i] == 'E')) {
-        int exponent = 0;
-        const auto [end, error] = std::from_chars(text.data() + i + 1 + (i + 1 < n && text[i + 1] == '+'), text.data() + n, exponent);
-        if (error != std::errc() || exponent < -1000 || exponent > 1000)
-            return false;
-        whole += exponent;
-        i = static_cast<size_t>(end - text.data());
-    }
-    return any && i == n;
-}
-
-// Rounds the number `text` (as ReadDecimal reads it) to `scale` decimals, half away from zero,
-// digit by digit (no binary fraction in between), as SQL Server keeps a value in
-// decimal(precision, scale). `out` gets the result as plain text ("-12.51", "0" for zero).
-enum class Rounding { Done, NotANumber, Overflow };
-Rounding RoundToScale(std::string_view text, int precision, int scale, std::string& out)
-{
-    bool negative = false;
-    std::string digits;
-    int whole = 0;
-    if (!ReadDecimal(text, negative, digits, whole))
-        return Rounding::NotANumber;
-    const int keep = whole + scale;
-    if (keep <= 0 && !(keep == 0 && !digits.empty() && digits[0] >= '5')) {
-        digits.clear();
-    } else if (static_cast<size_t>(keep) < digits.size()) {
-        const bool up = digits[static_cast<size_t>(keep)] >= '5';
-        digits.resize(static_cast<size_t>(keep));
-        int k = keep - 1;
-        for (; up && k >= 0 && digits[static_cast<size_t>(k)] == '9'; --k)
-            digits[static_cast<size_t>(k)] = '0';
-        if (up && k >= 0)
-            ++digits[static_cast<size_t>(k)];
-        else if (up) {
-            digits.insert(digits.begin(), '1');
-            ++whole;
-        }
-    }
-    if (digits.find_first_not_of('0') == std::string::npos) {
-        out = "0";
-        return Rounding::Done;
-    }
-    if (whole > precision - scale)
-        return Rounding::Overflow;
-    auto digitAt = [&](int k) { return k >= 0 && static_cast<size_t>(k) < digits.size() ? digits[static_cast<size_t>(k)] : '0'; };
-    out = negative ? "-" : "";
-    for (int k = 0; k < whole; ++k)
-        out += digitAt(k);
-    if (whole <= 0)
-        out += '0';
-    if (scale > 0)
-        out += '.';
-    for (int k = whole; k < whole + scale; ++k)
-        out += digitAt(k);
-    return Rounding::Done;
-}
-
-// tv_decimal(value, precision, scale): a number rounded as decimal(precision, scale) keeps it;
-// a value too wide for the type fails with SQL Server's overflow text. NULL, a text that is no
-// number and bytes come back unchanged. A double is read through its shortest decimal text (the
-// digits it was written with), so 12.505 rounds to 12.51 though its binary value lies below.
-void DecimalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    const int storage = sqlite3_value_type(argv[0]);
-    char buffer[40];
-    std::string_view text;
-    if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-        const auto result = storage == SQLITE_INTEGER ? std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_int64(argv[0]))
-                                                      : std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_double(argv[0]));
-        text = std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
-    } else if (storage == SQLITE_TEXT) {
-        text = std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), static_cast<size_t>(sqlite3_value_bytes(argv[0])));
-    } else {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
-    const int precision = sqlite3_value_int(argv[1]);
-    const int scale = sqlite3_value_int(argv[2]);
-    std::string rounded;
-    switch (RoundToScale(text, precision, scale, rounded)) {
-    case Rounding::NotANumber:
-        if (storage == SQLITE_FLOAT) {  // an infinity fits no decimal
-            sqlite3_result_error(ctx, kArithmeticOverflow.toUtf8().constData(), -1);
-            return;
-        }
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    case Rounding::Overflow: sqlite3_result_error(ctx, kArithmeticOverflow.toUtf8().constData(), -1); return;
-    case Rounding::Done: break;
-    }
-    const size_t point = rounded.find('.');
-    const bool wholeNumber = point == std::string::npos || rounded.find_first_not_of('0', point + 1) == std::string::npos;
-    long long integer = 0;
-    const auto [end, error] = std::from_chars(rounded.data(), rounded.data() + (point == std::string::npos ? rounded.size() : point), integer);
-    if (wholeNumber && error == std::errc())
-        sqlite3_result_int64(ctx, integer);
-    else
-        sqlite3_result_double(ctx, std::strtod(rounded.c_str(), nullptr));
-}
-
 class SqliteBackend;
 
 class SqliteRows final : public RowSource {
@@ -352,8 +224,7 @@ public:
         sqlite3_create_collation(m_db, "TVDATE", SQLITE_UTF8, nullptr, &CollateDate);
         sqlite3_create_function(m_db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
-        sqlite3_create_function(m_db, "tv_decimal", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, &DecimalFunction, nullptr,
-                                nullptr);
+        RegisterNumberFunctions(m_db);
         sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
         // a database written before its exact-number columns were kept at their scale gets the
         // triggers now; one that cannot be written now (read-only, locked) is left as it is
@@ -427,15 +298,13 @@ public:
             const QString detail = msg.section(u':', 1).trimmed();
             Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, kind, QChar(u'\'') + (detail.isEmpty() ? msg : detail) + QChar(u'\'')), kProviderSource);
         }
-        if (msg == kArithmeticOverflow)
-            ArithmeticOverflow();
         if ((rc & 0xff) == SQLITE_INTERRUPT)
             Raise(AdoHr::Timeout, QStringLiteral("Query timeout expired"), kProviderSource);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
             Raise(AdoHr::Timeout, QStringLiteral("Lock request time out period exceeded."), kProviderSource);
         if (msg.startsWith(QLatin1String("no such table: ")))
             Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(msg.mid(15)), kProviderSource);
-        CommandError(msg);
+        EngineError(msg);
     }
 
     void StartDeadline(long seconds)
@@ -506,6 +375,43 @@ protected:
     }
 
     void Declare(const std::vector<DeclaredColumn>&) override {}
+    void StatementStarts() override { m_schemaChecked = false; }
+
+    SqlType ColumnType(const QString& table, const QString& column) override
+    {
+        if (!m_schemaChecked) {
+            // another connection may have changed the tables since they were looked up
+            m_schemaChecked = true;
+            sqlite3_stmt* st = nullptr;
+            long long version = -1;
+            if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                version = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            if (version != m_schemaVersion)
+                m_columnTypes.clear();
+            m_schemaVersion = version;
+        }
+        const QString key = table.toLower();
+        auto it = m_columnTypes.constFind(key);
+        if (it == m_columnTypes.constEnd()) {
+            QHash<QString, SqlType> columns;
+            sqlite3_stmt* st = nullptr;
+            if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+                const QByteArray name = table.toUtf8();
+                sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+                while (sqlite3_step(st) == SQLITE_ROW) {
+                    QString type;
+                    int a = 0;
+                    int b = 0;
+                    ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), type, a, b);
+                    columns.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower(), DeclaredSqlType(type, a, b));
+                }
+            }
+            sqlite3_finalize(st);
+            it = m_columnTypes.insert(key, columns);
+        }
+        return it->value(column.toLower());
+    }
 
     QStringList CatalogDatabases() const override
     {
@@ -708,6 +614,9 @@ private:
     long m_spid = 0;
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
+    QHash<QString, QHash<QString, SqlType>> m_columnTypes;  // declared types by table, then column (lower case)
+    long long m_schemaVersion = -1;                         // of the database when they were looked up
+    bool m_schemaChecked = false;                           // in this statement
 };
 
 SqliteRows::SqliteRows(SqliteBackend* owner, sqlite3_stmt* st, const QString& verb) : m_owner(owner), m_st(st), m_verb(verb)

@@ -1,5 +1,7 @@
 // The T-SQL bridge (see TsqlBridge.h): a small tokenizer and one pass of rewriting rules.
 #include "platform/ado/TsqlBridge.h"
+#include "platform/ado/TsqlTokens.h"
+#include "platform/ado/TsqlTyper.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
@@ -10,159 +12,12 @@ namespace tv::ado {
 
 namespace {
 
-enum class Tok { Word, Number, String, Bracket, Quoted, Comment, Space, Var, Punct };
-
-struct Token {
-    Tok kind;
-    QString text;
-};
-
-bool IsWordStart(QChar c) { return c.isLetter() || c == u'_'; }
-bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
-
-std::vector<Token> Tokenize(const QString& s)
-{
-    std::vector<Token> out;
-    const int n = static_cast<int>(s.size());
-    int i = 0;
-    while (i < n) {
-        const QChar c = s[i];
-        const int start = i;
-        if (c.isSpace()) {
-            while (i < n && s[i].isSpace())
-                ++i;
-            out.push_back({Tok::Space, s.mid(start, i - start)});
-        } else if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
-            while (i < n && s[i] != u'\n')
-                ++i;
-            out.push_back({Tok::Comment, s.mid(start, i - start)});
-        } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const int end = static_cast<int>(s.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-            out.push_back({Tok::Comment, s.mid(start, i - start)});
-        } else if (c == u'\'' || c == u'"') {
-            ++i;
-            while (i < n) {
-                if (s[i] == c && i + 1 < n && s[i + 1] == c) {
-                    i += 2;
-                    continue;
-                }
-                if (s[i] == c) {
-                    ++i;
-                    break;
-                }
-                ++i;
-            }
-            out.push_back({c == u'\'' ? Tok::String : Tok::Quoted, s.mid(start, i - start)});
-        } else if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'') {
-            ++i;  // N'...' literal: the prefix is dropped, the literal kept
-            continue;
-        } else if (c == u'[') {
-            const int end = static_cast<int>(s.indexOf(u']', i + 1));
-            i = end < 0 ? n : end + 1;
-            out.push_back({Tok::Bracket, s.mid(start, i - start)});
-        } else if (c == u'@') {
-            ++i;
-            while (i < n && (IsWordChar(s[i]) || s[i] == u'@'))
-                ++i;
-            out.push_back({Tok::Var, s.mid(start, i - start)});
-        } else if (IsWordStart(c) || c == u'#') {
-            ++i;
-            while (i < n && IsWordChar(s[i]))
-                ++i;
-            out.push_back({Tok::Word, s.mid(start, i - start)});
-        } else if (c.isDigit() || (c == u'.' && i + 1 < n && s[i + 1].isDigit())) {
-            while (i < n && (s[i].isDigit() || s[i] == u'.'))
-                ++i;
-            if (i < n && (s[i] == u'e' || s[i] == u'E')) {
-                ++i;
-                if (i < n && (s[i] == u'+' || s[i] == u'-'))
-                    ++i;
-                while (i < n && s[i].isDigit())
-                    ++i;
-            }
-            out.push_back({Tok::Number, s.mid(start, i - start)});
-        } else {
-            ++i;
-            out.push_back({Tok::Punct, s.mid(start, 1)});
-        }
-    }
-    return out;
-}
-
-bool Is(const Token& t, const char* word)
-{
-    return t.kind == Tok::Word && t.text.compare(QLatin1String(word), Qt::CaseInsensitive) == 0;
-}
-bool IsServerName(const Token& t) { return t.kind == Tok::Var && t.text.compare(QLatin1String("@@SERVERNAME"), Qt::CaseInsensitive) == 0; }
-
-bool IsP(const Token& t, char16_t ch) { return t.kind == Tok::Punct && t.text.size() == 1 && t.text[0] == ch; }
-
-// Index of the next significant token after i (skipping blanks and comments), or -1.
-int Next(const std::vector<Token>& t, int i)
-{
-    for (int j = i + 1; j < static_cast<int>(t.size()); ++j)
-        if (t[j].kind != Tok::Space && t[j].kind != Tok::Comment)
-            return j;
-    return -1;
-}
-
-int Prev(const std::vector<Token>& t, int i)
-{
-    for (int j = i - 1; j >= 0; --j)
-        if (t[j].kind != Tok::Space && t[j].kind != Tok::Comment)
-            return j;
-    return -1;
-}
-
-// The index of the ')' closing the '(' at `open`, or `end` when none does before it.
-int Closing(const std::vector<Token>& t, int open, int end)
-{
-    int depth = 0;
-    for (int i = open; i < end; ++i) {
-        if (IsP(t[i], u'('))
-            ++depth;
-        else if (IsP(t[i], u')') && --depth == 0)
-            return i;
-    }
-    return end;
-}
-
-bool IsNameToken(const Token& t)
-{
-    return t.kind == Tok::Word || t.kind == Tok::Bracket || t.kind == Tok::Quoted;
-}
-
-// Whether `t` is one of the words (any case).
-bool IsAnyOf(const Token& t, std::initializer_list<const char*> words)
-{
-    for (const char* w : words)
-        if (Is(t, w))
-            return true;
-    return false;
-}
-
-bool IsKeyword(const Token& t)
-{
-    return IsAnyOf(t, {"AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "CASE", "IN", "EXISTS"});
-}
+using namespace tsql;
 
 bool IsPlainName(const QString& s)
 {
     static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
     return re.match(s).hasMatch();
-}
-
-QString BracketInner(const QString& b) { return b.mid(1, b.size() - 2); }
-
-// A name token (word, [bracketed], "quoted", #temp) as plain text.
-QString NameOf(const Token& t)
-{
-    if (t.kind == Tok::Bracket)
-        return BracketInner(t.text);
-    if (t.kind == Tok::Quoted)
-        return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-    return t.text;
 }
 
 QString NameFor(const QString& name, BackendKind kind)
@@ -230,8 +85,8 @@ QString PgType(const TypeSpec& t, const QString&)
         return QStringLiteral("bytea");
     if (n == u"uniqueidentifier")
         return QStringLiteral("text COLLATE dbo.tv_ci");
-    if ((n == u"decimal" || n == u"numeric") && t.a > 0)
-        return QStringLiteral("numeric(%1,%2)").arg(t.a).arg(t.b < 0 ? 0 : t.b);
+    if (n == u"decimal" || n == u"numeric")  // bare, decimal(18, 0) as in SQL Server
+        return QStringLiteral("numeric(%1,%2)").arg(t.a > 0 ? t.a : 18).arg(t.b < 0 ? 0 : t.b);
     return n;
 }
 
@@ -456,7 +311,8 @@ bool IsClauseWord(const Token& t)
 
 class Rewriter {
 public:
-    Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx) : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx)
+    Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx)
+        : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.markerTypes)
     {
         if (m_kind == BackendKind::PostgreSQL) {
             FindLikes();
@@ -473,6 +329,7 @@ public:
             r.sql = RewriteCreateTable(r.declared);
         else if (!RewriteAddDefault(r.sql))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
+        r.resultTypes = m_typer.SelectListTypes();
         r.error = m_error;
         r.likePatternMarkers = std::move(m_likeMarkers);
         return r;
@@ -499,6 +356,7 @@ private:
     std::vector<SqliteIdentity> m_sqliteIdentities;  // CREATE TABLE: identities that are not the key
     QString m_error;                                 // what SQL Server refuses in the statement
     std::vector<bool> m_assignment;  // '=' tokens that assign in a SET list
+    tsql::ExpressionTyper m_typer;    // after m_t, which it reads
 
     // Marks the '=' of every SET list (UPDATE ... SET a = ?, b = ? up to WHERE or FROM).
     void FindAssignments()
@@ -927,6 +785,11 @@ private:
                 i = comparisonLast;
                 continue;
             }
+            if (m_typer.Write(i, end, [this](int first, int last) { return RewriteRange(first, last + 1); }, comparison, comparisonLast, m_error)) {
+                out += comparison;
+                i = comparisonLast;
+                continue;
+            }
             int catalogLast = -1;
             const Catalog catalog = CatalogAt(i, end, catalogLast);
             if (catalog != Catalog::None) {
@@ -976,13 +839,6 @@ private:
             }
             if (Is(t, "ISNULL") && nextInRange && IsP(m_t[nx], u'(')) {
                 out += QStringLiteral("COALESCE");
-                continue;
-            }
-            int castLast = -1;
-            const QString cast = ExactNumberCast(i, end, castLast);
-            if (!cast.isEmpty()) {
-                out += cast;
-                i = castLast;
                 continue;
             }
             const int call = Is(t, "GETDATE") || Is(t, "DB_NAME") ? EmptyCallEnd(i, end) : -1;
@@ -1039,48 +895,6 @@ private:
             return -1;
         const int close = Closing(m_t, open, end);
         return close < end ? close : -1;
-    }
-
-    // CAST(x AS decimal(p,s)) (or numeric, money, smallmoney) at token i, with `last` the
-    // closing ')': SQLite, which keeps no exact decimals, rounds the number to the scale with
-    // the layer's tv_decimal (which refuses a value too wide for the type, as SQL Server does);
-    // PostgreSQL casts to numeric(p,s) (its own money is another type). Empty for anything else.
-    QString ExactNumberCast(int i, int end, int& last)
-    {
-        int open = -1;
-        const int close = Is(m_t[i], "CAST") ? CallArguments(i, end, open) : -1;
-        if (close < 0)
-            return QString();
-        int as = -1;
-        int depth = 0;
-        for (int j = open + 1; j < close; ++j) {
-            if (IsP(m_t[j], u'('))
-                ++depth;
-            else if (IsP(m_t[j], u')'))
-                --depth;
-            else if (depth == 0 && Is(m_t[j], "AS"))
-                as = j;
-        }
-        const int typeTok = as >= 0 ? Next(m_t, as) : -1;
-        if (typeTok < 0 || typeTok >= close)
-            return QString();
-        QStringList args;
-        int after = Next(m_t, typeTok);
-        if (after >= 0 && after < close && IsP(m_t[after], u'(')) {
-            const int c = Closing(m_t, after, close);
-            for (int j = after + 1; j < c; ++j)
-                if (m_t[j].kind == Tok::Number)
-                    args << m_t[j].text;
-            after = Next(m_t, c);
-        }
-        int precision = 0;
-        int scale = 0;
-        if (after != close || !ExactNumberShape(NameOf(m_t[typeTok]).toLower(), args.value(0).toInt(), args.value(1).toInt(), precision, scale))
-            return QString();
-        last = close;
-        const QString value = RewriteRange(open + 1, as).trimmed();
-        const QString form = m_kind == BackendKind::SQLite ? QStringLiteral("tv_decimal(CAST(%1 AS NUMERIC), %2, %3)") : QStringLiteral("CAST(%1 AS numeric(%2,%3))");
-        return form.arg(value, QString::number(precision), QString::number(scale));
     }
 
     // The objects of sysobjects as a derived table of the back-end.
