@@ -35,9 +35,11 @@ void RowSource::TypeComputedColumns(const std::vector<SqlType>& types)
     for (size_t i = 0; i < types.size() && i < m_columns.size(); ++i) {
         const SqlType& t = types[i];
         ColumnInfo& c = m_columns[i];
-        if (!t.IsKnown() || t.kind == SqlType::Null || !c.baseColumn.isEmpty())
+        if (!t.IsKnown() || t.kind == SqlType::Null)
             continue;
+        // a computed value, though an engine may take it for the column it is named after
         const QString name = c.name;
+        c = ColumnInfo();
         DescribeSqlType(c, t.SqlName(), t.size, t.precision, t.scale, true, false);
         c.name = name;
     }
@@ -152,6 +154,7 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     if (Kind() == BackendKind::PostgreSQL)
         ctx.columnKind = [this](const QString& column) { return ColumnKind(column); };
     ctx.columnType = [this](const QString& table, const QString& column) { return ColumnType(table, column); };
+    ctx.tableColumns = [this](const QString& table) { return TableColumns(table); };
     for (const _variant_t& p : params)
         ctx.markerTypes.push_back(TypeOfValue(p));
     QStringList identifiers = ResultIdentifiers(tsql);

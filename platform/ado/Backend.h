@@ -46,9 +46,9 @@ public:
     virtual bool NextInto(RowStore& store);
     // Gives each column the spelling the statement uses for it (SQL Server echoes the select
     // list's spelling); columns the statement does not name keep theirs.
-    // Gives each computed column (one without a base column) the SQL Server type the bridge found
-    // for it (BridgeResult::resultTypes; Unknown leaves a column as it is). Called before the
-    // first Next.
+    // Gives each computed column the SQL Server type the bridge found for it
+    // (BridgeResult::resultTypes; Unknown leaves a column as it is, a plain column is Unknown
+    // there). Called before the first Next.
     virtual void TypeComputedColumns(const std::vector<SqlType>& types);
     void SpellAsStatement(const QStringList& identifiers)
     {
@@ -131,6 +131,8 @@ protected:
     virtual int ColumnKind(const QString&) { return -1; }
     // The declared type of a column of a table (BridgeContext::columnType); Unknown when none.
     virtual SqlType ColumnType(const QString&, const QString&) { return SqlType(); }
+    // The columns of a table in their order (BridgeContext::tableColumns); empty when unknown.
+    virtual QStringList TableColumns(const QString&) { return {}; }
     // Called as each statement begins, before the bridge reads it.
     virtual void StatementStarts() {}
     // One statement of a batch through the bridge and Run.

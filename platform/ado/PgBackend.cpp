@@ -138,6 +138,11 @@ QString ConstraintName(const QString& text)
 {
     const QString state = e.nativeErrorCode();
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText().trimmed();
+    // the layer's own checks raise SQL Server's text: "ERROR:  Arithmetic overflow error ..."
+    static const QRegularExpression severity(QStringLiteral("^[A-Z]+:\\s+"));
+    const QString own = text.section(u'\n', 0, 0).remove(severity).trimmed();
+    if (own.startsWith(QLatin1String("Arithmetic overflow error")))
+        EngineError(own);
     const QString name = QChar(u'\'') + ConstraintName(text) + QChar(u'\'');
     if (state == u"23503")
         Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, verb == u"DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"), name),
@@ -155,12 +160,24 @@ QString ConstraintName(const QString& text)
     // a value too wide for its numeric(p,s): the server says "numeric field overflow"
     if (state == u"22003" && text.contains(QLatin1String("numeric field overflow")))
         ArithmeticOverflow();
+    if (state == u"22012")
+        CommandError(kDivideByZero);
+    if (state == u"22P02" && text.contains(QLatin1String("invalid input syntax for type"))) {
+        // "invalid input syntax for type numeric: "abc"": SQL Server's conversion error
+        static const QRegularExpression input(QStringLiteral("for type ([a-z ]+): \"(.*)\""));
+        const QRegularExpressionMatch m = input.match(text);
+        if (m.hasMatch()) {
+            const QString type = m.captured(1);
+            const QString name = type == u"integer" ? QStringLiteral("int") : type == u"double precision" ? QStringLiteral("float") : type;
+            CommandError(ConversionText(DeclaredSqlType(name, 0, 0), m.captured(2)));
+        }
+    }
     if (state == u"42P01") {
         static const QRegularExpression re(QStringLiteral("relation \"([^\"]+)\""));
         const QRegularExpressionMatch m = re.match(text);
         Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(m.hasMatch() ? m.captured(1) : QString()), kProviderSource);
     }
-    CommandError(text);
+    EngineError(text);
 }
 
 // The server's name of the whole-number type a column declared as `sqlType` has; empty for
@@ -206,7 +223,7 @@ QVariant ToQt(const _variant_t& v)
 
 // How a column's values are read from the result's text: straight, for the pairs of server
 // type and ADO type whose conversion is plain, else through the driver's QVariant.
-enum class PgRead : unsigned char { Driver, Integer, Boolean, Float, Numeric, Timestamp, Text, Bytes };
+enum class PgRead : unsigned char { Driver, Integer, Boolean, Float, Numeric, Currency, Timestamp, Text, Bytes };
 
 // The reading of a column of server type `oid` described as `type`: straight from the text
 // where that gives what the driver's value would, else through the driver.
@@ -223,7 +240,7 @@ PgRead ReadingOf(Oid oid, DataTypeEnum type)
     case 700:   // real
     case 701:   // double precision
         return type == adDouble || type == adSingle ? PgRead::Float : PgRead::Driver;
-    case 1700: return type == adNumeric ? PgRead::Numeric : PgRead::Driver;
+    case 1700: return type == adNumeric ? PgRead::Numeric : type == adCurrency ? PgRead::Currency : PgRead::Driver;
     case 1082:  // date
     case 1114:  // timestamp without time zone
         return type == adDBTimeStamp ? PgRead::Timestamp : PgRead::Driver;
@@ -386,6 +403,7 @@ public:
             m_spid = q.value(0).toInt();
         m_statementTimeout = -1;
         LoadDictionary();
+        AddConversions();
     }
 
     void Close() override
@@ -546,7 +564,7 @@ private:
         static const QRegularExpression severity(QStringLiteral("^[A-Z]+:\\s+"));
         const QString text = e.databaseText().trimmed().section(u'\n', 0, 0).remove(severity).trimmed();
         const QRegularExpressionMatch m = refusal.match(text);
-        if (!m.hasMatch())
+        if (!m.hasMatch() || text.startsWith(QLatin1String("Arithmetic overflow error")))  // the layer's own checks say it already
             return;
         const QString type = m.captured(1);
         const long long lo = type == u"smallint" ? -32768 : type == u"integer" ? INT32_MIN : INT64_MIN;
@@ -574,10 +592,37 @@ private:
             const DeclaredColumn* declared = table.isEmpty() ? nullptr : Declared(table, a.column);
             if (declared && IntegerSqlType(declared->sqlType) != type)
                 continue;
-            CommandError(QStringLiteral("%1: the value %2 of column '%3' does not fit its type (%4 to %5).")
-                             .arg(text, value, declared ? declared->column : a.column, QString::number(lo), QString::number(hi)));
+            EngineError(ColumnOverflowText(DeclaredSqlType(type == u"integer" ? QStringLiteral("int") : type, 0, 0), value,
+                                           declared ? declared->column : a.column));
         }
-        CommandError(text);
+        // an expression's result: SQL Server names the type only
+        EngineError(OverflowText(DeclaredSqlType(type == u"integer" ? QStringLiteral("int") : type, 0, 0), SqlType::BigInt, QString()));
+    }
+
+    // The functions the bridge writes a value into a tinyint, money or smallmoney column (and a
+    // CAST to one, or to smallint) through: the server keeps them as smallint and numeric(19,4) / numeric(10,4),
+    // wider than SQL Server's types, so each checks SQL Server's range and refuses with its
+    // error. Added to a database that lacks them when it is opened.
+    void AddConversions()
+    {
+        QSqlQuery q(Db());
+        if (q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'dbo' AND "
+                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney')")) &&
+            q.next() && q.value(0).toInt() == 4)
+            return;
+        static const char* const kFunctions[][4] = {
+            {"tv_tinyint", "smallint", "trunc(v)", "v < 0 OR v > 255 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type tinyint, value = %.', v"},
+            {"tv_smallint", "smallint", "trunc(v)",
+             "v < -32768 OR v > 32767 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type smallint, value = %.', v"},
+            {"tv_money", "numeric(19,4)", "round(v, 4)",
+             "v < -922337203685477.5808 OR v > 922337203685477.5807 THEN RAISE EXCEPTION 'Arithmetic overflow error converting numeric to data type money.'"},
+            {"tv_smallmoney", "numeric(10,4)", "round(v, 4)",
+             "v < -214748.3648 OR v > 214748.3647 THEN RAISE EXCEPTION 'Arithmetic overflow error converting numeric to data type smallmoney.'"},
+        };
+        for (const auto& f : kFunctions)
+            q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.%1(v numeric) RETURNS %2 LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN v := %3; "
+                                  "IF %4 USING ERRCODE = '22003'; END IF; RETURN v; END $f$")
+                       .arg(QLatin1String(f[0]), QLatin1String(f[1]), QLatin1String(f[2]), QLatin1String(f[3])));
     }
 
     void Simple(const QString& sql)
@@ -815,6 +860,19 @@ bool PgRows::ReadText(int i, Out& v) const
         if (!PlainDecimal(text, n, d))
             return false;
         v = _variant_t(d);
+        return true;
+    }
+    case PgRead::Currency: {
+        // money's 19 digits in 64 bits, from the text (a double would lose the last ones)
+        DECIMAL d;
+        if (!DecimalFromText(QString::fromLatin1(text, n), d))
+            return false;
+        d = DecimalRescaled(d, 4);
+        if (d.Hi32 != 0 || d.Lo64 > (d.sign ? 0x8000000000000000ull : 0x7fffffffffffffffull))
+            return false;
+        CY cy;
+        cy.int64 = d.sign ? static_cast<LONGLONG>(0ull - d.Lo64) : static_cast<LONGLONG>(d.Lo64);
+        v = _variant_t(cy);
         return true;
     }
     case PgRead::Timestamp: {

@@ -209,10 +209,12 @@ SqlType ArithmeticType(char op, const SqlType& a, const SqlType& b, QString* err
 
 SqlType UnionType(const SqlType& a, const SqlType& b)
 {
-    if (!a.IsKnown() || a.kind == SqlType::Null)
-        return b.kind == SqlType::Null && a.kind == SqlType::Null ? Of(SqlType::Int) : (a.kind == SqlType::Null ? b : a);
-    if (!b.IsKnown() || b.kind == SqlType::Null)
-        return b.kind == SqlType::Null ? a : b;
+    if (!a.IsKnown() || !b.IsKnown())
+        return SqlType();
+    if (a.kind == SqlType::Null)
+        return b.kind == SqlType::Null ? Of(SqlType::Int) : b;
+    if (b.kind == SqlType::Null)
+        return a;
     if (a.kind == SqlType::Text && b.kind == SqlType::Text) {
         SqlType t = a;
         t.size = a.size > 0 && b.size > 0 ? std::max(a.size, b.size) : 0;
@@ -246,6 +248,7 @@ SqlType SumType(const SqlType& t)
     case SqlType::Int: return Of(SqlType::Int);
     case SqlType::Decimal: return DecimalType(kMaxPrecision, t.scale);
     case SqlType::Real: return Of(SqlType::Float);
+    case SqlType::SmallMoney: return Of(SqlType::Money);
     default: return t.IsNumber() ? t : SqlType();
     }
 }
@@ -289,12 +292,14 @@ bool WholeRange(SqlType::Kind kind, long long& lo, long long& hi)
 
 QString OverflowText(const SqlType& to, SqlType::Kind from, const QString& value)
 {
-    // the layer names every overflow of a decimal alike, whatever its source
+    // the layer names every overflow of a decimal or money alike, whatever its source
     if (to.kind == SqlType::Decimal)
         return QStringLiteral("Arithmetic overflow error converting numeric to data type numeric.");
+    if (to.kind == SqlType::Money || to.kind == SqlType::SmallMoney)
+        return QStringLiteral("Arithmetic overflow error converting numeric to data type %1.").arg(to.SqlName());
     const QString target = to.SqlName();
     const bool wholeFrom = from == SqlType::Bit || from == SqlType::TinyInt || from == SqlType::SmallInt || from == SqlType::Int || from == SqlType::BigInt;
-    if (wholeFrom && (to.kind == SqlType::TinyInt || to.kind == SqlType::SmallInt))
+    if (wholeFrom && (to.kind == SqlType::TinyInt || to.kind == SqlType::SmallInt) && !value.isEmpty())
         return QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(target, value);
     QString source = QStringLiteral("expression");
     if (from == SqlType::Decimal)
@@ -302,6 +307,15 @@ QString OverflowText(const SqlType& to, SqlType::Kind from, const QString& value
     else if (from == SqlType::Float || from == SqlType::Real)
         source = QStringLiteral("float");
     return QStringLiteral("Arithmetic overflow error converting %1 to data type %2.").arg(source, target);
+}
+
+QString ColumnOverflowText(const SqlType& to, const QString& value, const QString& column)
+{
+    long long lo = 0;
+    long long hi = 0;
+    WholeRange(to.kind, lo, hi);
+    return OverflowText(to, SqlType::BigInt, value) +
+           QStringLiteral(" The value %1 of column '%2' does not fit its type (%3 to %4).").arg(value, column).arg(lo).arg(hi);
 }
 
 QString ConversionText(const SqlType& to, const QString& text)

@@ -73,6 +73,10 @@ bool WholeRange(SqlType::Kind kind, long long& lo, long long& hi);
 // smallint, else "Arithmetic overflow error converting expression to data type int." and the
 // like ("converting numeric to data type money.").
 QString OverflowText(const SqlType& to, SqlType::Kind from, const QString& value);
+// The refusal of whole number `value` written to column `column` of whole-number type `to`:
+// OverflowText followed by "The value 99999 of column 'S' does not fit its type (-32768 to
+// 32767)."
+QString ColumnOverflowText(const SqlType& to, const QString& value, const QString& column);
 // SQL Server's refusal of a text that is no number converted to type `to`.
 QString ConversionText(const SqlType& to, const QString& text);
 inline const QString kDivideByZero = QStringLiteral("Divide by zero error encountered.");

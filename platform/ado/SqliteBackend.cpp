@@ -5,17 +5,34 @@
 // Invariants:
 //  1. A database is the file <folder>/<catalog>.sqlite; opening never creates it.
 //  2. Each connection registers the collations TVCI (text) and TVDATE (dates), a LIKE that
-//     folds Greek and Latin case and the exact rounding tv_decimal; foreign keys are enforced.
+//     folds Greek and Latin case and the number functions of SqliteNumbers.h; foreign keys are
+//     enforced.
 //  3. Dates are stored as 'yyyy-mm-dd hh:mm:ss.fff' text; parameters of type VT_DATE are bound in
 //     that form, and TVDATE compares other date forms after normalising them.
 //  4. A stored integer is never narrowed when it is read: one beyond its column's declared type
 //     (SQLite keeps any integer in any column, e.g. 99999 written by another program into a
 //     smallint) is read as the wider value (IntegerOfType), so it is shown, and refused on the way
 //     back by the field's range, instead of turning into another number.
-//  5. A decimal, numeric, money or smallmoney column holds its values rounded to the column's
-//     scale, as SQL Server holds them: triggers that each connection adds to a table that lacks
-//     them (KeepExactNumbers) round what any statement writes through tv_decimal, which also
-//     refuses a value with too many whole digits with SQL Server's overflow error.
+//  5. A number column holds what SQL Server would hold: the bridge writes every value an INSERT
+//     or UPDATE stores in one as tv_convert to the column's type (SqliteNumbers.h), which rounds
+//     a decimal to its scale, cuts a fraction made a whole number, and refuses a value beyond the
+//     type or a text that is no number with SQL Server's error; arithmetic, CAST, ROUND, SUM and
+//     AVG are computed by the same functions to the type SQL Server gives them (TsqlTyper.h), so
+//     no engine rule of SQLite's (integer division of a whole decimal, binary noise in sums, the
+//     storage class of the first row) decides a value.
+//
+// Why conversions written into the statement, and neither STRICT tables nor triggers: SQLite's
+// STRICT tables refuse a value of the wrong storage class, but SQL Server converts where STRICT
+// refuses (2.7 into an int column is 2, 12.505 into decimal(10,2) is 12.51, '12.50' into a
+// decimal is 12.50) and refuses where STRICT takes (256 into a tinyint, 99999 into a smallint):
+// a STRICT table would still need every value converted on its way in, its columns could no
+// longer be declared with SQL Server's types (the layer would keep a catalogue of its own beside
+// SQLite's for what the declared type tells today), and a file of an earlier version would have to
+// be copied table by table to become STRICT. The triggers of earlier versions rounded each row
+// after it was written (a second write of every row: a bulk write of decimals cost half as much
+// again as one of doubles) and made the file unwritable by any program without tv_decimal. One
+// conversion where a value meets its column costs one function call per value, needs nothing in
+// the file, and serves every road (literals, bound values, AddNew, SET, INSERT ... SELECT).
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/RowStore.h"
@@ -226,10 +243,10 @@ public:
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
         RegisterNumberFunctions(m_db);
         sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
-        // a database written before its exact-number columns were kept at their scale gets the
-        // triggers now; one that cannot be written now (read-only, locked) is left as it is
+        // a database of an earlier version loses its rounding triggers; one that cannot be
+        // written now (read-only, locked) keeps them, and they still round
         try {
-            KeepExactNumbers("main");
+            DropScaleTriggers();
         } catch (const _com_error&) {
         }
     }
@@ -367,51 +384,14 @@ protected:
             sqlite3_finalize(st);
         }
         EndDeadline();
-        if (verb == u"CREATE" || verb == u"ALTER") {
-            KeepExactNumbers("main");
-            KeepExactNumbers("temp");
-        }
         return result;
     }
 
     void Declare(const std::vector<DeclaredColumn>&) override {}
     void StatementStarts() override { m_schemaChecked = false; }
 
-    SqlType ColumnType(const QString& table, const QString& column) override
-    {
-        if (!m_schemaChecked) {
-            // another connection may have changed the tables since they were looked up
-            m_schemaChecked = true;
-            sqlite3_stmt* st = nullptr;
-            long long version = -1;
-            if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
-                version = sqlite3_column_int64(st, 0);
-            sqlite3_finalize(st);
-            if (version != m_schemaVersion)
-                m_columnTypes.clear();
-            m_schemaVersion = version;
-        }
-        const QString key = table.toLower();
-        auto it = m_columnTypes.constFind(key);
-        if (it == m_columnTypes.constEnd()) {
-            QHash<QString, SqlType> columns;
-            sqlite3_stmt* st = nullptr;
-            if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
-                const QByteArray name = table.toUtf8();
-                sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
-                while (sqlite3_step(st) == SQLITE_ROW) {
-                    QString type;
-                    int a = 0;
-                    int b = 0;
-                    ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), type, a, b);
-                    columns.insert(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).toLower(), DeclaredSqlType(type, a, b));
-                }
-            }
-            sqlite3_finalize(st);
-            it = m_columnTypes.insert(key, columns);
-        }
-        return it->value(column.toLower());
-    }
+    SqlType ColumnType(const QString& table, const QString& column) override { return Table(table).types.value(column.toLower()); }
+    QStringList TableColumns(const QString& table) override { return Table(table).names; }
 
     QStringList CatalogDatabases() const override
     {
@@ -422,6 +402,49 @@ protected:
     }
 
 private:
+    struct TableInfo {
+        QStringList names;               // in order
+        QHash<QString, SqlType> types;   // by lower-case name
+    };
+
+    // The columns of `table` as declared, looked up once while the schema stays as it is.
+    const TableInfo& Table(const QString& table)
+    {
+        if (!m_schemaChecked) {
+            // another connection may have changed the tables since they were looked up
+            m_schemaChecked = true;
+            sqlite3_stmt* st = nullptr;
+            long long version = -1;
+            if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                version = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            if (version != m_schemaVersion)
+                m_tables.clear();
+            m_schemaVersion = version;
+        }
+        const QString key = table.toLower();
+        auto it = m_tables.constFind(key);
+        if (it != m_tables.constEnd())
+            return it.value();
+        TableInfo info;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QString type;
+                int a = 0;
+                int b = 0;
+                ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), type, a, b);
+                const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                info.names << column;
+                info.types.insert(column.toLower(), DeclaredSqlType(type, a, b));
+            }
+        }
+        sqlite3_finalize(st);
+        return m_tables.insert(key, info).value();
+    }
+
     // Runs one statement with text parameters; the first column of its first row ("" when none).
     QString Single(const QString& sql, const QStringList& texts = {})
     {
@@ -488,71 +511,24 @@ private:
         }
     }
 
-    // SQLite keeps any number in a decimal, numeric, money or smallmoney column as it comes, where
-    // SQL Server rounds it to the column's scale and refuses one with too many whole digits.
-    // Each such column of `schema` ("main" or "temp") gets two triggers, after an insert and
-    // after an update of it, that store the value through tv_decimal: whatever writes the
-    // column (literals, bound values, arithmetic in SET), the row holds what SQL Server would
-    // hold, so sums and comparisons agree with the rows read. Columns that have their triggers
-    // already are left alone; raises as a statement does.
-    void KeepExactNumbers(const char* schema)
+    // Databases of earlier versions round what is written to their exact-number columns by
+    // triggers that call tv_decimal (one pair per column, named tv_scale_<table>_<column>_i and
+    // _u). The bridge converts every value written to a number column now (invariant 5); the
+    // triggers would cost a second write of each row and keep other programs from writing the
+    // file, so they go. Raises as a statement does.
+    void DropScaleTriggers()
     {
-        const QString sql = QStringLiteral(
-                                "SELECT m.name, p.name, p.type FROM %1.sqlite_master AS m, pragma_table_info(m.name, '%1') AS p "
-                                "WHERE m.type = 'table' AND substr(m.name, 1, 7) <> 'sqlite_' AND (lower(p.type) GLOB 'decimal*' OR "
-                                "lower(p.type) GLOB 'numeric*' OR lower(p.type) GLOB '*money*') AND NOT EXISTS (SELECT 1 FROM "
-                                "%1.sqlite_master AS t WHERE t.type = 'trigger' AND t.name = 'tv_scale_' || m.name || '_' || p.name || '_u')")
-                                .arg(QLatin1String(schema));
-        QStringList triggers;
+        QStringList drops;
         sqlite3_stmt* st = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &st, nullptr);
-        if (rc != SQLITE_OK)
-            RaiseLast(rc, QStringLiteral("CREATE"));
-        const bool temp = qstrcmp(schema, "temp") == 0;
-        auto quoted = [](const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); };
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            QString name;
-            int a = 0;
-            int b = 0;
-            int precision = 0;
-            int scale = 0;
-            ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))), name, a, b);
-            if (!ExactNumberShape(name, a, b, precision, scale))
-                continue;
-            const QString rounded = QStringLiteral("tv_decimal(NEW.%1, %2, %3)").arg(quoted(column)).arg(precision).arg(scale);
-            const QString body = QStringLiteral("ON %1 FOR EACH ROW WHEN NEW.%2 IS NOT %3 BEGIN UPDATE %1 SET %2 = %3 WHERE rowid = NEW.rowid; END")
-                                     .arg(quoted(table), quoted(column), rounded);
-            const QString prefix = QStringLiteral("tv_scale_") + table + QChar(u'_') + column;
-            const QString create = temp ? QStringLiteral("CREATE TEMP TRIGGER ") : QStringLiteral("CREATE TRIGGER main.");
-            triggers << create + quoted(prefix + QStringLiteral("_i")) + QStringLiteral(" AFTER INSERT ") + body;
-            triggers << create + quoted(prefix + QStringLiteral("_u")) + QStringLiteral(" AFTER UPDATE OF ") + quoted(column) + QChar(u' ') + body;
-        }
+        const char* const sql = "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name GLOB 'tv_scale_*'";
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            RaiseLast(sqlite3_errcode(m_db), QStringLiteral("DROP"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            drops << QStringLiteral("DROP TRIGGER IF EXISTS main.\"%1\"")
+                         .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace(u'"', QLatin1String("\"\"")));
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            RaiseLast(rc, QStringLiteral("CREATE"));
-        if (triggers.isEmpty())
-            return;
-        // an old database may have one trigger of a pair
-        const QString drops = QStringLiteral("DROP TRIGGER IF EXISTS ");
-        QStringList script;
-        for (const QString& create : triggers) {
-            const qsizetype nameAt = create.indexOf(u'"');
-            const qsizetype nameEnd = create.indexOf(QLatin1String(" AFTER "));
-            script << drops + (temp ? QString() : QStringLiteral("main.")) + create.mid(nameAt, nameEnd - nameAt) << create;
-        }
-        Single(QStringLiteral("SAVEPOINT tv_exact_numbers"));
-        try {
-            for (const QString& statement : script)
-                Single(statement);
-            Single(QStringLiteral("RELEASE tv_exact_numbers"));
-        } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK TO tv_exact_numbers", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE tv_exact_numbers", nullptr, nullptr, nullptr);
-            throw;
-        }
+        for (const QString& drop : drops)
+            Single(drop);
     }
 
     static int Progress(void* self)
@@ -614,7 +590,7 @@ private:
     long m_spid = 0;
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
-    QHash<QString, QHash<QString, SqlType>> m_columnTypes;  // declared types by table, then column (lower case)
+    QHash<QString, TableInfo> m_tables;                     // declared columns by table (lower case)
     long long m_schemaVersion = -1;                         // of the database when they were looked up
     bool m_schemaChecked = false;                           // in this statement
 };
@@ -788,8 +764,7 @@ void SqliteRows::Convert(int i, Out& v) const
             return;
         }
         CY cy;
-        const LONGLONG mag = static_cast<LONGLONG>(d.Lo64);
-        cy.int64 = (d.sign & DECIMAL_NEG) ? -mag : mag;
+        cy.int64 = (d.sign & DECIMAL_NEG) ? static_cast<LONGLONG>(0ull - d.Lo64) : static_cast<LONGLONG>(d.Lo64);
         v = _variant_t(cy);
         return;
     }

@@ -110,6 +110,15 @@ bool ReadExact(std::string_view text, Exact& out, bool allowExponent = true)
     return true;
 }
 
+// The zeros that end x's digits (0 for zero).
+int TrailingZeros(const Exact& x)
+{
+    int n = 0;
+    for (Int128 m = x.m; m != 0 && m % 10 == 0; m /= 10)
+        ++n;
+    return n;
+}
+
 std::string TextOf(const Exact& x)
 {
     Int128 m = x.m < 0 ? -x.m : x.m;
@@ -217,7 +226,14 @@ void ResultExact(sqlite3_context* ctx, Exact x, const SqlType& t, SqlType::Kind 
         sqlite3_result_int64(ctx, static_cast<long long>(whole));
         return;
     }
-    sqlite3_result_double(ctx, std::strtod(TextOf(x).c_str(), nullptr));
+    // a double holds 15 significant digits whole; a value of more is kept as its exact text,
+    // which every function here and the reading of a decimal take whole
+    const std::string text = TextOf(x);
+    if (DigitCount(x.m) > 15) {
+        sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+        return;
+    }
+    sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
 }
 
 // The double of an operand; false (with the error given) for a text that is no number.
@@ -397,7 +413,9 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     Exact x;
-    if (storage == SQLITE_TEXT) {
+    // a text that stands for a number (a decimal bound as its text, a long literal) is one
+    const bool numberText = argc > 2 && TypeOfCode(sqlite3_value_int(argv[2])).IsNumber();
+    if (storage == SQLITE_TEXT && !numberText) {
         const QString text = TextValue(v);
         // SQL Server reads a text into a whole number only as digits (blanks around, a sign),
         // and the empty text as 0; into a decimal or money as a plain number
@@ -421,11 +439,32 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         return;
     }
     const Read r = ReadValue(v, x);
+    if (r == Read::NotANumber) {
+        Fail(ctx, ConversionText(t, TextValue(v)));
+        return;
+    }
     if (r != Read::Value) {
         Fail(ctx, OverflowText(t, SqlType::Float, QString()));
         return;
     }
+    // a whole number written to a column beyond the column's type is named with the column
+    if (argc > 3 && t.IsWhole() && x.scale == 0 && !Fits(x, t)) {
+        Fail(ctx, ColumnOverflowText(t, QString::fromStdString(TextOf(x)), TextValue(argv[3])));
+        return;
+    }
     // a fraction made a whole number is cut toward zero; into decimal or money it is rounded
+    if (argc > 3 && !t.IsWhole()) {
+        // a column keeps a number as SQLite's double, whole to 15 significant digits: a value of
+        // more would be stored as another one
+        Exact stored = x;
+        const bool wholeInteger = Rescale(stored, t.scale) && stored.m % Pow10(stored.scale) == 0 && stored.m / Pow10(stored.scale) >= LLONG_MIN &&
+                                  stored.m / Pow10(stored.scale) <= LLONG_MAX;
+        if (!wholeInteger && Fits(stored, t) && DigitCount(stored.m / Pow10(TrailingZeros(stored))) > 15) {
+            Fail(ctx, QStringLiteral("The value %1 of column '%2' has more than the 15 significant digits a number column keeps on SQLite.")
+                          .arg(QString::fromStdString(TextOf(stored)), TextValue(argv[3])));
+            return;
+        }
+    }
     ResultExact(ctx, x, t, from, t.IsWhole());
 }
 
@@ -574,6 +613,7 @@ void RegisterNumberFunctions(sqlite3* db)
     Register(db, "tv_mod", 3, &Arithmetic<'%'>);
     Register(db, "tv_convert", 2, &ConvertFunction);
     Register(db, "tv_convert", 3, &ConvertFunction);
+    Register(db, "tv_convert", 4, &ConvertFunction);
     Register(db, "tv_decimal", 3, &DecimalFunction);
     Register(db, "tv_round", 3, &RoundFunction);
     Register(db, "tv_round", 4, &RoundFunction);

@@ -16,7 +16,8 @@
 //  1. Exact types (decimal, money, the whole numbers) are computed exactly: a double operand is
 //     read through its shortest decimal text (the digits it was written with), the result is
 //     rounded half away from zero to its scale (truncated for a division), and handed back as
-//     the double nearest to it (an integer for the whole-number types). Up to 38 digits.
+//     an integer when it is whole, else as the double nearest to it, or as its exact text when
+//     it has more than the 15 significant digits a double keeps. Up to 38 digits.
 //  2. A result beyond its type, a division by zero and a text that is no number in a number's
 //     place raise SQL Server's errors (SqlTypes.h); the statement then changes nothing.
 //  3. NULL in gives NULL out.

@@ -312,7 +312,7 @@ bool IsClauseWord(const Token& t)
 class Rewriter {
 public:
     Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx)
-        : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.markerTypes)
+        : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes)
     {
         if (m_kind == BackendKind::PostgreSQL) {
             FindLikes();
@@ -327,7 +327,7 @@ public:
         BridgeResult r;
         if (IsCreateTable())
             r.sql = RewriteCreateTable(r.declared);
-        else if (!RewriteAddDefault(r.sql))
+        else if (!RewriteAddDefault(r.sql) && !RewriteAddColumn(r.sql, r.declared))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
         r.resultTypes = m_typer.SelectListTypes();
         r.error = m_error;
@@ -502,6 +502,9 @@ private:
             return false;
         if (m_kind == BackendKind::SQLite) {
             if (plain || m_t[i].kind == Tok::String || IsP(m_t[i], u'?') || m_t[i].kind == Tok::Number)
+                return false;
+            const SqlType type = m_typer.TypeOf(i, operandLast);
+            if (type.IsKnown() && type.kind != SqlType::Text)  // a number or a date compares as one
                 return false;
             out = QChar(u'(') + RewriteRange(i, operandLast + 1) + QStringLiteral(") COLLATE TVCI");
             last = operandLast;
@@ -745,6 +748,13 @@ private:
         QString out;
         for (int i = begin; i < end; ++i) {
             const Token& t = m_t[i];
+            int storedLast = -1;
+            QString stored;
+            if (m_typer.WriteStored(i, end, [this](int first, int last) { return RewriteRange(first, last + 1); }, stored, storedLast)) {
+                out += stored;
+                i = storedLast;
+                continue;
+            }
             if (!m_likes.isEmpty()) {
                 const auto like = m_likes.constFind(i);
                 if (like != m_likes.constEnd() && like->rightLast < end) {
@@ -1169,6 +1179,48 @@ private:
             expression = QChar(u'(') + expression + QChar(u')');
         out = QStringLiteral("ALTER TABLE ") + RewriteRange(nameBegin, nameEnd).trimmed() + QStringLiteral(" ALTER COLUMN ") +
               NameFor(NameOf(m_t[w.back()]), m_kind) + QStringLiteral(" SET DEFAULT ") + expression;
+        return true;
+    }
+
+    // "ALTER TABLE t ADD [COLUMN] name type ..." (not a constraint): the column defined as CREATE
+    // TABLE defines one, its type recorded. False, `out` unchanged, for any other text.
+    bool RewriteAddColumn(QString& out, std::vector<DeclaredColumn>& declared)
+    {
+        const int alter = Next(m_t, -1);
+        const int table = alter >= 0 && Is(m_t[alter], "ALTER") ? Next(m_t, alter) : -1;
+        if (table < 0 || !Is(m_t[table], "TABLE"))
+            return false;
+        int name = Next(m_t, table);
+        int add = name >= 0 ? Next(m_t, name) : -1;
+        while (add >= 0 && IsP(m_t[add], u'.')) {
+            name = Next(m_t, add);
+            add = name >= 0 ? Next(m_t, name) : -1;
+        }
+        if (add < 0 || !Is(m_t[add], "ADD"))
+            return false;
+        int first = Next(m_t, add);
+        if (first >= 0 && Is(m_t[first], "COLUMN"))
+            first = Next(m_t, first);
+        if (first < 0 || IsAnyOf(m_t[first], {"CONSTRAINT", "PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "DEFAULT"}))
+            return false;
+        int end = static_cast<int>(m_t.size());
+        while (end > first && (m_t[end - 1].kind == Tok::Space || m_t[end - 1].kind == Tok::Comment || IsP(m_t[end - 1], u';')))
+            --end;
+        if (Closing(m_t, first, end) != end) {
+            // one column only: a second definition after a ',' is left to the engine
+            for (int j = first, depth = 0; j < end; ++j) {
+                if (IsP(m_t[j], u'('))
+                    ++depth;
+                else if (IsP(m_t[j], u')'))
+                    --depth;
+                else if (depth == 0 && IsP(m_t[j], u','))
+                    return false;
+            }
+        }
+        const QString definition = ColumnDefinition(first, end, NameOf(m_t[name]), declared);
+        if (definition.isEmpty())
+            return false;
+        out = RewriteRange(0, add) + QStringLiteral("ADD ") + definition;
         return true;
     }
 

@@ -89,6 +89,8 @@ struct BridgeContext {
     // The declared type of a column of a table (names without brackets); Unknown when none.
     // Unset: expressions are not typed.
     std::function<SqlType(const QString& table, const QString& column)> columnType;
+    // The columns of a table in their order (an INSERT without a column list); empty when unknown.
+    std::function<QStringList(const QString& table)> tableColumns;
     // The types of the values bound to the statement's '?' markers, in order.
     std::vector<SqlType> markerTypes;
 };

@@ -45,6 +45,19 @@ QString PgNumberType(const SqlType& t)
     }
 }
 
+// PostgreSQL: `value` converted to a type the server keeps wider than SQL Server (tinyint as
+// smallint, money and smallmoney as numeric) by the database's function that checks SQL
+// Server's range; empty for other types.
+QString PgChecked(const SqlType& t, const QString& value)
+{
+    switch (t.kind) {
+    case SqlType::TinyInt: return QStringLiteral("dbo.tv_tinyint(%1)").arg(value);
+    case SqlType::Money: return QStringLiteral("dbo.tv_money(%1)").arg(value);
+    case SqlType::SmallMoney: return QStringLiteral("dbo.tv_smallmoney(%1)").arg(value);
+    default: return QString();
+    }
+}
+
 const char* SqliteFunction(char op)
 {
     switch (op) {
@@ -66,9 +79,216 @@ struct ExpressionTyper::Node {
     SqlType type;
 };
 
-ExpressionTyper::ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, std::vector<SqlType> markers)
-    : m_t(tokens), m_kind(kind), m_columns(std::move(columns)), m_markers(std::move(markers))
+ExpressionTyper::ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, TableColumnsLookup tableColumns,
+                                 std::vector<SqlType> markers)
+    : m_t(tokens), m_kind(kind), m_columns(std::move(columns)), m_markers(std::move(markers)), m_tableColumns(std::move(tableColumns))
 {
+}
+
+std::vector<std::pair<int, int>> ExpressionTyper::SelectItems(int select) const
+{
+    int i = Next(m_t, select);
+    while (i >= 0 && IsAnyOf(m_t[i], {"DISTINCT", "ALL", "TOP"})) {
+        if (Is(m_t[i], "TOP")) {
+            i = Next(m_t, i);
+            if (i >= 0 && IsP(m_t[i], u'('))
+                i = Closing(m_t, i, static_cast<int>(m_t.size()));
+            i = i >= 0 ? Next(m_t, i) : -1;
+            if (i >= 0 && Is(m_t[i], "PERCENT"))
+                i = Next(m_t, i);
+            continue;
+        }
+        i = Next(m_t, i);
+    }
+    const int n = static_cast<int>(m_t.size());
+    std::vector<std::pair<int, int>> items;
+    while (i >= 0 && i < n) {
+        // the item runs to ',' or the end of the list at depth 0
+        int depth = 0;
+        int itemLast = -1;
+        int j = i;
+        for (; j < n; ++j) {
+            if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
+                continue;
+            if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
+                ++depth;
+            else if ((IsP(m_t[j], u')') || Is(m_t[j], "END")) && --depth < 0)
+                break;
+            if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "UNION", "HAVING"})))
+                break;
+            if (depth == 0 && IsP(m_t[j], u'*') && (itemLast < 0 || IsP(m_t[itemLast], u'.')))
+                return {};
+            itemLast = j;
+        }
+        if (itemLast < 0)
+            return {};
+        int from = i;
+        const int eq = Next(m_t, i);
+        if (eq >= 0 && eq < itemLast && IsP(m_t[eq], u'=') && IsNameToken(m_t[i]))
+            from = Next(m_t, eq);  // Name = expression
+        Node node;
+        const int exprLast = const_cast<ExpressionTyper*>(this)->ParseSum(from, itemLast + 1, node);
+        items.emplace_back(from, exprLast < 0 ? itemLast : exprLast);
+        if (j >= n || !IsP(m_t[j], u','))
+            break;
+        i = Next(m_t, j);
+    }
+    return items;
+}
+
+void ExpressionTyper::FindWrites()
+{
+    if (m_writesFound)
+        return;
+    m_writesFound = true;
+    const int verb = Next(m_t, -1);
+    if (verb < 0 || !m_columns)
+        return;
+    const int n = static_cast<int>(m_t.size());
+    // the table written: its last name part, and the token after it
+    auto tableAt = [&](int i, QString& table) {
+        if (i < 0 || !IsNameToken(m_t[i]))
+            return -1;
+        for (int dot = Next(m_t, i); dot >= 0 && IsP(m_t[dot], u'.');) {
+            const int after = Next(m_t, dot);
+            if (after < 0 || !IsNameToken(m_t[after]))
+                break;
+            i = after;
+            dot = Next(m_t, i);
+        }
+        table = NameOf(m_t[i]);
+        return Next(m_t, i);
+    };
+    auto add = [&](const QString& table, const QString& column, int first, int last) {
+        const SqlType t = m_columns(table, column);
+        if (t.IsNumber() && first >= 0 && last >= first)
+            m_writes.emplace_back(first, StoredValue{last, t, column});
+    };
+    QString table;
+    if (Is(m_t[verb], "UPDATE")) {
+        int set = tableAt(Next(m_t, verb), table);
+        while (set >= 0 && !Is(m_t[set], "SET"))
+            set = Next(m_t, set);
+        if (set < 0)
+            return;
+        // col = expression, ... up to FROM, WHERE or the end, at depth 0
+        for (int i = Next(m_t, set); i >= 0;) {
+            int eq = Next(m_t, i);
+            int column = i;
+            while (eq >= 0 && IsP(m_t[eq], u'.')) {  // alias.column
+                column = Next(m_t, eq);
+                eq = column >= 0 ? Next(m_t, column) : -1;
+            }
+            if (eq < 0 || !IsP(m_t[eq], u'=') || column < 0)
+                return;
+            const int first = Next(m_t, eq);
+            int depth = 0;
+            int last = -1;
+            int j = first;
+            for (; j >= 0 && j < n; j = Next(m_t, j)) {
+                if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
+                    ++depth;
+                else if (IsP(m_t[j], u')') || Is(m_t[j], "END"))
+                    --depth;
+                if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"FROM", "WHERE"})))
+                    break;
+                last = j;
+            }
+            add(table, NameOf(m_t[column]), first, last);
+            if (j < 0 || j >= n || !IsP(m_t[j], u','))
+                return;
+            i = Next(m_t, j);
+        }
+        return;
+    }
+    if (!Is(m_t[verb], "INSERT"))
+        return;
+    int at = Next(m_t, verb);
+    if (at >= 0 && Is(m_t[at], "INTO"))
+        at = Next(m_t, at);
+    at = tableAt(at, table);
+    QStringList columns;
+    if (at >= 0 && IsP(m_t[at], u'(')) {
+        const int close = Closing(m_t, at, n);
+        for (const auto& [first, last] : Arguments(at, close))
+            columns << NameOf(m_t[last]);
+        at = Next(m_t, close);
+    } else if (m_tableColumns) {
+        columns = m_tableColumns(table);
+    }
+    if (at < 0 || columns.isEmpty())
+        return;
+    if (Is(m_t[at], "SELECT")) {
+        const auto items = SelectItems(at);
+        for (size_t k = 0; k < items.size() && k < static_cast<size_t>(columns.size()); ++k)
+            add(table, columns[static_cast<qsizetype>(k)], items[k].first, items[k].second);
+        return;
+    }
+    if (!Is(m_t[at], "VALUES"))
+        return;
+    for (int open = Next(m_t, at); open >= 0 && IsP(m_t[open], u'(');) {
+        const int close = Closing(m_t, open, n);
+        if (close >= n)
+            return;
+        const auto values = Arguments(open, close);
+        for (size_t k = 0; k < values.size() && k < static_cast<size_t>(columns.size()); ++k)
+            add(table, columns[static_cast<qsizetype>(k)], values[k].first, values[k].second);
+        const int comma = Next(m_t, close);
+        if (comma < 0 || !IsP(m_t[comma], u','))
+            return;
+        open = Next(m_t, comma);
+    }
+}
+
+QString ExpressionTyper::Operand(int first, int last, const std::function<QString(int, int)>& leaf) const
+{
+    // SQLite reads a number literal as a double, which keeps 15 significant digits: a longer one
+    // goes to the functions as its text, which they read whole
+    int digits = 0;
+    if (m_kind == BackendKind::SQLite && m_t[last].kind == Tok::Number && (first == last || IsP(m_t[first], u'-'))) {
+        const QString& text = m_t[last].text;
+        bool leading = true;
+        for (QChar c : text) {
+            if (c == u'e' || c == u'E')
+                return leaf(first, last).trimmed();
+            if (c.isDigit() && !(leading && c == u'0')) {
+                leading = false;
+                ++digits;
+            }
+        }
+    }
+    if (digits > 15)
+        return QChar(u'\'') + (first == last ? QString() : QStringLiteral("-")) + m_t[last].text + QChar(u'\'');
+    return leaf(first, last).trimmed();
+}
+
+bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last)
+{
+    FindWrites();
+    for (auto it = m_writes.begin(); it != m_writes.end(); ++it) {
+        if (it->first != i || it->second.last >= end)
+            continue;
+        const StoredValue value = it->second;
+        m_writes.erase(it);  // the value itself is written through the rules from here
+        last = value.last;
+        const SqlType from = TypeOf(i, last);
+        const QString text = Operand(i, last, leaf);
+        if (m_kind == BackendKind::SQLite) {
+            out = QStringLiteral("tv_convert(%1, %2, %3, '%4')").arg(text).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
+            return true;
+        }
+        const QString checked = PgChecked(value.column, text);
+        if (!checked.isEmpty()) {
+            out = checked;
+            return true;
+        }
+        // a fraction into a whole-number column: cut (PostgreSQL would round it)
+        if (!value.column.IsWhole() || !from.IsNumber() || from.IsWhole() || (from.kind == SqlType::Decimal && from.scale == 0))
+            return false;
+        out = QStringLiteral("trunc(CAST(%1 AS numeric))").arg(text);
+        return true;
+    }
+    return false;
 }
 
 void ExpressionTyper::FindTables()
@@ -233,11 +453,15 @@ SqlType ExpressionTyper::TypeOfCall(int first, int last)
 SqlType ExpressionTyper::TypeOfCase(int first, int last)
 {
     SqlType t;
+    bool any = false;
     int depth = 0;
     int from = -1;
     auto close = [&](int upTo) {
-        if (from >= 0 && upTo > from)
-            t = UnionType(t, TypeOf(from, Prev(m_t, upTo)));
+        if (from >= 0 && upTo > from) {
+            const SqlType result = TypeOf(from, Prev(m_t, upTo));
+            t = any ? UnionType(t, result) : result;
+            any = true;
+        }
         from = -1;
     };
     for (int j = Next(m_t, first); j >= 0 && j < last; j = Next(m_t, j)) {
@@ -346,15 +570,19 @@ int ExpressionTyper::ParseUnary(int i, int end, Node& out)
     return ParsePrimary(i, end, out);
 }
 
-int ExpressionTyper::ParseProduct(int i, int end, Node& out)
+// One level of binary operators, left to right: '+' and '-' over products (`sums`), or '*', '/'
+// and '%' over unary operands.
+int ExpressionTyper::ParseBinary(int i, int end, Node& out, bool sums)
 {
-    int last = ParseUnary(i, end, out);
+    auto operand = [&](int at, Node& n) { return sums ? ParseBinary(at, end, n, false) : ParseUnary(at, end, n); };
+    auto isOperator = [&](const Token& t) { return sums ? IsP(t, u'+') || IsP(t, u'-') : IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%'); };
+    int last = operand(i, out);
     while (last >= 0) {
         const int op = Next(m_t, last);
-        if (op < 0 || op >= end || !(IsP(m_t[op], u'*') || IsP(m_t[op], u'/') || IsP(m_t[op], u'%')))
+        if (op < 0 || op >= end || !isOperator(m_t[op]))
             return last;
         Node right;
-        const int rightLast = ParseUnary(Next(m_t, op), end, right);
+        const int rightLast = operand(Next(m_t, op), right);
         if (rightLast < 0)
             return last;
         Node left = std::move(out);
@@ -369,28 +597,7 @@ int ExpressionTyper::ParseProduct(int i, int end, Node& out)
     return last;
 }
 
-int ExpressionTyper::ParseSum(int i, int end, Node& out)
-{
-    int last = ParseProduct(i, end, out);
-    while (last >= 0) {
-        const int op = Next(m_t, last);
-        if (op < 0 || op >= end || !(IsP(m_t[op], u'+') || IsP(m_t[op], u'-')))
-            return last;
-        Node right;
-        const int rightLast = ParseProduct(Next(m_t, op), end, right);
-        if (rightLast < 0)
-            return last;
-        Node left = std::move(out);
-        out = Node();
-        out.op = static_cast<char>(m_t[op].text[0].unicode());
-        out.first = left.first;
-        out.last = rightLast;
-        out.kids.push_back(std::move(left));
-        out.kids.push_back(std::move(right));
-        last = rightLast;
-    }
-    return last;
-}
+int ExpressionTyper::ParseSum(int i, int end, Node& out) { return ParseBinary(i, end, out, true); }
 
 void ExpressionTyper::TypeNode(Node& n)
 {
@@ -502,10 +709,13 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
             return QString();
         }
         const int valueLast = Prev(m_t, as);
-        const QString value = leaf(args[0].first, valueLast).trimmed();
+        const QString value = Operand(args[0].first, valueLast, leaf);
         const SqlType from = TypeOf(args[0].first, valueLast);
         if (sqlite)
             return QStringLiteral("tv_convert(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
+        const QString checked = n.type.kind == SqlType::SmallInt ? QStringLiteral("dbo.tv_smallint(%1)").arg(value) : PgChecked(n.type, value);
+        if (!checked.isEmpty())
+            return checked;
         // PostgreSQL rounds a fraction made a whole number; SQL Server cuts it
         if (n.type.IsWhole() && from.IsNumber() && !from.IsWhole())
             return QStringLiteral("CAST(trunc(%1) AS %2)").arg(value, PgNumberType(n.type));
@@ -523,7 +733,7 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
         if (rewritten)
             return call;
         m_declined.push_back(n.first);  // written as it stands: not offered here again
-        return leaf(n.first, n.last).trimmed();
+        return Operand(n.first, n.last, leaf);
     }
     if (n.op == 'g')
         return QChar(u'(') + Emit(n.kids[0], leaf, error) + QChar(u')');
@@ -543,6 +753,8 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
     if (n.type.kind == SqlType::Text)
         return QChar(u'(') + a + QStringLiteral(" || ") + b + QChar(u')');
     const bool sqlite = m_kind == BackendKind::SQLite;
+    if (sqlite && n.type.kind == SqlType::Date)  // a stored date's text, compared as a date
+        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
     if (sqlite)
         return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
     if (n.type.kind == SqlType::Date) {
@@ -602,58 +814,18 @@ std::vector<SqlType> ExpressionTyper::SelectListTypes()
     const int first = Next(m_t, -1);
     if (first < 0 || !Is(m_t[first], "SELECT"))
         return {};
-    int i = Next(m_t, first);
-    while (i >= 0 && IsAnyOf(m_t[i], {"DISTINCT", "ALL", "TOP"})) {
-        if (Is(m_t[i], "TOP")) {
-            i = Next(m_t, i);
-            if (i >= 0 && IsP(m_t[i], u'('))
-                i = Closing(m_t, i, static_cast<int>(m_t.size()));
-            i = i >= 0 ? Next(m_t, i) : -1;
-            if (i >= 0 && Is(m_t[i], "PERCENT"))
-                i = Next(m_t, i);
-            continue;
-        }
-        i = Next(m_t, i);
-    }
-    const int n = static_cast<int>(m_t.size());
     std::vector<SqlType> types;
-    while (i >= 0 && i < n) {
-        // the item runs to ',' or the end of the list at depth 0
-        int depth = 0;
-        int itemLast = -1;
-        int j = i;
-        for (; j < n; ++j) {
-            if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
-                continue;
-            if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
-                ++depth;
-            else if (IsP(m_t[j], u')') || Is(m_t[j], "END"))
-                --depth;
-            if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "UNION", "HAVING"})))
-                break;
-            if (depth == 0 && IsP(m_t[j], u'*') && (itemLast < 0 || IsP(m_t[itemLast], u'.')))
-                return {};
-            itemLast = j;
-        }
-        if (itemLast < 0)
-            return {};
-        int from = i;
-        const int eq = Next(m_t, i);
-        if (eq >= 0 && eq < itemLast && IsP(m_t[eq], u'=') && IsNameToken(m_t[i]))
-            from = Next(m_t, eq);  // Name = expression
+    for (const auto& [from, last] : SelectItems(first)) {
         Node node;
-        const int exprLast = ParseSum(from, itemLast + 1, node);
         SqlType type;
+        const bool parsed = ParseSum(from, last + 1, node) == last;
         const bool plainColumn = node.op == 0 && IsNameToken(m_t[node.first]) && !IsP(m_t[node.last], u')') && !Is(m_t[node.first], "CASE") &&
                                  !Is(m_t[node.first], "NULL");
-        if (exprLast >= 0 && !plainColumn) {
+        if (parsed && !plainColumn) {
             TypeNode(node);
             type = node.type;
         }
         types.push_back(type);
-        if (j >= n || !IsP(m_t[j], u','))
-            break;
-        i = Next(m_t, j);
     }
     return types;
 }

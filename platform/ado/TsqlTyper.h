@@ -16,6 +16,8 @@
 #include "platform/ado/SqlTypes.h"
 #include "platform/ado/TsqlTokens.h"
 
+#include <QtCore/QStringList>
+
 #include <functional>
 #include <vector>
 
@@ -24,11 +26,21 @@ namespace tv::ado::tsql {
 // The declared type of column `column` of table `table` (names as the statement writes them,
 // without brackets); Unknown when there is none.
 using ColumnTypeLookup = std::function<SqlType(const QString& table, const QString& column)>;
+// The columns of a table in their order; empty when unknown.
+using TableColumnsLookup = std::function<QStringList(const QString& table)>;
 
 class ExpressionTyper {
 public:
     // `markers`: the types of the values bound to the '?' markers, in order.
-    ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, std::vector<SqlType> markers);
+    ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, TableColumnsLookup tableColumns,
+                    std::vector<SqlType> markers);
+
+    // Writes the value that an INSERT (VALUES or SELECT) or an UPDATE's SET list writes to a
+    // number column, starting at token i, converted to the column's type as SQL Server converts
+    // it: SQLite rounds a decimal to its scale, cuts a fraction made a whole number, refuses a
+    // value beyond the type and a text that is no number (tv_convert); PostgreSQL cuts a
+    // fraction written to a whole-number column. False when token i starts no such value.
+    bool WriteStored(int i, int end, const std::function<QString(int first, int last)>& leaf, QString& out, int& last);
 
     // Writes for the back-end the expression that starts at token i (before `end`) when it needs
     // it: `out` gets the text, `last` its last token. `leaf` writes a range of tokens [first,
@@ -47,7 +59,7 @@ public:
 private:
     struct Node;
     int ParseSum(int i, int end, Node& out);
-    int ParseProduct(int i, int end, Node& out);
+    int ParseBinary(int i, int end, Node& out, bool sums);
     int ParseUnary(int i, int end, Node& out);
     int ParsePrimary(int i, int end, Node& out);
     SqlType TypeOfName(int first, int last);
@@ -57,7 +69,13 @@ private:
     QString Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
     QString EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten);
     bool NeedsWriting(const Node& n) const;
+    // The operand [first, last] as the back-end reads it whole.
+    QString Operand(int first, int last, const std::function<QString(int, int)>& leaf) const;
     void FindTables();
+    void FindWrites();
+    // The items of the select list after the SELECT at token `select`: first and last token of
+    // each expression (without its alias); empty when the list has '*'.
+    std::vector<std::pair<int, int>> SelectItems(int select) const;
     // The arguments of the call whose '(' is at `open`: first and last token of each.
     std::vector<std::pair<int, int>> Arguments(int open, int close) const;
 
@@ -71,6 +89,14 @@ private:
     };
     std::vector<TableRef> m_tables;
     bool m_tablesFound = false;
+    TableColumnsLookup m_tableColumns;
+    struct StoredValue {
+        int last;
+        SqlType column;
+        QString name;  // the column's
+    };
+    std::vector<std::pair<int, StoredValue>> m_writes;  // by first token
+    bool m_writesFound = false;
     std::vector<int> m_declined;  // first tokens of operands written as they stand
 };
 
