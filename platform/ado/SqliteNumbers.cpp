@@ -396,6 +396,28 @@ void Arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
     ResultExact(ctx, r, t, from);
 }
 
+// Whether v (of SQLite storage class `storage`) is a value of exact type t as it stands: a whole
+// number in range, or a double whose shortest decimal text has no more decimals than t keeps
+// (llround(d * 10^s) / 10^s is d again only then) and no more than 15 significant digits.
+bool AlreadyOfType(sqlite3_value* v, int storage, const SqlType& t)
+{
+    if (storage == SQLITE_INTEGER) {
+        Exact x{sqlite3_value_int64(v), 0};
+        if (t.IsWhole())
+            return Fits(x, t);
+        return Rescale(x, t.scale) && Fits(x, t);
+    }
+    if (storage != SQLITE_FLOAT || t.IsWhole() || t.scale > 15)
+        return false;
+    static const double kPowers[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const double unit = kPowers[t.scale];
+    const double d = sqlite3_value_double(v);
+    if (!(std::fabs(d) < 1e15 / unit))
+        return false;
+    const long long m = std::llround(d * unit);
+    return static_cast<double>(m) / unit == d && Fits(Exact{m, t.scale}, t);
+}
+
 void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     const SqlType t = TypeOfCode(sqlite3_value_int(argv[1]));
@@ -410,6 +432,10 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         double d = 0;
         if (ReadDouble(ctx, v, t, d))
             sqlite3_result_double(ctx, t.kind == SqlType::Real ? static_cast<double>(static_cast<float>(d)) : d);
+        return;
+    }
+    if (AlreadyOfType(v, storage, t)) {  // the common case, at once
+        sqlite3_result_value(ctx, v);
         return;
     }
     Exact x;
