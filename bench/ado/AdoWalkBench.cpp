@@ -17,7 +17,9 @@
 // is measured with its wall time, every goal is printed with the ratio of both, and the load
 // average is printed beside them.
 // Every side reads every value of every row; the sums of the values (the texts' lengths, the
-// numbers, the dates as OLE dates) must match the recordset's, else the exit status is 1.
+// numbers, the dates as OLE dates) must match the recordset's, and the recordset must read every
+// row the table was filled with, else the exit status is 1. The fill runs without a time-out and
+// ends the bench when it fails.
 //
 //   tvbench_ado [rows...] [--connection=<connection string>]
 // Without a connection string the table is made in a temporary SQLite folder. A PostgreSQL
@@ -27,6 +29,7 @@
 // count.
 #include "bench/MemoryCap.h"
 #include "bench/OleDateText.h"
+#include "bench/ado/BenchStatements.h"
 #include "platform/ado/Ado.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/ConnectionString.h"
@@ -241,16 +244,21 @@ Result WalkRecordset(const QString& connection, long* kbHeld)
     return r;
 }
 
+// Makes the table of `rows` rows; the bench ends when the fill fails or leaves another count.
 void Fill(const QString& connection, long rows, bool postgres)
 {
     CADODatabase db;
-    db.Open(CString(connection));
-    db.Execute("CREATE TABLE ITEMS (ID int NOT NULL PRIMARY KEY, CODE varchar(20), NAME varchar(50), AMOUNT decimal(12,2), QTY float, AT datetime)");
-    const QString numbers = postgres ? QStringLiteral("SELECT X FROM generate_series(1, %1) AS X")
-                                     : QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < %1) SELECT X FROM N");
-    db.Execute(CString(QStringLiteral("INSERT INTO ITEMS SELECT X, 'C' || X, 'Είδος αριθμός ' || X, X * 0.25, X / 3.0, "
-                                      "'2009-05-15 14:30:00.000' FROM (%1) AS S")
-                           .arg(numbers.arg(rows))));
+    tv::bench::OpenForFill(db, connection);
+    tv::bench::RunOrFail(db, QStringLiteral("CREATE TABLE ITEMS (ID int NOT NULL PRIMARY KEY, CODE varchar(20), NAME varchar(50), "
+                                            "AMOUNT decimal(12,2), QTY float, AT datetime)"));
+    tv::bench::RunOrFail(db, QStringLiteral("INSERT INTO ITEMS SELECT X, 'C' || X, 'Είδος αριθμός ' || X, X * 0.25, X / 3.0, "
+                                            "'2009-05-15 14:30:00.000' FROM (%1) AS S")
+                                 .arg(tv::bench::NumbersQuery(rows, postgres)));
+    const long long filled = tv::bench::CountOrFail(db, QStringLiteral("SELECT COUNT(*) FROM ITEMS"));
+    if (filled != rows) {
+        std::fprintf(stderr, "the fill made %lld rows of %ld\n", filled, rows);
+        std::exit(1);
+    }
 }
 
 struct Side {
@@ -371,6 +379,10 @@ Measured Measure(long rows, const QString& given, bool postgres)
                         r->checksum, r->dates, ours.best.rows, ours.best.checksum, ours.best.dates);
             m.same = false;
         }
+    }
+    if (ours.first.rows != rows || ours.best.rows != rows) {
+        std::printf("  the recordset read %ld and %ld rows of %ld\n", ours.first.rows, ours.best.rows, rows);
+        m.same = false;
     }
     if (!SameResults(ours.first, ours.best)) {
         std::printf("  the recordset's first run read other values than its best\n");

@@ -8,11 +8,13 @@
 //                             nobody would close it)
 //   Stock --edit              edits the price of Α-100 in the list as a user would, writes it
 //                             back, reads it back from the database and closes the window
+//   Stock --records           adds an item through the window's menu, reads it back from the
+//                             database, deletes it again through the menu and closes the window
 //   Stock --report <folder>   prints the list through the print manager into <folder>/Είδη.pdf,
 //                             the list's own pages into <folder>/Σελίδες.pdf, exports it to the
 //                             workbook <folder>/Είδη.xlsx, then closes the window
 //   Stock --formats           prints number pictures, typed numbers and a date as the library
-//                             writes and reads them
+//                             writes and reads them, and what CString::qt() is
 //
 // The modes that close the window answer the dialogs and menus they open themselves
 // (tv::SetModalHook, tv::SetPopupMenuResponder, tv::SetFileDialogResponder); the exit status is
@@ -106,8 +108,20 @@ bool PrintFormats()
         Print("typed", CString(QStringLiteral("%1 -> %2").arg(QString::fromUtf8(typed), CADOListCtrl::LocaleNumberText(CString(typed)).qt())));
     Print("typed", CString("12.50 by @E999,999.99 -> ") + CStringEx::UnTransformText(CString("12.50"), CString("@E999,999.99"), 0, 1));
     Print("typed", CString("12,50 by 999,999.99 -> ") + CStringEx::UnTransformText(CString("12,50"), CString("999,999.99"), 0, 1));
+    // A whole-number column reads by the same rule, and takes only whole numbers.
+    for (const char* typed : {"7.500", "12,5"}) {
+        const _variant_t value = CADOListCtrl::NumberValue(CString(typed), CString(), adInteger);
+        Print("typed", CString(QStringLiteral("%1 as int -> %2").arg(QString::fromUtf8(typed), value.vt == VT_EMPTY ? QStringLiteral("refused") : static_cast<_bstr_t>(value).qt())));
+    }
     Print("date", CString("20260115 -> ") + CGRDate().AnsiToDate(CString("20260115")));
     Print("date", CString("NULL -> [") + CGRDate().AnsiToDate(CString()) + CString("]"));
+    // qt() is the CString's own text, not a copy: what is done to it is done to the CString.
+    CString title("Αποθήκη");
+    title.qt().append(QStringLiteral(" - είδη"));
+    Print("qt", title);
+    QString copy = title.qt();   // a QString of its own
+    copy.clear();
+    Print("qt", title);
     return true;
 }
 
@@ -129,6 +143,8 @@ public:
             mode = Mode::Print;
         } else if (arguments.contains(QStringLiteral("--edit"))) {
             mode = Mode::Edit;
+        } else if (arguments.contains(QStringLiteral("--records"))) {
+            mode = Mode::Records;
         } else if (const qsizetype at = arguments.indexOf(QStringLiteral("--report")); at >= 0) {
             mode = Mode::Report;
             folder = arguments.value(at + 1);

@@ -7,6 +7,7 @@
 #include "tvframelib/data/ADOCommand.h"
 #include "tvframelib/data/ADORecordset.h"
 #include "tvframelib/lists/GLPrintDialog.h"
+#include "tvframelib/lists/ListsIds.h"
 #include "tvframelib/lists/ListsResource.h"
 #include "tvframelib/params/GrdInPlace.h"
 #include "tvframelib/print/Print2Txt.h"
@@ -15,6 +16,7 @@
 #include "platform/mfc/Menu.h"
 #include "platform/mfc/ModalWait.h"
 #include "platform/mfc/MsgBox.h"
+#include "platform/mfc/WinThread.h"
 #include "platform/win32/Locale.h"
 
 #include <QtCore/QDate>
@@ -30,6 +32,9 @@ namespace {
 
 // The window's own message: the mode's work, once the window is up.
 constexpr UINT kRunMode = WM_APP + 1;
+
+// The menu's items send the list's own record commands.
+static_assert(IDM_STOCK_NEW == ID_RECORD_NEW && IDM_STOCK_OPEN == ID_RECORD_OPEN && IDM_STOCK_DELETE == ID_RECORD_DELETE);
 
 // Digits grouped by threes with the locale's thousands separator, if at all, then the decimals
 // after the locale's decimal separator; or nothing (an emptied cell).
@@ -59,10 +64,10 @@ CString LoadText(UINT id)
 
 // The price of an item as the database holds it, read with a statement whose value is a bound
 // parameter (a '?' marker): never paste a value into the text of a statement.
-CString StoredPrice(_ConnectionPtr connection, const CString& code)
+CString StoredPrice(_ConnectionPtr connection, const CString& code, bool withDate)
 {
     // CADOCommand runs a stored procedure unless it is told that its text is a statement.
-    CADOCommand command(CString("SELECT PRICE FROM dbo.ITEMS WHERE CODE = ?"), adCmdText);
+    CADOCommand command(CString("SELECT PRICE, CHANGED FROM dbo.ITEMS WHERE CODE = ?"), adCmdText);
     command.SetConnection(connection);
     command.AddParameter(CString("CODE"), adVarChar, adParamInput, 10, code);
     CADORecordset rows;
@@ -70,7 +75,10 @@ CString StoredPrice(_ConnectionPtr connection, const CString& code)
     double price = 0;
     if (!rows.Execute(&command) || rows.IsEOF() || !rows.GetFieldValue("PRICE", price))
         return CString("no price");
-    return CString(QString::number(price, 'f', 2));
+    QString text = QString::number(price, 'f', 2);
+    if (withDate)
+        text += rows.IsFieldNull("CHANGED") ? QStringLiteral(", CHANGED NULL") : QStringLiteral(", CHANGED set");
+    return CString(text);
 }
 
 BOOL CStockList::CtrlLostFocus(CWnd* control, int forward)
@@ -113,14 +121,23 @@ BOOL CStockDlg::OnInitDialog()
 
 LRESULT CStockDlg::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // The list turns its keys into record commands to its parent (F2: ID_RECORD_OPEN, edit
-    // the row); the list does the record work itself.
-    if (message == WM_COMMAND && LOWORD(wParam) == ID_RECORD_OPEN) {
+    // The record commands reach the dialog: from its menu (the MENU line of its template), and
+    // from the list, which turns its keys into commands to its parent (Insert: ID_RECORD_NEW,
+    // F2: ID_RECORD_OPEN, Delete: ID_RECORD_DELETE). The dialog hands them to the list, which
+    // does the record work itself; a command not handed on does nothing.
+    if (message == WM_COMMAND && (LOWORD(wParam) == ID_RECORD_NEW || LOWORD(wParam) == ID_RECORD_OPEN || LOWORD(wParam) == ID_RECORD_DELETE)) {
         m_list.SendMessage(message, wParam, lParam);
+        ++m_recordCommands;
         return 0;
     }
     if (message == kRunMode) {
-        m_done = m_mode == Mode::Print ? PrintWindow() : m_mode == Mode::Edit ? EditPrice() : PrintAndExport();
+        switch (m_mode) {
+        case Mode::Print: m_done = PrintWindow(); break;
+        case Mode::Edit: m_done = EditPrice(); break;
+        case Mode::Report: m_done = PrintAndExport(); break;
+        case Mode::Records: m_done = AddAndDelete(); break;
+        case Mode::Show: break;
+        }
         EndDialog(IDOK);
         return 0;
     }
@@ -146,9 +163,9 @@ void CStockDlg::BindList()
         int key;              // part of the table's key
         const char* picture;  // how a number is shown
     };
-    static constexpr Column kColumns[] = {{"Κωδικός", "CODE", 70, 10, 0, adVarChar, 0, 1, ""},
-                                          {"Περιγραφή", "NAME", 180, 40, 0, adVarChar, 0, 0, ""},
-                                          {"Μονάδα", "UNIT", 60, 4, 1, adVarChar, 0, 0, ""},
+    static constexpr Column kColumns[] = {{"Κωδικός", "CODE", 70, 10, 0, adVarChar, 1, 1, ""},
+                                          {"Περιγραφή", "NAME", 180, 40, 0, adVarChar, 1, 0, ""},
+                                          {"Μονάδα", "UNIT", 60, 4, 1, adVarChar, 1, 0, ""},
                                           {"Τιμή", "PRICE", 80, 10, 2, adNumeric, 1, 0, "@E999,999.99"},
                                           {"Αλλαγή", "CHANGED", 90, 11, 1, adDBTimeStamp, 0, 0, ""}};
     for (const Column& c : kColumns)
@@ -217,10 +234,10 @@ bool CStockDlg::PrintWindow()
     return m_list.GetItemCount() == 4;
 }
 
-// The price of Α-100 edited in place as a user does it: F2 on its row starts the edit at the
-// first editable cell, the price; the user types into the cell's editor and leaves it with
-// Enter; the list writes the row back itself (m_bSelfSave). Here a modal hook answers the
-// editor, and types first the price that the Greek locale misreads.
+// The price of Α-100 edited in place as a user does it: a click on its price focuses the row
+// and the column, F2 starts the edit at the focused cell; the user types into the cell's
+// editor and leaves it with Enter; the list writes the row back itself (m_bSelfSave). Here a
+// modal hook answers the editor, and types first the price that the Greek locale misreads.
 bool CStockDlg::EditPrice()
 {
     const CString code("Α-100");
@@ -242,8 +259,10 @@ bool CStockDlg::EditPrice()
         }
         editor->EndDialog(IDCANCEL);
     });
-    // F2 on the row: the list sends its parent the record command, which comes back to it
+    // the click on the price, then F2: the list sends its parent the record command, which
+    // comes back to it
     m_list.SetFocusedItem(row, TRUE, TRUE);
+    m_list.m_nFocusedCol = CStockList::kPriceColumn;
     SendMessage(WM_COMMAND, ID_RECORD_OPEN, 0);
     tv::SetModalHook({});
     Print("row", CString(RowText(row)));
@@ -299,4 +318,63 @@ bool CStockDlg::PrintAndExport()
         Print("written", CString(QFileInfo(file.qt()).fileName() + (QFileInfo::exists(file.qt()) ? QString() : QStringLiteral(" (missing)"))));
     return reported && drawn && exported && QFileInfo::exists(report.qt()) && QFileInfo::exists(pages.qt()) &&
            QFileInfo::exists(workbook.qt());
+}
+
+void CStockDlg::Choose(UINT command)
+{
+    CString label;
+    GetMenu()->GetMenuString(command, label, MF_BYCOMMAND);
+    Print("menu", CString(label.qt().remove(u'&').section(u'\t', 0, 0)));
+    // The layer draws no menu bar on a dialog: its menu is shown here as a pop-up of its first
+    // item, and the item chosen comes to the dialog as WM_COMMAND, posted, as a menu bar's
+    // would: the command is done once the dialog's messages are handled.
+    CRect list;
+    m_list.GetWindowRect(&list);
+    tv::SetPopupMenuResponder([command](CMenu*) { return command; });
+    const int before = m_recordCommands;
+    GetMenu()->GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN, list.left, list.top, this);
+    tv::SetPopupMenuResponder({});
+    tv::WaitWithMessageLoop([this, before] { return m_recordCommands > before; }, 30000);
+}
+
+// A new item added through the dialog's menu, then deleted again. "Νέο είδος" sends the
+// dialog ID_RECORD_NEW, which it hands to the list: the list adds a row and opens an editor
+// on each editable cell in turn (a modal hook types into them here); the date CHANGED is not
+// editable and stays empty, so the row is written with a NULL date. "Διαγραφή" sends
+// ID_RECORD_DELETE: the list asks first (a message box, answered Yes here) and deletes the row.
+bool CStockDlg::AddAndDelete()
+{
+    const QStringList typed = {QStringLiteral("Δ-400"), QStringLiteral("Γάντια νιτριλίου"), QStringLiteral("ΚΟΥΤ"), QStringLiteral("7,50")};
+    qsizetype next = 0;
+    tv::SetModalHook([&typed, &next](CDialog* dialog) {
+        auto* editor = dynamic_cast<CGrdInPlaceEdit*>(dialog);
+        if (!editor)
+            return;
+        if (next < typed.size()) {
+            editor->m_edEdit.SetWindowText(CString(typed[next++]));
+            if (editor->CtrlLostFocus(&editor->m_edEdit, TRUE))   // Enter
+                return;
+        }
+        editor->EndDialog(IDCANCEL);
+    });
+    tv::SetMessageBoxResponder([](const tv::MessageBoxRequest& box) {
+        Print("asked", box.text);
+        return IDYES;
+    });
+    const CString code("Δ-400");
+    Choose(ID_RECORD_NEW);
+    if (RowOf(code) >= 0)
+        Print("row", CString(RowText(RowOf(code))));
+    // the row as the database holds it: the date column left empty is NULL
+    const CString added = StoredPrice(m_connection, code, true);
+    Print("database", added);
+    if (RowOf(code) >= 0) {
+        m_list.SetFocusedItem(RowOf(code), TRUE, TRUE);
+        Choose(ID_RECORD_DELETE);
+    }
+    tv::SetModalHook({});
+    tv::SetMessageBoxResponder({});
+    Print("rows", CString(QString::number(m_list.GetItemCount())));
+    Print("database", StoredPrice(m_connection, code));
+    return added == CString("7.50, CHANGED NULL") && RowOf(code) < 0 && StoredPrice(m_connection, code) == CString("no price");
 }

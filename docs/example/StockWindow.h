@@ -13,8 +13,9 @@
 void Print(const char* what, const CString& text);
 // A string of the resource script; empty when it has none of that id.
 CString LoadText(UINT id);
-// The price of an item as the database holds it ("4.10"); "no price" when it cannot be read.
-CString StoredPrice(_ConnectionPtr connection, const CString& code);
+// The price of an item as the database holds it ("4.10"), with `withDate` followed by whether
+// its date is NULL ("4.10, CHANGED NULL"); "no price" when it cannot be read.
+CString StoredPrice(_ConnectionPtr connection, const CString& code, bool withDate = false);
 
 // The list of the window: the library's editable list, which also prints itself. It keeps
 // users from a number that the Greek locale would misread.
@@ -29,7 +30,7 @@ public:
 };
 
 // What the window is asked to do once it is up.
-enum class Mode { Show, Print, Edit, Report };
+enum class Mode { Show, Print, Edit, Report, Records };
 
 class CStockDlg : public CDialog {
 public:
@@ -49,10 +50,14 @@ private:
     bool PrintWindow();
     bool EditPrice();
     bool PrintAndExport();
+    bool AddAndDelete();
+    // Chooses `command` in the dialog's menu, as the user does.
+    void Choose(UINT command);
 
     _ConnectionPtr m_connection;
     CStockList m_list;
     Mode m_mode = Mode::Show;
     QString m_folder;
     bool m_done = false;
+    int m_recordCommands = 0;   // the record commands handed to the list
 };

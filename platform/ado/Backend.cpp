@@ -2,6 +2,8 @@
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/ProcedureCall.h"
+#include "platform/mfc/Collation.h"
+#include "platform/ado/TsqlStatements.h"
 
 namespace tv::ado {
 
@@ -87,7 +89,9 @@ ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& 
             affected = r.affected;
         if (!r.rows)
             continue;
-        r.rows = std::make_unique<BufferedRows>(*r.rows);  // read now: the next statement runs next
+        auto buffered = std::make_unique<BufferedRows>(*r.rows);  // read now: the next statement runs next
+        m_rowCount = buffered->Count();
+        r.rows = std::move(buffered);
         if (!last) {
             first = std::move(r);
             last = &first;
@@ -145,9 +149,32 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
 {
     if (!IsOpen())
         Raise(AdoHr::ObjectClosed, QStringLiteral("Operation is not allowed when the object is closed."), QStringLiteral("ADODB.Connection"));
+    QString settingError;
+    if (TsqlSessionStatement(tsql, m_session, settingError)) {
+        if (!settingError.isEmpty())
+            CommandError(settingError);
+        m_rowCount = 0;
+        return ExecResult();
+    }
+    if (m_tranCount == 0)
+        m_nestedBegins = 0;
+    if (RunTransactionStatement(tsql)) {
+        m_rowCount = 0;
+        return ExecResult();
+    }
+    QString intoTable;
+    QString intoQuery;
+    if (SplitSelectInto(tsql, intoTable, intoQuery))
+        return SelectInto(intoTable, intoQuery, params, timeoutSeconds);
     StatementStarts();
+    QString explicitTable;
+    QString explicitColumn;
+    if (IdentityRules(tsql, explicitTable, explicitColumn))
+        return ExecResult();
     BridgeContext ctx;
-    ctx.tranCount = m_tranCount;
+    ctx.session = m_session;
+    ctx.rowCount = m_rowCount;
+    ctx.tranCount = m_tranCount + m_nestedBegins;
     ctx.spid = SessionId();
     ctx.database = DatabaseName();
     ctx.serverName = ServerName();
@@ -170,14 +197,102 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     if (!bridged.error.isEmpty())
         CommandError(bridged.error);
     const std::vector<_variant_t> patterned = bridged.likePatternMarkers.empty() ? std::vector<_variant_t>() : WithLikePatterns(params, bridged.likePatternMarkers);
-    ExecResult r = Run(bridged.sql, StatementVerb(tsql), bridged.likePatternMarkers.empty() ? params : patterned, timeoutSeconds);
+    const std::vector<_variant_t>& values = bridged.likePatternMarkers.empty() ? params : patterned;
+    std::vector<_variant_t> ordered;  // TOP (?): the values in the rewritten statement's order
+    for (int k : bridged.markerOrder)
+        if (k >= 0 && k < static_cast<int>(values.size()))
+            ordered.push_back(values[static_cast<size_t>(k)]);
+    ExecResult r = Run(bridged.sql, StatementVerb(tsql), bridged.markerOrder.empty() ? values : ordered, timeoutSeconds);
+    m_rowCount = r.affected >= 0 ? r.affected : r.rows ? -1 : 0;
     if (r.rows) {
         r.rows->TypeComputedColumns(bridged.resultTypes);
         r.rows->SpellAsStatement(identifiers);
     }
     if (!bridged.declared.empty())
         Declare(bridged.declared);
+    if (!explicitColumn.isEmpty())
+        MoveIdentityPast(explicitTable, explicitColumn);
     return r;
+}
+
+bool Backend::RunTransactionStatement(const QString& tsql)
+{
+    const TransactionVerb verb = TransactionStatement(tsql);
+    if (verb == TransactionVerb::None)
+        return false;
+    if (verb == TransactionVerb::Begin) {
+        if (m_tranCount > 0)
+            ++m_nestedBegins;
+        else
+            Begin();
+        return true;
+    }
+    if (m_tranCount == 0)
+        CommandError(QStringLiteral("The %1 TRANSACTION request has no corresponding BEGIN TRANSACTION.")
+                         .arg(verb == TransactionVerb::Commit ? QLatin1String("COMMIT") : QLatin1String("ROLLBACK")));
+    if (verb == TransactionVerb::Commit && m_nestedBegins > 0) {
+        --m_nestedBegins;
+        return true;
+    }
+    m_nestedBegins = 0;
+    if (verb == TransactionVerb::Commit)
+        Commit();
+    else
+        Rollback();
+    return true;
+}
+
+namespace {
+// A result column's type as CREATE TABLE writes it, from ADO's description.
+QString DeclaredTypeOf(const ColumnInfo& c)
+{
+    const long size = c.definedSize > 0 && c.definedSize <= 8000 ? c.definedSize : 0;
+    switch (c.type) {
+    case adInteger: return QStringLiteral("int");
+    case adSmallInt: return QStringLiteral("smallint");
+    case adUnsignedTinyInt: return QStringLiteral("tinyint");
+    case adBigInt: return QStringLiteral("bigint");
+    case adBoolean: return QStringLiteral("bit");
+    case adDouble: return QStringLiteral("float");
+    case adSingle: return QStringLiteral("real");
+    case adCurrency: return QStringLiteral("money");
+    case adNumeric:
+    case adDecimal: return QStringLiteral("decimal(%1,%2)").arg(c.precision > 0 && c.precision <= 38 ? c.precision : 18).arg(c.scale <= 38 ? c.scale : 0);
+    case adDBTimeStamp:
+    case adDBDate: return QStringLiteral("datetime");
+    case adChar: return size ? QStringLiteral("char(%1)").arg(size) : QStringLiteral("varchar(max)");
+    case adWChar: return size && size <= 4000 ? QStringLiteral("nchar(%1)").arg(size) : QStringLiteral("nvarchar(max)");
+    case adVarChar: return size ? QStringLiteral("varchar(%1)").arg(size) : QStringLiteral("varchar(max)");
+    case adVarWChar: return size && size <= 4000 ? QStringLiteral("nvarchar(%1)").arg(size) : QStringLiteral("nvarchar(max)");
+    case adLongVarChar: return QStringLiteral("text");
+    case adLongVarWChar: return QStringLiteral("ntext");
+    case adBinary:
+    case adVarBinary: return size ? QStringLiteral("varbinary(%1)").arg(size) : QStringLiteral("varbinary(max)");
+    case adLongVarBinary: return QStringLiteral("image");
+    default: return QStringLiteral("nvarchar(max)");
+    }
+}
+} // namespace
+
+ExecResult Backend::SelectInto(const QString& table, const QString& query, const std::vector<_variant_t>& params, long timeoutSeconds)
+{
+    if (const int unnamed = UnnamedSelectItem(query))
+        CommandError(QStringLiteral("No column name was specified for column %1 of '%2'.").arg(unnamed).arg(table));
+    std::vector<ColumnInfo> columns;
+    {
+        const ExecResult probe = ExecuteOne(query, params, timeoutSeconds);
+        if (!probe.rows)
+            CommandError(QStringLiteral("Incorrect syntax near the keyword 'INTO'."));
+        columns = probe.rows->Columns();
+    }
+    QStringList definitions;
+    for (size_t k = 0; k < columns.size(); ++k) {
+        definitions << QStringLiteral("[%1] %2 NULL").arg(QString(columns[k].name).replace(u']', QLatin1String("]]")), DeclaredTypeOf(columns[k]));
+    }
+    ExecuteOne(QStringLiteral("CREATE TABLE %1 (%2)").arg(table, definitions.join(QStringLiteral(", "))), {}, timeoutSeconds);
+    ExecResult filled = ExecuteOne(QStringLiteral("INSERT INTO %1 %2").arg(table, query), params, timeoutSeconds);
+    m_rowCount = filled.affected;
+    return filled;
 }
 
 QString IntegrityDescription(const QString& verb, const QString& constraintKind, const QString& detail)
@@ -207,6 +322,11 @@ int CompareTextCI(const char16_t* pa, qsizetype na, const char16_t* pb, qsizetyp
         --na;
     while (nb > 0 && pb[nb - 1] == u' ')
         --nb;
+    // linguistic order first (Ά with Α, accents break ties); texts it holds equal are equal
+    // when they differ in case alone
+    const int order = tv::CompareLinguistic(QStringView(pa, na), QStringView(pb, nb));
+    if (order != 0)
+        return order;
     const qsizetype n = std::min(na, nb);
     for (qsizetype i = 0; i < n; ++i) {
         const char16_t fa = Fold(pa[i]);

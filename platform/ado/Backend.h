@@ -15,6 +15,8 @@
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/Variant.h"
 
+#include <QtCore/QHash>
+
 #include <functional>
 #include <memory>
 #include <vector>
@@ -86,6 +88,7 @@ public:
     // A row of one value per column.
     void AddRow(std::vector<_variant_t> row) { m_rows.push_back(std::move(row)); }
     bool Next(_variant_t* out) override;
+    long Count() const { return static_cast<long>(m_rows.size()); }
 
 private:
     std::vector<std::vector<_variant_t>> m_rows;
@@ -138,9 +141,30 @@ protected:
     // One statement of a batch through the bridge and Run.
     ExecResult ExecuteOne(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds);
     virtual ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) = 0;
+    // BEGIN TRAN, COMMIT TRAN, ROLLBACK TRAN (nested BEGINs counted as SQL Server counts them):
+    // true when `tsql` is one of them and has run.
+    bool RunTransactionStatement(const QString& tsql);
+    // SELECT ... INTO table: the table made with the query's column types, then filled.
+    ExecResult SelectInto(const QString& table, const QString& query, const std::vector<_variant_t>& params, long timeoutSeconds);
     virtual void Declare(const std::vector<DeclaredColumn>& columns) = 0;
+    // The identity columns of `table` (named as a statement names it); after an explicit value
+    // went into one, its counter is moved past the column's values where the engine does not.
+    virtual QStringList IdentityColumns(const QString& table) = 0;
+    virtual void MoveIdentityPast(const QString&, const QString&) {}
     long m_tranCount = 0;
     long m_isolation = adXactReadCommitted;
+    TsqlSession m_session;  // SET DATEFORMAT, SET DATEFIRST of this connection
+    long m_rowCount = 0;    // @@ROWCOUNT; -1 after a query whose rows are read as they are fetched
+    long m_nestedBegins = 0;  // BEGIN TRAN inside a transaction: counted, committed by the outermost
+
+private:
+    // SQL Server's rules of identity columns for the statement `tsql` (Identity.cpp): true when
+    // it is SET IDENTITY_INSERT, now done; raises SQL Server's error for an explicit value that
+    // is not allowed; names the table and column an allowed explicit value goes into.
+    bool IdentityRules(const QString& tsql, QString& explicitTable, QString& explicitColumn);
+    QStringList Identities(const QString& table);
+    QString m_identityInsert;                 // the table SET IDENTITY_INSERT ... ON names
+    QHash<QString, QStringList> m_identities;  // identity columns by table, until the next DDL
 };
 
 // The name of SQL Server's provider: the source of its errors and its friendly name.
@@ -179,8 +203,9 @@ void CreateDatabase(const ConnectionString& cs);
 // Drops it; a missing database is not an error.
 void DropDatabase(const ConnectionString& cs);
 
-// Comparison of texts as SQL Server's case-insensitive collation: Greek and Latin letters without
-// regard to case (as Windows upper-cases them), trailing blanks ignored. <0, 0, >0.
+// Comparison of texts as SQL Server's Greek case-insensitive, accent-sensitive collation: ordered
+// by base letter first (Ά with Α), accents breaking ties, without regard to case; equal when they
+// differ only in case (as Windows upper-cases them); trailing blanks ignored. <0, 0, >0.
 int CompareTextCI(const QString& a, const QString& b);
 int CompareTextCI(const char16_t* a, qsizetype na, const char16_t* b, qsizetype nb);
 // SQL Server's LIKE (% _ [set] [^set], optional escape) with the same case folding.

@@ -11,6 +11,37 @@ const QString kCmdSource = QStringLiteral("ADODB.Command");
                    QStringLiteral("ADODB.Parameters"));
 }
 
+// The SQL Server name of a parameter's whole-number type, for an overflow message.
+const char* IntegerTypeName(DataTypeEnum t)
+{
+    switch (t) {
+    case adSmallInt: return "smallint";
+    case adInteger: return "int";
+    case adBigInt: return "bigint";
+    case adTinyInt:
+    case adUnsignedTinyInt: return "tinyint";
+    default: return nullptr;
+    }
+}
+
+// A parameter's value that its declared type cannot take: refused, naming the parameter (by its
+// name, or by its place among the command's parameters when it has none).
+[[noreturn]] void RefuseValue(const _Parameter& p, long place, const _variant_t& value, const _com_error& e)
+{
+    QString name = p.GetName().qt();
+    name = name.isEmpty() ? QStringLiteral("%1").arg(place + 1) : QStringLiteral("'%1'").arg(name);
+    const char* integer = IntegerTypeName(p.GetType());
+    if (e.Error() == AdoHr::Overflow && integer) {
+        _variant_t text;
+        text.ChangeType(VT_BSTR, &value);
+        tv::ado::Raise(AdoHr::DataOverflow,
+                       QStringLiteral("Arithmetic overflow error converting %1 of parameter %2 to data type %3.").arg(text.BstrText(), name, QLatin1String(integer)),
+                       kCmdSource);
+    }
+    tv::ado::Raise(AdoHr::CantConvertValue, QStringLiteral("Application uses a value of the wrong type for the current operation (parameter %1).").arg(name),
+                   kCmdSource);
+}
+
 VARTYPE VariantTypeOf(DataTypeEnum t)
 {
     switch (t) {
@@ -108,7 +139,9 @@ _ParameterPtr _Command::CreateParameter(const _bstr_t& name, DataTypeEnum type, 
 std::vector<_variant_t> _Command::InputValues() const
 {
     std::vector<_variant_t> inputs;
+    long place = 0;
     for (const _ParameterPtr& p : m_parameters->Items()) {
+        const long at = place++;
         if (p->GetDirection() == adParamReturnValue || p->GetDirection() == adParamOutput)
             continue;
         _variant_t v = p->GetValue();
@@ -116,9 +149,8 @@ std::vector<_variant_t> _Command::InputValues() const
         if (!v.IsNullOrEmpty() && want != VT_EMPTY && v.vt != want) {
             try {
                 v.ChangeType(want);
-            } catch (const _com_error&) {
-                tv::ado::Raise(AdoHr::CantConvertValue, QStringLiteral("Application uses a value of the wrong type for the current operation."),
-                               kCmdSource);
+            } catch (const _com_error& e) {
+                RefuseValue(*p, at, p->GetValue(), e);
             }
         }
         inputs.push_back(v);

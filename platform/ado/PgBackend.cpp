@@ -8,14 +8,20 @@
 //     dbo.tv_columns that records each column as CREATE TABLE declared it in SQL Server terms.
 //  2. Result columns get back the spelling of the statement, else of the dictionary; values and
 //     metadata follow the declared SQL Server type (bit as VT_BOOL, char(n) padded, money as CY).
-//  3. Numerics travel as text, so decimals of 28 digits arrive whole.
+//  3. Numerics travel as text and are read whole: as a DECIMAL when it holds every significant
+//     digit (up to 28-29 digits), else as the exact text (VT_BSTR) the server sent, which every
+//     number conversion of the layer reads (a numeric(38,10) of 28 whole digits keeps its
+//     fraction; a 38-digit numeric(38,0) reads as its 38 digits): never cut, never refused.
 //  4. Inside a transaction each statement runs under a savepoint and a failing one is rolled back
 //     to it, so that the transaction goes on as on SQL Server; a commit that the server would
 //     turn into a rollback fails instead. Settings made inside a transaction (the statement
 //     time-out) are taken as unknown once it ends without a commit.
 //  5. The columns of this connection's #tables are known to it alone, as they were declared.
 #include "platform/ado/Backend.h"
+#include "platform/ado/TsqlFunctions.h"
 #include "platform/ado/FieldTypes.h"
+#include "platform/ado/Identity.h"
+#include "platform/ado/PgColumnRules.h"
 #include "platform/ado/RowStore.h"
 
 #include <QtCore/QDir>
@@ -58,6 +64,17 @@ const char* const kSetupStatements[] = {
     "tbl_spelling text NOT NULL, col_spelling text NOT NULL, sqltype text NOT NULL, size integer NOT NULL, "
     "prec integer NOT NULL, scale integer NOT NULL, not_null boolean NOT NULL DEFAULT false, PRIMARY KEY (tbl, col))",
 };
+
+// The collation UPPER and LOWER map characters under (dbo.tv_case): the C library's UTF-8 one,
+// which maps each character by itself as SQL Server does ('ß' stays, a final 'Σ' becomes 'σ');
+// ICU's where the server has none. Made once per database, when a connection first opens it.
+const char* const kCaseCollation =
+    "DO $$ DECLARE c text; BEGIN IF NOT EXISTS (SELECT 1 FROM pg_collation c JOIN pg_namespace n ON n.oid = c.collnamespace "
+    "WHERE n.nspname = 'dbo' AND c.collname = 'tv_case') THEN "
+    "SELECT collname INTO c FROM pg_collation WHERE collprovider = 'c' AND collctype ILIKE '%.utf%8' "
+    "AND collencoding IN (-1, pg_char_to_encoding('UTF8')) ORDER BY collctype ILIKE 'C.%' DESC, collname LIMIT 1; "
+    "IF c IS NULL THEN CREATE COLLATION dbo.tv_case (provider = icu, locale = 'und'); "
+    "ELSE EXECUTE format('CREATE COLLATION dbo.tv_case FROM pg_catalog.%I', c); END IF; END IF; END $$";
 
 QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); }
 
@@ -156,7 +173,10 @@ QString ConstraintName(const QString& text)
     if (state == u"57014")
         Raise(AdoHr::Timeout, QStringLiteral("Query timeout expired"), kProviderSource);
     if (state == u"22001")
-        Raise(AdoHr::DataOverflow, QStringLiteral("String or binary data would be truncated."), kProviderSource);
+        Raise(AdoHr::DataOverflow, kTruncatedText, kProviderSource);
+    QString dateText;
+    if (PgDateError(state, text, dateText))
+        CommandError(dateText);
     // a value too wide for its numeric(p,s): the server says "numeric field overflow"
     if (state == u"22003" && text.contains(QLatin1String("numeric field overflow")))
         ArithmeticOverflow();
@@ -398,12 +418,20 @@ public:
         m_server = LocalOr(cs.DataSource());
         QSqlQuery q(Db());
         q.exec(QStringLiteral("SET search_path TO dbo, public"));
-        q.exec(QStringLiteral("SET DateStyle TO ISO, YMD"));
+        q.exec(QStringLiteral("SET DateStyle TO ISO, MDY"));  // SQL Server's DATEFORMAT mdy
+        q.exec(QString::fromUtf8(kCaseCollation));
         if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
             m_spid = q.value(0).toInt();
+        // a database made before the T-SQL functions' helpers existed gets them now; one this
+        // login cannot change goes on without them (a call then fails by the function's name)
+        if (q.exec(TsqlPgFunctionsPresent()) && !q.next())
+            for (const QString& s : TsqlPgFunctionStatements())
+                if (!q.exec(s))
+                    break;
         m_statementTimeout = -1;
         LoadDictionary();
         AddConversions();
+        KeepDateTriggers();
     }
 
     void Close() override
@@ -495,17 +523,20 @@ protected:
         // the type dictionary is read while describing the columns.
         q.setForwardOnly(false);
         q.setNumericalPrecisionPolicy(QSql::HighPrecision);
+        // texts and numbers written into date columns are read as SQL Server reads them
+        std::vector<_variant_t> values = params;
+        const QString statement = verb == u"INSERT" || verb == u"UPDATE" ? PgDateValues(sql, values, m_declaredLookup, m_dateOrder) : sql;
         // inside a transaction a failing statement undoes only itself, as on SQL Server;
         // PostgreSQL would otherwise spoil the whole transaction
         const bool guarded = m_tranCount > 0;
         if (guarded)
             Simple(QStringLiteral("SAVEPOINT tv_statement"));
         bool ok;
-        if (params.empty()) {
-            ok = q.exec(sql);
+        if (values.empty()) {
+            ok = q.exec(statement);
         } else {
-            ok = q.prepare(sql);
-            for (const _variant_t& p : params)
+            ok = q.prepare(statement);
+            for (const _variant_t& p : values)
                 q.addBindValue(ToQt(p));
             ok = ok && q.exec();
         }
@@ -546,10 +577,47 @@ protected:
             m_dictionary.insert(Key(c.table, c.column), c);
         }
         m_kinds.clear();
+        for (const QString& statement : PgDateTriggerStatements(columns))
+            Simple(statement);
+    }
+
+    QStringList IdentityColumns(const QString& table) override { return PgIdentityColumns(Db(), table); }
+    void MoveIdentityPast(const QString& table, const QString& column) override
+    {
+        // inside a transaction a failure must not spoil it
+        const bool guarded = m_tranCount > 0;
+        if (guarded)
+            Simple(QStringLiteral("SAVEPOINT tv_identity"));
+        const bool moved = PgMoveIdentityPast(Db(), table, column);
+        if (guarded)
+            Simple(moved ? QStringLiteral("RELEASE SAVEPOINT tv_identity") : QStringLiteral("ROLLBACK TO SAVEPOINT tv_identity"));
     }
 
 private:
     QSqlDatabase Db() const { return m_link.Db(); }
+
+    // Gives the tables of a database made before the date trigger theirs; a table this login
+    // cannot alter is left as it is.
+    void KeepDateTriggers()
+    {
+        QSqlQuery q(Db());
+        if (!q.exec(QString::fromLatin1(kPgTablesLackingDateTrigger)))
+            return;
+        QStringList tables;
+        while (q.next())
+            tables << q.value(0).toString();
+        for (const QString& table : tables) {
+            std::vector<DeclaredColumn> columns;
+            for (const DeclaredColumn& c : std::as_const(m_dictionary))
+                if (c.table.compare(table, Qt::CaseInsensitive) == 0)
+                    columns.push_back(c);
+            try {
+                for (const QString& statement : PgDateTriggerStatements(columns))
+                    Simple(statement);
+            } catch (const _com_error&) {
+            }
+        }
+    }
 
     // The server's refusal of a whole number beyond its column's type ("smallint out of range",
     // 'value "99999" is out of range for type smallint'), with the value and the column named:
@@ -700,6 +768,8 @@ private:
     QHash<QString, DeclaredColumn> m_dictionary;
     QHash<QString, DeclaredColumn> m_temporary;  // columns of this connection's #tables
     QHash<QString, int> m_kinds;
+    DateOrder m_dateOrder = DateOrder::MDY;  // SET DATEFORMAT's order for texts read as dates
+    const DeclaredLookup m_declaredLookup = [this](const QString& table, const QString& column) { return Declared(table, column); };
 };
 
 // SQL Server type of a PostgreSQL column that the dictionary does not know.
@@ -915,9 +985,15 @@ void PgRows::Convert(const QVariant& q, const ColumnInfo& c, Out& v) const
     case adNumeric:
     case adCurrency: {
         _variant_t text(q.toString());
-        _variant_t d;
-        d.ChangeType(c.type == adCurrency ? VT_CY : VT_DECIMAL, &text);
-        v = std::move(d);
+        DECIMAL d;
+        if (c.type == adNumeric && !DecimalFromTextWhole(text.BstrText(), d)) {
+            // more digits than a DECIMAL holds (a numeric(38,s) may have 38): read whole, as text
+            v = std::move(text);
+            return;
+        }
+        _variant_t exact;
+        exact.ChangeType(c.type == adCurrency ? VT_CY : VT_DECIMAL, &text);
+        v = std::move(exact);
         return;
     }
     case adDBTimeStamp: {
@@ -998,6 +1074,8 @@ void CreatePgDatabase(const ConnectionString& cs)
     Maintenance db(cs, name);
     for (const char* s : kSetupStatements)
         db.Exec(QString::fromUtf8(s), QStringLiteral("CREATE"));
+    for (const QString& s : TsqlPgFunctionStatements())
+        db.Exec(s, QStringLiteral("CREATE"));
 }
 
 namespace {

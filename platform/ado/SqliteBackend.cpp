@@ -4,9 +4,9 @@
 //
 // Invariants:
 //  1. A database is the file <folder>/<catalog>.sqlite; opening never creates it.
-//  2. Each connection registers the collations TVCI (text) and TVDATE (dates), a LIKE that
-//     folds Greek and Latin case and the number functions of SqliteNumbers.h; foreign keys are
-//     enforced.
+//  2. Each connection registers the collations TVCI (text) and TVDATE (dates), a LIKE, UPPER and
+//     LOWER that fold Greek and Latin case, the number functions of SqliteNumbers.h and the T-SQL
+//     functions' helpers (SqliteFunctions.cpp); foreign keys are enforced.
 //  3. Dates are stored as 'yyyy-mm-dd hh:mm:ss.fff' text; parameters of type VT_DATE are bound in
 //     that form, and TVDATE compares other date forms after normalising them.
 //  4. A stored integer is never narrowed when it is read: one beyond its column's declared type
@@ -14,14 +14,23 @@
 //     smallint) is read as the wider value (IntegerOfType), so it is shown, and refused on the way
 //     back by the field's range, instead of turning into another number.
 //  5. A number column holds what SQL Server would hold: the bridge writes every value an INSERT
-//     or UPDATE stores in one as tv_convert to the column's type (SqliteNumbers.h), which rounds
+//     or UPDATE stores in one as tv_cast to the column's type (SqliteNumbers.h), which rounds
 //     a decimal to its scale, cuts a fraction made a whole number, and refuses a value beyond the
 //     type or a text that is no number with SQL Server's error; arithmetic, CAST, ROUND, SUM and
 //     AVG are computed by the same functions to the type SQL Server gives them (TsqlTyper.h), so
 //     no engine rule of SQLite's (integer division of a whole decimal, binary noise in sums, the
 //     storage class of the first row) decides a value.
+//     A decimal the layer binds (a bound adNumeric, AddNew, a field write) that a double would
+//     not read back as is refused when bound (DataOverflow, "... has more significant digits
+//     than ..."): SQLite reads a bound number itself before any function sees its digits. A
+//     double is read through its shortest text, so a value reads back as written (12345678.994
+//     in a decimal(38,10) reads 12345678.9940000000, without binary noise).
+//  6. Text columns of a length and date columns hold what SQL Server holds (SqliteColumnRules.h):
+//     triggers that each connection adds to a table that lacks them refuse a text too long and
+//     a text that is no date, and keep dates in the stored form, rounded and within their type's
+//     range.
 //
-// Why conversions written into the statement, and neither STRICT tables nor triggers: SQLite's
+// Why numbers are converted in the statement, and neither by STRICT tables nor by triggers: SQLite's
 // STRICT tables refuse a value of the wrong storage class, but SQL Server converts where STRICT
 // refuses (2.7 into an int column is 2, 12.505 into decimal(10,2) is 12.51, '12.50' into a
 // decimal is 12.50) and refuses where STRICT takes (256 into a tinyint, 99999 into a smallint):
@@ -35,8 +44,11 @@
 // the file, and serves every road (literals, bound values, AddNew, SET, INSERT ... SELECT).
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
+#include "platform/ado/Identity.h"
 #include "platform/ado/RowStore.h"
+#include "platform/ado/SqliteColumnRules.h"
 #include "platform/ado/SqliteNumbers.h"
+#include "platform/ado/SqliteTextFunctions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -59,6 +71,8 @@
 #include <string_view>
 
 namespace tv::ado {
+
+void RegisterTsqlFunctions(sqlite3* db);  // SqliteFunctions.cpp
 
 namespace {
 
@@ -165,6 +179,14 @@ double Pow10(int n)
     return kPowers[n < 0 ? 0 : (n > 18 ? 18 : n)];
 }
 
+// The shortest text that reads back as `d` (at most 17 significant digits).
+QString ShortestText(double d)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, d);
+    return QString::fromLatin1(buffer, static_cast<qsizetype>(result.ptr - buffer));
+}
+
 // A DECIMAL of value scaled / 10^scale.
 bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
 {
@@ -173,6 +195,71 @@ bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
     d.sign = scaled < 0 ? DECIMAL_NEG : 0;
     d.Lo64 = scaled < 0 ? 0ull - static_cast<unsigned long long>(scaled) : static_cast<unsigned long long>(scaled);
     return true;
+}
+
+// Reads the number `text` ([sign] digits [. digits] [e [sign] digits]) as its sign, its
+// significant digits (no leading zeros; empty for zero) and `whole`, the power of ten that
+// places them: the value is 0.digits times 10^whole. False for any other text.
+bool ReadDecimal(std::string_view text, bool& negative, std::string& digits, int& whole)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    negative = i < n && text[i] == '-';
+    if (i < n && (text[i] == '-' || text[i] == '+'))
+        ++i;
+    digits.clear();
+    whole = 0;
+    bool point = false;
+    bool any = false;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (c == '.' && !point) {
+            point = true;
+            continue;
+        }
+        if (c < '0' || c > '9')
+            break;
+        any = true;
+        if (digits.empty() && c == '0') {
+            whole -= point ? 1 : 0;
+            continue;
+        }
+        digits += c;
+        whole += point ? 0 : 1;
+    }
+    if (any && i < n && (text[i] == 'e' || text[i] == 'E')) {
+        int exponent = 0;
+        const auto [end, error] = std::from_chars(text.data() + i + 1 + (i + 1 < n && text[i + 1] == '+'), text.data() + n, exponent);
+        if (error != std::errc() || exponent < -1000 || exponent > 1000)
+            return false;
+        whole += exponent;
+        i = static_cast<size_t>(end - text.data());
+    }
+    return any && i == n;
+}
+
+// A decimal is stored as a 64-bit integer when whole, else as a double, which keeps 15
+// significant digits whole: a value the stored double would not read back as (its shortest
+// text has other digits) is refused with this text, never stored changed (when bound, and by
+// tv_decimal for a value that reaches it as text).
+const char kNotKeptWhole[] = "has more significant digits than a decimal with a fraction keeps on this database (15); it is not stored.";
+
+// Whether the double `stored` reads back (through its shortest text) as the number `text`.
+bool ReadsBackAs(std::string_view text, double stored)
+{
+    char buffer[40];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, stored);
+    bool negative[2] = {false, false};
+    std::string digits[2];
+    int whole[2] = {0, 0};
+    const std::string_view texts[2] = {text, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer))};
+    for (int k = 0; k < 2; ++k) {
+        if (!ReadDecimal(texts[k], negative[k], digits[k], whole[k]))
+            return false;
+        while (!digits[k].empty() && digits[k].back() == '0')
+            digits[k].pop_back();
+    }
+    return negative[0] == negative[1] && digits[0] == digits[1] && whole[0] == whole[1];
 }
 
 class SqliteBackend;
@@ -242,11 +329,17 @@ public:
         sqlite3_create_function(m_db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
         RegisterNumberFunctions(m_db);
+        RegisterColumnRuleFunctions(m_db, &m_dateOrder);
+        RegisterTextFunctions(m_db);
+        RegisterIdentityFunctions(m_db);
+        RegisterTsqlFunctions(m_db);
         sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
-        // a database of an earlier version loses its rounding triggers; one that cannot be
-        // written now (read-only, locked) keeps them, and they still round
+        ReindexUnderCollationOrder(m_db);
+        // a database of an earlier version loses its rounding triggers and gets the column rules'
+        // triggers; one that cannot be written now (read-only, locked) keeps what it has
         try {
             DropScaleTriggers();
+            KeepColumnRules(m_db, "main");
         } catch (const _com_error&) {
         }
     }
@@ -315,6 +408,8 @@ public:
             const QString detail = msg.section(u':', 1).trimmed();
             Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, kind, QChar(u'\'') + (detail.isEmpty() ? msg : detail) + QChar(u'\'')), kProviderSource);
         }
+        if (msg == kTruncatedText || msg.endsWith(QLatin1String(kNotKeptWhole)))
+            Raise(AdoHr::DataOverflow, msg, kProviderSource);
         if ((rc & 0xff) == SQLITE_INTERRUPT)
             Raise(AdoHr::Timeout, QStringLiteral("Query timeout expired"), kProviderSource);
         if ((rc & 0xff) == SQLITE_BUSY || (rc & 0xff) == SQLITE_LOCKED)
@@ -362,8 +457,14 @@ protected:
                 continue;
             const QString stmtVerb = StatementVerb(QString::fromUtf8(stmtStart, static_cast<int>(tail - stmtStart)));
             const int count = sqlite3_bind_parameter_count(st);
-            for (int i = 1; i <= count && nextParam < params.size(); ++i)
-                Bind(st, i, params[nextParam++]);
+            try {
+                for (int i = 1; i <= count && nextParam < params.size(); ++i)
+                    Bind(st, i, params[nextParam++]);
+            } catch (...) {
+                sqlite3_finalize(st);  // a value refused as it is bound leaves no statement behind
+                EndDeadline();
+                throw;
+            }
             if (sqlite3_column_count(st) > 0) {
                 auto rows = std::make_unique<SqliteRows>(this, st, stmtVerb);
                 rows->FirstStep();
@@ -384,6 +485,10 @@ protected:
             sqlite3_finalize(st);
         }
         EndDeadline();
+        if (verb == u"CREATE" || verb == u"ALTER") {
+            KeepColumnRules(m_db, "main");
+            KeepColumnRules(m_db, "temp");
+        }
         return result;
     }
 
@@ -392,6 +497,7 @@ protected:
 
     SqlType ColumnType(const QString& table, const QString& column) override { return Table(table).types.value(column.toLower()); }
     QStringList TableColumns(const QString& table) override { return Table(table).names; }
+    QStringList IdentityColumns(const QString& table) override { return SqliteIdentityColumns(m_db, table); }
 
     QStringList CatalogDatabases() const override
     {
@@ -577,9 +683,28 @@ private:
             _variant_t text;
             text.ChangeType(VT_BSTR, &v);
             const QByteArray t = text.BstrText().toUtf8();
+            if (v.vt == VT_DECIMAL)
+                RequireKeptWhole(std::string_view(t.constData(), static_cast<size_t>(t.size())));
             sqlite3_bind_text(st, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         }
         }
+    }
+
+    // A decimal that SQLite would keep only as a double that reads back as another number (more
+    // than 15 significant digits with a fraction, or a whole number past 64 bits) is refused:
+    // the engine converts it before any trigger could see its digits.
+    static void RequireKeptWhole(std::string_view text)
+    {
+        if (text.size() <= 16)
+            return;
+        long long integer = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), integer);
+        if (error == std::errc() && end == text.data() + text.size())
+            return;
+        if (!ReadsBackAs(text, std::strtod(std::string(text).c_str(), nullptr)))
+            Raise(AdoHr::DataOverflow, QStringLiteral("The value %1 %2").arg(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
+                                                                             QLatin1String(kNotKeptWhole)),
+                  kProviderSource);
     }
 
     QString m_name;
@@ -588,6 +713,7 @@ private:
     QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
+    DateOrder m_dateOrder = DateOrder::MDY;  // SET DATEFORMAT's order for texts read as dates
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
     QHash<QString, TableInfo> m_tables;                     // declared columns by table (lower case)
@@ -751,7 +877,7 @@ void SqliteRows::Convert(int i, Out& v) const
         else if (storage == SQLITE_INTEGER)
             ok = DecimalFromText(QString::number(whole), d);
         else if (storage == SQLITE_FLOAT)
-            ok = DecimalFromText(QString::number(real, 'f', c.type == adCurrency ? 4 : c.scale), d);
+            ok = DecimalFromText(ShortestText(real), d);  // the digits it was written with, no binary noise
         else
             ok = DecimalFromText(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i))), d);
         if (!ok) {
@@ -764,8 +890,10 @@ void SqliteRows::Convert(int i, Out& v) const
             return;
         }
         CY cy;
-        cy.int64 = (d.sign & DECIMAL_NEG) ? static_cast<LONGLONG>(0ull - d.Lo64) : static_cast<LONGLONG>(d.Lo64);
-        v = _variant_t(cy);
+        if (DecimalToCurrency(d, cy))
+            v = _variant_t(cy);
+        else
+            v = _variant_t(d);  // past money's range (another program wrote it): read whole, never wrapped
         return;
     }
     case adDBTimeStamp: {
@@ -804,8 +932,10 @@ void CreateSqliteDatabase(const ConnectionString& cs)
     QDir().mkpath(QFileInfo(file).absolutePath());
     sqlite3* db = nullptr;
     const int rc = sqlite3_open_v2(file.toUtf8().constData(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    if (rc == SQLITE_OK)
+    if (rc == SQLITE_OK) {
         sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        MarkCollationOrder(db);
+    }
     sqlite3_close(db);
     if (rc != SQLITE_OK)
         Raise(E_FAIL, QStringLiteral("CREATE DATABASE failed for '%1'.").arg(cs.Catalog()), kProviderSource);

@@ -637,9 +637,9 @@ void RegisterNumberFunctions(sqlite3* db)
     Register(db, "tv_mul", 3, &Arithmetic<'*'>);
     Register(db, "tv_div", 3, &Arithmetic<'/'>);
     Register(db, "tv_mod", 3, &Arithmetic<'%'>);
-    Register(db, "tv_convert", 2, &ConvertFunction);
-    Register(db, "tv_convert", 3, &ConvertFunction);
-    Register(db, "tv_convert", 4, &ConvertFunction);
+    Register(db, "tv_cast", 2, &ConvertFunction);
+    Register(db, "tv_cast", 3, &ConvertFunction);
+    Register(db, "tv_cast", 4, &ConvertFunction);
     Register(db, "tv_decimal", 3, &DecimalFunction);
     Register(db, "tv_round", 3, &RoundFunction);
     Register(db, "tv_round", 4, &RoundFunction);

@@ -6,7 +6,7 @@
 // result type SQL Server gives (SqlTypes.h, as a type code):
 //
 //   tv_add(a, b, t), tv_sub, tv_mul, tv_div, tv_mod   a op b computed to type t
-//   tv_convert(v, t, f)       v of type f (a type code, 0 unknown) converted to type t: CAST and
+//   tv_cast(v, t, f)       v of type f (a type code, 0 unknown) converted to type t: CAST and
 //                             every value written to a number column
 //   tv_decimal(v, p, s)       v as decimal(p, s)
 //   tv_round(v, n, t[, f])    ROUND(v, n[, f]) of a value of type t

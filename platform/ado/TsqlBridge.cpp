@@ -1,11 +1,13 @@
 // The T-SQL bridge (see TsqlBridge.h): a small tokenizer and one pass of rewriting rules.
 #include "platform/ado/TsqlBridge.h"
+#include "platform/ado/TsqlStatements.h"
 #include "platform/ado/TsqlTokens.h"
 #include "platform/ado/TsqlTyper.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 
+#include <algorithm>
 #include <initializer_list>
 
 namespace tv::ado {
@@ -13,21 +15,6 @@ namespace tv::ado {
 namespace {
 
 using namespace tsql;
-
-bool IsPlainName(const QString& s)
-{
-    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return re.match(s).hasMatch();
-}
-
-QString NameFor(const QString& name, BackendKind kind)
-{
-    if (name.startsWith(u'#'))
-        return QChar(u'"') + name.toLower() + QChar(u'"');
-    if (kind == BackendKind::SQLite)
-        return IsPlainName(name) ? name : QChar(u'[') + name + QChar(u']');
-    return IsPlainName(name) ? name : QChar(u'"') + name.toLower().replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
-}
 
 struct TypeSpec {
     QString name;  // lower case
@@ -139,8 +126,6 @@ enum class Catalog { None, Objects, Databases, Tables, Columns, SysColumns, SysF
 // The number a foreign key of SQLite table `rowid` (its n-th, from 0) has in sysobjects and
 // sysforeignkeys; apart from tables (their rowid) and procedures (negative).
 const char* const kSqliteKeyId = "(1000000 + m.rowid * 1000 + f.id)";
-
-QString Literal(QString text) { return QChar(u'\'') + text.replace(u'\'', QLatin1String("''")) + QChar(u'\''); }
 
 // (VALUES ('a', 1), ('b', 2)) of names numbered from 1; empty when there are none.
 QString NameValues(const QStringList& names)
@@ -315,6 +300,7 @@ public:
         : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes)
     {
         if (m_kind == BackendKind::PostgreSQL) {
+            FindOrderItems();
             FindLikes();
             FindAssignments();
         } else {
@@ -332,6 +318,17 @@ public:
         r.resultTypes = m_typer.SelectListTypes();
         r.error = m_error;
         r.likePatternMarkers = std::move(m_likeMarkers);
+        for (const auto& [marker, past] : m_markerMoves) {
+            if (r.markerOrder.empty())
+                for (int k = 0; k < MarkersBefore(static_cast<int>(m_t.size())); ++k)
+                    r.markerOrder.push_back(k);
+            const auto at = std::find(r.markerOrder.begin(), r.markerOrder.end(), marker);
+            if (at == r.markerOrder.end())
+                continue;
+            const auto from = static_cast<size_t>(at - r.markerOrder.begin());
+            r.markerOrder.erase(at);
+            r.markerOrder.insert(r.markerOrder.begin() + static_cast<std::ptrdiff_t>(std::min(from + static_cast<size_t>(past), r.markerOrder.size())), marker);
+        }
         return r;
     }
 
@@ -347,11 +344,13 @@ private:
     BridgeContext m_ctx;
     QHash<int, LikeSpan> m_likes;  // by the first token of the left operand
     std::vector<int> m_likeMarkers;  // PostgreSQL: markers bound as LIKE patterns
+    std::vector<std::pair<int, int>> m_markerMoves;  // TOP (?): the marker, moved past this many
     QHash<int, int> m_orderItems;  // SQLite: ORDER BY expressions to collate, first token → last
     struct SqliteIdentity {
         QString column;
         int seed;
         int step;
+        bool rowid;  // the rowid key, numbered by AUTOINCREMENT
     };
     std::vector<SqliteIdentity> m_sqliteIdentities;  // CREATE TABLE: identities that are not the key
     QString m_error;                                 // what SQL Server refuses in the statement
@@ -506,7 +505,9 @@ private:
             const SqlType type = m_typer.TypeOf(i, operandLast);
             if (type.IsKnown() && type.kind != SqlType::Text)  // a number or a date compares as one
                 return false;
-            out = QChar(u'(') + RewriteRange(i, operandLast + 1) + QStringLiteral(") COLLATE TVCI");
+            // a date from a bridged call keeps its own collation, TVDATE
+            const QString operand = RewriteRange(i, operandLast + 1);
+            out = operand.endsWith(QLatin1String("COLLATE TVDATE)")) ? operand : QChar(u'(') + operand + QStringLiteral(") COLLATE TVCI");
             last = operandLast;
             return true;
         }
@@ -650,9 +651,12 @@ private:
     }
 
     // SQLite: the ORDER BY items that are expressions (not a column or a position) or the
-    // aliases of expressions, which would otherwise sort byte by byte.
+    // aliases of expressions, which would otherwise sort byte by byte. PostgreSQL: NULL sorts
+    // first in ascending order and last in descending order as on SQL Server, where PostgreSQL
+    // does the opposite; the clause is put into the tokens after each item.
     void FindOrderItems()
     {
+        std::vector<std::pair<int, bool>> nullsAfter;  // PostgreSQL: token, descending
         const int n = static_cast<int>(m_t.size());
         for (int k = 0; k < n; ++k) {
             if (!Is(m_t[k], "ORDER"))
@@ -672,15 +676,21 @@ private:
                         ++depth;
                     else if (IsP(m_t[j], u')') && --depth < 0)
                         break;
-                    if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"ASC", "DESC", "COLLATE", "FOR", "OPTION", "UNION"})))
+                    if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"ASC", "DESC", "COLLATE", "FOR", "OPTION", "UNION", "OFFSET", "LIMIT", "ROWS", "RANGE"})))
                         break;
                     last = j;
                 }
+                if (m_kind == BackendKind::PostgreSQL) {
+                    const bool ordered = j < n && IsAnyOf(m_t[j], {"ASC", "DESC"});
+                    if (last >= 0 && !(j < n && Is(m_t[j], "COLLATE")))
+                        nullsAfter.emplace_back(ordered ? j : last, ordered && Is(m_t[j], "DESC"));
+                }
                 bool plain = false;
                 bool text = false;
-                if (last >= 0 && m_t[first].kind != Tok::Number && ConditionOperand(first, last + 1, plain, text) == last && !plain)
+                const bool sqlite = m_kind == BackendKind::SQLite;
+                if (sqlite && last >= 0 && m_t[first].kind != Tok::Number && ConditionOperand(first, last + 1, plain, text) == last && !plain)
                     m_orderItems.insert(first, last);
-                else if (last == first && IsNameToken(m_t[first]) && ExpressionAliases(k).contains(NameOf(m_t[first]), Qt::CaseInsensitive))
+                else if (sqlite && last == first && IsNameToken(m_t[first]) && ExpressionAliases(k).contains(NameOf(m_t[first]), Qt::CaseInsensitive))
                     m_orderItems.insert(first, last);
                 while (j < n && !(IsP(m_t[j], u',') || IsP(m_t[j], u')') || IsP(m_t[j], u';')))
                     ++j;
@@ -689,6 +699,9 @@ private:
                 first = Next(m_t, j);
             }
         }
+        std::sort(nullsAfter.begin(), nullsAfter.end());
+        for (auto it = nullsAfter.rbegin(); it != nullsAfter.rend(); ++it)
+            m_t.insert(m_t.begin() + it->first + 1, Token{Tok::Space, it->second ? QStringLiteral(" NULLS LAST") : QStringLiteral(" NULLS FIRST")});
     }
 
     void FindLikes()
@@ -771,8 +784,10 @@ private:
                         out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ")) +
                                Literal(LikeRegex(pattern.text.mid(1, pattern.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))));
                     } else {
+                        // SQL Server's LIKE has no escape character unless ESCAPE names one
                         out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
-                               UpperIcu(RewriteRange(span.rightBegin, span.rightLast + 1));
+                               UpperIcu(RewriteRange(span.rightBegin, span.rightLast + 1)) +
+                               (FollowedByEscape(span.rightLast) ? QString() : QStringLiteral(" ESCAPE ''"));
                     }
                     i = span.rightLast;
                     continue;
@@ -847,18 +862,37 @@ private:
                     continue;
                 }
             }
+            int callLast = -1;
+            const QString call = BridgedCall(i, end, callLast);
+            if (callLast >= 0) {
+                out += call;
+                i = callLast;
+                continue;
+            }
             if (Is(t, "ISNULL") && nextInRange && IsP(m_t[nx], u'(')) {
                 out += QStringLiteral("COALESCE");
                 continue;
             }
-            const int call = Is(t, "GETDATE") || Is(t, "DB_NAME") ? EmptyCallEnd(i, end) : -1;
-            if (call >= 0) {
+            if (m_kind == BackendKind::PostgreSQL && (Is(t, "UPPER") || Is(t, "LOWER")) && nextInRange && IsP(m_t[nx], u'(')) {
+                // each character by itself, as SQL Server maps it (PostgreSQL's ICU mapping
+                // turns 'ß' into 'SS' and a final 'Σ' into 'ς')
+                const int close = Closing(m_t, nx, end);
+                if (close < end) {
+                    out += t.text.toLower() + QStringLiteral("((") + RewriteRange(nx + 1, close).trimmed() + QStringLiteral(")::text COLLATE dbo.tv_case)");
+                    i = close;
+                    continue;
+                }
+            }
+            const int emptyCall = Is(t, "GETDATE") || Is(t, "DB_NAME") ? EmptyCallEnd(i, end) : -1;
+            if (emptyCall >= 0) {
                 if (Is(t, "DB_NAME"))
                     out += Literal(m_ctx.database);
-                else
-                    out += m_kind == BackendKind::SQLite ? QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')")
-                                                         : QStringLiteral("LOCALTIMESTAMP(3)");
-                i = call;
+                else if (m_kind == BackendKind::PostgreSQL)
+                    out += QStringLiteral("LOCALTIMESTAMP(3)");
+                else  // a column's DEFAULT takes an expression in parentheses only
+                    out += Prev(m_t, i) >= 0 && Is(m_t[Prev(m_t, i)], "DEFAULT") ? QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))")
+                                                                                 : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+                i = emptyCall;
                 continue;
             }
             if (IsP(t, u'+') && IsTextConcatenation(i, end)) {
@@ -876,16 +910,30 @@ private:
                     numTok = Next(m_t, nx);
                     last = numTok >= 0 ? Next(m_t, numTok) : -1;
                 }
-                if (numTok >= 0 && last >= 0 && m_t[numTok].kind == Tok::Number) {
-                    const QString n = m_t[numTok].text;
+                const int percent = last >= 0 ? Next(m_t, last) : -1;
+                const bool isPercent = percent >= 0 && percent < end && Is(m_t[percent], "PERCENT");
+                if (numTok >= 0 && last >= 0 && (m_t[numTok].kind == Tok::Number || IsP(m_t[numTok], u'?'))) {
                     const int scopeEnd = ScopeEnd(i, end);
-                    QString rest = RewriteRange(last + 1, scopeEnd);
+                    const int markersAfter = MarkersBefore(scopeEnd) - MarkersBefore(numTok) - 1;
+                    if (IsP(m_t[numTok], u'?'))  // bound last now: its value moves behind the query's own
+                        m_markerMoves.push_back({MarkersBefore(numTok), markersAfter});
+                    QString rest = RewriteRange((isPercent ? percent : last) + 1, scopeEnd);
                     while (!rest.isEmpty() && rest[0].isSpace())
                         rest.remove(0, 1);  // the blank before TOP stays
                     // keep a trailing ';' and blanks after the LIMIT
                     int cut = static_cast<int>(rest.size());
                     while (cut > 0 && (rest[cut - 1].isSpace() || rest[cut - 1] == u';'))
                         --cut;
+                    QString n = m_t[numTok].text;
+                    if (isPercent && (markersAfter > 0 || IsP(m_t[numTok], u'?')) && m_error.isEmpty())
+                        m_error = QStringLiteral("TOP ... PERCENT is bridged with a number and a query without parameters.");
+                    if (isPercent) {
+                        // rounded up, as SQL Server rounds a fraction of the rows
+                        const int decimals = n.contains(u'.') ? static_cast<int>(n.size() - n.indexOf(u'.') - 1) : 0;
+                        const QString scaled = QString(n).remove(u'.');
+                        const QString whole = QStringLiteral("1") + QString(decimals + 2, u'0');
+                        n = QStringLiteral("(SELECT (COUNT(*) * %1 + %2 - 1) / %2 FROM (SELECT %3) AS tv_all)").arg(scaled, whole, rest.left(cut));
+                    }
                     out += rest.left(cut) + QStringLiteral(" LIMIT ") + n + rest.mid(cut);
                     i = scopeEnd - 1;
                     continue;
@@ -905,6 +953,59 @@ private:
             return -1;
         const int close = Closing(m_t, open, end);
         return close < end ? close : -1;
+    }
+
+    // A call at token i of a function of the T-SQL table, or CAST(x AS a date type): its form
+    // for the back-end, with `last` its closing ')'; -1 in `last` for anything else.
+    QString BridgedCall(int i, int end, int& last)
+    {
+        const int after = Next(m_t, i);
+        if (m_t[i].kind != Tok::Word || after < 0 || !IsP(m_t[after], u'('))
+            return QString();
+        const int before = Prev(m_t, i);
+        const TsqlFunction* f = m_t[i].kind == Tok::Word && !(before >= 0 && IsP(m_t[before], u'.')) ? FindTsqlFunction(m_t[i].text) : nullptr;
+        int open = -1;
+        const int close = f || Is(m_t[i], "CAST") ? CallArguments(i, end, open) : -1;
+        if (close < 0)
+            return QString();
+        // the arguments end at depth-0 commas (CAST: at its AS, the type after it)
+        std::vector<int> ends;
+        for (int depth = 0, j = open + 1; j <= close; ++j) {
+            depth += IsP(m_t[j], u'(') ? 1 : IsP(m_t[j], u')') ? -1 : 0;
+            if (j == close || (depth == 0 && (f ? IsP(m_t[j], u',') : Is(m_t[j], "AS") && ends.empty())))
+                ends.push_back(j);
+        }
+        QString castType;
+        if (!f) {
+            for (int k = ends.front() + 1; ends.size() == 2 && k < close; ++k)
+                castType += m_t[k].text;
+            if (!IsAnyOf(Token{Tok::Word, castType.trimmed()}, {"date", "datetime", "smalldatetime"}))
+                return QString();
+        }
+        std::vector<TsqlArgument> args;
+        for (size_t k = 0, from = static_cast<size_t>(open + 1); k < ends.size(); from = static_cast<size_t>(ends[k++] + 1)) {
+            TsqlArgument a;
+            for (int j = static_cast<int>(from); j < ends[k]; ++j)
+                a.raw += m_t[j].text;
+            if (a.raw.trimmed().isEmpty() && ends.size() == 1)
+                break;  // no arguments
+            const int first = Next(m_t, static_cast<int>(from) - 1);
+            const bool single = first >= 0 && first < ends[k] && (Next(m_t, first) < 0 || Next(m_t, first) >= ends[k]);
+            a.literal = single && m_t[first].kind == Tok::String;
+            a.national = a.literal && m_t[first].national;
+            a.number = single && m_t[first].kind == Tok::Number;
+            a.text = a.literal ? LiteralText(m_t[first]) : QString();
+            const bool typeArgument = f ? (k == 0 && Is(m_t[i], "CONVERT")) : k == 1;
+            if (!typeArgument)
+                a.sql = RewriteRange(static_cast<int>(from), ends[k]).trimmed();
+            args.push_back(a);
+        }
+        QString error;
+        const QString form = f ? TsqlCallForm(*f, args, m_kind, m_ctx.session, error) : TsqlCastForm(args[0], castType.trimmed(), m_kind, m_ctx.session, error);
+        if (m_error.isEmpty())
+            m_error = error;
+        last = close;
+        return form;
     }
 
     // The objects of sysobjects as a derived table of the back-end.
@@ -1133,17 +1234,23 @@ private:
         return operandBefore && (EndsKnownText(p) || StartsKnownText(n));
     }
 
-    QString Variable(const QString& v) const
+    QString Variable(const QString& v)
     {
         const QString u = v.toUpper();
         if (u == u"@@IDENTITY")
-            return m_kind == BackendKind::SQLite ? QStringLiteral("last_insert_rowid()") : QStringLiteral("lastval()");
+            return m_kind == BackendKind::SQLite ? QStringLiteral("tv_identity()") : QStringLiteral("lastval()");
         if (u == u"@@TRANCOUNT")
             return QString::number(m_ctx.tranCount);
         if (u == u"@@SPID")
             return QString::number(m_ctx.spid);
         if (u == u"@@SERVERNAME")
             return Literal(m_ctx.serverName);
+        if (u == u"@@DATEFIRST")
+            return QString::number(m_ctx.session.dateFirst);
+        if (u == u"@@ROWCOUNT" && m_ctx.rowCount < 0 && m_error.isEmpty())
+            m_error = QStringLiteral("@@ROWCOUNT after a query whose rows are read as they are fetched is not bridged; read it in the query's batch.");
+        if (u == u"@@ROWCOUNT")
+            return QString::number(m_ctx.rowCount);
         return v;
     }
 
@@ -1268,18 +1375,32 @@ private:
         while (tail.endsWith(u';') || (!tail.isEmpty() && tail.back().isSpace()))
             tail.chop(1);
         out += tail;
-        // SQLite numbers only a rowid key by itself: any other identity column is filled right
-        // after its row is inserted, from the highest number so far
+        // SQLite numbers a rowid key by itself, one by one from its seed; any other identity
+        // column (or a key with another step) is filled right after its row is inserted, one
+        // step past the highest number so far (the lowest for a negative step), and gives
+        // @@IDENTITY its number
+        const QString tableName = NameFor(table, m_kind);
         for (const SqliteIdentity& id : m_sqliteIdentities) {
-            const QString tableName = NameFor(table, m_kind);
             const QString column = NameFor(id.column, m_kind);
+            if (id.rowid) {
+                QString stored = tableName;
+                if (stored.startsWith(u'"'))
+                    stored = stored.mid(1, stored.size() - 2);
+                if (id.seed != 1)
+                    out += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
+                               .arg(temp ? QStringLiteral("temp.") : QString(), Literal(stored))
+                               .arg(static_cast<qlonglong>(id.seed) - 1);
+                continue;
+            }
             out += QStringLiteral("; CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = "
-                                  "(SELECT COALESCE(MAX(%3) + %4, %5) FROM %2) WHERE rowid = NEW.rowid; END")
+                                  "(SELECT COALESCE(%6(%3) + %4, %5) FROM %2) WHERE rowid = NEW.rowid; "
+                                  "SELECT tv_identity_set(%3, rowid) FROM %2 WHERE rowid = NEW.rowid; END")
                        .arg(QChar(u'"') + QStringLiteral("tv_identity_%1_%2").arg(table.toLower(), id.column.toLower()).replace(u'"', QLatin1String("\"\"")) +
                                 QChar(u'"'),
                             tableName, column)
                        .arg(id.step)
-                       .arg(id.seed);
+                       .arg(id.seed)
+                       .arg(id.step < 0 ? QStringLiteral("MIN") : QStringLiteral("MAX"));
         }
         return out;
     }
@@ -1347,8 +1468,8 @@ private:
                     const int c = Closing(m_t, p, end);
                     QStringList nums;
                     for (int k = p + 1; k < c; ++k)
-                        if (m_t[k].kind == Tok::Number)
-                            nums << m_t[k].text;
+                        if (m_t[k].kind == Tok::Number)  // with the sign before it: IDENTITY(-1,-5)
+                            nums << (Prev(m_t, k) > p && IsP(m_t[Prev(m_t, k)], u'-') ? QStringLiteral("-") : QString()) + m_t[k].text;
                     if (nums.size() == 2) {
                         identityStart = nums[0].toInt();
                         identityStep = nums[1].toInt();
@@ -1376,21 +1497,31 @@ private:
         const QString name = NameFor(col.column, m_kind);
         QString type;
         if (m_kind == BackendKind::SQLite) {
-            type = (col.identity && primaryKey) ? QStringLiteral("INTEGER") : SqliteType(spec);
-            if (col.identity && primaryKey) {
+            // AUTOINCREMENT counts one by one from 1 up: a key of another step or seed below 1 is
+            // numbered as other columns
+            const bool rowidKey = col.identity && primaryKey && identityStep == 1 && identityStart >= 1;
+            type = rowidKey ? QStringLiteral("INTEGER") : SqliteType(spec);
+            if (rowidKey) {
                 rest.replace(QRegularExpression(QStringLiteral("PRIMARY\\s+KEY(\\s+(CLUSTERED|NONCLUSTERED))?"), QRegularExpression::CaseInsensitiveOption),
                              QStringLiteral("PRIMARY KEY AUTOINCREMENT"));
+                m_sqliteIdentities.push_back({col.column, identityStart, identityStep, true});
             } else if (col.identity) {
                 // the row goes in without its number, which the trigger then gives it
                 rest.replace(QRegularExpression(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption), QString());
-                m_sqliteIdentities.push_back({col.column, identityStart, identityStep});
+                m_sqliteIdentities.push_back({col.column, identityStart, identityStep, false});
             }
         } else {
             // PostgreSQL numbers only integer columns; decimal(p,0) IDENTITY holds whole numbers
             const bool wholeDecimal = (spec.name == u"decimal" || spec.name == u"numeric") && spec.b <= 0;
             type = col.identity && wholeDecimal ? QStringLiteral("bigint") : PgType(spec, name);
             if (col.identity)
-                type += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY (START WITH %1 INCREMENT BY %2)").arg(identityStart).arg(identityStep);
+                // a sequence starts inside its bounds: 1 up or -1 down unless told otherwise
+                type += QStringLiteral(" GENERATED BY DEFAULT AS IDENTITY (START WITH %1 INCREMENT BY %2%3)")
+                            .arg(identityStart)
+                            .arg(identityStep)
+                            .arg(identityStep > 0 && identityStart < 1   ? QStringLiteral(" MINVALUE %1").arg(identityStart)
+                                 : identityStep < 0 && identityStart > -1 ? QStringLiteral(" MAXVALUE %1").arg(identityStart)
+                                                                           : QString());
         }
         rest.replace(QRegularExpression(QStringLiteral("\\b(NONCLUSTERED|CLUSTERED)\\b"), QRegularExpression::CaseInsensitiveOption), QString());
         return (name + QChar(u' ') + type + QChar(u' ') + rest.trimmed()).trimmed();
@@ -1423,7 +1554,7 @@ QString LikePatternRegex(const QString& pattern) { return LikeRegex(pattern); }
 
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)
 {
-    return Rewriter(sql, kind, context).Run();
+    return Rewriter(RewriteStatementForms(sql, kind), kind, context).Run();
 }
 
 bool MentionsCatalog(const QString& sql, const char* view)
@@ -1474,9 +1605,18 @@ std::vector<AssignedValue> AssignedValues(const QString& sql, QString& table)
     for (int i = 0, markers = 0; i < count; ++i)
         if (IsP(t[i], u'?'))
             markerAt[static_cast<size_t>(i)] = markers++;
+    // where each token starts in `sql` (the N of an N'...' literal has no token)
+    std::vector<int> startAt(t.size(), 0);
+    for (int i = 0, pos = 0; i < count; ++i) {
+        if (!QStringView(sql).mid(pos).startsWith(t[i].text))
+            ++pos;
+        startAt[static_cast<size_t>(i)] = pos;
+        pos += static_cast<int>(t[i].text.size());
+    }
     // The single value that starts at token i, ended by a ',', a ')', a ';', a keyword or the end.
     auto valueAt = [&](int i, AssignedValue& v) {
         QString sign;
+        const int first = i;
         if (i >= 0 && (IsP(t[i], u'-') || IsP(t[i], u'+'))) {
             sign = t[i].text == u"-" ? QStringLiteral("-") : QString();
             i = Next(t, i);
@@ -1493,6 +1633,9 @@ std::vector<AssignedValue> AssignedValues(const QString& sql, QString& table)
             v.marker = markerAt[static_cast<size_t>(i)];
         else
             return false;
+        v.text = t[i].kind == Tok::String;
+        v.offset = startAt[static_cast<size_t>(first)];
+        v.length = startAt[static_cast<size_t>(i)] + static_cast<int>(t[i].text.size()) - v.offset;
         const int after = Next(t, i);
         return after < 0 || IsP(t[after], u',') || IsP(t[after], u')') || IsP(t[after], u';') || IsKeyword(t[after])
                || IsAnyOf(t[after], {"FROM", "RETURNING"});

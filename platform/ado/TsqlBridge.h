@@ -4,10 +4,19 @@
 // Constructs and their rewriting (SQLite / PostgreSQL):
 //   [dbo].x, dbo.x        → x / dbo.x (PostgreSQL keeps the schema dbo, which is on the path)
 //   [name]                → name when it is a plain word, else [name] / "lowercased name"
-//   SELECT TOP n ...      → SELECT ... LIMIT n (outermost statement)
+//   SELECT TOP n ...      → SELECT ... LIMIT n (outermost statement); TOP (?) binds its value
+//                           last (markerOrder); TOP n PERCENT counts the rows first, rounding up
 //   ISNULL(a, b)          → COALESCE(a, b)
+//   UPPER(x), LOWER(x)    → unchanged (the layer's own, each character by itself) /
+//                           upper((x)::text COLLATE dbo.tv_case), the same mapping
+//   the functions of TsqlFunctions.cpp's table (LEN, CHARINDEX, DATEADD, CONVERT, ...), and
+//   CAST(x AS date | datetime | smalldatetime) → the table's forms for the back-end
+//   @@ROWCOUNT, @@DATEFIRST → the context's count and setting, as numbers
 //   GETDATE()             → the local time as 'yyyy-mm-dd hh:mm:ss.fff' / LOCALTIMESTAMP(3)
-//   @@IDENTITY            → last_insert_rowid() / lastval()
+//   @@IDENTITY            → tv_identity() (the number the layer's trigger gave the row last
+//                           inserted, else last_insert_rowid()) / lastval()
+//   ORDER BY items        → (PostgreSQL) with NULLS FIRST when ascending, NULLS LAST when
+//                           descending: NULL is the lowest value, as on SQL Server
 //   @@TRANCOUNT, @@SPID   → the connection's nesting count / session number, as numbers
 //   @@SERVERNAME, DB_NAME() → the server's name / the connection's database, as text literals
 //   text + text           → text || text where one operand is a string literal, @@SERVERNAME or
@@ -26,7 +35,8 @@
 //                           stay as they are
 //   a LIKE b, a NOT LIKE b  → unchanged (SQLite: the layer's LIKE folds case) / both operands
 //                           upper-cased under an ICU collation (PostgreSQL), since LIKE is not
-//                           served by the case-insensitive collation there; a literal pattern with
+//                           served by the case-insensitive collation there, with ESCAPE '' unless
+//                           the statement names an escape (no backslash escapes); a literal pattern with
 //                           [set] becomes a regular expression (~, !~) over the upper-cased text,
 //                           and so does a bound pattern (LIKE ?), whose value the caller turns
 //                           into the expression (BridgeResult::likePatternMarkers)
@@ -47,15 +57,17 @@
 //                           back-end writes the default into the table's definition)
 //   CREATE TABLE types    → SQL Server types to the back-end's (see the .cpp table); text
 //                           columns get the case-insensitive collation (SQLite TVCI, PostgreSQL dbo.tv_ci)
-//                           ; IDENTITY(s,i) on a primary key (SQLite) or any column becomes the
-//                           back-end's identity (SQLite: another column is numbered by a trigger
-//                           after each insert; PostgreSQL: decimal(p,0) is numbered as bigint);
+//                           ; IDENTITY(s,i) on a primary key (SQLite, step 1: AUTOINCREMENT from
+//                           the seed) or any column becomes the back-end's identity (SQLite: another
+//                           column or step is numbered by a trigger after each insert; PostgreSQL:
+//                           decimal(p,0) is numbered as bigint);
 //                           a size or precision of 0 is refused; the declared types are recorded
 // String literals, quoted identifiers and comments are never rewritten.
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/SqlTypes.h"
+#include "platform/ado/TsqlFunctions.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -93,6 +105,8 @@ struct BridgeContext {
     std::function<QStringList(const QString& table)> tableColumns;
     // The types of the values bound to the statement's '?' markers, in order.
     std::vector<SqlType> markerTypes;
+    TsqlSession session;  // SET DATEFORMAT, SET DATEFIRST
+    long rowCount = 0;    // @@ROWCOUNT: the rows the statement before touched; -1 unknown
 };
 
 // Whether `sql` names one of the catalogue views above (a cheap test before filling the
@@ -112,6 +126,10 @@ struct BridgeResult {
     // The SQL Server types of the outermost select list's computed items, in order (Unknown for
     // a plain column and for what the bridge cannot type); empty when not known.
     std::vector<SqlType> resultTypes;
+    // The values to bind, by the statement's markers in the rewritten text: markerOrder[k] is the
+    // index of the value the k-th marker takes (TOP (?) moves its marker to the LIMIT at the end).
+    // Empty: in order.
+    std::vector<int> markerOrder;
 };
 
 // SQL Server's LIKE pattern (% _ [set] [^set] [a-z], no escape character) as a PostgreSQL
@@ -146,6 +164,9 @@ struct AssignedValue {
     QString column;
     QString literal;
     int marker = -1;
+    bool text = false;  // the literal is a text literal ('...'), not a number
+    int offset = -1;    // where the literal (with its sign or quotes) stands in the statement
+    int length = 0;
 };
 // The single values of a statement by column, in order: every "column = value" (SET lists and
 // conditions) and, for "INSERT INTO t (a, b) VALUES (x, y), ...", each value with the column of

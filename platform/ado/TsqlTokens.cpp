@@ -1,18 +1,19 @@
-// The tokenizer of T-SQL texts (see TsqlTokens.h).
+// The bridge's tokenizer (see TsqlTokens.h).
 #include "platform/ado/TsqlTokens.h"
+
+#include <QtCore/QRegularExpression>
 
 namespace tv::ado::tsql {
 
 namespace {
-
 bool IsWordStart(QChar c) { return c.isLetter() || c == u'_'; }
 bool IsWordChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$'; }
-
 } // namespace
 
 std::vector<Token> Tokenize(const QString& s)
 {
     std::vector<Token> out;
+    bool national = false;
     const int n = static_cast<int>(s.size());
     int i = 0;
     while (i < n) {
@@ -43,9 +44,11 @@ std::vector<Token> Tokenize(const QString& s)
                 }
                 ++i;
             }
-            out.push_back({c == u'\'' ? Tok::String : Tok::Quoted, s.mid(start, i - start)});
+            out.push_back({c == u'\'' ? Tok::String : Tok::Quoted, s.mid(start, i - start), national});
+            national = false;
         } else if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'') {
             ++i;  // N'...' literal: the prefix is dropped, the literal kept
+            national = true;
             continue;
         } else if (c == u'[') {
             const int end = static_cast<int>(s.indexOf(u']', i + 1));
@@ -137,6 +140,12 @@ bool IsKeyword(const Token& t)
     return IsAnyOf(t, {"AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "CASE", "IN", "EXISTS"});
 }
 
+bool IsPlainName(const QString& s)
+{
+    static const QRegularExpression re(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    return re.match(s).hasMatch();
+}
+
 QString BracketInner(const QString& b) { return b.mid(1, b.size() - 2); }
 
 // A name token (word, [bracketed], "quoted", #temp) as plain text.
@@ -149,5 +158,17 @@ QString NameOf(const Token& t)
     return t.text;
 }
 
+QString NameFor(const QString& name, BackendKind kind)
+{
+    if (name.startsWith(u'#'))
+        return QChar(u'"') + name.toLower() + QChar(u'"');
+    if (kind == BackendKind::SQLite)
+        return IsPlainName(name) ? name : QChar(u'[') + name + QChar(u']');
+    return IsPlainName(name) ? name : QChar(u'"') + name.toLower().replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
+}
+
+QString Literal(QString text) { return QChar(u'\'') + text.replace(u'\'', QLatin1String("''")) + QChar(u'\''); }
+
+QString LiteralText(const Token& t) { return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'")); }
 
 } // namespace tv::ado::tsql

@@ -274,7 +274,7 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         const SqlType from = TypeOf(i, last);
         const QString text = Operand(i, last, leaf);
         if (m_kind == BackendKind::SQLite) {
-            out = QStringLiteral("tv_convert(%1, %2, %3, '%4')").arg(text).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
+            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
             return true;
         }
         const QString checked = PgChecked(value.column, text);
@@ -712,7 +712,7 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
         const QString value = Operand(args[0].first, valueLast, leaf);
         const SqlType from = TypeOf(args[0].first, valueLast);
         if (sqlite)
-            return QStringLiteral("tv_convert(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
+            return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
         const QString checked = n.type.kind == SqlType::SmallInt ? QStringLiteral("dbo.tv_smallint(%1)").arg(value) : PgChecked(n.type, value);
         if (!checked.isEmpty())
             return checked;

@@ -38,7 +38,7 @@ public:
     // Writes the value that an INSERT (VALUES or SELECT) or an UPDATE's SET list writes to a
     // number column, starting at token i, converted to the column's type as SQL Server converts
     // it: SQLite rounds a decimal to its scale, cuts a fraction made a whole number, refuses a
-    // value beyond the type and a text that is no number (tv_convert); PostgreSQL cuts a
+    // value beyond the type and a text that is no number (tv_cast); PostgreSQL cuts a
     // fraction written to a whole-number column. False when token i starts no such value.
     bool WriteStored(int i, int end, const std::function<QString(int first, int last)>& leaf, QString& out, int& last);
 

@@ -63,6 +63,7 @@ double ToDouble(const _variant_t& v)
 LONGLONG ToInteger(const _variant_t& v, LONGLONG lo, LONGLONG hi)
 {
     LONGLONG r = 0;
+    long long whole = 0;
     switch (v.vt) {
     case VT_I2: r = v.iVal; break;
     case VT_I4: r = v.lVal; break;
@@ -72,11 +73,36 @@ LONGLONG ToInteger(const _variant_t& v, LONGLONG lo, LONGLONG hi)
     case VT_UI4: r = v.ulVal; break;
     case VT_BOOL: r = v.boolVal ? -1 : 0; break;
     case VT_EMPTY: r = 0; break;
+    case VT_DECIMAL:
+        // exactly, on the mantissa: a double would move bigint's ends
+        if (!tv::ado::DecimalToInteger(v.decVal, lo, hi, whole))
+            Overflow();
+        r = whole;
+        break;
+    case VT_CY: {
+        DECIMAL d;
+        d.scale = 4;
+        d.sign = v.cyVal.int64 < 0 ? DECIMAL_NEG : 0;
+        d.Lo64 = v.cyVal.int64 < 0 ? ULONGLONG(0) - ULONGLONG(v.cyVal.int64) : ULONGLONG(v.cyVal.int64);
+        if (!tv::ado::DecimalToInteger(d, lo, hi, whole))
+            Overflow();
+        r = whole;
+        break;
+    }
     default: {
-        // A whole number written as text converts exactly (a double holds only 53 bits).
+        // A number written as text converts exactly (a double holds only 53 bits).
         bool exact = false;
-        if (v.vt == VT_BSTR)
-            r = v.BstrText().trimmed().toLongLong(&exact);
+        if (v.vt == VT_BSTR) {
+            const QString text = v.BstrText().trimmed();
+            r = text.toLongLong(&exact);
+            DECIMAL d;
+            if (!exact && tv::ado::DecimalFromText(text, d)) {
+                if (!tv::ado::DecimalToInteger(d, lo, hi, whole))
+                    Overflow();
+                r = whole;
+                exact = true;
+            }
+        }
         if (exact)
             break;
         const double d = std::nearbyint(ToDouble(v));
@@ -89,6 +115,44 @@ LONGLONG ToInteger(const _variant_t& v, LONGLONG lo, LONGLONG hi)
     if (r < lo || r > hi)
         Overflow();
     return r;
+}
+
+// A currency amount: decimals, texts and whole numbers exactly (rounded half away from zero to
+// four decimals), other numbers through a double; a value past the CY range is an overflow,
+// never wrapped.
+CY ToCurrency(const _variant_t& v)
+{
+    CY c;
+    DECIMAL d;
+    if (v.vt == VT_DECIMAL || (v.vt == VT_BSTR && tv::ado::DecimalFromText(v.BstrText(), d))) {
+        if (!tv::ado::DecimalToCurrency(v.vt == VT_DECIMAL ? v.decVal : d, c))
+            Overflow();
+        return c;
+    }
+    switch (v.vt) {
+    case VT_EMPTY:
+    case VT_I2:
+    case VT_I4:
+    case VT_INT:
+    case VT_I8:
+    case VT_UI1:
+    case VT_UI4:
+    case VT_BOOL: {
+        const __int128 amount = static_cast<__int128>(ToInteger(v, std::numeric_limits<LONGLONG>::min(), std::numeric_limits<LONGLONG>::max())) * 10000;
+        if (amount < std::numeric_limits<LONGLONG>::min() || amount > std::numeric_limits<LONGLONG>::max())
+            Overflow();
+        c.int64 = static_cast<LONGLONG>(amount);
+        return c;
+    }
+    default: {
+        const double amount = ToDouble(v) * 10000.0;
+        // 2^63 is the first amount past the range (a double cannot hold 2^63 - 1)
+        if (!(amount >= -9223372036854775808.0 && amount < 9223372036854775808.0))
+            Overflow();
+        c.int64 = std::llround(amount);
+        return c;
+    }
+    }
 }
 
 QString DoubleText(double d)
@@ -395,6 +459,12 @@ _variant_t::_variant_t(int v, VARTYPE type) : llVal(0)
 
 _variant_t::_variant_t(long v, VARTYPE type) : llVal(0)
 {
+    if (type != VT_ERROR && (v < std::numeric_limits<LONG>::min() || v > std::numeric_limits<LONG>::max())) {
+        // this platform's long is wider than COM's 32 bits: a value beyond them is kept whole
+        vt = VT_I8;
+        llVal = v;
+        return;
+    }
     vt = static_cast<VARTYPE>(type == VT_ERROR ? VT_ERROR : VT_I4);
     lVal = static_cast<LONG>(v);
 }
@@ -537,28 +607,7 @@ void _variant_t::ChangeType(VARTYPE type, const _variant_t* source)
             r = _variant_t(ToDouble(src), VT_DATE);
         }
         break;
-    case VT_CY: {
-        const double d = ToDouble(src) * 10000.0;
-        if (!(std::fabs(d) < 9.2e18))
-            Overflow();
-        CY c;
-        c.int64 = std::llround(d);
-        if (src.vt == VT_DECIMAL) {
-            DECIMAL dec = src.decVal;
-            while (dec.scale > 4) {
-                SetMantissa(dec, Mantissa(dec) / 10);
-                --dec.scale;
-            }
-            u128 m = Mantissa(dec);
-            for (int s = dec.scale; s < 4; ++s)
-                m *= 10;
-            if (m > u128(std::numeric_limits<LONGLONG>::max()))
-                Overflow();
-            c.int64 = (dec.sign & DECIMAL_NEG) ? -static_cast<LONGLONG>(m) : static_cast<LONGLONG>(m);
-        }
-        r = _variant_t(c);
-        break;
-    }
+    case VT_CY: r = _variant_t(ToCurrency(src)); break;
     case VT_DECIMAL: {
         DECIMAL d;
         bool ok = false;

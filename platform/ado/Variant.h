@@ -44,6 +44,9 @@ QString DecimalToText(const DECIMAL& d);
 // Parses "-123.4500" or "1e3" style texts (at most 28 significant digits); FALSE on bad text or
 // overflow, `out` then unchanged.
 bool DecimalFromText(const QString& text, DECIMAL& out);
+// As DecimalFromText for a plain text ("-123.4500", no exponent), but FALSE when a DECIMAL
+// cannot hold every significant digit of it (more than 28-29 digits): nothing dropped.
+bool DecimalFromTextWhole(const QString& text, DECIMAL& out);
 // The DECIMAL with exactly `scale` decimals, rounded half away from zero as SQL Server rounds;
 // fewer when more would not fit the 96-bit mantissa.
 DECIMAL DecimalRescaled(DECIMAL d, int scale);
@@ -51,6 +54,12 @@ DECIMAL DecimalRescaled(DECIMAL d, int scale);
 double DecimalToDouble(const DECIMAL& d);
 // A double as a DECIMAL with at most 15 significant digits; FALSE when out of range.
 bool DecimalFromDouble(double v, DECIMAL& out);
+// A DECIMAL as a whole number, exactly, a fraction rounded half to even as OLE rounds; FALSE
+// when the result lies outside lo..hi.
+bool DecimalToInteger(const DECIMAL& d, long long lo, long long hi, long long& out);
+// A DECIMAL as a currency amount, exactly, rounded half away from zero to four decimals as SQL
+// Server rounds to money; FALSE past the range a CY holds (a 64-bit count of ten-thousandths).
+bool DecimalToCurrency(const DECIMAL& d, CY& out);
 // OLE dates (days since 1899-12-30, time as the fraction) to and from Qt dates.
 double DateFromQt(const QDateTime& dt);
 QDateTime DateToQt(double oleDate);
@@ -116,7 +125,8 @@ public:
     _variant_t& operator=(_variant_t&& o) noexcept;
 
     // Typed constructors; `type` picks among the forms one C++ type can carry, as in COM:
-    // short → VT_I2 (or VT_BOOL), long → VT_I4 (or VT_ERROR), double → VT_R8 (or VT_DATE).
+    // short → VT_I2 (or VT_BOOL), long → VT_I4 (or VT_ERROR), double → VT_R8 (or VT_DATE). A
+    // long beyond 32 bits (this platform's long has 64) becomes VT_I8, whole.
     _variant_t(short v, VARTYPE type = VT_I2);
     _variant_t(int v, VARTYPE type = VT_I4);
     _variant_t(long v, VARTYPE type = VT_I4);

@@ -11,6 +11,8 @@
 #include "platform/mfc/WndPrivate.h"
 
 #include <QtGui/QGuiApplication>
+
+#include <algorithm>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
@@ -105,12 +107,28 @@ const char* WhyUnseen()
     return nullptr;
 }
 
-// The box nobody sees answers its default button; its text goes to stderr in its place.
+const char* ButtonName(int id)
+{
+    static const char* const names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No", "Close", "Help", "Try Again", "Continue"};
+    return id >= 1 && id <= 11 ? names[id] : "a button of its own";
+}
+
+// The box nobody sees answers in its place; its text and the answer go to stderr. Offscreen
+// (tests) that is its default button. In a program without a screen it is the cautious answer
+// (MessageBoxCautiousAnswer): a default chosen for a person in front of the box would delete,
+// replace or start again on nobody's word.
 int AnswerUnseen(const MessageBoxRequest& req, const char* why)
 {
-    std::fprintf(stderr, "message box %s answered with its default: %s\n", why, req.text.toUtf8().constData());
+    const bool cautious = !HasScreen();
+    const int answer = cautious ? MessageBoxCautiousAnswer(req)
+                                : req.defaultButton ? req.defaultButton : MessageBoxDefault(req.type);
+    if (cautious)
+        std::fprintf(stderr, "message box %s answered %s, its cautious answer: %s\n", why, ButtonName(answer),
+                     req.text.toUtf8().constData());
+    else
+        std::fprintf(stderr, "message box %s answered with its default: %s\n", why, req.text.toUtf8().constData());
     std::fflush(stderr);
-    return req.defaultButton ? req.defaultButton : MessageBoxDefault(req.type);
+    return answer;
 }
 
 MessageBoxResponder installedResponder()
@@ -119,15 +137,22 @@ MessageBoxResponder installedResponder()
     return g_responder;
 }
 
-int answer(const MessageBoxRequest& req)
+// Whether the last box of the calling thread was answered by nobody (LastMessageBoxUnanswered).
+thread_local bool t_lastUnanswered = false;
+
+// The answer to `req`; *unanswered tells whether nobody gave it (a program without a screen).
+int answer(const MessageBoxRequest& req, bool* unanswered)
 {
+    *unanswered = false;
     if (const MessageBoxResponder responder = installedResponder()) {
         const int chosen = responder(req);
         if (chosen != kNotAnswered)
             return chosen;
     }
-    if (const char* why = WhyUnseen())
+    if (const char* why = WhyUnseen()) {
+        *unanswered = !HasScreen();
         return AnswerUnseen(req, why);
+    }
     return showReal(req);
 }
 
@@ -229,6 +254,19 @@ std::vector<int> MessageBoxButtons(UINT type)
     }
 }
 
+int MessageBoxCautiousAnswer(const MessageBoxRequest& req)
+{
+    std::vector<int> ids;
+    for (const auto& button : req.buttons)
+        ids.push_back(button.first);
+    if (ids.empty())
+        ids = MessageBoxButtons(req.type);
+    for (const int id : {IDCANCEL, IDNO, IDABORT, IDOK})
+        if (std::find(ids.begin(), ids.end(), id) != ids.end())
+            return id;
+    return req.defaultButton ? req.defaultButton : ids.front();
+}
+
 int MessageBoxDefault(UINT type)
 {
     const std::vector<int> ids = MessageBoxButtons(type);
@@ -265,14 +303,20 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
         window->RunHooks(req);
         window->ReadBack(req);
     }
-    return static_cast<int>(RunOnGuiThread([&req] { return static_cast<LRESULT>(answer(req)); }));
+    bool unanswered = false;
+    const int chosen = static_cast<int>(RunOnGuiThread([&req, &unanswered] { return static_cast<LRESULT>(answer(req, &unanswered)); }));
+    t_lastUnanswered = unanswered;
+    return chosen;
 }
+
+bool LastMessageBoxUnanswered() { return t_lastUnanswered; }
 
 bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer)
 {
     const MessageBoxResponder responder = installedResponder();
     const int chosen =
         responder ? static_cast<int>(RunOnGuiThread([&] { return static_cast<LRESULT>(responder(req)); })) : kNotAnswered;
+    t_lastUnanswered = false;
     if (chosen != kNotAnswered) {
         answer = chosen;
         return true;
@@ -282,6 +326,7 @@ bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer)
     if (HasScreen())
         return false;
     answer = AnswerUnseen(req, WhyUnseen());
+    t_lastUnanswered = true;
     return true;
 }
 

@@ -8,9 +8,11 @@
 //     caption, style and owner and returns the button id. Without a responder on the
 //     offscreen platform (tests) the box answers its default button and says so on stderr,
 //     so that nothing ever waits for a user who is not there. A program without a QApplication
-//     (a console tool on a QCoreApplication) does the same for every box, the library's own
-//     boxes too: its text goes to stderr, its default button is the answer, and no window is
-//     made, so the program goes on.
+//     (a console tool on a QCoreApplication) answers every box, the library's own boxes too,
+//     with its cautious answer (MessageBoxCautiousAnswer: No, Cancel, Abort; OK only for a box
+//     of OK alone), never with a default chosen for a person in front of it: nothing is
+//     deleted, replaced or tried again on nobody's word. Its text and the answer go to stderr,
+//     no window is made, and the program goes on.
 //  4. Buttons show the texts set per button id (SetMessageBoxButtonText); the defaults are the
 //     ones a Greek Windows shows.
 //  5. When the asking thread has a WH_CBT hook (Hooks.h), the box is first made as a window of
@@ -85,6 +87,10 @@ void SetMessageBoxResponder(MessageBoxResponder responder);
 std::vector<int> MessageBoxButtons(UINT type);
 // The default button of a style (MB_DEFBUTTONn picks the n-th, past the last: the first).
 int MessageBoxDefault(UINT type);
+// The answer of a box in a program without a screen, among its buttons (req.buttons, else
+// its style's): Cancel where it has one, else No, else Abort (Abort/Retry/Ignore), OK only
+// for a box of OK alone; a box of the caller's own buttons with none of these: its default.
+int MessageBoxCautiousAnswer(const MessageBoxRequest& req);
 // Text of a button id (IDOK..IDCONTINUE); empty for other ids.
 CString MessageBoxButtonText(int id);
 void SetMessageBoxButtonText(int id, const CString& text);
@@ -100,6 +106,11 @@ int ShowMessageBox(HWND owner, const CString& text, const CString& caption, UINT
 // point 3 says (stderr, the default button). False when no responder is installed or it leaves
 // the box to the user (kNotAnswered) and windows can be shown, so that the caller shows its own.
 bool AskMessageBoxResponder(const MessageBoxRequest& req, int& answer);
+
+// Whether the last box the calling thread asked (ShowMessageBox, AfxMessageBox, ::MessageBox,
+// AskMessageBoxResponder) was answered by nobody: no responder answered it in a program
+// without a screen, so its answer is the cautious one. A loop that would ask again ends.
+bool LastMessageBoxUnanswered();
 
 } // namespace tv
 

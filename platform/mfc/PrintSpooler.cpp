@@ -790,12 +790,18 @@ QString PrintServicePortDevice(const QString& port)
 namespace {
 
 // The print service's queues with their devices, as `lpstat -v` reports them (TV_LPSTAT
-// names another program); empty when the program cannot be run.
-std::vector<std::pair<QString, QString>> PrintServiceQueues()
+// names another program); none when the program cannot be run or fails, with the reason in
+// *why (may be null). A service without queues answers "No destinations added" and has none.
+std::optional<std::vector<std::pair<QString, QString>>> PrintServiceQueues(QString* why = nullptr)
 {
     QString program = qEnvironmentVariable("TV_LPSTAT");
     if (program.isEmpty())
         program = QStringLiteral("lpstat");
+    const auto fail = [&](const QString& reason) {
+        if (why)
+            *why = QStringLiteral("%1 -v: %2").arg(program, reason);
+        return std::nullopt;
+    };
     QProcess lpstat;
     // The lines are read in the service's own words: "device for <queue>: <uri>".
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -803,13 +809,16 @@ std::vector<std::pair<QString, QString>> PrintServiceQueues()
     lpstat.setProcessEnvironment(environment);
     lpstat.start(program, {QStringLiteral("-v")});
     if (!lpstat.waitForStarted(10000))
-        return {};
+        return fail(lpstat.errorString());
     lpstat.closeWriteChannel();
     if (!lpstat.waitForFinished(10000)) {
         lpstat.kill();
         lpstat.waitForFinished(1000);
-        return {};
+        return fail(QStringLiteral("no answer in 10 seconds"));
     }
+    const QString said = QString::fromLocal8Bit(lpstat.readAllStandardError()).trimmed();
+    if (lpstat.exitStatus() != QProcess::NormalExit || (lpstat.exitCode() != 0 && !said.contains(QStringLiteral("No destinations"))))
+        return fail(said.isEmpty() ? QStringLiteral("ended with code %1").arg(lpstat.exitCode()) : said);
     const QString prefix = QStringLiteral("device for ");
     std::vector<std::pair<QString, QString>> queues;
     for (const QString& line : QString::fromLocal8Bit(lpstat.readAllStandardOutput()).split(u'\n')) {
@@ -831,7 +840,7 @@ QString PrintServiceQueueOnPort(const QString& port)
     const QString device = PrintServicePortDevice(port);
     if (device.isEmpty())
         return {};
-    for (const auto& [queue, uri] : PrintServiceQueues())
+    for (const auto& [queue, uri] : PrintServiceQueues().value_or(std::vector<std::pair<QString, QString>>{}))
         if (uri == device)
             return queue;
     return {};
@@ -841,10 +850,20 @@ QString PrintServiceQueueNamed(const QString& name)
 {
     if (name.isEmpty())
         return {};
-    for (const auto& queue : PrintServiceQueues())
+    for (const auto& queue : PrintServiceQueues().value_or(std::vector<std::pair<QString, QString>>{}))
         if (queue.first.compare(name, Qt::CaseInsensitive) == 0)
             return queue.first;
     return {};
+}
+
+BOOL PrintServiceAnswers(QString* why)
+{
+    {
+        QMutexLocker lock(&TheSpooler().mutex);
+        if (TheSpooler().installed)
+            return TRUE;   // the printers installed in its place are the ones asked
+    }
+    return PrintServiceQueues(why) ? TRUE : FALSE;
 }
 
 HGLOBAL OutputDevMode(const PrintOutput& output)

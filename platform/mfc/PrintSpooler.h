@@ -287,6 +287,10 @@ QString PrintServiceQueueOnPort(const QString& port);
 // The print service's queue of that name (case ignored), as `lpstat -v` reports it; empty
 // when it has none, or when the program cannot be run.
 QString PrintServiceQueueNamed(const QString& name);
+// Whether the print service answers when its queues are asked for (`lpstat -v` runs and ends
+// well); FALSE with what went wrong in *why (may be null). TRUE while printers installed in
+// place of the system's stand for it.
+BOOL PrintServiceAnswers(QString* why);
 
 // A device-mode block of `output.printer`: its default mode with the output's paper,
 // orientation and copies; null when the spooler knows no such printer.

@@ -1,5 +1,6 @@
 // CString members. Out-of-range rules follow MFC 9's CStringT.
 #include "platform/mfc/String.h"
+#include "platform/mfc/Collation.h"
 
 #include "platform/rc/Resources.h"
 #include "platform/win32/CodePage.h"
@@ -67,12 +68,8 @@ int collate(const QString& a, const QString& b, Qt::CaseSensitivity cs)
         c.setCaseSensitivity(Qt::CaseSensitive);
         return c;
     }();
-    thread_local QCollator insensitive = [] {
-        QCollator c(QLocale(QLocale::Greek, QLocale::Greece));
-        c.setCaseSensitivity(Qt::CaseInsensitive);
-        return c;
-    }();
-    const int r = (cs == Qt::CaseSensitive ? sensitive : insensitive).compare(a, b);
+    // without regard to case: the collation the data layer orders texts by
+    const int r = cs == Qt::CaseSensitive ? sensitive.compare(a, b) : tv::CompareLinguistic(a, b);
     if (r != 0)
         return r < 0 ? -1 : 1;
     // Equal for the collator: fall back to the byte order so that distinct texts never tie.

@@ -7,6 +7,7 @@
 #include "platform/mfc/WinApp.h"
 #include "platform/mfc/WndPrivate.h"
 #include "platform/win32/Clock.h"
+#include "platform/win32/FileSystem.h"
 
 #include <QtCore/QAbstractEventDispatcher>
 #include <QtCore/QCoreApplication>
@@ -100,6 +101,15 @@ DWORD WaitWithMessageLoop(const std::function<bool()>& isSignalled, DWORD timeou
         }
     }
 }
+
+namespace {
+// A port that keeps a thread waiting (Write to a printer that is off line) lets the thread's
+// windows go on answering meanwhile, as every wait of this layer does.
+[[maybe_unused]] const bool g_portWaiter = (SetPortWaiter([](const std::function<bool()>& ready, DWORD milliseconds) {
+                                                return WaitWithMessageLoop(ready, milliseconds) == 0;
+                                            }),
+                                            true);
+} // namespace
 
 DWORD WaitWithMessageLoop(HANDLE handle, DWORD timeoutMs, bool restartOnMessage)
 {

@@ -170,7 +170,7 @@ bool WriteCell(lxw_worksheet* sheet, int row, int column, const ExcelCell& cell,
         result = text.isEmpty() ? worksheet_write_blank(sheet, r, c, format)
                                 : worksheet_write_string(sheet, r, c, text.constData(), format);
     } else if (value.vt == VT_R8 || value.vt == VT_DATE) {
-        result = worksheet_write_number(sheet, r, c, value.dblVal, format);
+        result = worksheet_write_number(sheet, r, c, value.vt == VT_DATE ? ExcelSerialFromOleDate(value.date) : value.dblVal, format);
     } else {
         result = worksheet_write_blank(sheet, r, c, format);
     }
@@ -293,8 +293,8 @@ QString ExcelCell::Text() const
 {
     switch (value.vt) {
     case VT_BSTR: return value.BstrText();
-    case VT_R8:
-    case VT_DATE: return QString::number(value.dblVal, 'g', 15);
+    case VT_R8: return QString::number(value.dblVal, 'g', 15);
+    case VT_DATE: return QString::number(ExcelSerialFromOleDate(value.date), 'g', 15);
     default: return QString();
     }
 }
@@ -483,8 +483,10 @@ bool ExcelWorkbook::LoadXlsx(const QString& nativePath, ExcelWorkbook& book, QSt
             return false;
         auto sheet = std::make_shared<ExcelSheet>(names[i]);
         for (const auto& [position, text] : cells) {
+            // Numbers come as their shortest digits; a text such as "inf" or "nan" stays a text.
             bool number = false;
             const double value = text.toDouble(&number);
+            number = number && std::isfinite(value);
             sheet->Cell(position.first + 1, position.second + 1).value = number ? _variant_t(value) : _variant_t(text);
         }
         loaded.sheets.push_back(sheet);

@@ -477,13 +477,22 @@ QString ShowNumber(double magnitude, const std::vector<Token>& t, const tv::Loca
     Decimal d = ToDecimal(magnitude);
     int exponent = 0;
     if (l.exponent >= 0 && !d.digits.isEmpty()) {
-        const int wholeDigits = std::max(l.intDigits, 1);
-        exponent = d.exponent - wholeDigits;
-        d.exponent = wholeDigits;
-        d = Rounded(d, l.fracDigits);
-        if (d.exponent > wholeDigits) {   // 9.99 rounded up to 10.0
-            ++exponent;
-            d.exponent = wholeDigits;
+        // The exponent is a multiple of the digit places before the point (with none, the
+        // digits all follow it), and the rounding may carry into one more digit.
+        for (int magnitudeExponent = d.exponent - 1;;) {
+            const int step = std::max(l.intDigits, 1);
+            exponent = l.intDigits == 0 ? magnitudeExponent + 1 : magnitudeExponent - (((magnitudeExponent % step) + step) % step);
+            const int wholeDigits = d.exponent - exponent;
+            Decimal shifted = d;
+            shifted.exponent = wholeDigits;
+            shifted = Rounded(shifted, l.fracDigits);
+            if (shifted.exponent == wholeDigits || shifted.digits.isEmpty()) {
+                d = shifted;
+                break;
+            }
+            ++magnitudeExponent;   // 999.96 rounded up to 1000.0: one digit more
+            d = shifted;
+            d.exponent = magnitudeExponent + 1;
         }
     } else {
         d = Rounded(d, l.fracDigits);
@@ -637,9 +646,23 @@ QString ShowDate(double serial, const Section& section, const tv::LocaleProfile&
         return overflow;
     const auto total = static_cast<long long>(units);
     const long long seconds = total / perSecond;
+    const long long day = seconds / 86400;
     SYSTEMTIME st{};
-    if (!VariantTimeToSystemTime(static_cast<double>(seconds / 86400), &st))
+    // The day of the week runs on from the serial; before 1 March 1900 the day of the month is
+    // one later than the OLE date's, with Excel's 29 February 1900 and January 0.
+    if (!VariantTimeToSystemTime(static_cast<double>(day), &st))
         return overflow;
+    if (day < 61) {
+        SYSTEMTIME calendar{};
+        if (day >= 1 && day <= 59 && VariantTimeToSystemTime(static_cast<double>(day + 1), &calendar)) {
+            st.wMonth = calendar.wMonth;
+            st.wDay = calendar.wDay;
+        } else {
+            st.wMonth = day == 60 ? 2 : 1;
+            st.wDay = day == 60 ? 29 : 0;
+        }
+        st.wYear = 1900;
+    }
     const auto daySeconds = static_cast<int>(seconds % 86400);
     const int hour = daySeconds / 3600, minute = daySeconds / 60 % 60, second = daySeconds % 60;
     const bool twelveHours = std::any_of(t.begin(), t.end(), [](const Token& k) { return k.kind == Tok::Date && k.text.startsWith(u'A'); });
@@ -806,13 +829,19 @@ QString ShowValue(const _variant_t& value, const QString& format, const tv::Loca
     }
     double number = 0;
     try {
-        number = static_cast<double>(value);
+        number = value.vt == VT_DATE ? ExcelSerialFromOleDate(value.date) : static_cast<double>(value);
     } catch (const _com_error&) {
         return QString();
     }
     if (format.isEmpty() || format.compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
         return (number < 0 ? profile.negativeSign : QString()) + GeneralText(std::fabs(number), profile);
     return ShowNumberValue(number, format, profile);
+}
+
+double ExcelSerialFromOleDate(double date)
+{
+    const double linear = tv::DoubleFromDate(date);
+    return linear >= 1 && linear < 61 ? linear - 1 : linear;
 }
 
 double RoundDecimal(double value, int decimals)

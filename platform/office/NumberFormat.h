@@ -12,9 +12,11 @@
 //     fractions ("# ?/?", "# ??/??", a fixed denominator as in "# ?/8"), quoted and escaped
 //     literals, "_x" (a blank), "*x" (no fill), colours and locales ("[Red]", "[$-409]": shown as
 //     nothing), currency symbols ("[$€-408]" shows "€"), "General" and "@" are understood. A
-//     section with y, m, d, h or s is a date and time: serial days as OLE dates, "AM/PM", "A/P",
+//     section with y, m, d, h or s is a date and time: serial days (invariant 5), "AM/PM", "A/P",
 //     elapsed spans ("[h]:mm:ss", "[mm]:ss", "[s]"), fractions of a second ("ss.0" to "ss.000",
 //     the value rounded to them, else to whole seconds) and literal text among the codes.
+//     Numbers in scientific form show their exponent as a multiple of the digit places before
+//     the point ("##0.0E+0" is engineering notation: 22543 shows "22.5E+3").
 //     A format with a part not understood (an unknown bracket, an unclosed quote or bracket,
 //     digits in a date anywhere but after its seconds) shows the value as General, never part of
 //     a text.
@@ -24,6 +26,11 @@
 //  4. Texts show as they are (through the text section when there is one), booleans as
 //     TRUE/FALSE, Excel's error values by their names ("#DIV/0!"), empty values as nothing; a date
 //     outside the calendar (a negative serial) shows as "#" signs, as a cell too narrow for it.
+//  5. Serials are days in Excel's 1900 date system: 1 is 1 January 1900, 60 the 29 February 1900
+//     that Excel counts though it never was, 61 is 1 March 1900 (from there on the same days as
+//     OLE dates), and 0 is "January 0, 1900", so that a duration of 1.5 days under
+//     d "days" hh:mm shows "1 days 12:00". A date value (VT_DATE, an OLE date) is shown, computed
+//     and written to a workbook as its serial in this system (ExcelSerialFromOleDate).
 #pragma once
 
 #include "platform/ado/Variant.h"
@@ -44,6 +51,11 @@ QString InvariantNumberFormat(const QString& local);
 // with the separators and names of `profile`. Never fails: what the format does not say is
 // shown as General.
 QString ShowValue(const _variant_t& value, const QString& format, const tv::LocaleProfile& profile);
+
+// The serial of an OLE date (VT_DATE) in Excel's 1900 date system (invariant 5): the same from
+// 1 March 1900 on and for times alone (below 1); a day less from 31 December 1899 to
+// 28 February 1900. Dates before 30 December 1899 stay negative, which no date format shows.
+double ExcelSerialFromOleDate(double date);
 
 // `value` rounded to `decimals` places (negative: tens, hundreds, ...) as Excel rounds
 // (invariant 3). Values that are not finite come back unchanged.

@@ -2,6 +2,7 @@
 
 #include "platform/office/ExcelWorkbook.h"
 #include "platform/office/NumberFormat.h"
+#include "platform/office/TextValue.h"
 #include "platform/office/XlsxReader.h"
 #include "platform/win32/Locale.h"
 
@@ -47,6 +48,7 @@ Val FromVariant(const _variant_t& v)
     case VT_BSTR: return v.BstrText().isEmpty() ? Val() : Val::Of(v.BstrText());
     case VT_BOOL: return Val::Of(v.boolVal != VARIANT_FALSE);
     case VT_ERROR: return Val::Fail(static_cast<CellError>(static_cast<unsigned>(v.scode) & 0xFFFFu));
+    case VT_DATE: return Val::Of(ExcelSerialFromOleDate(v.date));
     default: break;
     }
     try {
@@ -75,13 +77,11 @@ bool ToNumber(const Val& v, double& n, Val& error)
     case Val::Number:
     case Val::Bool: n = v.number; return true;
     case Val::Error: error = v; return false;
-    case Val::Text: {
-        bool ok = false;
-        n = QString(v.text).replace(tv::UserLocale().decimalSeparator, QStringLiteral(".")).trimmed().toDouble(&ok);
-        if (!ok)
-            error = Val::Fail(CellError::Value);
-        return ok;
-    }
+    case Val::Text:
+        if (NumberFromText(v.text, tv::UserLocale(), n))
+            return true;
+        error = Val::Fail(CellError::Value);
+        return false;
     case Val::Unknown: break;
     }
     throw NotComputed();
@@ -107,6 +107,7 @@ struct Node {
     bool ownSheet = true;
     ExcelArea area;
     bool single = false;                // Ref: one cell named as such
+    bool grouped = false;               // written in parentheses of its own
     std::vector<Node> operands;         // Chain: the operands; Call: the arguments; Negate...: one
     std::vector<QString> operators;     // Chain: the operator before each operand after the first
 };
@@ -219,7 +220,10 @@ private:
         const QChar c = m_s[m_i];
         if (c == u'(') {
             ++m_i;
-            return Deeper([&] { return Comparison(out); }) && Take(QStringLiteral(")"));
+            if (!Deeper([&] { return Comparison(out); }) || !Take(QStringLiteral(")")))
+                return false;
+            out.grouped = true;
+            return true;
         }
         if (c == u'"')
             return TextLiteral(out);
@@ -401,6 +405,13 @@ private:
 struct Parsed {
     bool ok = false;
     Node root;
+};
+
+// A reference to an area of a sheet, or (no sheet) a value.
+struct Operand {
+    const ExcelSheet* sheet = nullptr;
+    ExcelArea area;
+    Val value;
 };
 
 // ---- the engine ----
@@ -794,7 +805,10 @@ private:
         if (!parsed.ok)
             return {Val::Unknown, 0, {}, {}};
         try {
-            Val v = Scalar(parsed.root, c.sheet);
+            const Node& root = parsed.root;
+            const bool lastAddition = root.kind == Node::Chain && !root.grouped &&
+                                      (root.operators.back() == u'+' || root.operators.back() == u'-');
+            Val v = root.kind == Node::Chain ? Chain(root, c.sheet, lastAddition) : Scalar(root, c.sheet);
             if (v.kind == Val::Empty)
                 return Val::Of(0.0);   // a formula reading an empty cell shows 0
             if (v.kind == Val::Number && !std::isfinite(v.number))
@@ -851,14 +865,7 @@ private:
         case Node::Bool: return Val::Of(node.number != 0);
         case Node::Error: return Val::Fail(node.error);
         case Node::Missing: return {};
-        case Node::Ref: {
-            const ExcelSheet* sheet = SheetOf(node, own);
-            if (!sheet)
-                return Val::Fail(CellError::Ref);
-            if (!OneCell(node.area))
-                throw NotComputed();   // a range where one value is wanted
-            return CellValue(sheet, node.area.firstRow, node.area.firstColumn);
-        }
+        case Node::Ref: return ValueOf(Resolve(node, own));
         case Node::Plus: return Scalar(node.operands[0], own);
         case Node::Negate:
         case Node::Percent: {
@@ -869,21 +876,59 @@ private:
                 return error;
             return Val::Of(node.kind == Node::Negate ? -n : n / 100);
         }
-        case Node::Chain: return Chain(node, own);
+        case Node::Chain: return Chain(node, own, false);
         case Node::Call: return Call(node, own);
         }
         return {};
     }
 
-    Val Chain(const Node& node, const ExcelSheet* own)
+    // What a reference or a value gives where one value is wanted: the value of the one cell
+    // a reference names.
+    Val ValueOf(const Operand& operand)
+    {
+        if (!operand.sheet)
+            return operand.value;
+        if (!OneCell(operand.area))
+            throw NotComputed();   // a range where one value is wanted
+        return CellValue(operand.sheet, operand.area.firstRow, operand.area.firstColumn);
+    }
+
+    // A node as the functions that tell references from values take it: a reference stays a
+    // reference, also when a function returns it (the branch IF takes); anything else is its
+    // value.
+    Operand Resolve(const Node& node, const ExcelSheet* own)
+    {
+        if (node.kind == Node::Ref) {
+            const ExcelSheet* sheet = SheetOf(node, own);
+            return sheet ? Operand{sheet, node.area, {}} : Operand{nullptr, {}, Val::Fail(CellError::Ref)};
+        }
+        if (node.kind == Node::Call && node.text == QLatin1String("IF")) {
+            Val outcome;
+            const Node* branch = Branch(node, own, outcome);
+            return branch ? Resolve(*branch, own) : Operand{nullptr, {}, outcome};
+        }
+        return {nullptr, {}, Scalar(node, own)};
+    }
+
+    // `last`: the chain is the formula's last operation, and its last operator an addition or a
+    // subtraction: a result that is zero but for the binary error of the operands is 0, as
+    // Excel (since Excel 97) computes the last operation of a formula.
+    Val Chain(const Node& node, const ExcelSheet* own, bool last)
     {
         Val left = Scalar(node.operands[0], own);
         for (size_t i = 1; i < node.operands.size(); ++i)
-            left = Apply(node.operators[i - 1], left, Scalar(node.operands[i], own));
+            left = Apply(node.operators[i - 1], left, Scalar(node.operands[i], own), last && i + 1 == node.operands.size());
         return left;
     }
 
-    static Val Apply(const QString& op, const Val& a, const Val& b)
+    // Whether x + y is zero but for the binary error of its operands: -y and x are one number to
+    // Excel's 15 significant digits.
+    static bool CancelsOut(double x, double y)
+    {
+        return x != 0 && QString::number(x, 'e', 14) == QString::number(-y, 'e', 14);
+    }
+
+    static Val Apply(const QString& op, const Val& a, const Val& b, bool towardsZero = false)
     {
         if (op == QLatin1String("&")) {
             if (a.kind == Val::Error || b.kind == Val::Error)
@@ -898,8 +943,8 @@ private:
             return error;
         double r = 0;
         switch (op.front().unicode()) {
-        case u'+': r = x + y; break;
-        case u'-': r = x - y; break;
+        case u'+': r = towardsZero && CancelsOut(x, y) ? 0.0 : x + y; break;
+        case u'-': r = towardsZero && CancelsOut(x, -y) ? 0.0 : x - y; break;
         case u'*': r = x * y; break;
         case u'/':
             if (y == 0)
@@ -941,26 +986,24 @@ private:
     }
 
 
-    // The numbers of a function's arguments as SUM takes them: from ranges and references only
-    // the numbers (their errors pass on), from other arguments numbers, booleans and number
-    // texts; the first error met wins. COUNT counts instead and passes no error on.
+    // The numbers of a function's arguments as SUM takes them: from references (a range, a
+    // cell, or one that a function returns) only the numbers (their errors pass on), from other
+    // arguments numbers, booleans and number texts; the first error met wins. COUNT counts
+    // instead and passes no error on.
     Tally Numbers(const Node& call, const ExcelSheet* own, bool counting)
     {
         Tally all;
         for (const Node& argument : call.operands) {
             Tally one;
-            if (argument.kind == Node::Ref) {
-                const ExcelSheet* sheet = SheetOf(argument, own);
-                if (!sheet && counting)
-                    continue;
-                one = sheet ? AreaTally(sheet, argument.area) : Tally::Failing(CellError::Ref);
+            const Operand operand = Resolve(argument, own);
+            if (operand.sheet) {
+                one = AreaTally(operand.sheet, operand.area);
                 if (one.unknown)
                     throw NotComputed();
             } else {
-                const Val v = Scalar(argument, own);
                 double n = 0;
                 Val error;
-                if (ToNumber(v, n, error))
+                if (ToNumber(operand.value, n, error))
                     one = Tally::Of(n);
                 else if (counting)
                     continue;
@@ -980,7 +1023,7 @@ private:
     {
         const QString& name = call.text;
         if (name == QLatin1String("IF"))
-            return If(call, own);
+            return ValueOf(Resolve(call, own));
         if (name == QLatin1String("ROUND"))
             return Round(call, own);
         const Tally numbers = Numbers(call, own, name == QLatin1String("COUNT"));
@@ -997,23 +1040,30 @@ private:
         return Val::Of(name == QLatin1String("MIN") ? numbers.least : numbers.greatest);
     }
 
-    Val If(const Node& call, const ExcelSheet* own)
+    // The argument of IF that its condition takes; null when there is none, with `outcome` the
+    // condition's error or, without a third argument, FALSE.
+    const Node* Branch(const Node& call, const ExcelSheet* own, Val& outcome)
     {
         const Val condition = Scalar(call.operands[0], own);
         bool yes = false;
         switch (condition.kind) {
-        case Val::Error: return condition;
+        case Val::Error: outcome = condition; return nullptr;
         case Val::Text:
             if (condition.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) != 0 &&
-                condition.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) != 0)
-                return Val::Fail(CellError::Value);
+                condition.text.compare(QLatin1String("FALSE"), Qt::CaseInsensitive) != 0) {
+                outcome = Val::Fail(CellError::Value);
+                return nullptr;
+            }
             yes = condition.text.compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0;
             break;
         default: yes = condition.number != 0; break;
         }
         if (yes)
-            return Scalar(call.operands[1], own);
-        return call.operands.size() > 2 ? Scalar(call.operands[2], own) : Val::Of(false);
+            return &call.operands[1];
+        if (call.operands.size() > 2)
+            return &call.operands[2];
+        outcome = Val::Of(false);
+        return nullptr;
     }
 
     Val Round(const Node& call, const ExcelSheet* own)

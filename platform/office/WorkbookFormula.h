@@ -14,7 +14,19 @@
 //  3. Errors are values, as in Excel: #DIV/0!, #VALUE! (a text where a number is needed),
 //     #REF! (a sheet that does not exist), #NUM! (a result that is no finite number); they pass
 //     through the operators and functions that meet them, the first one met winning. Texts
-//     meet numbers in the user's locale (UserLocale): "a"&0.5 is "a0,5" in a Greek Excel.
+//     meet numbers in the user's locale (UserLocale): "a"&0.5 is "a0,5" in a Greek Excel, and
+//     a text where a number is needed is read as Excel reads a typed number, date or time
+//     (TextValue.h: "50%" is 0.5, "inf" is #VALUE!). Dates (VT_DATE) are their serials in
+//     Excel's 1900 date system (NumberFormat.h).
+//  3a. SUM, AVERAGE, MIN, MAX and COUNT take from a reference only the numbers of its cells
+//     (texts, logical values and empty cells are left out), and from any other argument its
+//     value (a number's text and a logical value count); a reference that IF returns is a
+//     reference (=COUNT(IF(1=1,A1)) is 0 with A1 empty), and where one value is wanted it gives
+//     the value of its cell.
+//  3b. When the formula's last operation is an addition or a subtraction (not in parentheses of
+//     its own) whose operands are one number to 15 significant digits but for their signs, the
+//     result is 0, as Excel compensates for the binary error of its operands (=0.1+0.2-0.3 is
+//     0, =1*(0.5-0.4-0.1) is -2.78E-17).
 //  4. Cells whose formulas read each other in a circle (a circular reference) have the value
 //     0, as in Excel with iteration off; a formula that merely reads such a cell goes on with
 //     that 0.

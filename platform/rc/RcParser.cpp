@@ -57,6 +57,10 @@ public:
     {
         SourceLines s;
         s.m_fileName = fileName;
+        // A UTF-32 mark would otherwise pass for UTF-16LE's followed by a NUL character.
+        if (bytes.startsWith(QByteArray("\xFF\xFE\x00\x00", 4)) || bytes.startsWith(QByteArray("\x00\x00\xFE\xFF", 4)))
+            s.Fail(0, QStringLiteral("%1 text is not read; save the script as UTF-8 or UTF-16")
+                          .arg(QLatin1String(bytes.startsWith("\xFF") ? "UTF-32LE" : "UTF-32BE")));
         if (bytes.startsWith("\xEF\xBB\xBF")) {
             s.m_fixedPage = CP_UTF8;
             s.m_bytes = bytes.mid(3).split('\n');
@@ -74,6 +78,10 @@ public:
     }
 
     int size() const { return static_cast<int>(m_decoded ? m_text.size() : m_bytes.size()); }
+
+    // The code page of a narrow string's escaped bytes on these lines: the one the file's mark
+    // gives its bytes, else the one in force (also for a UTF-16 script, whose text has none).
+    UINT NarrowCodePage(UINT codePage) const { return m_fixedPage ? m_fixedPage : codePage; }
 
     // Line `i` (from 0). Bytes are read in `codePage` unless the file's mark fixed the
     // encoding; `exact` false reads them as they come (a line of a skipped #if branch, written
@@ -151,6 +159,11 @@ private:
                 Fail(lineAt(i), QStringLiteral("not valid %1: a surrogate without its pair (U+%2)")
                                     .arg(QLatin1String(name))
                                     .arg(Hex(c.unicode(), 4)));
+            // As a NUL byte in a byte script: a string would end there when it is loaded.
+            if (c.isNull())
+                Fail(lineAt(i), QStringLiteral("a NUL character (U+0000, column %1) in %2 text")
+                                    .arg(i - (i == 0 ? 0 : text.lastIndexOf(u'\n', i - 1) + 1) + 1)
+                                    .arg(QLatin1String(name)));
         }
         return text;
     }
@@ -344,7 +357,7 @@ private:
             }
             if (!on)
                 continue;
-            Tokenize(line, fileName, i + 1, inComment);
+            Tokenize(line, fileName, i + 1, inComment, source.NarrowCodePage(m_codePage));
         }
         (void)pending;
         (void)pendingLine;
@@ -513,7 +526,7 @@ private:
         saved.swap(m_tokens);
         const size_t savedPos = m_pos;
         bool comment = false;
-        Tokenize(expr, QString(), 0, comment);
+        Tokenize(expr, QString(), 0, comment, m_codePage);
         m_pos = 0;
         long value = 0;
         try {
@@ -526,7 +539,99 @@ private:
         return value;
     }
 
-    void Tokenize(const QString& line, const QString& file, int lineNo, bool& inComment)
+    // The text of a quoted string from `i` (past its opening quote) to its closing quote, `i`
+    // then past it. "" is a quote. Escapes are read as the Windows resource compiler reads
+    // them: \n \t \r \a (0x08, which right-aligns the rest of a menu item) \\ \" and the
+    // numeric ones. In a narrow string \ooo (one to three octal digits) and \xhh (one or two
+    // hexadecimal digits) are a byte in `narrowPage`, the code page in force: a run of them is
+    // decoded together ("\xCE\xB1" in UTF-8 is α) and refused when it is no text in that page.
+    // In an L"..." string \xhhhh (one to four digits) and \ooo are UTF-16 code units. Any
+    // other backslash stays as it is.
+    QString QuotedString(const QString& line, int& i, bool wide, UINT narrowPage, const Token& at) const
+    {
+        const int n = static_cast<int>(line.size());
+        QString s;
+        QByteArray bytes;   // a run of narrow escaped bytes not yet decoded
+        int bytesFrom = 0;  // the column of its first escape
+        const auto flush = [&] {
+            if (bytes.isEmpty())
+                return;
+            QString text;
+            const qsizetype bad = tv::DecodeExact(narrowPage, bytes.constData(), bytes.size(), text);
+            if (bad >= 0)
+                Fail(at, QStringLiteral("the escaped byte 0x%1 (column %2) is not valid in %3; an L\"...\" string takes "
+                                        "\\xhhhh for a Unicode character")
+                             .arg(QString::number(static_cast<unsigned char>(bytes[bad]), 16).toUpper().rightJustified(2, u'0'))
+                             .arg(bytesFrom + 1)
+                             .arg(EncodingName(narrowPage)));
+            s += text;
+            bytes.clear();
+        };
+        const auto digits = [&](int from, int most, int base) {
+            int end = from;
+            while (end < n && end - from < most && QStringLiteral("0123456789abcdef").left(base).contains(line[end].toLower()))
+                ++end;
+            return end;
+        };
+        while (i < n) {
+            const QChar ch = line[i];
+            if (ch == QLatin1Char('\\') && i + 1 < n) {
+                const QChar e = line[i + 1];
+                const bool hex = e == QLatin1Char('x') || e == QLatin1Char('X');
+                const int from = hex ? i + 2 : i + 1;
+                const int end = hex ? digits(from, wide ? 4 : 2, 16) : digits(from, 3, 8);
+                if (end > from) {
+                    const uint value = line.mid(from, end - from).toUInt(nullptr, hex ? 16 : 8);
+                    if (wide) {
+                        s += QChar(char16_t(value));
+                    } else {
+                        if (value > 0xFF)
+                            Fail(at, QStringLiteral("the octal escape \\%1 (column %2) is more than a byte")
+                                         .arg(line.mid(from, end - from)).arg(i + 1));
+                        if (bytes.isEmpty())
+                            bytesFrom = i;
+                        bytes += static_cast<char>(value);
+                    }
+                    i = end;
+                    continue;
+                }
+                flush();
+                i += 2;
+                switch (e.unicode()) {
+                case 'n': s += QLatin1Char('\n'); break;
+                case 't': s += QLatin1Char('\t'); break;
+                case 'r': s += QLatin1Char('\r'); break;
+                case 'a': s += QChar(0x08); break;
+                case '\\': s += QLatin1Char('\\'); break;
+                case '"': s += QLatin1Char('"'); break;
+                default: s += QLatin1Char('\\'); s += e; break;
+                }
+                continue;
+            }
+            flush();
+            if (ch == QLatin1Char('"')) {
+                ++i;
+                if (i < n && line[i] == QLatin1Char('"')) {
+                    s += QLatin1Char('"');
+                    ++i;
+                    continue;
+                }
+                for (qsizetype k = 0; k < s.size(); ++k) {
+                    if (s[k].isHighSurrogate() && k + 1 < s.size() && s[k + 1].isLowSurrogate())
+                        ++k;
+                    else if (s[k].isSurrogate())
+                        Fail(at, QStringLiteral("the escape of U+%1 is half a surrogate pair")
+                                     .arg(QString::number(s[k].unicode(), 16).toUpper()));
+                }
+                return s;
+            }
+            s += ch;
+            ++i;
+        }
+        Fail(at, QStringLiteral("unterminated string"));
+    }
+
+    void Tokenize(const QString& line, const QString& file, int lineNo, bool& inComment, UINT narrowPage)
     {
         int i = 0;
         const int n = static_cast<int>(line.size());
@@ -555,45 +660,10 @@ private:
             t.line = lineNo;
             t.file = file;
             if (c == QLatin1Char('"') || ((c == QLatin1Char('L') || c == QLatin1Char('l')) && i + 1 < n && line[i + 1] == QLatin1Char('"'))) {
-                if (c != QLatin1Char('"'))
-                    ++i;
-                ++i;
-                QString s;
-                bool closed = false;
-                while (i < n) {
-                    const QChar ch = line[i];
-                    if (ch == QLatin1Char('"')) {
-                        if (i + 1 < n && line[i + 1] == QLatin1Char('"')) {
-                            s += QLatin1Char('"');
-                            i += 2;
-                            continue;
-                        }
-                        ++i;
-                        closed = true;
-                        break;
-                    }
-                    if (ch == QLatin1Char('\\') && i + 1 < n) {
-                        const QChar e = line[i + 1];
-                        i += 2;
-                        switch (e.unicode()) {
-                        case 'n': s += QLatin1Char('\n'); break;
-                        case 't': s += QLatin1Char('\t'); break;
-                        case 'r': s += QLatin1Char('\r'); break;
-                        case 'a': s += QChar(0x08); break;   // right-aligns the rest of a menu item
-                        case '\\': s += QLatin1Char('\\'); break;
-                        case '"': s += QLatin1Char('"'); break;
-                        case '0': s += QChar(0); break;
-                        default: s += QLatin1Char('\\'); s += e; break;
-                        }
-                        continue;
-                    }
-                    s += ch;
-                    ++i;
-                }
-                if (!closed)
-                    Fail(t, QStringLiteral("unterminated string"));
+                const bool wide = c != QLatin1Char('"');
+                i += wide ? 2 : 1;
                 t.kind = Token::String;
-                t.text = s;
+                t.text = QuotedString(line, i, wide, narrowPage, t);
                 m_tokens.push_back(t);
                 continue;
             }

@@ -6,9 +6,13 @@
 #include <QtCore/QFile>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <fcntl.h>
 #include <map>
 #include <mutex>
+#include <poll.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -140,6 +144,59 @@ DWORD CheckExisting(const struct stat& st, DWORD access, DWORD disposition)
     return 0;
 }
 
+// Whether a port's open or write failed only because its device does not take data yet: a
+// FIFO without a reader (ENXIO on opening it for writing alone), a full buffer (EAGAIN).
+bool NotReady(int err) { return err == ENXIO || err == EAGAIN || err == EWOULDBLOCK; }
+
+// Opens a port without blocking, trying again for PortWait() while its device is not ready;
+// -1 with errno set when it cannot be opened (EAGAIN: not ready in time).
+int OpenPort(const QByteArray& native, int flags)
+{
+    int fd = ::open(native.constData(), flags | O_NONBLOCK, 0666);
+    if (fd >= 0 || !NotReady(errno))
+        return fd;
+    int err = errno;
+    WaitForPort(
+        [&] {
+            fd = ::open(native.constData(), flags | O_NONBLOCK, 0666);
+            err = fd < 0 ? errno : 0;
+            return fd >= 0 || !NotReady(err);
+        },
+        PortWait());
+    errno = fd >= 0 ? 0 : NotReady(err) ? EAGAIN : err;
+    return fd;
+}
+
+// Whether `fd` can take (`events` POLLOUT) or give (POLLIN) data now; an error or hang-up
+// counts, so that the next call reports it.
+bool PortReady(int fd, short events)
+{
+    pollfd p{fd, events, 0};
+    return ::poll(&p, 1, 0) != 0;
+}
+
+// Writes to a port whose reader may have gone (a FIFO): EPIPE rather than a SIGPIPE that
+// would end the program. The signal is blocked on this thread for the write and a pending
+// one taken back.
+ssize_t WritePort(int fd, const char* bytes, size_t count)
+{
+    sigset_t pipe;
+    sigset_t old;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipe, &old);
+    const ssize_t n = ::write(fd, bytes, count);
+    const int err = errno;
+    if (n < 0 && err == EPIPE) {
+        const timespec none{0, 0};
+        while (sigtimedwait(&pipe, nullptr, &none) < 0 && errno == EINTR) {
+        }
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+    errno = err;
+    return n;
+}
+
 } // namespace
 
 FileObject::~FileObject() { Close(); }
@@ -183,10 +240,10 @@ std::shared_ptr<FileObject> FileObject::Open(const QString& path, DWORD access, 
         openFlags &= ~O_EXCL;
         openFlags |= O_CREAT | ((access & GENERIC_WRITE) ? O_APPEND : 0);
     }
-    file->m_fd = ::open(native.constData(), openFlags, 0666);
+    file->m_fd = file->m_port ? OpenPort(native, openFlags) : ::open(native.constData(), openFlags, 0666);
     if (file->m_fd < 0) {
         const int err = errno;
-        *error = err == ENOENT ? NotFoundError(resolved.native) : ErrorFromErrno(err);
+        *error = err == ENOENT ? NotFoundError(resolved.native) : file->m_port && err == EAGAIN ? ERROR_NOT_READY : ErrorFromErrno(err);
         return nullptr;
     }
     if (::fstat(file->m_fd, &st) == 0) {
@@ -242,6 +299,12 @@ BOOL FileObject::Read(void* buffer, DWORD count, DWORD* done)
         const ssize_t n = ::read(m_fd, out + total, count - total);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && m_port && NotReady(errno)) {
+            const int fd = m_fd;
+            if (WaitForPort([fd] { return PortReady(fd, POLLIN); }, PortWait()))
+                continue;
+            break;   // nothing came: the port has nothing to give
+        }
         if (n < 0) {
             SetLastErrorFromErrno(errno == EISDIR ? EACCES : errno);
             if (done)
@@ -274,9 +337,18 @@ BOOL FileObject::Write(const void* buffer, DWORD count, DWORD* done)
     }
     const auto* in = static_cast<const char*>(buffer);
     while (total < count) {
-        const ssize_t n = ::write(m_fd, in + total, count - total);
+        const ssize_t n = m_port ? WritePort(m_fd, in + total, count - total) : ::write(m_fd, in + total, count - total);
         if (n < 0 && errno == EINTR)
             continue;
+        if (n < 0 && m_port && NotReady(errno)) {
+            const int fd = m_fd;
+            if (WaitForPort([fd] { return PortReady(fd, POLLOUT); }, PortWait()))
+                continue;
+            ::SetLastError(ERROR_NOT_READY);
+            if (done)
+                *done = total;
+            return FALSE;
+        }
         if (n <= 0) {
             SetLastErrorFromErrno(n == 0 ? ENOSPC : errno);
             if (done)

@@ -83,6 +83,20 @@ using LPWIN32_FIND_DATA = WIN32_FIND_DATA*;
 
 namespace tv {
 
+// A port that does not take the data (a FIFO nobody reads, a printer that is off line) never
+// holds the thread for ever: opening or writing it waits at most PortWait() for the device,
+// then fails with ERROR_NOT_READY. The wait starts again whenever the device takes some bytes.
+// PortWait is 30 seconds unless SetPortWait set another (tests set a short one; 0 restores
+// the default).
+void SetPortWait(DWORD milliseconds);
+DWORD PortWait();
+// The wait itself: until `ready` says true (true) or `milliseconds` pass (false). The message
+// layer installs one that handles the waiting thread's messages meanwhile, so that its windows
+// keep answering; without one (or with an empty one) the thread sleeps between the checks.
+using PortWaiter = std::function<bool(const std::function<bool()>& ready, DWORD milliseconds)>;
+void SetPortWaiter(PortWaiter waiter);
+bool WaitForPort(const std::function<bool()>& ready, DWORD milliseconds);
+
 // An open file (or port) behind a HANDLE; CFile and CreateFile use it.
 class FileObject : public KernelObject {
 public:
@@ -92,8 +106,12 @@ public:
     // ERROR_INVALID_NAME, ...); *existed tells whether the file was there before.
     static std::shared_ptr<FileObject> Open(const QString& path, DWORD access, DWORD share,
                                             DWORD disposition, DWORD flags, DWORD* error, bool* existed);
+    // A port is opened without blocking; one that takes no writer (a FIFO nobody reads) fails
+    // with ERROR_NOT_READY after PortWait().
     // Read fills up to `count` bytes (fewer only at the end of the file; a port gives what it
-    // has); Write writes all or fails (ERROR_DISK_FULL, ...) with *done the bytes written;
+    // has, nothing when it has had nothing for PortWait()); Write writes all or fails
+    // (ERROR_DISK_FULL, ERROR_NOT_READY for a port that took nothing for PortWait(), ...) with
+    // *done the bytes written;
     // both fail with ERROR_ACCESS_DENIED when the file was not opened for that access.
     // Flush syncs the file to the disk.
     BOOL Read(void* buffer, DWORD count, DWORD* done) override;

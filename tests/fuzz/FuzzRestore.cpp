@@ -16,6 +16,7 @@
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
+#include "tests/support/PickingRunWindow.h"
 #include "tvframelib/backup/BkpCommon.h"
 #include "tvframelib/data/TVSession.h"
 
@@ -34,28 +35,6 @@ constexpr int kFilesPerDisk = 2;
 constexpr int kMaxBoxes = 8;
 
 const char* const kDatabase = "SHOP";
-
-// What the restore dialog does: picks the given file.
-class PickingWindow : public CBkpRunWindow {
-public:
-    explicit PickingWindow(const CString& choice) : m_choice(choice) {}
-    void SetStatusMsg(const CString&) override {}
-    void StartWork() override {}
-    void EndWork() override {}
-    void PauseWork(BOOL) override {}
-    void Animate(BOOL) override {}
-    void ShowProgress(const CString&, LONGLONG, LONGLONG) override {}
-    void SetNumberLabel(const CString&, COLORREF, COLORREF) override {}
-    void SetSizeLabel(int, const CString&, COLORREF, COLORREF) override {}
-    BOOL ChooseRestoreFile(const CString&, const CString&, CString& chosen) override
-    {
-        chosen = m_choice;
-        return TRUE;
-    }
-
-private:
-    CString m_choice;
-};
 
 // Writes a file under a native folder by a bare name; names that are no bare file name of the
 // folder are skipped (they cannot exist on a disk).
@@ -164,7 +143,7 @@ void FuzzRestore(const std::uint8_t* data, std::size_t size)
     CBkpCommon::ResetFirstDisk();
     {
         CBkpCommon engine;
-        PickingWindow window(CString("C:\\In\\") + CString(QString::fromUtf8(parts[0])));
+        tv::test::PickingRunWindow window(CString("C:\\In\\") + CString(QString::fromUtf8(parts[0])));
         engine.m_pRestoreDlg = &window;
         engine.m_Params.strDrive = removable ? "A:" : "C:";
         engine.m_Params.strWorkPath = "\\Work";

@@ -163,6 +163,19 @@ set(edited
   "database: 4.10")
 example("edit" --edit "msgbox:1" edited)
 
+# An item added through the window's menu (its editors typed by the program), read back with
+# its empty date column as NULL, and deleted again through the menu (the question answered Yes).
+set(records
+  "database: opened"
+  "menu: Νέο είδος"
+  "row: Δ-400 | Γάντια νιτριλίου | ΚΟΥΤ | 7,50 | "
+  "database: 7.50, CHANGED NULL"
+  "menu: Διαγραφή"
+  "asked: Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ\;"
+  "rows: 4"
+  "database: no price")
+example("records" --records "" records)
+
 # The list printed through the print manager and on its own pages into PDF files, and exported
 # to a workbook; the files are read back with pdfinfo, pdftotext and openpyxl.
 set(report_folder ${TV_WORK_DIR}/example-report)
@@ -234,6 +247,10 @@ set(formats
   "typed: 1.234,50 -> 1234.50"
   "typed: 12.50 by @E999,999.99 -> 1250"
   "typed: 12,50 by 999,999.99 -> 1250"
+  "typed: 7.500 as int -> 7500"
+  "typed: 12,5 as int -> refused"
   "date: 20260115 -> 15/01/26"
-  "date: NULL -> [  /  /  ]")
+  "date: NULL -> [  /  /  ]"
+  "qt: Αποθήκη - είδη"
+  "qt: Αποθήκη - είδη")
 example("formats" --formats "" formats)

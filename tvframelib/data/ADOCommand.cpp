@@ -15,9 +15,13 @@ CString ErrorText(const char* format, const _com_error& e)
     return text;
 }
 
-_variant_t Short(int value)
+// An int as a parameter's value: a 16-bit integer when it fits one, else the whole 32-bit
+// number; never its low 16 bits alone, which would be another number.
+_variant_t IntValue(int value)
 {
-    return _variant_t(static_cast<short>(static_cast<unsigned short>(value & 0xffff)));
+    if (value >= -32768 && value <= 32767)
+        return _variant_t(static_cast<short>(value));
+    return _variant_t(static_cast<long>(value));
 }
 }
 
@@ -71,8 +75,8 @@ BOOL CADOParameter::Assign(const _variant_t& v, long sizeWhenZero)
     }
 }
 
-BOOL CADOParameter::SetValue(int value) { return Assign(Short(value), 4); }
-BOOL CADOParameter::SetValue(long value) { return Assign(_variant_t(static_cast<long>(static_cast<LONG>(value))), 4); }
+BOOL CADOParameter::SetValue(int value) { return Assign(IntValue(value), 4); }
+BOOL CADOParameter::SetValue(long value) { return Assign(_variant_t(value), 4); }
 BOOL CADOParameter::SetValue(double value) { return Assign(_variant_t(value), 8); }
 BOOL CADOParameter::SetValue(const _variant_t& value) { return Assign(value, 16); }
 BOOL CADOParameter::SetValue(const COleDateTime& value) { return Assign(_variant_t(static_cast<DATE>(value), VT_DATE), 8); }
@@ -93,7 +97,7 @@ BOOL CADOParameter::GetValue(int& value)
         else if (v.vt == VT_I2)
             value = v.iVal;
         else
-            value = static_cast<short>(static_cast<long>(v) & 0xffff);  // the 16-bit part
+            value = static_cast<int>(static_cast<long>(v));  // whole; beyond 32 bits an overflow error
         return TRUE;
     } catch (const _com_error& e) {
         dump_com_error(e);
@@ -288,12 +292,12 @@ BOOL CADOCommand::AddParameter(const CString& name, int type, int direction, lon
 
 BOOL CADOCommand::AddParameter(const CString& name, int type, int direction, long size, int value)
 {
-    return AddParameter(name, type, direction, size, Short(value), 0, 0);
+    return AddParameter(name, type, direction, size, IntValue(value), 0, 0);
 }
 
 BOOL CADOCommand::AddParameter(const CString& name, int type, int direction, long size, long value)
 {
-    return AddParameter(name, type, direction, size, _variant_t(static_cast<long>(static_cast<LONG>(value))), 0, 0);
+    return AddParameter(name, type, direction, size, _variant_t(value), 0, 0);
 }
 
 BOOL CADOCommand::AddParameter(const CString& name, int type, int direction, long size, double value, int precision, int scale)

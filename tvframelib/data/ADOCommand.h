@@ -2,8 +2,12 @@
 // parameters, and one ADO Parameter with typed setters and getters.
 //
 // Invariants:
-//  1. An `int` value travels as a 16-bit integer (VT_I2, its low 16 bits), a `long` as a 32-bit
-//     one (VT_I4); 32-bit values go through the long overloads.
+//  1. A value is never cut to fit a width. An `int` travels as a 16-bit integer (VT_I2) when it
+//     fits one and whole as a 32-bit integer (VT_I4) when it does not, so 2,000,000 is sent as
+//     2,000,000: the parameter's declared type then decides, and a value it cannot hold (40000
+//     declared adSmallInt) is refused when the command runs, with an error that names the
+//     parameter. A `long` travels as VT_I4. GetValue into an int reads the value whole and
+//     answers FALSE (a recorded overflow error) for one beyond 32 bits.
 //  2. AddParameter, RemoveParameters, Execute, SetValue and GetValue catch COM errors: they record
 //     the formatted text and the code, show the text in an error box while the show-errors flag
 //     is set (the default) and throw CADOException while the throw flag is set; then answer FALSE.

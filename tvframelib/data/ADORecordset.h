@@ -269,6 +269,8 @@ private:
     bool IsReadOnly();
     // Reads one field's value; false after a reported error (texts as the callers give them).
     bool ReadField(const char* what, const char* name, int index, _variant_t& out);
+    template <class T>
+    BOOL ReadWhole(const char* name, int index, T& value);
     static _variant_t NameKey(const char* name);
     static _variant_t IndexKey(int index);
     static CString NameOp(const char* what, const char* name);

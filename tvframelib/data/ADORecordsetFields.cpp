@@ -3,21 +3,20 @@
 
 #include "tvframelib/data/ADONumberText.h"
 
+#include <cmath>
 #include <cstring>
+#include <algorithm>
+#include <limits>
 
 _variant_t CADORecordset::NameKey(const char* name)
 {
     return _variant_t(QString::fromUtf8(name ? name : ""));
 }
 
-namespace {
-// A field's number as the interface takes it: 16 bits.
-short IndexNumber(int index) { return static_cast<short>(static_cast<unsigned short>(index & 0xffff)); }
-} // namespace
-
+// A field's number, whole: an index beyond the fields is not found, never another field.
 _variant_t CADORecordset::IndexKey(int index)
 {
-    return _variant_t(IndexNumber(index));
+    return _variant_t(static_cast<long>(index));
 }
 
 CString CADORecordset::NameOp(const char* what, const char* name)
@@ -38,7 +37,7 @@ bool CADORecordset::ReadField(const char* what, const char* name, int index, _va
 {
     try {
         const FieldsPtr& fields = m_pAdoRecordset->GetFields();
-        (name ? fields->GetItem(NameKey(name)) : fields->ItemAt(IndexNumber(index)))->GetValueInto(out);
+        (name ? fields->GetItem(NameKey(name)) : fields->ItemAt(index))->GetValueInto(out);
         return true;
     } catch (const _com_error& e) {
         // the texts are built only when there is something to report
@@ -112,111 +111,81 @@ BOOL CADORecordset::GetFieldValue(int index, double& value)
 
 // ---- long / unsigned long ----
 namespace {
-long LongOf(const _variant_t& v)
+// The field's value as a whole number for a variable that holds lo..hi: read whole, a fraction
+// cut toward zero; a value the variable cannot hold raises an overflow error instead of being
+// cut to the variable's width (70000 into an int stays 70000, into a byte it is refused).
+long long WholeIn(const _variant_t& v, long long lo, long long hi)
 {
+    long long x = 0;
     switch (v.vt) {
     case VT_EMPTY:
     case VT_NULL: return 0;
-    case VT_I4:
-    case VT_INT:
-    case VT_UI4: return v.lVal;
-    case VT_I2: return v.iVal;
-    case VT_UI1: return v.bVal;
-    case VT_BOOL: return v.boolVal;
-    case VT_I8: return static_cast<LONG>(v.llVal);
+    case VT_BOOL: x = v.boolVal ? -1 : 0; break;
+    case VT_I2: x = v.iVal; break;
+    case VT_I4: x = v.lVal; break;
+    case VT_INT: x = v.intVal; break;
+    case VT_UI4: x = v.ulVal; break;
+    case VT_UI1: x = v.bVal; break;
+    case VT_I8: x = v.llVal; break;
+    case VT_CY: x = v.cyVal.int64 / 10000; break;
+    case VT_DECIMAL: {
+        // exact: the digits before the point
+        bool ok = false;
+        x = tv::ado::DecimalToText(v.decVal).section(u'.', 0, 0).toLongLong(&ok);
+        if (!ok)
+            tv::ado::Raise(AdoHr::Overflow, "Overflow.");
+        break;
+    }
     default: {
         double d = 0;
-        return tv::data::NumericValue(v, d) ? static_cast<LONG>(static_cast<long long>(d)) : 0;
+        if (!tv::data::NumericValue(v, d))
+            return 0;
+        d = std::trunc(d);
+        if (!(d >= static_cast<double>(lo) && d <= static_cast<double>(hi)))
+            tv::ado::Raise(AdoHr::Overflow, "Overflow.");
+        x = static_cast<long long>(d);
     }
     }
+    if (x < lo || x > hi)
+        tv::ado::Raise(AdoHr::Overflow, "Overflow.");
+    return x;
 }
 
-int IntOf(const _variant_t& v)
+template <class T>
+T WholeOf(const _variant_t& v)
 {
-    switch (v.vt) {
-    case VT_EMPTY:
-    case VT_NULL: return 0;
-    case VT_INT: return v.intVal;
-    case VT_I2: return v.iVal;
-    case VT_BOOL: return v.boolVal ? -1 : 0;
-    default: return static_cast<short>(LongOf(v) & 0xffff);
+    constexpr auto hi = std::min<unsigned long long>(std::numeric_limits<T>::max(), std::numeric_limits<long long>::max());
+    return static_cast<T>(WholeIn(v, std::numeric_limits<T>::min(), static_cast<long long>(hi)));
+}
+} // namespace
+
+// Reads field `name` (or `index`) whole into `value`; a value it cannot hold is reported under
+// the reader's name and leaves `value` unchanged.
+template <class T>
+BOOL CADORecordset::ReadWhole(const char* name, int index, T& value)
+{
+    _variant_t v;
+    if (!ReadField("GetFieldValue", name, index, v))
+        return FALSE;
+    try {
+        value = WholeOf<T>(v);
+        return TRUE;
+    } catch (const _com_error& e) {
+        ADOError(name ? NameOp("GetFieldValue", name) : IndexOp("GetFieldValue", index), CString("CADORecordset::GetFieldValue"), &e);
+        return FALSE;
     }
 }
-}
 
-BOOL CADORecordset::GetFieldValue(const char* name, long& value)
-{
-    _variant_t v;
-    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
-        return FALSE;
-    value = LongOf(v);
-    return TRUE;
-}
+BOOL CADORecordset::GetFieldValue(const char* name, long& value) { return ReadWhole(name ? name : "", 0, value); }
+BOOL CADORecordset::GetFieldValue(int index, long& value) { return ReadWhole(nullptr, index, value); }
+BOOL CADORecordset::GetFieldValue(const char* name, unsigned long& value) { return ReadWhole(name ? name : "", 0, value); }
+BOOL CADORecordset::GetFieldValue(int index, unsigned long& value) { return ReadWhole(nullptr, index, value); }
 
-BOOL CADORecordset::GetFieldValue(int index, long& value)
-{
-    _variant_t v;
-    if (!ReadField("GetFieldValue", nullptr, index, v))
-        return FALSE;
-    value = LongOf(v);
-    return TRUE;
-}
-
-BOOL CADORecordset::GetFieldValue(const char* name, unsigned long& value)
-{
-    long l = 0;
-    if (!GetFieldValue(name, l))
-        return FALSE;
-    value = static_cast<ULONG>(l);
-    return TRUE;
-}
-
-BOOL CADORecordset::GetFieldValue(int index, unsigned long& value)
-{
-    long l = 0;
-    if (!GetFieldValue(index, l))
-        return FALSE;
-    value = static_cast<ULONG>(l);
-    return TRUE;
-}
-
-// ---- unsigned char ----
-BOOL CADORecordset::GetFieldValue(const char* name, unsigned char& value)
-{
-    _variant_t v;
-    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
-        return FALSE;
-    value = v.IsNullOrEmpty() ? 0 : (v.vt == VT_UI1 ? v.bVal : static_cast<unsigned char>(LongOf(v) & 0xff));
-    return TRUE;
-}
-
-BOOL CADORecordset::GetFieldValue(int index, unsigned char& value)
-{
-    _variant_t v;
-    if (!ReadField("GetFieldValue", nullptr, index, v))
-        return FALSE;
-    value = v.IsNullOrEmpty() ? 0 : (v.vt == VT_UI1 ? v.bVal : static_cast<unsigned char>(LongOf(v) & 0xff));
-    return TRUE;
-}
-
-// ---- int ----
-BOOL CADORecordset::GetFieldValue(const char* name, int& value)
-{
-    _variant_t v;
-    if (!ReadField("GetFieldValue", name ? name : "", 0, v))
-        return FALSE;
-    value = IntOf(v);
-    return TRUE;
-}
-
-BOOL CADORecordset::GetFieldValue(int index, int& value)
-{
-    _variant_t v;
-    if (!ReadField("GetFieldValue", nullptr, index, v))
-        return FALSE;
-    value = IntOf(v);
-    return TRUE;
-}
+// ---- unsigned char, int ----
+BOOL CADORecordset::GetFieldValue(const char* name, unsigned char& value) { return ReadWhole(name ? name : "", 0, value); }
+BOOL CADORecordset::GetFieldValue(int index, unsigned char& value) { return ReadWhole(nullptr, index, value); }
+BOOL CADORecordset::GetFieldValue(const char* name, int& value) { return ReadWhole(name ? name : "", 0, value); }
+BOOL CADORecordset::GetFieldValue(int index, int& value) { return ReadWhole(nullptr, index, value); }
 
 // ---- text ----
 BOOL CADORecordset::GetFieldValue(const char* name, CString& value, CString dateFormat)

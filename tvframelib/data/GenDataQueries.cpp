@@ -293,7 +293,7 @@ BOOL CGenData::ADOCreateMEM_Recset()
 BOOL CGenData::ExistsTable(CString name)
 {
     CString sql;
-    sql.Format("SELECT * FROM SYSOBJECTS WHERE NAME LIKE '%s' AND XTYPE = 'U'", Quoted(name));
+    sql.Format("SELECT * FROM SYSOBJECTS WHERE NAME = '%s' AND XTYPE = 'U'", Quoted(name));
     _RecordsetPtr rs = ADOExecuteSQL(sql, 0);
     if (!rs || rs->GetState() != adStateOpen)
         return FALSE;
@@ -303,7 +303,7 @@ BOOL CGenData::ExistsTable(CString name)
 BOOL CGenData::ExistsView(CString name)
 {
     CString sql;
-    sql.Format("SELECT * FROM SYSOBJECTS WHERE NAME LIKE '%s' AND XTYPE = 'V'", Quoted(name));
+    sql.Format("SELECT * FROM SYSOBJECTS WHERE NAME = '%s' AND XTYPE = 'V'", Quoted(name));
     if (!ADOOpenRecordset(sql, adOpenKeyset, adUseClient, adCmdText, TRUE))
         return FALSE;
     return ADOGetRecordCount(m_rsCurrent.GetRecordset()) != 0 ? TRUE : FALSE;

@@ -167,7 +167,10 @@ BOOL AwaitAnswer(const ExchangeFiles& f)
         }
         if (AfxMessageBox(CString(NotSigned) + CString("Κάντε έλεγχο στη συσκευή."), MB_RETRYCANCEL) == IDRETRY)
             continue;
-        if (AfxMessageBox(CString(NotSigned) + CString("Επιμένετε στην ακύρωση εκτύπωσης;"),
+        // Where nobody can answer (a program without a screen) nobody checks the device
+        // either: the printing is given up rather than waited for again and again.
+        if (tv::LastMessageBoxUnanswered() ||
+            AfxMessageBox(CString(NotSigned) + CString("Επιμένετε στην ακύρωση εκτύπωσης;"),
                           MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES) {
             ::DeleteFile(f.command);
             return FALSE;

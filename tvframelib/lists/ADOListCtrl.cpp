@@ -521,7 +521,7 @@ CString CADOListCtrl::FormatCell(const ColumnSource& source, int i, const _varia
     CString picture = m_Columns.GetColPicture(i);
     if (picture.IsEmpty())
         picture = m_Columns.GetColMask(i);
-    const bool date = type == adDBTimeStamp || type == adDate || type == adDBDate;
+    const bool date = IsDateFieldType(type);
     if (value.IsNullOrEmpty()) {
         if (IsNumberType(type) && !picture.IsEmpty())
             text = CStringEx::Transform(0, picture, 0, 1).Trim();
@@ -544,7 +544,7 @@ CString CADOListCtrl::FormatCell(const ColumnSource& source, int i, const _varia
 
 BOOL CADOListCtrl::IsNumberType(int type)
 {
-    return type == adDouble || type == adDecimal || type == adNumeric;
+    return IsNumberFieldType(type);
 }
 
 CString CADOListCtrl::PictureText(const _variant_t& value, const CString& text, const CString& picture)
@@ -694,6 +694,11 @@ BOOL CADOListCtrl::IsWholeNumberType(int fieldType)
     }
 }
 
+BOOL CADOListCtrl::IsDateFieldType(int fieldType)
+{
+    return fieldType == adDate || fieldType == adDBDate || fieldType == adDBTimeStamp;
+}
+
 BOOL CADOListCtrl::IsNumberFieldType(int fieldType)
 {
     switch (fieldType) {
@@ -834,7 +839,7 @@ void CADOListCtrl::SortInMemory(int column, int direction)
 {
     const int fieldType = m_Columns.GetColFldType(column);
     const CSortColumn::TypeToSortEnum type =
-        fieldType == adDouble ? CSortColumn::Float : fieldType == adDate ? CSortColumn::Date : CSortColumn::Text;
+        fieldType == adDouble ? CSortColumn::Float : IsDateFieldType(fieldType) ? CSortColumn::Date : CSortColumn::Text;
     CSortColumn sort(this, column, type, m_Columns.GetColMask(column));
     sort.Sort(direction == 1);
 }

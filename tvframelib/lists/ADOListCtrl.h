@@ -120,6 +120,9 @@ public:
     static BOOL IsNumberFieldType(int fieldType);
     // The integer types among them (no fraction is written to such a field).
     static BOOL IsWholeNumberType(int fieldType);
+    // The types whose cells are dates: adDate, adDBDate and adDBTimeStamp. A column of any of
+    // them shows, prints, edits and writes back its cells as dates (an empty cell is NULL).
+    static BOOL IsDateFieldType(int fieldType);
     // A cell text of a number column as the value of its field type: read by `picture` when
     // there is one (CStringEx::UnTransformText, European), else in the user's locale; a double
     // for adDouble and adSingle, an exact decimal (every digit kept) for adCurrency, adDecimal,
@@ -129,7 +132,8 @@ public:
     // 16 bits, the unsigned types from 0: tv::ado::IntegerRange).
     static _variant_t NumberValue(const CString& text, const CString& picture, int fieldType);
     virtual CString FormatValues(int column, CString value);
-    // adDouble, adDecimal and adNumeric: the types a column's picture formats.
+    // The types a column's picture formats, in the window, the print-out and the workbook
+    // alike: every number type (IsNumberFieldType), whole numbers too.
     static BOOL IsNumberType(int type);
     // A number as the list shows it: the value (or, when it is no number, `text` read back by
     // the picture) written by `picture` with thousands separators, trimmed.
@@ -261,20 +265,25 @@ protected:
     BOOL StoredRow(int row, std::vector<_variant_t>& values);
     // The field `field` of the list's query; null when the query is not open or has no such field.
     FieldPtr QueryField(const CString& field);
-    // Whether the list's query reports `field` as one that may hold NULL (false when unknown).
-    bool FieldAllowsNull(const CString& field);
-    // The whole-number type the list's query reports for the field of `column` (a smallint or
-    // tinyint field may be shown by a column of any number type); adEmpty for another type or
-    // when it is not known.
-    int FieldWholeType(int column);
-    // The value control cell (row, column) holds, read by the column's type: a choice column's
-    // stored code, a number (IsNumberFieldType) by NumberValue (an empty number NULL where the
-    // field may hold NULL, else 0) and, for a whole-number field, within the range of the
-    // field's own type too (FieldWholeType), a date (NULL when empty), else the text. An empty
-    // variant for a number or date that cannot be read; `expected` then, when given, gets what
-    // the cell should hold ("a whole number", "a whole number from -32768 to 32767" for one
-    // beyond its type, "a number", "a date").
+    // The value control cell (row, column) holds: ColumnValue of its text (a choice column's
+    // description turned into its stored code first). An empty variant for a number or date
+    // that cannot be read; `expected` then, when given, gets what the cell should hold ("a
+    // whole number", "a whole number from -32768 to 32767" for one beyond its type, "a number",
+    // "a number of at most 10 digits before the decimal point", "a date").
     _variant_t CellValue(int row, int column, CString* expected = nullptr);
+    // The value `text` stands for in column `column`, by the one rule every road to the
+    // database takes (CellValue is this rule for a cell's text). A number is read when the
+    // column's type or the type of its field in the list's query is a number type: by the
+    // column's picture (its mask without one), else in the user's locale, as a whole number of
+    // the field's own range where either type is a whole-number type, within the digits a
+    // decimal field holds before its point; and it is written as the field's type holds it. A
+    // date (either type a date type) is NULL when empty, and so is an empty number where the
+    // field may hold NULL (else 0). An empty variant for a number or date that cannot be read;
+    // `expected` then says what the column takes.
+    _variant_t ColumnValue(int column, CString text, CString* expected = nullptr);
+    // The list's own refusal of `text` in column `column`: "The value "12,5" of column 2
+    // (Υπόλοιπο) cannot be written: it is not a whole number."
+    CString CannotWriteText(int column, const CString& text, const CString& expected);
     // Whether control cell (row, column) still shows `stored`, the value its row was read (or
     // last written) with: such a cell was not edited.
     bool CellShows(int row, int column, const _variant_t& stored);

@@ -168,7 +168,7 @@ long CADOListCtrl::FindKeyPos(CStringList* fields, CStringList* values, CStringL
     rs->MoveFirst();
     for (long row = 0; !rs->GetEOF(); ++row, rs->MoveNext()) {
         const bool found = matches([&](size_t i) {
-            if (m_GenData.GetFieldType(names[i]) == adDBTimeStamp)
+            if (IsDateFieldType(m_GenData.GetFieldType(names[i])))
                 return dates.AnsiToDate(m_GenData.GetDateAnsiField(names[i]));
             return m_GenData.GetStrField(names[i], 0);
         });
@@ -231,7 +231,7 @@ int CADOListCtrl::Compare(CString text, int row, int column, int exact)
         }
         return mine > theirs ? 1 : mine < theirs ? -1 : 0;
     }
-    if (type == adDate) {
+    if (IsDateFieldType(type)) {
         if (!CGRDate::IsValidDate(text, 0))
             return -2;
         CGRDate dates;
@@ -327,7 +327,7 @@ long CADOListCtrl::FindItemExact(CString text, int column, int start)
         if (CString(text).Trim().IsEmpty())
             return -1;
         criterion.Format("%s LIKE '%s%%'", field, CString(EscapeLike(text.qt())));
-    } else if (type == adDate) {
+    } else if (IsDateFieldType(type)) {
         const SYSTEMTIME st = CGRDate::CTOD(text);
         if (CGRDate::IsEmpty(st))
             return -1;
@@ -451,14 +451,15 @@ void CADOListCtrl::BuildFilter()
         const int type = m_Columns.GetColFldType(column);
         CString value = raw;
         CString condition;
-        if (type == adDouble || type == adDate) {
+        const bool date = IsDateFieldType(type);
+        if (type == adDouble || date) {
             CString comparison("=");
             if (value.Left(1) == ">" || value.Left(1) == "<") {
                 comparison = value.Left(1);
                 value.TrimLeft(comparison.qt().at(0).unicode());
             }
-            CString typed = PrefixValue(value, type);
-            if (type == adDate && typed != CString("''")) {
+            CString typed = PrefixValue(value, date ? adDate : type);
+            if (date && typed != CString("''")) {
                 // The filter language writes dates between # signs.
                 const SYSTEMTIME st = CGRDate::CTOD(value);
                 typed.Format("#%04d-%02d-%02d#", st.wYear, st.wMonth, st.wDay);

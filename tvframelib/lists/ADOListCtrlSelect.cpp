@@ -110,7 +110,7 @@ void CADOListCtrl::GetCheckedRows()
             CString value;
             try {
                 const DataTypeEnum type = m_GenData.GetFieldType(field);
-                if (type == adDBTimeStamp) {
+                if (IsDateFieldType(type)) {
                     value = m_GenData.GetDateAnsiField(field);
                 } else {
                     value = m_GenData.GetStrField(field, 0);
@@ -184,53 +184,81 @@ FieldPtr CADOListCtrl::QueryField(const CString& field)
     }
 }
 
-bool CADOListCtrl::FieldAllowsNull(const CString& field)
-{
-    const FieldPtr f = QueryField(field);
-    return f && (f->GetAttributes() & (adFldIsNullable | adFldMayBeNull)) != 0;
-}
-
-int CADOListCtrl::FieldWholeType(int column)
-{
-    const FieldPtr f = QueryField(m_GenData.ExtractFieldName(m_Columns.GetColField(column)));
-    return f && IsWholeNumberType(f->GetType()) ? static_cast<int>(f->GetType()) : adEmpty;
-}
-
 _variant_t CADOListCtrl::CellValue(int row, int column, CString* expected)
 {
-    CString text = GetItemText(row, column);
+    return ColumnValue(column, GetItemText(row, column), expected);
+}
+
+_variant_t CADOListCtrl::ColumnValue(int column, CString text, CString* expected)
+{
     if (m_Columns.GetColType(column) == 1)
         text = m_Columns.ChangeFromLectical(column, m_Columns.GetIndexSavedOfCB(column), text);
-    const int type = m_Columns.GetColFldType(column);
-    if (IsNumberFieldType(type)) {
-        if (CString(text).Trim().IsEmpty()) {
-            const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
-            return FieldAllowsNull(field) ? _variant_t::Null() : NumberValue(CString("0"), CString(), type);
+    const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
+    const int columnType = m_Columns.GetColFldType(column);
+    int fieldType = adEmpty;
+    int precision = 0;
+    int scale = 0;
+    bool nullable = false;
+    try {
+        if (const FieldPtr f = field.IsEmpty() ? FieldPtr() : QueryField(field)) {
+            fieldType = f->GetType();
+            precision = f->GetPrecision();
+            scale = f->GetNumericScale();
+            nullable = (f->GetAttributes() & (adFldIsNullable | adFldMayBeNull)) != 0;
         }
-        CString picture = m_Columns.GetColPicture(column);
-        if (picture.IsEmpty())
-            picture = m_Columns.GetColMask(column);
-        // Read by the column's type; a whole-number field takes only a whole number of its own
-        // type's range as well, whatever number type the column was given.
-        for (const int readBy : {type, FieldWholeType(column)}) {
-            if (readBy == adEmpty || NumberValue(text, picture, readBy).vt != VT_EMPTY)
-                continue;
-            long long lo = 0;
-            long long hi = 0;
-            if (expected && tv::ado::IntegerRange(readBy, lo, hi) && NumberValue(text, picture, adBigInt).vt != VT_EMPTY)
-                expected->Format("a whole number from %lld to %lld", lo, hi);   // a whole number beyond the type
-            else if (expected)
-                *expected = IsWholeNumberType(readBy) ? CString("a whole number") : CString("a number");
-            return _variant_t();
-        }
-        return NumberValue(text, picture, type);
+    } catch (const _com_error&) {
+        fieldType = adEmpty;
     }
-    if (type == adDate || type == adDBDate || type == adDBTimeStamp) {
+    if (IsDateFieldType(columnType) || IsDateFieldType(fieldType)) {
         if (expected)
             *expected = CString("a date");
         return CGRDate::IsEmpty(text) ? _variant_t::Null() : TypedValue(text, adDate);
     }
-    return _variant_t(text);
+    if (!IsNumberFieldType(columnType) && !IsNumberFieldType(fieldType))
+        return _variant_t(text);
+    // written as the field holds it where the query names its type, else by the column's type
+    const int type = IsNumberFieldType(fieldType) ? fieldType : columnType;
+    if (CString(text).Trim().IsEmpty())
+        return nullable ? _variant_t::Null() : NumberValue(CString("0"), CString(), type);
+    CString picture = m_Columns.GetColPicture(column);
+    if (picture.IsEmpty())
+        picture = m_Columns.GetColMask(column);
+    // Read by the column's type and by the field's own: a whole number where either is a
+    // whole-number type, within that type's range.
+    for (const int readBy : {columnType, fieldType}) {
+        if (!IsNumberFieldType(readBy) || NumberValue(text, picture, readBy).vt != VT_EMPTY)
+            continue;
+        long long lo = 0;
+        long long hi = 0;
+        if (expected && tv::ado::IntegerRange(readBy, lo, hi) && NumberValue(text, picture, adBigInt).vt != VT_EMPTY)
+            expected->Format("a whole number from %lld to %lld", lo, hi);   // a whole number beyond the type
+        else if (expected)
+            *expected = IsWholeNumberType(readBy) ? CString("a whole number") : CString("a number");
+        return _variant_t();
+    }
+    _variant_t value = NumberValue(text, picture, type);
+    // A decimal field keeps `precision - scale` digits before its point: a number that needs
+    // more, once rounded to the field's scale, is refused here, never cut by the database.
+    if ((fieldType == adNumeric || fieldType == adDecimal) && precision > 0 && value.vt == VT_DECIMAL) {
+        const QString held = tv::ado::DecimalToText(tv::ado::DecimalRescaled(value.decVal, scale));
+        QString whole = held.section(u'.', 0, 0);
+        whole.remove(u'-');
+        if (whole == QStringLiteral("0"))
+            whole.clear();
+        if (whole.size() > precision - scale) {
+            if (expected)
+                expected->Format("a number of at most %d digits before the decimal point", precision - scale);
+            return _variant_t();
+        }
+    }
+    return value;
+}
+
+CString CADOListCtrl::CannotWriteText(int column, const CString& text, const CString& expected)
+{
+    CString message;
+    message.Format("The value \"%s\" of column %d (%s) cannot be written: it is not %s.", text, column, m_Columns.GetColTitle(column), expected);
+    return message;
 }
 
 bool CADOListCtrl::CellShows(int row, int column, const _variant_t& stored)
@@ -318,10 +346,7 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         if (value.vt == VT_EMPTY) {
             // Nothing is written: a number or date the column cannot read is never stored as
             // text, a whole number beyond its field's type never cut to it.
-            CString error;
-            error.Format("The value \"%s\" of column %d (%s) cannot be written: it is not %s.", GetItemText(row, i), i,
-                         m_Columns.GetColTitle(i), expected);
-            ReportFailure(error);
+            ReportFailure(CannotWriteText(i, GetItemText(row, i), expected));
             AfxMessageBox(m_strLastError, MB_OK | MB_ICONEXCLAMATION);
             return FALSE;
         }
@@ -369,13 +394,14 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         AfxMessageBox(m_strLastError, MB_OK);
         return FALSE;
     }
-    // The row now stands for what was written, so a second edit finds it by its new key; a
-    // decimal cell shows and keeps what the database keeps (the value at the field's scale).
+    // The row now stands for what was written, so a second edit finds it by its new key; each
+    // written cell shows what the database keeps, as a loaded row shows it (by the column's
+    // picture; a decimal at the field's scale).
     KeepCellValues(row);
     for (size_t k = 0; k < written.size(); ++k) {
-        _variant_t held;
-        if (ExactFieldValue(CString(names[static_cast<qsizetype>(k)]), values[k], held))
-            ShowCellValue(row, written[k], held);
+        _variant_t held = values[k];
+        ExactFieldValue(CString(names[static_cast<qsizetype>(k)]), values[k], held);
+        ShowCellValue(row, written[k], held);
     }
     m_bResortAfterSave = 1;
     return TRUE;

@@ -237,9 +237,11 @@ void CXListCtrl::AddKeyCondition(CString& where, std::vector<_variant_t>& params
         }
         condition.Format("%s = ?", field);
         params.emplace_back(number);
-    } else if (type == adDate) {
-        const _variant_t typed = TypedValue(value.Trim(), adDate);
-        if (typed.vt != VT_DATE) {
+    } else if (IsDateFieldType(type) || IsNumberFieldType(type)) {
+        // read as a write reads it (ColumnValue); an empty cell, or one that holds no value
+        // of the column, is NULL
+        const _variant_t typed = ColumnValue(column, value.Trim());
+        if (typed.IsNullOrEmpty()) {
             condition.Format("%s IS NULL", field);
         } else {
             condition.Format("%s = ?", field);
@@ -348,7 +350,17 @@ BOOL CXListCtrl::DataAction()
 
 BOOL CXListCtrl::SaveValues()
 {
+    // A cell that holds no value of its column is never written, in part or as text for the
+    // driver to read: the row is refused whole, with the list's message, and put back.
+    CString refusal;
+    if (UnreadableCell(refusal) >= 0) {
+        RefuseValue(refusal);
+        CancelEdit();
+        m_bEditing = 0;
+        return FALSE;
+    }
     m_bEditing = 1;
+    m_writtenColumns.clear();
     OpenData(m_dwMode == XLIST_MODE_CHANGE ? &m_lstOldValues : nullptr, FALSE);
     BOOL result = TRUE;
     const bool acted = DataAction();
@@ -372,7 +384,7 @@ BOOL CXListCtrl::SaveValues()
         if (acted && (m_dwMode == XLIST_MODE_NEW || m_dwMode == XLIST_MODE_CHANGE)) {
             KeepCellValues(m_nCurRow);
             if (m_bSelfSave)
-                ShowWrittenDecimals();
+                ShowWrittenValues();
         }
         if (m_bSelfSave)
             CloseRec();
@@ -389,16 +401,13 @@ BOOL CXListCtrl::SaveValues()
     return result;
 }
 
-void CXListCtrl::ShowWrittenDecimals()
+void CXListCtrl::ShowWrittenValues()
 {
     if (!m_GenDataEdit.m_rsCurrent.GetRecordset() || !m_GenDataEdit.m_rsCurrent.IsOpen() || m_GenDataEdit.IsRecSetEmpty())
         return;
-    for (int column = 0; column < m_nCurCol && column < m_Columns.GetCount(); ++column) {
+    for (const int column : m_writtenColumns) {
         const CString field = m_GenDataEdit.ExtractFieldName(m_Columns.GetColField(column));
-        if (field.IsEmpty() || !m_GenDataEdit.IsFieldExist(field))
-            continue;
-        const DataTypeEnum type = m_GenDataEdit.GetFieldType(field);
-        if (type == adNumeric || type == adDecimal || type == adCurrency)
+        if (!field.IsEmpty() && m_GenDataEdit.IsFieldExist(field))
             ShowCellValue(m_nCurRow, column, m_GenDataEdit.GetVarField(field));
     }
 }

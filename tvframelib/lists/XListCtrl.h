@@ -12,6 +12,13 @@
 //     field names come only from the column definitions. A row the list read (or wrote) is
 //     found by its stored values (CADOListCtrl::StoredRow), never by its texts, and a change
 //     writes only the cells that no longer show their stored value.
+//  1a. Every cell goes to the database as the value its column reads from it
+//     (CADOListCtrl::ColumnValue: a number by the picture or the user's locale, as its field's
+//     type; a date as a date, NULL when empty), never as a text for the driver to read. A text
+//     that is no value of its column is refused with the list's own message naming the value
+//     and the column (RefuseValue): when the cell is left (CtrlLostFocus), and again before a
+//     row is written, which then opens that cell again or puts the row back. After a write each
+//     written cell shows what the database holds, as a loaded row shows it.
 //  2. At most one editor exists; m_nEditorKind is -1 without one.
 //  3. A failed update, a refused save or a cancelled editor puts the row's old texts back (or
 //     removes the new row) and ends with WM_XLIST_EDITEND (1, mode).
@@ -177,10 +184,23 @@ public:
     int m_bEditorCancelling = 0;
 
 protected:
-    // After the row was written through m_GenDataEdit: each decimal, numeric or money cell of
-    // the saved columns shows the value its field now holds (kept at the field's scale, as the
-    // database keeps it), not the text that was typed.
-    void ShowWrittenDecimals();
+    // After the row was written through m_GenDataEdit: each cell SaveField wrote shows the
+    // value its field now holds, as a loaded row shows it (by the column's picture; a decimal
+    // at the field's scale), not the text that was typed.
+    void ShowWrittenValues();
+    // Whether SaveField writes the field of cell (row, column): not for a column without a
+    // field or with one in m_strSkipFields, nor for a cell of a changed row that still shows
+    // its stored value (of a row without stored values: its text when the change began).
+    BOOL WritesField(int row, int column);
+    // The first column a save of the current row would write (below m_nCurCol) whose cell
+    // holds no value of its column (CellValue); -1 when all do, or when the list does not
+    // write the row itself. `refusal` gets the list's message naming the value and the column.
+    int UnreadableCell(CString& refusal);
+    // Whether column `column` has an editor of its own that can open on it again.
+    BOOL CanEditAgain(int column) const;
+    // Shows the list's refusal of a value (a message box; leave questions are answered 0
+    // meanwhile) and tells the parent (m_strLastError, WM_ADOLIST_STATUSMSG).
+    void RefuseValue(const CString& refusal);
     // What the user does in the editor of the current cell: the value and the direction in
     // which the cell is left (1 forwards, 0 backwards); FALSE when the editor is cancelled (Esc).
     // Called again, with the editor's value, while the list refuses to let the cell go.
@@ -192,7 +212,9 @@ protected:
     void CalcStyle_Rect(int row, int column);
     void EditSubLabelMdi(int row, int column, DWORD key);
     void EndEditSubLabelMdi();
-    void EndEditMdi(BOOL save);
+    // Saves the row (or, without `save`, cancels the edit) and ends the MDI edit; FALSE when a
+    // cell that holds no value of its column opened again instead (the edit goes on).
+    BOOL EndEditMdi(BOOL save);
     void EditCellMdi(int row, int column);
     // Enables or disables the form around the list while a cell is edited in the modeless
     // editor: the frame's enabled flag, the view's other controls, the header and a shared
@@ -257,4 +279,5 @@ protected:
 private:
     std::unique_ptr<CXListCellEditor> m_pCellEditor;
     std::vector<std::unique_ptr<CXListCellEditor>> m_retiredEditors;
+    std::vector<int> m_writtenColumns;   // the columns the last save wrote (SaveField)
 };

@@ -8,6 +8,8 @@
 #include "tvframelib/core/GRDate.h"
 #include "tvframelib/core/StringEx.h"
 
+#include "platform/mfc/MsgBox.h"
+
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDialog>
@@ -121,6 +123,16 @@ CWnd* CXListCtrl::EditSubLabel(int row, int column, WORD key)
         const int next = static_cast<int>(GetNextColumnEditable(m_nCurCol, m_bEditorForward ? 1 : -1));
         m_nCurCol = std::max(next, 0);
         if (m_nCurCol >= GetColumnCount()) {
+            // A cell that holds no value of its column (left through the parent, or changed by
+            // it) opens again on what it holds, after the list's message; SaveValues refuses
+            // the others.
+            CString refusal;
+            const int unreadable = UnreadableCell(refusal);
+            if (unreadable >= 0 && CanEditAgain(unreadable)) {
+                RefuseValue(refusal);
+                m_nCurCol = unreadable;
+                continue;
+            }
             SaveValues();
             break;
         }
@@ -169,7 +181,7 @@ CString CXListCtrl::StartValue(int kind) const
     CString value = GetItemText(m_nCurRow, m_nCurCol);
     const int type = m_Columns.GetColFldType(m_nCurCol);
     const bool number = type == adDouble;
-    if ((kind == XLIST_EDIT_TEXT && (number || type == adDate)) || ((kind == XLIST_EDIT_LOOKUP || kind == XLIST_EDIT_USERLOOKUP) && number))
+    if ((kind == XLIST_EDIT_TEXT && (number || IsDateFieldType(type))) || ((kind == XLIST_EDIT_LOOKUP || kind == XLIST_EDIT_USERLOOKUP) && number))
         value.Trim();
     if (m_dwMode == XLIST_MODE_NEW && value.IsEmpty()) {
         value = m_Columns.GetColDefValue(m_nCurCol);
@@ -238,7 +250,7 @@ void CXListCtrl::PrepareEditor(CXListCellEditor& editor, const CString& start, B
     if (textEditor) {
         const int type = m_Columns.GetColFldType(m_nCurCol);
         editor.m_bNumber = type == adDouble;
-        editor.m_bDate = type == adDate;
+        editor.m_bDate = IsDateFieldType(type);
     }
     editor.SetCtrlData(start);
 }
@@ -358,7 +370,7 @@ BOOL CXListCtrl::CtrlLostFocus(CWnd*, int forward)
     const BOOL key = m_Columns.GetColKey(column) || column == 0;
     CString value = GetCtrlData();
     const int type = m_Columns.GetColFldType(column);
-    if (type == adDate) {
+    if (IsDateFieldType(type)) {
         const CString trimmed = CString(value).Trim();
         if (trimmed.IsEmpty() || CGRDate::IsEmpty(trimmed)) {
             value = CString("  /  /    ");
@@ -373,6 +385,15 @@ BOOL CXListCtrl::CtrlLostFocus(CWnd*, int forward)
             value = CString("0");
             SetCtrlData(value);
         }
+    }
+    // A number is read by the one rule of every write (ColumnValue): a text that is no number
+    // of the column's type keeps the editor open, with the list's message naming it. A cell
+    // left as it shows its stored value is not written, whatever its text.
+    CString expected;
+    const bool untouched = value == GetItemText(m_nCurRow, column) && !WritesField(m_nCurRow, column);
+    if (!untouched && ColumnValue(column, value, &expected).vt == VT_EMPTY) {
+        RefuseValue(CannotWriteText(column, value, expected));
+        return FALSE;
     }
     if (!key || (m_dwMode != XLIST_MODE_NEW && m_dwMode != XLIST_MODE_CHANGE) || !IsLastKey(column))
         return TRUE;
@@ -424,52 +445,67 @@ LRESULT CXListCtrl::OnSaveFieldMsg(WPARAM wParam, LPARAM lParam)
 
 BOOL CXListCtrl::SaveField(int row, int column)
 {
-    CString value = GetItemText(row, column);
+    const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
+    if (!WritesField(row, column))
+        return TRUE;
+    // Every cell goes in as the value its column reads from it (CellValue): a number by the
+    // picture or the user's locale and as its field's type, a date as a date (NULL when
+    // empty), a choice as its stored code; never as the text for the driver to read.
+    CString expected;
+    const _variant_t value = CellValue(row, column, &expected);
+    if (value.vt == VT_EMPTY) {
+        ReportFailure(CannotWriteText(column, GetItemText(row, column), expected));
+        return FALSE;
+    }
+    m_GenDataEdit.SetVarField(field, value);
+    m_writtenColumns.push_back(column);
+    return TRUE;
+}
+
+BOOL CXListCtrl::WritesField(int row, int column)
+{
     const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
     if (field.IsEmpty() || NameListed(m_strSkipFields, field))
-        return TRUE;
+        return FALSE;
     // A cell of a changed row that still shows what was read keeps the stored value: its text
-    // may be cut or rounded by the column's picture, or empty for a NULL.
+    // may be cut or rounded by the column's picture, or empty for a NULL. Of a row the list
+    // did not read (added to the control by hand), a cell that kept its text is not written.
+    if (m_dwMode != XLIST_MODE_CHANGE)
+        return TRUE;
     std::vector<_variant_t> stored;
-    if (m_dwMode == XLIST_MODE_CHANGE && StoredRow(row, stored) && CellShows(row, column, stored[static_cast<size_t>(column)]))
-        return TRUE;
-    const CString mask = CString(m_Columns.GetColMask(column)).Trim();
-    const DataTypeEnum type = m_GenDataEdit.GetFieldType(field);
-    if (m_Columns.GetColType(column) == XLIST_EDIT_CHOICE)
-        value = m_Columns.ChangeFromLectical(column, m_Columns.GetIndexSavedOfCB(column), value);
-    if (m_Columns.GetColFldType(column) == adDate) {
-        // a date goes in as a date, never as its display text
-        const _variant_t date = TypedValue(CString(value).Trim(), adDate);
-        _variant_t null;
-        null.vt = VT_NULL;
-        m_GenDataEdit.SetVarField(field, date.vt == VT_DATE ? date : null);
-        return TRUE;
-    }
-    auto number = [&]() {
-        if (!mask.IsEmpty())
-            return CStringEx::UnTransform(value, mask, 1, 1);
-        // A cell left as the list showed it holds the number as loaded, with "." for the decimal
-        // point whatever the locale; only what the user typed is read by the locale's rules.
-        if (m_dwMode == XLIST_MODE_CHANGE && value == GetOldValue(column)) {
-            bool ok = false;
-            const double loaded = value.qt().trimmed().toDouble(&ok);
-            if (ok)
-                return loaded;
+    if (StoredRow(row, stored))
+        return !CellShows(row, column, stored[static_cast<size_t>(column)]);
+    return GetItemText(row, column) != GetOldValue(column);
+}
+
+int CXListCtrl::UnreadableCell(CString& refusal)
+{
+    if (!m_bSelfSave || (m_dwMode != XLIST_MODE_NEW && m_dwMode != XLIST_MODE_CHANGE))
+        return -1;
+    for (int column = 0; column < std::min(m_nCurCol, m_Columns.GetCount()); ++column) {
+        if (!WritesField(m_nCurRow, column))
+            continue;
+        CString expected;
+        if (CellValue(m_nCurRow, column, &expected).vt == VT_EMPTY) {
+            refusal = CannotWriteText(column, GetItemText(m_nCurRow, column), expected);
+            return column;
         }
-        const _variant_t typed = TypedValue(value, adDouble);
-        return typed.vt == VT_R8 ? typed.dblVal : 0.0;
-    };
-    switch (type) {
-    case adDouble:
-    case adSingle:
-    case adDecimal:
-    case adNumeric:
-    case adCurrency:
-        m_GenDataEdit.SetDblField(field, number(), 8);
-        break;
-    default:
-        m_GenDataEdit.SetStrField(field, value);
-        break;
     }
-    return TRUE;
+    return -1;
+}
+
+BOOL CXListCtrl::CanEditAgain(int column) const
+{
+    const int kind = m_Columns.GetColType(column);
+    return m_Columns.GetColEditable(column) &&
+           (kind == XLIST_EDIT_TEXT || kind == XLIST_EDIT_CHOICE || kind == XLIST_EDIT_LOOKUP || kind == XLIST_EDIT_USERLOOKUP);
+}
+
+void CXListCtrl::RefuseValue(const CString& refusal)
+{
+    ReportFailure(refusal);
+    MessageBeep(MB_ICONWARNING);
+    m_bMsgInProgress = 1;
+    MessageBox(refusal.GetString(), nullptr, MB_OK | MB_ICONEXCLAMATION);
+    m_bMsgInProgress = 0;
 }

@@ -209,7 +209,8 @@ void CXListCtrl::EndEditSubLabelMdi()
         // key values are what the save looks the record up by.
         const int column = m_nCurCol;
         m_nCurCol = GetColumnCount();
-        EndEditMdi(TRUE);
+        if (!EndEditMdi(TRUE))
+            return;
         if (GetItemCount() > 0)
             EditCellMdi(std::min(target, GetItemCount() - 1), column);
         return;
@@ -220,11 +221,24 @@ void CXListCtrl::EndEditSubLabelMdi()
     }
 }
 
-void CXListCtrl::EndEditMdi(BOOL save)
+BOOL CXListCtrl::EndEditMdi(BOOL save)
 {
     if (save) {
         const int keep = m_nCurCol;
         m_nCurCol = std::min(m_nCurCol + 1, GetColumnCount());
+        // The modeless text editor asks the list's parent, not the list, whether its cell may
+        // be left: a cell that holds no value of its column opens again here, after the
+        // list's message, on what it holds.
+        CString refusal;
+        const int unreadable = UnreadableCell(refusal);
+        if (unreadable >= 0 && CanEditAgain(unreadable)) {
+            RefuseValue(refusal);
+            m_bMdiEnded = 0;
+            m_bMdiAccepted = 0;
+            m_nMdiMove = XLIST_MOVE_NEXT;
+            EditSubLabelMdi(m_nCurRow, unreadable, GLL_KEY_EDIT);
+            return FALSE;
+        }
         SaveValues();
         m_nCurCol = keep;
     } else {
@@ -236,6 +250,7 @@ void CXListCtrl::EndEditMdi(BOOL save)
     m_bMdiEnded = 0;
     m_bMdiAccepted = 0;
     m_strMdiValue.Empty();
+    return TRUE;
 }
 
 // ---- clicks -------------------------------------------------------------------------------------------

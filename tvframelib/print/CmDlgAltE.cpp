@@ -9,6 +9,8 @@
 #include "tvframelib/print/PrintResource.h"
 #include "tvframelib/print/TextPrnManager.h"
 
+#include <QtCore/QDir>
+
 namespace {
 
 tv::print::PrinterChoice& PrinterChoiceSlot()
@@ -270,7 +272,11 @@ BOOL CCmDlgAltE::CreateTmp()
         AfxMessageBox(Msg(16, "Σελίδα Εώς είναι μικρότερη Από"), MB_OK);
         return FALSE;
     }
+    // TempFile leaves the current folder in the application's; a file named as the printer
+    // is written in the folder the user was in, as on the whole file's road.
+    const QString current = QDir::currentPath();
     m_strTmpFileName = m_GenData.TempFile();
+    QDir::setCurrent(current);
     // TempFile has created the file: it goes on every way out.
     const auto dropTemporary = [this] {
         if (!m_strTmpFileName.IsEmpty())

@@ -9,6 +9,7 @@
 #include "platform/mfc/MsgBox.h"
 #include "platform/mfc/WinApp.h"
 #include "platform/office/WorkbookFiles.h"
+#include "platform/win32/Error.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tvframelib/controls/CatalogueText.h"
@@ -25,6 +26,7 @@
 #include "tvframelib/print/LPTStatus.h"
 #include "tvframelib/print/TextPagePrinter.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
@@ -104,6 +106,33 @@ CString UnmappedPortText(const QString& port)
     return text;
 }
 
+// Whether a target that is neither a port nor a queue of the print service is a name of
+// neither a folder nor an extension ("EPSON_LX"): a printer's name by its form, which no file
+// in whatever folder is current may stand in for.
+bool IsBarePrinterName(const CString& target)
+{
+    const QString name = target.qt().trimmed();
+    return !name.isEmpty() && !name.contains(u'\\') && !name.contains(u'/') && !name.contains(u':') && !name.contains(u'.');
+}
+
+// The refusal of a printer's name that no queue of the print service answers to, and why the
+// service may not know it.
+CString UnknownPrinterText(const CString& name)
+{
+    CString text;
+    text.Format(CString("Η εκτύπωση δεν ολοκληρώθηκε.\nΟ εκτυπωτής %s δεν υπάρχει στην υπηρεσία εκτυπώσεων."), name.GetString());
+    if (QString why; !PrintServiceAnswers(&why))
+        text += CString("\nΗ υπηρεσία εκτυπώσεων δεν απαντά (") + CString(why) + CString(").");
+    return text;
+}
+
+CString PortNotReadyText(const CString& port)
+{
+    CString text;
+    text.Format(CString("Η εκτύπωση δεν ολοκληρώθηκε.\nΗ θύρα %s δεν είναι έτοιμη."), port.GetString());
+    return text;
+}
+
 // One copy to a port or printer path; FALSE with the text that tells why, and `notReady` set
 // for a parallel port that reports itself not ready.
 BOOL CopyOnce(const CString& port, const CString& file, BOOL lastCopy, CString& failure, bool& notReady)
@@ -111,13 +140,18 @@ BOOL CopyOnce(const CString& port, const CString& file, BOOL lastCopy, CString& 
     failure.Empty();
     notReady = !IsPortReady(port);
     if (notReady) {
-        failure.Format(CString("Η εκτύπωση δεν ολοκληρώθηκε.\nΗ θύρα %s δεν είναι έτοιμη."), port.GetString());
+        failure = PortNotReadyText(port);
         return FALSE;
     }
     bool unmapped = false;
     const QString queue = PrintServiceQueue(port, unmapped);
+    const QString portName = tv::PortName(port.qt().trimmed());
     if (unmapped) {
-        failure = UnmappedPortText(tv::PortName(port.qt()));
+        failure = UnmappedPortText(portName);
+        return FALSE;
+    }
+    if (queue.isEmpty() && portName.isEmpty() && IsBarePrinterName(port)) {
+        failure = UnknownPrinterText(port);
         return FALSE;
     }
     // The print file is read first: one that cannot be read is no fault of the printer.
@@ -129,9 +163,10 @@ BOOL CopyOnce(const CString& port, const CString& file, BOOL lastCopy, CString& 
     CGenData data;
     if (queue.isEmpty()) {
         if (!data.FCopy(port, file, FALSE)) {
-            const QString portName = tv::PortName(port.qt().trimmed());
             if (portName.isEmpty())
                 failure.Format(CString("Το αρχείο %s δεν μπορεί να δημιουργηθεί."), port.GetString());
+            else if (GetLastError() == ERROR_NOT_READY)
+                failure = PortNotReadyText(CString(portName));
             else
                 failure.Format(CString("Η εκτύπωση δεν ολοκληρώθηκε.\nΗ θύρα %s (%s) δεν μπορεί να γραφτεί."), CString(portName).GetString(),
                                CString(tv::PortTarget(portName)).GetString());
@@ -236,6 +271,9 @@ struct CTextPrnManager::Target {
     CString xnfName;
     CString port;
     bool temporary = false;  // fileName is a file TempFile created
+    // The caller's current folder, which TempFile leaves for the application's: a file named
+    // as the printer is written in the folder the caller was in.
+    QString callerFolder = QDir::currentPath();
     BOOL oem = TRUE;
     int lines = 0;
     int copies = 1;
@@ -301,7 +339,9 @@ int CTextPrnManager::PrintOut(CPrint2Txt* report, UINT /*reserved*/, BOOL intera
             DeleteFile(target.fileName);
         return release(FALSE);
     };
-    if (!PrepareTarget(report, target, interactive, askCopies, useReportFile, printerCode, port))
+    const BOOL prepared = PrepareTarget(report, target, interactive, askCopies, useReportFile, printerCode, port);
+    QDir::setCurrent(target.callerFolder);
+    if (!prepared)
         return abandon();
     if (target.fileName.IsEmpty() || target.lines <= 0)
         return abandon();
@@ -489,6 +529,7 @@ BOOL CTextPrnManager::Deliver(CPrint2Txt* report, Target& target, BOOL interacti
     case ID_PRINTOUT_DOTMATRIX: {
         // A copy the port refuses ends the print-out (one message, not one a copy).
         BOOL printed = TRUE;
+        QDir::setCurrent(target.callerFolder);
         for (int copy = 1; printed && copy <= target.copies; ++copy) {
             const BOOL last = copy == target.copies;
             printed = printing.printText ? printing.printText(target.port, target.fileName, last)

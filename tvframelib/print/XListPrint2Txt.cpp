@@ -322,7 +322,7 @@ CString CXListPrint2Txt::CellText(int c)
         return CString(buffer.data());
     }
 
-    const bool date = type == adDBTimeStamp;
+    const bool date = CADOListCtrl::IsDateFieldType(type);
     if (null) {
         text.Empty();
         if (CADOListCtrl::IsNumberType(type)) {

@@ -136,12 +136,17 @@ TEST(AdoBridge, RewritesPerBackend)
         const char* pg;
     } cases[] = {
         {"SELECT * FROM [dbo].[ETEREIES] WITH (NOLOCK)", "SELECT * FROM ETEREIES  ", "SELECT * FROM dbo.ETEREIES  "},
-        {"SELECT TOP 5 A FROM dbo.T ORDER BY A;", "SELECT A FROM T ORDER BY A LIMIT 5;", "SELECT A FROM dbo.T ORDER BY A LIMIT 5;"},
+        {"SELECT TOP 5 A FROM dbo.T ORDER BY A;", "SELECT A FROM T ORDER BY A LIMIT 5;", "SELECT A FROM dbo.T ORDER BY A NULLS FIRST LIMIT 5;"},
+        {"SELECT A FROM T ORDER BY A DESC, (SELECT MAX(B) FROM U ORDER BY C LIMIT 1) ASC, 2",
+         "SELECT A FROM T ORDER BY A DESC, ((SELECT MAX(B) FROM U ORDER BY C LIMIT 1)) COLLATE TVCI ASC, 2",
+         "SELECT A FROM T ORDER BY A DESC NULLS LAST, (SELECT MAX(B) FROM U ORDER BY C NULLS FIRST LIMIT 1) ASC NULLS FIRST, 2 NULLS FIRST"},
         {"SELECT ISNULL(A, 'dbo.x') FROM T WHERE B = 'WITH (NOLOCK)'", "SELECT COALESCE(A, 'dbo.x') FROM T WHERE B = 'WITH (NOLOCK)'",
          "SELECT COALESCE(A, 'dbo.x') FROM T WHERE B = 'WITH (NOLOCK)'"},
         {"SELECT [My Col] FROM T", "SELECT [My Col] FROM T", "SELECT \"my col\" FROM T"},
         {"SELECT A FROM T WHERE N LIKE 'α%'", "SELECT A FROM T WHERE N LIKE 'α%'",
-         "SELECT A FROM T WHERE upper((N)::text COLLATE \"und-x-icu\") LIKE upper(('α%')::text COLLATE \"und-x-icu\")"},
+         "SELECT A FROM T WHERE upper((N)::text COLLATE \"und-x-icu\") LIKE upper(('α%')::text COLLATE \"und-x-icu\") ESCAPE ''"},
+        {"SELECT UPPER(N), lower(N + 'x') FROM T", "SELECT UPPER(N), lower(N || 'x') FROM T",
+         "SELECT upper((N)::text COLLATE dbo.tv_case), lower((N || 'x')::text COLLATE dbo.tv_case) FROM T"},
         {"SELECT @@TRANCOUNT, @@SPID", "SELECT 1, 57", "SELECT 1, 57"},
         {"INSERT INTO #W VALUES (1) -- dbo.x", "INSERT INTO \"#w\" VALUES (1) -- dbo.x", "INSERT INTO \"#w\" VALUES (1) -- dbo.x"},
     };
@@ -175,6 +180,12 @@ TEST(AdoCollation, CaseInsensitiveGreekAndLatin)
     EXPECT_EQ(0, tv::ado::CompareTextCI(QStringLiteral("Abc  "), QStringLiteral("aBC")));
     EXPECT_NE(0, tv::ado::CompareTextCI(QStringLiteral("οδος"), QStringLiteral("οδός")));  // accents count
     EXPECT_LT(tv::ado::CompareTextCI(QStringLiteral("zeta"), QStringLiteral("άλφα")), 0);
+    // order by base letter first (Ά with Α), then accents; trailing blanks never count
+    EXPECT_LT(tv::ado::CompareTextCI(QStringLiteral("Αγγελική"), QStringLiteral("Άννα")), 0);
+    EXPECT_LT(tv::ado::CompareTextCI(QStringLiteral("Άννα  "), QStringLiteral("Βασίλης")), 0);
+    EXPECT_LT(tv::ado::CompareTextCI(QStringLiteral("ΑΡΗΣ"), QStringLiteral("άρης ")), 0);
+    EXPECT_GT(tv::ado::CompareTextCI(QStringLiteral("Όλγα"), QStringLiteral("Ξένια")), 0);
+    EXPECT_EQ(0, tv::ado::CompareTextCI(QStringLiteral("Ώρα "), QStringLiteral("ΏΡΑ")));
     const struct {
         const char* text;
         const char* pattern;

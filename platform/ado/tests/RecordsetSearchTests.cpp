@@ -1,8 +1,11 @@
 // The client cursor's Filter and Find on rows read from each back-end.
 #include "platform/ado/Ado.h"
+#include "platform/mfc/Collation.h"
 #include "tests/support/AdoTestDb.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -69,6 +72,58 @@ TEST_P(AdoRecordsetSearch, FindMovesForwardAndBackwardOrStopsAtTheEnds)
     } catch (const _com_error& e) {
         EXPECT_EQ(AdoHr::InvalidArgument, e.Error());
     }
+}
+
+// The database's ORDER BY, the recordset's own Sort, Filter and Find, and the sort keys of the
+// lists order texts by one comparison: base letters first (Ά with Α), accents breaking ties,
+// case ignored, Latin before Greek, as SQL Server's Greek collation does.
+TEST_P(AdoRecordsetSearch, DatabaseRecordsetAndListsOrderTextsAlike)
+{
+    const QStringList expected = {QStringLiteral("alpha"), QStringLiteral("Zeta"), QStringLiteral("Αγγελική"), QStringLiteral("Άννα"),
+                                  QStringLiteral("αρης"), QStringLiteral("Άρης"), QStringLiteral("Βασίλης"), QStringLiteral("Ήρα"),
+                                  QStringLiteral("ΌΛΓΑ"), QStringLiteral("Ώρα")};
+    Exec("CREATE TABLE NAMES (ID int NOT NULL PRIMARY KEY, N nvarchar(20) NULL)");
+    const int insertOrder[] = {9, 3, 7, 0, 5, 8, 1, 4, 6, 2};
+    for (int i : insertOrder)
+        Exec(QStringLiteral("INSERT INTO NAMES (ID, N) VALUES (%1, N'%2')").arg(i + 1).arg(expected[i]));
+    const auto names = [](const _RecordsetPtr& rs) {
+        QStringList out;
+        for (; !rs->GetEOF(); rs->MoveNext())
+            out << static_cast<_bstr_t>(rs->GetFields()->GetItem(_variant_t(_bstr_t("N")))->GetValue()).qt();
+        return out;
+    };
+    _RecordsetPtr byDatabase;
+    byDatabase.CreateInstance();
+    byDatabase->Open(_variant_t(_bstr_t("SELECT ID, N FROM NAMES ORDER BY N")), Connection(), adOpenStatic, adLockReadOnly, adCmdText);
+    EXPECT_EQ(expected, names(byDatabase));
+    _RecordsetPtr sorted;
+    sorted.CreateInstance();
+    sorted->PutCursorLocation(adUseClient);
+    sorted->Open(_variant_t(_bstr_t("SELECT ID, N FROM NAMES")), Connection(), adOpenStatic, adLockReadOnly, adCmdText);
+    sorted->PutSort(_bstr_t("N"));
+    EXPECT_EQ(expected, names(sorted));
+    sorted->PutSort(_bstr_t("N DESC"));
+    QStringList reversed = expected;
+    std::reverse(reversed.begin(), reversed.end());
+    EXPECT_EQ(reversed, names(sorted));
+    sorted->PutSort(_bstr_t(""));
+    sorted->PutFilter(_bstr_t("N < 'Β' AND N >= 'α'"));
+    EXPECT_EQ(4, sorted->GetRecordCount());
+    sorted->PutFilter(_bstr_t(""));
+    sorted->MoveFirst();
+    sorted->Find(_bstr_t("N > 'Ω'"));
+    ASSERT_FALSE(sorted->GetEOF());
+    EXPECT_EQ(QStringLiteral("Ώρα"), static_cast<_bstr_t>(sorted->GetFields()->GetItem(_variant_t(_bstr_t("N")))->GetValue()).qt());
+    // the lists' sort keys
+    QStringList byKeys = expected;
+    std::sort(byKeys.begin(), byKeys.end(), [](const QString& a, const QString& b) {
+        QByteArray ka;
+        QByteArray kb;
+        tv::AppendNoCaseSortKey(a, ka);
+        tv::AppendNoCaseSortKey(b, kb);
+        return tv::CompareSortKeys(ka, kb) < 0;
+    });
+    EXPECT_EQ(expected, byKeys);
 }
 
 TV_INSTANTIATE_BACKENDS(AdoRecordsetSearch);

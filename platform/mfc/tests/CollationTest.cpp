@@ -5,6 +5,10 @@
 #include <QtCore/QCollator>
 #include <QtCore/QLocale>
 #include <gtest/gtest.h>
+#include <unicode/ucol.h>
+
+#include <random>
+#include <string>
 
 TEST(Collation, KeysOrderTextsAsCollateNoCase)
 {
@@ -54,4 +58,77 @@ TEST(Collation, KeysAppendAfterWhatTheBufferHolds)
     QByteArray longAlone;
     tv::AppendNoCaseSortKey(longText, longAlone);
     EXPECT_EQ(QByteArrayView(buffer).sliced(4, first), QByteArrayView(longAlone));
+}
+
+namespace {
+
+// ICU's root collation at secondary strength (case ignored, accents kept), normalisation on,
+// punctuation not ignored: the order SQL Server's Greek case-insensitive, accent-sensitive
+// collation gives Greek and Latin letters, opened here on its own as the reference.
+class ReferenceCollator {
+public:
+    ReferenceCollator()
+    {
+        UErrorCode status = U_ZERO_ERROR;
+        m_collator = ucol_open("", &status);
+        ucol_setAttribute(m_collator, UCOL_NORMALIZATION_MODE, UCOL_ON, &status);
+        ucol_setStrength(m_collator, UCOL_SECONDARY);
+        EXPECT_TRUE(U_SUCCESS(status));
+    }
+    ~ReferenceCollator() { ucol_close(m_collator); }
+    int Compare(const QString& a, const QString& b) const
+    {
+        const UCollationResult r = ucol_strcoll(m_collator, reinterpret_cast<const UChar*>(a.utf16()), static_cast<int32_t>(a.size()),
+                                                reinterpret_cast<const UChar*>(b.utf16()), static_cast<int32_t>(b.size()));
+        return r == UCOL_LESS ? -1 : (r == UCOL_GREATER ? 1 : 0);
+    }
+
+private:
+    UCollator* m_collator = nullptr;
+};
+
+} // namespace
+
+TEST(Collation, LinguisticOrderIsTheCollatorsAndTheKeys)
+{
+    // names that begin with an accented capital sort with their base letter; accents break
+    // ties, case never does; Latin before Greek
+    const std::vector<const char16_t*> ordered = {u"alpha", u"Zeta", u"Αγγελική", u"Άννα", u"Αρης", u"ΆΡΗΣ", u"Βασίλης", u"Έλενα", u"Ηλίας",
+                                                  u"Ήρα", u"Όλγα", u"Σοφία", u"Ώρα"};
+    for (size_t i = 0; i + 1 < ordered.size(); ++i)
+        EXPECT_LT(tv::CompareLinguistic(QString::fromUtf16(ordered[i]), QString::fromUtf16(ordered[i + 1])), 0)
+            << QString::fromUtf16(ordered[i]).toStdString() << " | " << QString::fromUtf16(ordered[i + 1]).toStdString();
+    EXPECT_EQ(0, tv::CompareLinguistic(u"ΆΛΦΑ ΣΟΦΌΣ", u"άλφα σοφός"));
+    EXPECT_EQ(0, tv::CompareLinguistic(u"", u""));
+
+    // seeded random texts of the characters the table serves, mixed with ones the collator
+    // itself must decide (Latin accents, polytonic Greek, combining marks, controls, a
+    // surrogate pair): the table's order is the collator's, and the keys' order is the same
+    const std::u16string alphabet = u"aAbBzZ09 -',.!~_αάΑΆεέΕΈιίϊΐΙΊΪοόΟΌσςΣυύϋΰωώΩΏβΒλΛ"
+                                    u"éÉßøŁ\u0301\u0308\u1F71\u1FB6\t\u00A0€\U0001D400";
+    const ReferenceCollator reference;
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<size_t> pick(0, alphabet.size() - 1);
+    std::uniform_int_distribution<int> length(0, 6);
+    std::uniform_int_distribution<int> share(0, 3);
+    for (int round = 0; round < 20000; ++round) {
+        QString a;
+        QString b;
+        const int n = length(random);
+        for (int i = 0; i < n; ++i)
+            a += QChar(alphabet[pick(random)]);
+        // the second text often shares a beginning with the first
+        b = a.left(share(random) == 0 ? 0 : static_cast<int>(random() % (a.size() + 1)));
+        const int m = length(random);
+        for (int i = 0; i < m; ++i)
+            b += QChar(alphabet[pick(random)]);
+        // a lone half of a surrogate pair stays in: both sides must still agree
+        const int expected = reference.Compare(a, b);
+        ASSERT_EQ(expected, tv::CompareLinguistic(a, b)) << a.toStdString() << " | " << b.toStdString();
+        QByteArray ka;
+        QByteArray kb;
+        tv::AppendNoCaseSortKey(a, ka);
+        tv::AppendNoCaseSortKey(b, kb);
+        ASSERT_EQ(expected, tv::CompareSortKeys(ka, kb)) << a.toStdString() << " | " << b.toStdString();
+    }
 }

@@ -3,12 +3,19 @@
 #include "platform/mfc/FileFind.h"
 #include "platform/mfc/StdioFile.h"
 #include "platform/win32/Error.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTimer>
 #include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -244,6 +251,68 @@ TEST_F(FileTest, PortsAndNul)
     ASSERT_TRUE(nul.Open(u"NUL", CFile::modeWrite));
     nul.Write("discarded", 9);
     nul.Close();
+}
+
+TEST_F(FileTest, APortThatNeverTakesTheDataGivesUpWhileTheThreadKeepsAnswering)
+{
+    // LPT2 is a FIFO: nobody reads it at first, then a reader that never reads, then one that
+    // reads everything, then none again.
+    const QString fifo = m_c + "/lpt2.fifo";
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    tv::SetPortTarget("LPT2", fifo);
+    tv::SetPortWait(300);
+    int timers = 0;
+    const auto open = [&] {
+        QTimer::singleShot(20, [&timers] { ++timers; });
+        return CreateFile(u"LPT2:", GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    };
+    EXPECT_EQ(INVALID_HANDLE_VALUE, open());
+    EXPECT_EQ(ERROR_NOT_READY, GetLastError());
+    EXPECT_EQ(1, timers) << "the thread's events go on while the port is waited for";
+
+    const int idle = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(idle, 0);
+    HANDLE port = open();
+    ASSERT_NE(INVALID_HANDLE_VALUE, port);
+    const QByteArray bytes(1 << 20, 'x');
+    DWORD done = 0;
+    EXPECT_FALSE(WriteFile(port, bytes.constData(), DWORD(bytes.size()), &done));
+    EXPECT_EQ(ERROR_NOT_READY, GetLastError());
+    EXPECT_GT(done, 0u) << "what the pipe took";
+    EXPECT_LT(done, DWORD(bytes.size()));
+    EXPECT_EQ(2, timers);
+    CloseHandle(port);
+
+    // Drained by a reader, the port takes the whole megabyte.
+    const qsizetype expected = qsizetype(done) + bytes.size();
+    QByteArray read;
+    std::thread reader([&read, idle, expected] {
+        char buffer[65536];
+        for (ssize_t n; (n = ::read(idle, buffer, sizeof buffer)) != 0;) {
+            if (n > 0)
+                read.append(buffer, n);
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (read.size() >= expected)
+                break;
+        }
+    });
+    port = open();
+    ASSERT_NE(INVALID_HANDLE_VALUE, port);
+    EXPECT_TRUE(WriteFile(port, bytes.constData(), DWORD(bytes.size()), &done));
+    EXPECT_EQ(DWORD(bytes.size()), done);
+    reader.join();
+    EXPECT_EQ(expected, read.size());
+
+    // A reader that went away is a broken pipe, not a signal that ends the program.
+    ::close(idle);
+    EXPECT_FALSE(WriteFile(port, "x", 1, &done));
+    EXPECT_EQ(ERROR_BROKEN_PIPE, GetLastError());
+    CloseHandle(port);
+    tv::SetPortWait(0);
+    tv::SetPortTarget("LPT2", QString());
+    struct stat st {};
+    EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode)) << "the FIFO stays a FIFO";
 }
 
 } // namespace

@@ -7,13 +7,16 @@
 #include "platform/office/WorkbookFormula.h"
 #include "platform/office/tests/ExcelTestSupport.h"
 #include "platform/win32/Locale.h"
+#include "platform/win32/OleDateTime.h"
 #include "platform/win32/Path.h"
 #include "tests/support/TempDrives.h"
 
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -414,5 +417,270 @@ TEST(ExcelNumberFormat, ValuesShowAsTheirFormatSays)
     EXPECT_EQ(tv::office::RoundDecimal(0.0004, 3), 0.0);
     EXPECT_EQ(tv::office::RoundDecimal(999.96, 1), 1000.0);
 }
+
+
+namespace edges {
+
+using tv::office::ExcelSheet;
+using tv::office::ExcelWorkbook;
+
+// The cells the formulas below read: A1 empty, B1 5, C1 "x", D1 =1=1 (TRUE), E1 the text "7",
+// F1 3 and F2 4; each formula goes in column A from row 3 on.
+ExcelWorkbook EdgeBook(const std::vector<const char*>& formulas)
+{
+    ExcelWorkbook book;
+    const auto sheet = std::make_shared<ExcelSheet>(QStringLiteral("Φύλλο1"));
+    book.sheets.push_back(sheet);
+    sheet->Cell(1, 2).value = _variant_t(5.0);
+    sheet->Cell(1, 3).value = _variant_t("x");
+    sheet->Cell(1, 4).formula = QStringLiteral("=1=1");
+    sheet->Cell(1, 5).value = _variant_t("7");
+    sheet->Cell(1, 6).value = _variant_t(3.0);
+    sheet->Cell(2, 6).value = _variant_t(4.0);
+    int row = 3;
+    for (const char* formula : formulas)
+        sheet->Cell(row++, 1).formula = QString::fromUtf8(formula);
+    return book;
+}
+
+// The result of the formula in row `row` as a General cell shows it in `profile`, worked out
+// with that profile as the user's locale.
+QString ShownResult(const ExcelWorkbook& book, int row, const tv::LocaleProfile& profile)
+{
+    const tv::ScopedUserLocale locale(profile);
+    tv::office::FormulaResults results(book);
+    return tv::office::ShowValue(results.Value(*book.sheets.front(), row, 1), QString(), profile);
+}
+
+// The first field of a line of comma-separated text, without its quotes.
+QString FirstField(const QString& line)
+{
+    if (!line.startsWith(u'"'))
+        return line.section(u',', 0, 0);
+    QString field;
+    for (qsizetype i = 1; i < line.size(); ++i) {
+        if (line[i] == u'"' && (i + 1 >= line.size() || line[i + 1] != u'"'))
+            break;
+        if (line[i] == u'"')
+            ++i;
+        field += line[i];
+    }
+    return field;
+}
+
+struct EdgeCase {
+    const char* formula;
+    const char* us;      // shown in English (United States); null: not asked in that locale
+    const char* greek;   // shown in Greek
+};
+
+// Cases where LibreOffice computes as Excel does, with its conversion of texts to numbers set
+// to the locale's own forms (as Excel reads a text).
+const EdgeCase kComparedCases[] = {
+    // A reference that IF returns stays a reference: the functions take only its numbers.
+    {"=MIN(IF(1=1,A1),B1)", "5", "5"},
+    {"=AVERAGE(IF(1=1,A1),B1)", "5", "5"},
+    {"=COUNT(IF(1=1,A1))", "0", "0"},
+    {"=MAX(IF(1=1,C1))", "0", "0"},
+    {"=SUM(IF(1=1,C1))", "0", "0"},
+    {"=SUM(IF(1=1,E1))", "0", "0"},                 // a number's text in a cell is no number to SUM
+    {"=SUM(IF(1=1,IF(1=1,E1)),B1)", "5", "5"},
+    {"=SUM(IF(1=0,1,F1:F2))", "7", "7"},            // a range through IF
+    {"=COUNT(IF(1=1,A1),IF(1=0,1,B1))", "1", "1"},
+    {"=COUNT(IF(1=1,C1,1))", "0", "0"},
+    {"=ROUND(IF(1=1,E1),0)", "7", "7"},             // where one value is wanted, the cell's value
+    {"=IF(1=1,B1)*2", "10", "10"},
+    // An addition or subtraction that is the formula's last operation and is zero but for the
+    // binary error of its operands gives 0.
+    {"=0.1+0.2-0.3", "0", "0"},
+    {"=1-0.9-0.1", "0", "0"},
+    {"=0.3-0.1-0.2", "0", "0"},
+    {"=-0.45+0.43+0.02", "0", "0"},
+    {"=100000.1-100000", "0.100000000005821", "0,100000000005821"},
+    // Texts met by arithmetic, read as a text typed into a cell.
+    {"=\"inf\"+1", "#VALUE!", "#VALUE!"},
+    {"=\"nan\"+1", "#VALUE!", "#VALUE!"},
+    {"=\"Infinity\"+1", "#VALUE!", "#VALUE!"},
+    {"=\"0x10\"+1", "#VALUE!", "#VALUE!"},
+    {"=\"8+1\"+0", "#VALUE!", "#VALUE!"},
+    {"=\"\"+1", "#VALUE!", "#VALUE!"},
+    {"=\" \"+1", "#VALUE!", "#VALUE!"},
+    {"=\"--5\"+0", "#VALUE!", "#VALUE!"},
+    {"=\"1e\"+0", "#VALUE!", "#VALUE!"},
+    {"=\" 7 \"+0", "7", "7"},
+    {"=\"+5\"+0", "5", "5"},
+    {"=\"50%\"+0", "0.5", "0,5"},
+    {"=\"-50%\"+0", "-0.5", "-0,5"},
+    {"=\"50 %\"+0", "0.5", "0,5"},
+    {"=\"(100)\"+0", "-100", "-100"},
+    {"=\"1 1/2\"+0", "1.5", "1,5"},
+    {"=\"0 1/2\"+0", "0.5", "0,5"},
+    {"=\"12:00\"+0", "0.5", "0,5"},
+    {"=\"25:00\"*24", "25", "25"},
+    {"=\"2020-01-15\"+0", "43845", "43845"},
+    // the locale's separators, currency, date order and names
+    {"=\"1,000\"+0", "1000", "1"},
+    {"=\"1,000.5\"+0", "1000.5", nullptr},
+    {"=\"1.000\"+0", "1", "1000"},
+    {"=\"1.000,5\"+0", "#VALUE!", "1000,5"},
+    {"=\"12.345.678\"+0", nullptr, "12345678"},
+    {"=\"1,00\"+0", "#VALUE!", "1"},
+    {"=\"1,0000\"+0", "#VALUE!", nullptr},
+    {"=\"1.00\"+0", "1", "#VALUE!"},
+    {"=\"1.5\"+0", "1.5", "#VALUE!"},
+    {"=\"1.2345\"+0", nullptr, "#VALUE!"},
+    {"=\"1 000\"+0", "#VALUE!", "#VALUE!"},
+    {"=\"1e3\"+0", "1000", "1000"},
+    {"=\"1,5E3\"+0", "#VALUE!", "1500"},
+    {"=\".5\"+0", "0.5", nullptr},
+    {"=\"5.\"+0", "5", nullptr},
+    {"=\"$1,000\"+0", "1000", "#VALUE!"},
+    {"=\"($1,000)\"+0", "-1000", nullptr},
+    {"=\"-$5\"+0", "-5", nullptr},
+    {"=\"$-5\"+0", "-5", nullptr},
+    {"=\"5 €\"+0", "#VALUE!", "5"},
+    {"=\"€5\"+0", nullptr, "5"},
+    {"=\"-5 €\"+0", nullptr, "-5"},
+    {"=\"(1.000)\"+0", nullptr, "-1000"},
+    {"=\"1/1/2020\"+0", "43831", "43831"},
+    {"=\"1/2/2020\"+0", "43832", "43862"},
+    {"=\"15/1/2020\"+0", "#VALUE!", "43845"},
+    {"=\"1/15/2020\"+0", "43845", "#VALUE!"},
+    {"=\"13/13/2020\"+0", "#VALUE!", "#VALUE!"},
+    {"=\"3/4/5\"+0", "38415", "38445"},
+    {"=\"12:30:15\"+0", "0.521006944444444", "0,521006944444444"},
+    {"=\"1/1/2020 12:00\"+0", "43831.5", "43831,5"},
+    {"=\"Jan 5, 2020\"+0", "43835", nullptr},
+    {"=\"5-Jan-2020\"+0", "43835", nullptr},
+    {"=\"5 Jan 2020\"+0", nullptr, "#VALUE!"},
+    {"=\"5 Ιαν 2020\"+0", nullptr, "43835"},
+    {"=\"5-Ιαν-2020\"+0", nullptr, "43835"},
+    {"=\"12:00 PM\"+0", "0.5", nullptr},
+    {"=\"3 PM\"+0", "0.625", nullptr},
+    {"=\"12:00 μμ\"+0", nullptr, "0,5"},
+    {"=\"3 μμ\"+0", nullptr, "0,625"},
+};
+
+TEST(ExcelFormulaEdges, ResultsAreThoseLibreOfficeComputes)
+{
+    std::vector<const char*> formulas;
+    for (const EdgeCase& c : kComparedCases)
+        formulas.push_back(c.formula);
+    const ExcelWorkbook book = EdgeBook(formulas);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("edges.xlsx"));
+    QString error;
+    ASSERT_TRUE(book.SaveXlsx(path, error)) << error.toStdString();
+
+    std::map<QString, QStringList> rows;
+    ASSERT_TRUE(tv::test::ConvertedByLibreOffice(
+        path, {QStringLiteral("en-US"), QStringLiteral("el-GR")}, rows,
+        QStringLiteral(R"(<item oor:path="/org.openoffice.Office.Calc/Formula/Load"><prop oor:name="OOXMLRecalcMode" oor:op="fuse"><value>0</value></prop></item>
+<item oor:path="/org.openoffice.Office.Calc/Formula/Syntax"><prop oor:name="StringConversion" oor:op="fuse"><value>3</value></prop></item>
+)")));
+    const struct {
+        const char* locale;
+        tv::LocaleProfile profile;
+        const char* EdgeCase::*expected;
+    } locales[] = {{"en-US", tv::EnglishUsWindowsProfile(), &EdgeCase::us}, {"el-GR", tv::GreekWindowsProfile(), &EdgeCase::greek}};
+    for (const auto& locale : locales) {
+        const QStringList& lines = rows[QString::fromLatin1(locale.locale)];
+        int row = 3;
+        for (const EdgeCase& c : kComparedCases) {
+            const char* expected = c.*locale.expected;
+            const QString ours = ShownResult(book, row, locale.profile);
+            const QString theirs = FirstField(lines.value(row - 1));
+            ++row;
+            if (!expected)
+                continue;
+            EXPECT_EQ(theirs.toStdString(), expected) << c.formula << " in " << locale.locale;
+            EXPECT_EQ(ours.toStdString(), expected) << c.formula << " in " << locale.locale;
+        }
+    }
+}
+
+// Cases where LibreOffice parts from Excel, as Excel documents them.
+TEST(ExcelFormulaEdges, ResultsFollowExcelWhereLibreOfficeDiffers)
+{
+    const EdgeCase cases[] = {
+        // Only the formula's last operation is brought to 0; parentheses are an operation of
+        // their own (LibreOffice brings every addition and subtraction to 0).
+        {"=1*(0.5-0.4-0.1)", "-2.77555756156289E-17", "-2,77555756156289E-17"},
+        {"=(0.5-0.4-0.1)", "-2.77555756156289E-17", "-2,77555756156289E-17"},
+        {"=0=0.5-0.4-0.1", "FALSE", "FALSE"},
+        // Logical values in references are no numbers to SUM and COUNT (LibreOffice takes TRUE as 1).
+        {"=SUM(IF(1=1,D1))", "0", "0"},
+        {"=COUNT(IF(1=1,D1),D1)", "0", "0"},
+        // Beyond Excel's largest number a text is no number (LibreOffice reads the largest double).
+        {"=\"1e400\"+0", "#VALUE!", "#VALUE!"},
+        {"=\"TRUE\"+0", "#VALUE!", "#VALUE!"},
+        // Excel's 1900 date system: the days before 1 March 1900 and its 29 February 1900
+        // (LibreOffice counts them one day later).
+        {"=\"1/1/1900\"+0", "1", "1"},
+        {"=\"2/28/1900\"+0", "59", nullptr},
+        {"=\"28/2/1900\"+0", nullptr, "59"},
+        {"=\"29/2/1900\"+0", nullptr, "60"},
+        {"=\"1900-03-01\"+0", "61", "61"},
+        {"=\"31/12/1899\"+0", "#VALUE!", "#VALUE!"},
+    };
+    std::vector<const char*> formulas;
+    for (const EdgeCase& c : cases)
+        formulas.push_back(c.formula);
+    const ExcelWorkbook book = EdgeBook(formulas);
+    int row = 3;
+    for (const EdgeCase& c : cases) {
+        if (c.us)
+            EXPECT_EQ(ShownResult(book, row, tv::EnglishUsWindowsProfile()).toStdString(), c.us) << c.formula;
+        if (c.greek)
+            EXPECT_EQ(ShownResult(book, row, tv::GreekWindowsProfile()).toStdString(), c.greek) << c.formula;
+        ++row;
+    }
+}
+
+// A date before 1 March 1900 keeps its day on every road: shown through a date format, read by
+// a formula, saved as comma-separated text and in the workbook file (read back with
+// python3-openpyxl, which counts serials as Excel's 1900 date system does).
+TEST(ExcelFormulaEdges, DatesBeforeMarch1900KeepTheirDayOnEveryRoad)
+{
+    tv::test::TempDrives drives;
+    drives.MapDrive(u'C');
+    NewExcel xl;
+    const struct {
+        const char* cell;
+        int year, month, day;
+        const char* serial;
+        const char* iso;
+    } dates[] = {
+        {"A1", 1900, 1, 1, "1", "1900-01-01T00:00:00"},
+        {"A2", 1900, 2, 28, "59", "1900-02-28T00:00:00"},
+        {"A3", 1900, 3, 1, "61", "1900-03-01T00:00:00"},
+    };
+    for (const auto& d : dates) {
+        SYSTEMTIME st{};
+        st.wYear = static_cast<WORD>(d.year);
+        st.wMonth = static_cast<WORD>(d.month);
+        st.wDay = static_cast<WORD>(d.day);
+        DATE date = 0;
+        ASSERT_TRUE(SystemTimeToVariantTime(&st, &date));
+        Put(xl.Range(QString::fromLatin1(d.cell)), QStringLiteral("Value"), _variant_t(date, VT_DATE));
+        const QString row = QString::fromLatin1(d.cell).mid(1);
+        Put(xl.Range(QStringLiteral("B") + row), QStringLiteral("NumberFormat"), _variant_t("0"));
+        Put(xl.Range(QStringLiteral("B") + row), QStringLiteral("Formula"), _variant_t(QStringLiteral("=A") + row));
+    }
+    for (const auto& d : dates)
+        EXPECT_EQ(ValueOf(xl, QStringLiteral("B") + QString::fromLatin1(d.cell).mid(1)).toStdString(), d.serial) << d.cell;
+    xl.book.Call(QStringLiteral("SaveAs"), {_variant_t("C:\\Out\\early.xlsx")});
+    xl.book.Call(QStringLiteral("SaveAs"), {_variant_t("C:\\Out\\early.csv"), _variant_t(6L)});
+    QString text;
+    ASSERT_TRUE(tv::test::ReadWithIconv(tv::NativePath(QStringLiteral("C:\\Out\\early.csv")), text));
+    EXPECT_EQ(text.toStdString(), "01/01/1900,1\r\n28/02/1900,59\r\n01/03/1900,61\r\n");
+    QJsonObject file;
+    ASSERT_TRUE(tv::test::ReadWithOpenpyxl(tv::NativePath(QStringLiteral("C:\\Out\\early.xlsx")), file));
+    const QJsonObject sheet = file.value(QStringLiteral("Φύλλο1")).toObject();
+    for (const auto& d : dates)
+        EXPECT_EQ(sheet.value(QLatin1String(d.cell)).toObject().value(QStringLiteral("value")).toString().toStdString(), d.iso) << d.cell;
+}
+
+} // namespace edges
 
 } // namespace

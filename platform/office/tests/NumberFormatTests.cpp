@@ -55,6 +55,22 @@ const Case kCases[] = {
     {-25, nullptr, "[>=1000000]0.0,,\"M\";[>=1000]0.0,\"K\";0", "25", false},
     {-5, nullptr, "[>=0]0;0", "5", false},
     {-5, nullptr, "[<0]\"neg \"0;0", "neg 5", false},
+    // engineering notation: the exponent a multiple of the digit places before the point
+    {22543, nullptr, "##0.0E+0", "22.5E+3", false},
+    {0.09738, nullptr, "##0.0E+0", "97.4E-3", false},
+    {-1278.0856, nullptr, "##0.0E+0", "-1.3E+3", false},
+    {12345678, nullptr, "##0.0E+00", "12.3E+06", false},
+    {123.456, nullptr, "##0.0E+0", "123.5E+0", false},
+    {1e-10, nullptr, "##0.0E+0", "100.0E-12", false},
+    {999.96, nullptr, "##0.0E+0", "1.0E+3", false},
+    {0, nullptr, "##0.0E+0", "0.0E+0", false},
+    {0.001, nullptr, "##0E+0", "1E-3", false},
+    {22543, nullptr, "00.0E+0", "02.3E+4", false},
+    {-1278.0856, nullptr, "#0.0E+0", "-12.8E+2", false},
+    {0.001, nullptr, "#00.0E+0", "01.0E-3", false},
+    {12345678, nullptr, "###0.00E+0", "1234.57E+4", false},
+    {22543, nullptr, ".0E+0", ".2E+5", false},
+    {0.09738, nullptr, ".0E+0", ".1E+0", false},
     // fractions
     {1.5, nullptr, "# ?/?", "1 1/2", false},
     {0.25, nullptr, "?/?", "1/4", false},
@@ -145,6 +161,41 @@ TEST(NumberFormat, ShowsWhatLibreOfficeShows)
         }
         ++at;
     }
+}
+
+// Serials before 1 March 1900 as Excel's 1900 date system counts them: 1 is 1 January 1900, 60
+// the 29 February 1900 it counts though the day never was, 0 is January 0, and the days of the
+// week run on from the serials (WEEKDAY(1) is Sunday). LibreOffice counts them a day earlier, so
+// these cases follow Excel's documentation. A date value (an OLE date) shows its own day.
+TEST(NumberFormat, SerialsBeforeMarch1900FollowExcels1900DateSystem)
+{
+    const struct {
+        _variant_t value;
+        const char* format;
+        const char* shown;
+    } cases[] = {
+        {_variant_t(1.0), "dd/mm/yyyy", "01/01/1900"},
+        {_variant_t(31.0), "dd/mm/yyyy", "31/01/1900"},
+        {_variant_t(59.0), "dd/mm/yyyy", "28/02/1900"},
+        {_variant_t(60.0), "dd/mm/yyyy", "29/02/1900"},
+        {_variant_t(61.0), "dd/mm/yyyy", "01/03/1900"},
+        {_variant_t(0.0), "dd/mm/yyyy", "00/01/1900"},
+        {_variant_t(0.75), "dd/mm/yyyy hh:mm", "00/01/1900 18:00"},
+        {_variant_t(1.5), "d \"days\" hh:mm", "1 days 12:00"},
+        {_variant_t(0.5), "d \"days\" hh:mm", "0 days 12:00"},
+        {_variant_t(45.25), "d \"days\" hh:mm", "14 days 06:00"},
+        {_variant_t(1.0), "dddd d mmmm yyyy", "Sunday 1 January 1900"},
+        {_variant_t(60.0), "ddd d mmm yyyy", "Wed 29 Feb 1900"},
+        {_variant_t(61.0), "ddd d mmm yyyy", "Thu 1 Mar 1900"},
+        {_variant_t(2.0, VT_DATE), "dd/mm/yyyy", "01/01/1900"},    // OLE 2 is 1 January 1900, serial 1
+        {_variant_t(60.0, VT_DATE), "dd/mm/yyyy", "28/02/1900"},
+        {_variant_t(61.0, VT_DATE), "dd/mm/yyyy", "01/03/1900"},
+        {_variant_t(2.0, VT_DATE), "0", "1"},
+        {_variant_t(-1.0, VT_DATE), "dd/mm/yyyy", "########"},   // before the 1900 system
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(tv::office::ShowValue(c.value, QString::fromUtf8(c.format), tv::EnglishUsWindowsProfile()).toStdString(), c.shown)
+            << c.format << " " << static_cast<double>(c.value);
 }
 
 // Codes the renderer does not take, which LibreOffice reads its own way: the value shows as

@@ -162,4 +162,37 @@ TEST(XlsxReader, DamagedOrForeignFilesAreErrors)
     EXPECT_TRUE(error.contains(QStringLiteral("no sheet number 4")));
 }
 
+// A workbook opened again keeps its numbers as numbers and its texts as texts, also texts that
+// a number reader would take for an infinity or a non-number ("inf", "nan", "1e400").
+TEST(XlsxReader, LoadedWorkbookKeepsTextsThatLookLikeEndlessNumbers)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("texts.xlsx"));
+    lxw_workbook* file = workbook_new(QFile::encodeName(path).constData());
+    ASSERT_NE(file, nullptr);
+    lxw_worksheet* sheet = workbook_add_worksheet(file, nullptr);
+    const char* texts[] = {"inf", "nan", "Infinity", "-INF", "1e400"};
+    lxw_row_t row = 0;
+    for (const char* text : texts)
+        worksheet_write_string(sheet, row++, 0, text, nullptr);
+    worksheet_write_number(sheet, row, 0, 12.5, nullptr);
+    ASSERT_EQ(workbook_close(file), LXW_NO_ERROR);
+
+    tv::office::ExcelWorkbook book;
+    QString error;
+    ASSERT_TRUE(tv::office::ExcelWorkbook::LoadXlsx(path, book, error)) << error.toStdString();
+    ASSERT_EQ(1u, book.sheets.size());
+    int at = 1;
+    for (const char* text : texts) {
+        const tv::office::ExcelCell* cell = book.sheets[0]->Find(at++, 1);
+        ASSERT_NE(cell, nullptr) << text;
+        EXPECT_EQ(cell->value.vt, VT_BSTR) << text;
+        EXPECT_EQ(cell->value.BstrText().toStdString(), text);
+    }
+    const tv::office::ExcelCell* number = book.sheets[0]->Find(at, 1);
+    ASSERT_NE(number, nullptr);
+    EXPECT_EQ(number->value.vt, VT_R8);
+    EXPECT_EQ(number->value.dblVal, 12.5);
+}
+
 } // namespace

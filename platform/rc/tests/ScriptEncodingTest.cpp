@@ -36,6 +36,30 @@ struct Case {
     const char* error = nullptr;             // or the error
 };
 
+// Compiles the case's script as bad.rc (beside its header as strings.h) and checks its strings
+// or its error.
+void ExpectCase(const Case& c)
+{
+    QTemporaryDir dir;
+    const auto write = [&dir](const char* name, const QByteArray& bytes) {
+        QFile f(dir.filePath(QString::fromLatin1(name)));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    };
+    write("bad.rc", c.script);
+    if (!c.header.isEmpty())
+        write("strings.h", c.header);
+    QString error;
+    const auto module = tv::rc::ParseScript(dir.filePath(QStringLiteral("bad.rc")), {}, &error);
+    if (c.error) {
+        EXPECT_FALSE(module) << c.what;
+        EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.what;
+        return;
+    }
+    ASSERT_TRUE(module) << c.what << ": " << error.toStdString();
+    EXPECT_EQ(module->strings, c.strings) << c.what;
+}
+
 TEST(ScriptEncoding, ScriptsAreReadInTheirEncodingAndBadBytesAreRefused)
 {
     const QString greek = QStringLiteral("Καλημέρα");
@@ -83,32 +107,50 @@ TEST(ScriptEncoding, ScriptsAreReadInTheirEncodingAndBadBytesAreRefused)
          {}, {}, "bad.rc(3): not valid UTF-16BE: a surrogate without its pair (U+D834)"},
         {"UTF-16 without a mark", utf16(QStringLiteral("STRINGTABLE\n"), false).mid(2), {}, {},
          "bad.rc(1): a NUL byte (column 2) in UTF-8 text; a UTF-16 script needs a byte-order mark"},
+        {"UTF-16 carrying U+0000 in a string",
+         utf16(QStringLiteral("STRINGTABLE\r\nBEGIN\r\n  1 \"a") + QChar(0) + QStringLiteral("b\"\r\nEND\r\n"), false), {}, {},
+         "bad.rc(3): a NUL character (U+0000, column 7) in UTF-16LE text"},
+        {"UTF-32LE with its mark", QByteArray("\xFF\xFE\0\0S\0\0\0T\0\0\0", 12), {}, {},
+         "bad.rc(1): UTF-32LE text is not read; save the script as UTF-8 or UTF-16"},
+        {"UTF-32BE with its mark", QByteArray("\0\0\xFE\xFF\0\0\0S", 8), {}, {},
+         "bad.rc(1): UTF-32BE text is not read; save the script as UTF-8 or UTF-16"},
         {"an unknown code page", "#pragma code_page(1251)\n" + table + "END\n", {}, {},
          "bad.rc(1): unknown code page \"1251\" in #pragma code_page (the code pages read are 65001 (UTF-8), 1253, "
          "1252 and 737)"},
         {"a pragma of another form", "#pragma code_page 1253\n", {}, {},
          "bad.rc(1): expected #pragma code_page(N) or code_page(DEFAULT) but found \"#pragma code_page 1253\""},
     };
-    for (const Case& c : cases) {
-        QTemporaryDir dir;
-        const auto write = [&dir](const char* name, const QByteArray& bytes) {
-            QFile f(dir.filePath(QString::fromLatin1(name)));
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            f.write(bytes);
-        };
-        write("bad.rc", c.script);
-        if (!c.header.isEmpty())
-            write("strings.h", c.header);
-        QString error;
-        const auto module = tv::rc::ParseScript(dir.filePath(QStringLiteral("bad.rc")), {}, &error);
-        if (c.error) {
-            EXPECT_FALSE(module) << c.what;
-            EXPECT_EQ(error, QString::fromUtf8(c.error)) << c.what;
-            continue;
-        }
-        ASSERT_TRUE(module) << c.what << ": " << error.toStdString();
-        EXPECT_EQ(module->strings, c.strings) << c.what;
-    }
+    for (const Case& c : cases)
+        ExpectCase(c);
+}
+
+// The escapes of the Windows resource compiler's documentation: its own examples, read as
+// its STRINGTABLE and string pages give them, and narrow escapes in the code page in force.
+TEST(ScriptEncoding, OctalAndHexadecimalEscapesAreReadAsTheResourceCompilerDocumentsThem)
+{
+    const QByteArray table = "STRINGTABLE\nBEGIN\n";
+    const Case cases[] = {
+        {"\\012 is a line break", table + "  1 \"Line one\\012Line two\"\nEND\n", {}, {{1, QStringLiteral("Line one\nLine two")}}},
+        {"\\x41 is A, and two digits at most in a narrow string", table + "  1 \"\\x41\"\n  2 \"\\x41BC\"\n  3 \"\\1012\"\nEND\n", {},
+         {{1, QStringLiteral("A")}, {2, QStringLiteral("ABC")}, {3, QStringLiteral("A2")}}},
+        {"a narrow escape is a byte of code page 1252", "#pragma code_page(1252)\n" + table + "  1 \"5\\xBC-Inch\"\nEND\n", {},
+         {{1, QStringLiteral("5¼-Inch")}}},
+        {"and of code page 1253, in octal too", "#pragma code_page(1253)\n" + table + "  1 \"\\301\\xe2\"\nEND\n", {},
+         {{1, QStringLiteral("Αβ")}}},
+        {"a run of escaped bytes is one UTF-8 sequence", table + "  1 \"\\xCE\\xB1-\\316\\262\"\nEND\n", {},
+         {{1, QStringLiteral("α-β")}}},
+        {"L strings take four hexadecimal digits", table + "  1 L\"5\\x00BC-Inch\"\n  2 L\"\\x5e2e\\x52a9\"\n  3 L\"\\x41\\101\"\nEND\n", {},
+         {{1, QStringLiteral("5¼-Inch")}, {2, QStringLiteral("帮助")}, {3, QStringLiteral("AA")}}},
+        {"the other escapes", table + "  1 \"a\\tb\\\\c\\\"d\\qe\"\"f\"\nEND\n", {}, {{1, QStringLiteral("a\tb\\c\"d\\qe\"f")}}},
+        {"a byte that is no UTF-8 text", table + "  1 \"5\\xBC-Inch\"\nEND\n", {}, {},
+         "bad.rc(3): the escaped byte 0xBC (column 7) is not valid in UTF-8; an L\"...\" string takes \\xhhhh for a "
+         "Unicode character"},
+        {"an octal escape past a byte", table + "  1 \"\\777\"\nEND\n", {}, {},
+         "bad.rc(3): the octal escape \\777 (column 6) is more than a byte"},
+        {"half a surrogate pair", table + "  1 L\"\\xD834\"\nEND\n", {}, {}, "bad.rc(3): the escape of U+D834 is half a surrogate pair"},
+    };
+    for (const Case& c : cases)
+        ExpectCase(c);
 }
 
 } // namespace

@@ -103,7 +103,13 @@ TEST_P(PrintersPerUser, ASavedRowBelongsToTheUserWhateverItsCellHolds)
         EXPECT_TRUE(grid.m_GenDataEdit.ADOUpdateRecord());
         grid.m_GenDataEdit.ADOCloseRecordset();
     });
-    EXPECT_EQ(QStringLiteral("admin,LASER,LPT2:|μαρία,DOT,C:\\Data\\Εκτ'1.txt|μαρία,DOT,\\\\srv\\[Εκτ]'2|μαρία,LASER,LPT1:"), Printers());
+    // The two DOT rows tie in the list's order: compared as a set of rows.
+    auto rows = [](const QString& joined) {
+        QStringList r = joined.split(u'|');
+        r.sort();
+        return r;
+    };
+    EXPECT_EQ(rows(QStringLiteral("admin,LASER,LPT2:|μαρία,DOT,C:\\Data\\Εκτ'1.txt|μαρία,DOT,\\\\srv\\[Εκτ]'2|μαρία,LASER,LPT1:")), rows(Printers()));
 }
 
 TEST_P(PrintersPerUser, TheDirectDeletionRemovesOnlyTheUsersRowAfterAYes)

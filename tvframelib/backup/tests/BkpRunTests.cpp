@@ -6,6 +6,7 @@
 #include "platform/kits/ZipArchive.h"
 #include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
+#include "tests/support/ConsoleProgram.h"
 #include "tests/support/DbFixture.h"
 #include "tests/support/TempDrives.h"
 #include "tvframelib/data/TVSession.h"
@@ -13,6 +14,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -189,6 +191,45 @@ TEST_P(BkpRun, RestoreOverTheDatabaseAsksFirstAndStopsWhenTheUserDoes)
     EXPECT_EQ((QStringList{"pause", "resume"}), m_window.events);
     // the database is the backed-up one again: the row and the table made since are gone
     EXPECT_EQ(backedUp, Snapshot(CompanyConnection()));
+}
+
+TEST_P(BkpRun, WithoutAScreenNothingIsReplacedOrDeletedAndTheWaitsEnd)
+{
+    // A console program (no QApplication) whose questions nobody answers: the restore over the
+    // database is not confirmed, the files on a backup disk are not deleted, and the waits for
+    // a disk and for the other users end.
+    const CString stamp = Backup();
+    ExecCompany("INSERT INTO TV_CLASSES (CLASS_NAME) VALUES ('CΜετά')");
+    const QStringList after = Snapshot(CompanyConnection());
+    CloseCompanyConnection();
+    using tv::test::RunConsoleProgram;
+    const auto expectRun = [](const tv::test::ConsoleRun& run, const QString& out, const QStringList& asked) {
+        ASSERT_TRUE(run.found);
+        EXPECT_TRUE(run.finished) << "a loop asked again: " << run.err.right(2000).toStdString();
+        EXPECT_EQ(out, run.out) << run.err.toStdString();
+        for (const QString& text : asked)
+            EXPECT_TRUE(run.err.contains(text)) << text.toStdString() << "\n" << run.err.toStdString();
+    };
+    expectRun(RunConsoleProgram("tv_console_questions", {QStringLiteral("restore"), RootConnectionString(), CompanyDatabaseName(),
+                                                         m_drives.Root(), SlicePath(stamp)}),
+              QStringLiteral("restore: 3\n"), {QStringLiteral("answered No, its cautious answer: 346, ")});
+    EXPECT_EQ(after, Snapshot(CompanyConnection()));
+
+    QTemporaryDir disk;
+    for (const char* name : {"letter.doc", "photo.jpg"})
+        tv::test::WriteBytes(disk.filePath(QString::fromLatin1(name)), 100);
+    expectRun(RunConsoleProgram("tv_console_questions", {QStringLiteral("disk"), disk.path()}, 30000), QStringLiteral("disk: -1\n"),
+              {QStringLiteral("answered No, its cautious answer: 315, "), QStringLiteral("answered Cancel, its cautious answer: 317, ")});
+    EXPECT_EQ(QStringList({"letter.doc", "photo.jpg"}), QDir(disk.path()).entryList(QDir::Files, QDir::Name));
+
+    QTemporaryDir empty;
+    expectRun(RunConsoleProgram("tv_console_questions", {QStringLiteral("slices"), empty.path()}, 30000), QStringLiteral("slices: -1\n"),
+              {QStringLiteral("answered Cancel, its cautious answer")});
+
+    // The program's own session is in the database: the wait for it to leave ends at the
+    // first question.
+    expectRun(RunConsoleProgram("tv_console_questions", {QStringLiteral("logoff"), CompanyConnectionString(), CompanyDatabaseName()}, 30000),
+              QStringLiteral("logoff: -1\n"), {QStringLiteral("answered Cancel, its cautious answer: 349, ")});
 }
 
 TEST_P(BkpRun, RefusedDrivesAndBadNamesStopBeforeTheServer)

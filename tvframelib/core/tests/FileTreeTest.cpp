@@ -4,6 +4,8 @@
 #include "platform/mfc/MsgBox.h"
 #include "tvframelib/core/FileLayerBridge.h"
 
+#include "tests/support/ConsoleProgram.h"
+
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -250,6 +252,20 @@ TEST_F(FileTreeTest, ReadOnlyFilesAreConfirmedBeforeDeletion)
     EXPECT_TRUE(yes.Delete("W:\\T"));
     EXPECT_FALSE(yes.IsAborted());
     EXPECT_FALSE(QFileInfo::exists(Path("T")));
+}
+
+TEST_F(FileTreeTest, WithoutAScreenAReadOnlyFileIsKept)
+{
+    // In a console program (no QApplication) nobody answers the question, whose default is Yes:
+    // it answers Cancel, its cautious answer, and the read-only file stays.
+    Write("T/keep.txt", "k");
+    MakeReadOnly("T/keep.txt");
+    const tv::test::ConsoleRun run = tv::test::RunConsoleProgram("tv_console_questions", {QStringLiteral("delete"), Path("T")});
+    ASSERT_TRUE(run.found);
+    EXPECT_TRUE(run.finished) << run.err.toStdString();
+    EXPECT_EQ(QStringLiteral("delete: 1\n"), run.out) << run.err.toStdString();
+    EXPECT_TRUE(run.err.contains(QStringLiteral("answered Cancel, its cautious answer: keep.txt is read olny."))) << run.err.toStdString();
+    EXPECT_EQ(Tree("T"), QStringList({"keep.txt"}));
 }
 
 TEST_F(FileTreeTest, MoveDeletesReadOnlySourcesWithoutAsking)

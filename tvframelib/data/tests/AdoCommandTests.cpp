@@ -27,9 +27,9 @@ TEST(AdoCommand, DefaultsAndTypedParameters)
     EXPECT_EQ(77, cmd.GetCommand()->GetCommandTimeout());
     EXPECT_TRUE(cmd.RemoveParameters());
 
-    EXPECT_TRUE(cmd.AddParameter("a", adSmallInt, adParamInput, 2, 40000));
+    EXPECT_TRUE(cmd.AddParameter("a", adSmallInt, adParamInput, 2, 12));
     EXPECT_EQ(VT_I2, Last(cmd)->GetValue().vt);
-    EXPECT_EQ(static_cast<short>(40000 & 0xffff), Last(cmd)->GetValue().iVal);
+    EXPECT_EQ(12, Last(cmd)->GetValue().iVal);
     EXPECT_TRUE(cmd.AddParameter("b", adInteger, adParamInput, 4, 40000L));
     EXPECT_EQ(VT_I4, Last(cmd)->GetValue().vt);
     EXPECT_EQ(40000, Last(cmd)->GetValue().lVal);
@@ -105,9 +105,16 @@ TEST(AdoParameter, GetValueConversions)
     EXPECT_TRUE(p.GetValue(l));
     EXPECT_EQ(0, i);
     EXPECT_EQ(0, l);
+    // an int reads the value whole, never its low 16 bits; one beyond 32 bits is refused
     p.SetValue(_variant_t(70000L));
     EXPECT_TRUE(p.GetValue(i));
-    EXPECT_EQ(static_cast<short>(70000 & 0xffff), i);  // read as a 16-bit integer
+    EXPECT_EQ(70000, i);
+    p.SetValue(_variant_t(5000000000LL));
+    p.SetShowErrorMsg(0);
+    i = 9;
+    EXPECT_FALSE(p.GetValue(i));
+    EXPECT_EQ(9, i);
+    EXPECT_EQ(static_cast<DWORD>(AdoHr::Overflow), p.GetLastError());
 }
 
 TEST(AdoParameter, DatesTravelAsOleDates)
@@ -204,6 +211,49 @@ TEST_P(AdoCommandDb, ExecutesTextWithParametersAndReportsErrors)
         EXPECT_EQ(AdoHr::NoTable, e.GetError());
     }
     EXPECT_EQ(1, m_boxes.Count());
+}
+
+// A C++ int is never cut to 16 bits: what fits SQL Server's int (-2^31 to 2^31-1, "int, bigint,
+// smallint, and tinyint (Transact-SQL)") is stored as given, and what does not fit the
+// parameter's declared smallint (-32768 to 32767) is refused naming the parameter, nothing stored.
+TEST_P(AdoCommandDb, AnIntParameterTravelsWhole)
+{
+    Exec("CREATE TABLE LIMITS (ID int NOT NULL, CREDIT int NULL, S smallint NULL)");
+    CADODatabase db;
+    ASSERT_TRUE(db.Open(CString(ConnectionString())));
+    const struct {
+        int id;
+        int credit;
+    } whole[] = {{1, 2000000}, {2, -2000000}, {3, 40000}, {4, 2147483647}, {5, -32769}};
+    for (const auto& k : whole) {
+        CADOCommand cmd(&db, "INSERT INTO LIMITS (ID, CREDIT) VALUES (?, ?)", adCmdText);
+        EXPECT_TRUE(cmd.AddParameter("@ID", adInteger, adParamInput, 4, k.id));
+        // the same int through both typed roads: AddParameter and a parameter's SetValue
+        CADOParameter credit(adInteger, 4, adParamInput, "@CREDIT");
+        EXPECT_TRUE(credit.SetValue(k.credit));
+        EXPECT_TRUE(cmd.AddParameter(&credit));
+        EXPECT_TRUE(cmd.Execute(adCmdText)) << k.credit;
+        CADOCommand again(&db, "UPDATE LIMITS SET CREDIT = ? WHERE ID = ? AND CREDIT IS NOT NULL", adCmdText);
+        EXPECT_TRUE(again.AddParameter("@CREDIT", adInteger, adParamInput, 4, k.credit));
+        EXPECT_TRUE(again.AddParameter("@ID", adInteger, adParamInput, 4, k.id));
+        EXPECT_TRUE(again.Execute(adCmdText));
+        EXPECT_EQ(1, again.GetRecordsAffected());
+    }
+    _RecordsetPtr rs = db.Execute("SELECT CREDIT FROM LIMITS ORDER BY ID", 0);
+    for (const auto& k : whole) {
+        ASSERT_FALSE(rs->GetEOF());
+        EXPECT_EQ(k.credit, static_cast<long>(rs->GetFields()->ItemAt(0)->GetValue()));
+        rs->MoveNext();
+    }
+
+    CADOCommand small(&db, "INSERT INTO LIMITS (ID, S) VALUES (9, ?)", adCmdText);
+    small.SetShowErrorMsg(0);
+    EXPECT_TRUE(small.AddParameter("@S", adSmallInt, adParamInput, 2, 40000));
+    EXPECT_FALSE(small.Execute(adCmdText));
+    EXPECT_TRUE(small.GetLastErrorString().qt().contains(QStringLiteral("'@S'"))) << small.GetLastErrorString().qt().toStdString();
+    EXPECT_TRUE(small.GetLastErrorString().qt().contains(QStringLiteral("40000")));
+    _RecordsetPtr none = db.Execute("SELECT COUNT(*) FROM LIMITS WHERE ID = 9", 0);
+    EXPECT_EQ(0, static_cast<long>(none->GetFields()->ItemAt(0)->GetValue()));
 }
 
 TEST_P(AdoCommandDb, StoredProceduresRunFromTheRegistry)

@@ -6,6 +6,8 @@
 #include "tvframelib/data/DataUi.h"
 #include "tvframelib/data/tests/BoxResponder.h"
 
+#include <functional>
+
 namespace {
 
 CString CatalogueFromTest(int id, const CString& def)
@@ -167,6 +169,54 @@ TEST_P(AdoRecordset, OpenOnAClosedConnectionIsReported)
     EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("Εντολή : SELECT K FROM PARENT\n"))) << m_boxes.Last().text.qt().toStdString();
 }
 
+// A whole number is read whole into the variable given, or refused when the variable cannot
+// hold it (reported, the variable unchanged): never cut to the variable's width. An index past
+// the fields finds no field, never another one.
+TEST_P(AdoRecordset, WholeNumbersAreReadWholeOrRefused)
+{
+    Exec("CREATE TABLE WIDE (I int, B bigint, T smallint, D decimal(20,1), M money)");
+    Exec("INSERT INTO WIDE VALUES (70000, 5000000000, 300, 12345678901.9, -92233720368.5477)");
+    CADORecordset rs(&m_db);
+    ASSERT_TRUE(rs.Open("SELECT * FROM WIDE", CADORecordset::openQuery));
+    int i = 0;
+    EXPECT_TRUE(rs.GetFieldValue("I", i));
+    EXPECT_EQ(70000, i);
+    EXPECT_TRUE(rs.GetFieldValue(0, i));
+    EXPECT_EQ(70000, i);
+    long l = 0;
+    EXPECT_TRUE(rs.GetFieldValue("B", l));
+    EXPECT_EQ(5000000000L, l);
+    EXPECT_TRUE(rs.GetFieldValue("D", l));
+    EXPECT_EQ(12345678901L, l);  // the fraction cut toward zero, the whole part exact
+    EXPECT_TRUE(rs.GetFieldValue("M", l));
+    EXPECT_EQ(-92233720368L, l);
+    EXPECT_EQ(0, m_boxes.Count());
+    const struct {
+        const char* field;
+        std::function<BOOL()> read;
+    } refused[] = {
+        {"B", [&] { return rs.GetFieldValue("B", i); }},
+        {"D", [&] { return rs.GetFieldValue("D", i); }},
+        {"T", [&] {
+             unsigned char byte = 7;
+             const BOOL ok = rs.GetFieldValue("T", byte);
+             EXPECT_EQ(7, byte);
+             return ok;
+         }},
+    };
+    for (const auto& k : refused) {
+        i = 7;
+        const int boxes = m_boxes.Count();
+        EXPECT_FALSE(k.read()) << k.field;
+        EXPECT_EQ(7, i) << k.field;
+        EXPECT_EQ(boxes + 1, m_boxes.Count()) << k.field;
+        EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("GetFieldValue(%1)").arg(QLatin1String(k.field)))) << k.field;
+    }
+    double d = -1;
+    EXPECT_FALSE(rs.GetFieldValue(65536, d));  // not field 0
+    EXPECT_EQ(-1.0, d);
+}
+
 TEST_P(AdoRecordset, DestroyingACopyClosesTheSharedRecordset)
 {
     CADORecordset rs(&m_db);
@@ -254,7 +304,7 @@ TEST_P(AdoRecordset, ReadsEveryFieldType)
     // a missing field
     EXPECT_FALSE(rs.GetFieldValue("MISSING", d));
     EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("Εντολή : GetFieldValue(MISSING)\nΣφάλμα : CADORecordset::GetFieldValue\n")));
-    EXPECT_FALSE(rs.GetFieldValue(40000, d));  // reaches ADO as a negative 16-bit index
+    EXPECT_FALSE(rs.GetFieldValue(40000, d));  // no such field
     EXPECT_TRUE(m_boxes.Last().text.qt().contains(QStringLiteral("Εντολή : GetFieldValue(40000)\n")));
     // field information
     CADOFieldInfo info;

@@ -321,6 +321,21 @@ TEST_P(GenDataDb, TemporaryCopyOfATableStructure)
     EXPECT_EQ(1, data.ADOGetSQLRecCount(CString("SELECT COUNT(*) FROM #T WHERE CODE = 'Ω' AND PRICE = 2")));
 }
 
+TEST_P(GenDataDb, TablesAndViewsAreFoundByTheirNamesAlone)
+{
+    ASSERT_TRUE(data.ADOExecuteSQL(CString("CREATE TABLE AXB (ID int NOT NULL PRIMARY KEY)")));
+    ASSERT_TRUE(data.ADOExecuteSQL(CString("CREATE VIEW VXW AS SELECT ID FROM AXB")));
+    data.m_bShowErrors = FALSE;
+    // the name's '_' and '%' are characters of the name, not a pattern; case does not count
+    EXPECT_TRUE(data.ExistsTable(CString("axb")));
+    EXPECT_FALSE(data.ExistsTable(CString("A_B")));
+    EXPECT_FALSE(data.ExistsTable(CString("A%")));
+    EXPECT_FALSE(data.ExistsTable(CString("VXW")));
+    EXPECT_TRUE(data.ExistsView(CString("VXW")));
+    EXPECT_FALSE(data.ExistsView(CString("V_W")));
+    EXPECT_FALSE(data.ExistsView(CString("%")));
+}
+
 class FrameworkProcedures : public GenDataDb {};
 
 TEST_P(FrameworkProcedures, SubsystemMenusComeGroupedFromTheRootDatabase)

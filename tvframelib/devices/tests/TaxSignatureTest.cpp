@@ -6,9 +6,11 @@
 #include "platform/mfc/Messages.h"
 #include "platform/mfc/MsgBox.h"
 #include "platform/win32/Path.h"
+#include "tests/support/ConsoleProgram.h"
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <gtest/gtest.h>
 
@@ -159,4 +161,18 @@ TEST_F(TaxSignFixture, OtherVariantsAndMissingName)
     EXPECT_TRUE(Sign("", 4));
     EXPECT_EQ(signature, CString("unchanged"));
     EXPECT_FALSE(CStringEx().GetTaxSignFrom(CString("C:\\APP\\doc.txt"), CString(), CString(), signature, 1));
+}
+
+TEST(TaxSignWithoutAScreen, AnAnswerThatNeverComesEndsThePrintingWithoutAskingAgain)
+{
+    // A console program (no QApplication): nobody checks the device, so the Retry/Cancel
+    // question answers Cancel and the wait ends with the printing given up and its command
+    // file gone, instead of asking again for ever.
+    QTemporaryDir folder;
+    const tv::test::ConsoleRun run = tv::test::RunConsoleProgram("tv_console_questions", {QStringLiteral("taxsign"), folder.path()}, 30000);
+    ASSERT_TRUE(run.found);
+    EXPECT_TRUE(run.finished) << run.err.right(2000).toStdString();
+    EXPECT_EQ(QStringLiteral("taxsign: 0\n"), run.out) << run.err.toStdString();
+    EXPECT_EQ(1, run.err.count(QStringLiteral("answered Cancel, its cautious answer: Δεν έγινε σήμανση"))) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("N.TXT"))));
 }

@@ -502,6 +502,25 @@ TEST_P(AdoList, FiltersAreTypedValuesAndTheirEntriesJoinWithAnd)
     EXPECT_EQ(12, l.GetItemCount());
 }
 
+TEST_P(AdoList, AColumnOfEachDateTypeIsFilteredAndFoundAsDates)
+{
+    Exec("CREATE TABLE VISITS (ID varchar(10) NOT NULL PRIMARY KEY, SEEN datetime NULL)");
+    Exec("INSERT INTO VISITS (ID, SEEN) VALUES ('A', '20260115'), ('B', '20260301'), ('C', '20251120')");
+    tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    for (const int type : {adDate, adDBDate, adDBTimeStamp}) {
+        SCOPED_TRACE(type);
+        auto& l = MakeList<ScriptedFilterList>(QStringLiteral("SELECT ID, SEEN FROM VISITS"), false, {{"Κωδικός", "ID", 200, 1}, {"Είδα", "SEEN", type, 0}},
+                                               "VISITS");
+        l.LoadItems();
+        ASSERT_EQ(3, l.GetItemCount());
+        EXPECT_EQ(CString("B"), l.GetItemText(static_cast<int>(l.FindItemExact(CString("1/3/2026"), 1)), 0));   // 01/03/26
+        l.SetSortImage(1, 1);
+        l.answer = CString(">1/1/26");
+        l.SetFilter();
+        EXPECT_EQ(2, l.GetItemCount()) << l.m_strFilter.qt().toStdString();
+    }
+}
+
 // ---- deletes and write-back -------------------------------------------------------------------------
 
 TEST_P(AdoList, ADeleteUsesTheWholeKeyAndChecksTheRowWasThere)
@@ -665,7 +684,8 @@ TEST_P(AdoList, NumbersAndDatesTypedInTheUserLocaleAreStoredTypedOrRefused)
     ASSERT_EQ(1, l.GetItemCount());
     // The user's decimal comma and thousands point, in every kind of number column.
     l.SetItemText(0, 1, CString("4,25"));
-    l.SetItemText(0, 2, CString("12.345.678.901.234.567.890,12345678"));
+    // (SQLite keeps 15 significant digits of a decimal with a fraction and refuses more.)
+    l.SetItemText(0, 2, CString(IsPostgres() ? "12.345.678.901.234.567.890,12345678" : "1.234.567,12345678"));
     l.SetItemText(0, 3, CString("1.234"));
     l.SetItemText(0, 4, CString("1.234,5"));
     l.SetItemText(0, 5, CString("15/3/2024"));

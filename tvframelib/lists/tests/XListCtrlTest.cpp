@@ -4,6 +4,7 @@
 #include "tests/support/AdoTestDb.h"
 #include "tvframelib/controls/ControlMessages.h"
 #include "tvframelib/controls/XEdit.h"
+#include "tvframelib/core/GRDate.h"
 #include "tvframelib/frame/InitFrame.h"
 #include "tvframelib/lists/XListCtrl.h"
 #include "tvframelib/lists/tests/ListFixture.h"
@@ -673,14 +674,15 @@ TEST_P(XList, AChangeOrDeleteFindsTheRowByItsStoredKeyAndWritesOnlyTheEditedCell
 TEST_P(XList, ASavedDecimalCellShowsTheValueAsStored)
 {
     // the database keeps a decimal(10,2) at two decimals: the cell shows what it keeps, by the
-    // column's picture, as a row loaded afresh shows it
+    // column's picture, as a row loaded afresh shows it; the picture (@E) reads what is typed
+    // in the user's locale
     Exec("CREATE TABLE PRICED (CODE varchar(10) NOT NULL PRIMARY KEY, PRICE decimal(10,2) NULL)");
     Exec("INSERT INTO PRICED (CODE, PRICE) VALUES ('A', 1.5)");
     ScriptedList prices;
     prices.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 560, 360), &parent, 1003);
     prices.OnInit(TRUE, FALSE, FALSE);
     prices.m_Columns.AddColumn(CString("Κωδικός"), CString("CODE"), 100, 10, 0, CString(), 200, 1, CString(), 0, CString(), 1, CString(), CString());
-    prices.m_Columns.AddColumn(CString("Τιμή"), CString("PRICE"), 100, 12, 0, CString(), 5, 1, CString(), 0, CString(), 0, CString("9,999.99"),
+    prices.m_Columns.AddColumn(CString("Τιμή"), CString("PRICE"), 100, 12, 0, CString(), 5, 1, CString(), 0, CString(), 0, CString("@E9,999.99"),
                                CString());
     prices.InsertColumnEx(0, CString("Κωδικός"), LVCFMT_LEFT, 100);
     prices.InsertColumnEx(1, CString("Τιμή"), LVCFMT_LEFT, 100);
@@ -716,7 +718,7 @@ TEST_P(XList, ASavedDecimalCellShowsTheValueAsStored)
         const int row = rowOf(c.code);
         ASSERT_GE(row, 0);
         const CString shown = prices.GetItemText(row, 1);
-        EXPECT_EQ(CString(c.stored), CString(shown).Trim());   // the picture writes a decimal point
+        EXPECT_EQ(Typed(c.stored), CString(shown).Trim());   // the picture writes the user's decimal point
         prices.LoadItems();
         EXPECT_EQ(shown, prices.GetItemText(rowOf(c.code), 1));
     }
@@ -921,6 +923,242 @@ TEST_P(XListMdi, AnotherStartKeyWritesBackWhatTheCellShows)
     }
 }
 
+// ---- numbers and dates typed into a list, on every road to the database ----------------------------------
+
+// A list whose editors take their texts literally from a script, one entry per editor run: null
+// keeps the text the editor opened with, kEsc cancels; the MDI flow gets MdiEditors.
+constexpr const char* kEsc = "\x1b";
+class TypingList : public CXListCtrl {
+public:
+    std::deque<const char*> typed;
+    BOOL AskCellValue(int, CString& value, int& forward) override
+    {
+        const char* text = typed.empty() ? kEsc : typed.front();
+        if (!typed.empty())
+            typed.pop_front();
+        if (text == kEsc)
+            return FALSE;
+        if (text)
+            value = CString(text);
+        forward = 1;
+        return TRUE;
+    }
+    BOOL mdi = FALSE;
+    CXListCellEditor* CreateCellEditor(int kind, BOOL modeless) override { return mdi && modeless ? new MdiEditor(kind) : nullptr; }
+};
+
+// Customers' balances in the Greek locale: an int balance shown by a picture, an int without
+// one, a decimal(12,2) credit and two dates (columns of types adDBTimeStamp and adDBDate).
+class XListBalances : public XList {
+protected:
+    void SetUp() override
+    {
+        XList::SetUp();
+        if (IsSkipped())
+            return;
+        Exec("CREATE TABLE BALANCES (CODE varchar(10) NOT NULL PRIMARY KEY, BALANCE int NULL, VISITS int NULL, CREDIT decimal(12,2) NULL, "
+             "SINCE datetime NULL, OPENED datetime NULL)");
+        Exec("INSERT INTO BALANCES (CODE, BALANCE, VISITS, CREDIT, SINCE) VALUES ('C1', 20000, 3, 1.5, '20260115')");
+    }
+    void TearDown() override
+    {
+        Drop();
+        XList::TearDown();
+    }
+    void Drop()
+    {
+        if (made && made->GetSafeHwnd())
+            made->DestroyWindow();
+        made.reset();
+    }
+    // The columns, the balance's of type `type` with `picture`; loads the rows.
+    void Load(int type = adInteger, const char* picture = "@E9,999,999,999")
+    {
+        const struct {
+            const char* title;
+            const char* field;
+            int type;
+            const char* picture;
+        } defs[] = {{"Κωδικός", "CODE", adVarChar, ""},    {"Υπόλοιπο", "BALANCE", type, picture},    {"Επισκέψεις", "VISITS", adInteger, ""},
+                    {"Πίστωση", "CREDIT", adNumeric, ""},   {"Από", "SINCE", adDBTimeStamp, ""},       {"Άνοιγμα", "OPENED", adDBDate, ""}};
+        Drop();
+        made = std::make_unique<TypingList>();
+        made->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 560, 360), &parent, 1005);
+        made->OnInit(TRUE, FALSE, FALSE);
+        TypingList& balances = *made;
+        int i = 0;
+        for (const auto& d : defs) {
+            balances.m_Columns.AddColumn(CString(d.title), CString(d.field), 90, 20, 0, CString(), d.type, 1, CString(), 0, CString(), i == 0,
+                                         CString(d.picture), CString());
+            balances.InsertColumnEx(i++, CString(d.title), LVCFMT_LEFT, 90);
+        }
+        balances.m_pConnection = connection;
+        balances.SetDefSQL(CString("SELECT CODE, BALANCE, VISITS, CREDIT, SINCE, OPENED FROM BALANCES"));
+        balances.SetDefTable(CString("BALANCES"));
+        balances.m_bFocusOnRedraw = 0;
+        balances.LoadItems();
+    }
+    int Row(const char* code)
+    {
+        for (int row = 0; row < made->GetItemCount(); ++row)
+            if (made->GetItemText(row, 0) == CString(code))
+                return row;
+        return -1;
+    }
+    TypingList& Balances() { return *made; }
+    // A row as the database holds it: "BALANCE|VISITS|CREDIT|SINCE|OPENED", "-" when missing.
+    std::string Held(const char* code)
+    {
+        _RecordsetPtr rs = OpenQuery(connection,
+                                     QStringLiteral("SELECT BALANCE, VISITS, CREDIT, SINCE, OPENED FROM BALANCES WHERE CODE = '%1'").arg(QLatin1String(code)),
+                                     adOpenStatic, adLockReadOnly);
+        if (rs->GetEOF())
+            return "-";
+        QStringList cells;
+        for (long i = 0; i < 5; ++i) {
+            const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
+            cells << (v.vt == VT_NULL   ? QStringLiteral("NULL")
+                      : v.vt == VT_DATE ? tv::ado::DateToQt(v.date).date().toString(Qt::ISODate)
+                      : v.vt == VT_DECIMAL || v.vt == VT_R8 ? QString::number(static_cast<double>(v))
+                                                            : ValueText(v));
+        }
+        return cells.join(u'|').toStdString();
+    }
+    // Types `texts` into the cells from (row, column) on, as the user does on road `road`, and
+    // leaves the last one by ending the edit (the rest of a dialog edit keeps its cells).
+    enum class Road { DialogChange, DialogNew, MdiChange, MdiNew, WriteBack };
+    void Type(Road road, int row, int column, std::vector<const char*> texts)
+    {
+        TypingList& balances = *made;
+        balances.mdi = road == Road::MdiChange || road == Road::MdiNew;
+        balances.m_bModelessEdit = balances.mdi;
+        if (road == Road::WriteBack) {
+            for (size_t i = 0; i < texts.size() && texts[i] != kEsc; ++i)
+                balances.SetItemText(row, column + static_cast<int>(i), CString(texts[i]));
+            balances.CADOListCtrl::ItemSaveLast(row, balances.GetColumnCount(), GLL_KEY_EDIT);
+            return;
+        }
+        const bool insert = road == Road::DialogNew || road == Road::MdiNew;
+        balances.SetFocusedItem(std::max(row, 0), TRUE, TRUE);
+        balances.m_nFocusedCol = column;
+        if (!balances.mdi) {
+            balances.typed.assign(texts.begin(), texts.end());
+            balances.typed.insert(balances.typed.end(), 6, nullptr);   // the other cells as they are
+            balances.SendMessage(WM_COMMAND, insert ? ID_RECORD_NEW : ID_RECORD_OPEN, 0);
+            return;
+        }
+        balances.SendMessage(WM_COMMAND, insert ? ID_RECORD_NEW : ID_RECORD_OPEN, 0);
+        for (size_t i = 0; i < texts.size(); ++i) {
+            auto* editor = dynamic_cast<MdiEditor*>(balances.GetCellEditor());
+            ASSERT_NE(nullptr, editor) << i;
+            if (texts[i] == kEsc) {
+                editor->Leave(nullptr);
+                return;
+            }
+            editor->SetWindowText(CString(texts[i]).GetString());
+            if (i + 1 < texts.size() && texts[i + 1] != kEsc)
+                editor->Keep();
+            else
+                editor->EndEdit();   // the edit ends with this cell
+        }
+    }
+
+    tv::ScopedUserLocale greek{tv::GreekWindowsProfile()};
+    std::unique_ptr<TypingList> made;
+};
+
+const char* RoadName(int road)
+{
+    static const char* const names[] = {"dialog change", "dialog new row", "MDI change", "MDI new row", "row write-back"};
+    return names[road];
+}
+
+TEST_P(XListBalances, AWholeNumberTypedIsReadByTheLocaleOrPictureOnEveryRoadAndShownAsStored)
+{
+    // "7.500" is seven thousand five hundred in the Greek locale, whatever type the column is
+    // given and whether it has a picture; the cell then shows what the database holds, as a
+    // loaded row shows it.
+    const struct {
+        int type;
+        const char* picture;
+        const char* shown;
+    } columns[] = {{adInteger, "@E9,999,999,999", "7.500"}, {adInteger, "", "7500"}, {adNumeric, "", "7500"}, {adVarChar, "", "7500"}};
+    for (const auto& c : columns) {
+        for (int r = 0; r <= static_cast<int>(Road::WriteBack); ++r) {
+            const Road road = static_cast<Road>(r);
+            SCOPED_TRACE(std::string(RoadName(r)) + ", type " + std::to_string(c.type) + " " + c.picture);
+            Exec("DELETE FROM BALANCES WHERE CODE <> 'C1'");
+            Exec("UPDATE BALANCES SET BALANCE = 20000, VISITS = 3");
+            Load(c.type, c.picture);
+            const bool insert = road == Road::DialogNew || road == Road::MdiNew;
+            if (insert)
+                Type(road, 0, 0, {"N1", "7.500"});
+            else
+                Type(road, Row("C1"), 1, {"7.500"});
+            const char* code = insert ? "N1" : "C1";
+            EXPECT_EQ(insert ? "7500|NULL|NULL|NULL|NULL" : "7500|3|1.5|2026-01-15|NULL", Held(code));
+            const int row = Row(code);
+            ASSERT_GE(row, 0);
+            EXPECT_EQ(CString(c.shown), Balances().GetItemText(row, 1));
+            EXPECT_FALSE(Balances().m_bEditing);
+            Balances().LoadItems();
+            EXPECT_EQ(CString(c.shown), Balances().GetItemText(Row(code), 1)) << "as loaded";
+        }
+    }
+    // More than one cell of a row: thousands points, and a number shown by its picture.
+    Load();
+    Type(Road::DialogChange, Row("C1"), 1, {"12.345", "1.000", "2.500,75"});
+    EXPECT_EQ("12345|1000|2500.75|2026-01-15|NULL", Held("C1"));
+    EXPECT_EQ(CString("12.345"), Balances().GetItemText(Row("C1"), 1));
+    EXPECT_EQ(CString("1000"), Balances().GetItemText(Row("C1"), 2));
+}
+
+TEST_P(XListBalances, ANumberThatIsNoneOfItsColumnIsRefusedWithTheListsMessageOnEveryRoad)
+{
+    const struct {
+        int column;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {1, "7.500,50", "The value \"7.500,50\" of column 1 (Υπόλοιπο) cannot be written: it is not a whole number."},
+        {2, "12,5", "The value \"12,5\" of column 2 (Επισκέψεις) cannot be written: it is not a whole number."},
+        {3, "99.999.999.999,99", "The value \"99.999.999.999,99\" of column 3 (Πίστωση) cannot be written: it is not a number of at "
+                                 "most 10 digits before the decimal point."},
+    };
+    for (const auto& c : cases) {
+        for (const Road road : {Road::DialogChange, Road::MdiChange, Road::WriteBack}) {
+            SCOPED_TRACE(std::string(RoadName(static_cast<int>(road))) + " " + c.text);
+            Load();
+            const int row = Row("C1");
+            Boxes boxes(IDOK);
+            // the user is told, and the cell opens again on what was typed; Esc then ends it
+            Type(road, row, c.column, {c.text, kEsc});
+            ASSERT_EQ(1u, boxes.texts.size());
+            EXPECT_EQ(CString(c.message), boxes.texts[0]);
+            EXPECT_EQ("20000|3|1.5|2026-01-15|NULL", Held("C1"));
+            if (road != Road::WriteBack) {
+                EXPECT_FALSE(Balances().m_bEditing);
+                EXPECT_EQ(CString("20.000"), Balances().GetItemText(row, 1));   // the row as it was
+            }
+        }
+    }
+}
+
+TEST_P(XListBalances, ANewRowWithEmptyDatesIsSavedWithNullDates)
+{
+    // SINCE's column is of type adDBTimeStamp, OPENED's adDBDate: both left empty.
+    Load();
+    Type(Road::DialogNew, 0, 0, {"N2", "5", "1", "0,5", nullptr, nullptr});
+    EXPECT_EQ("5|1|0.5|NULL|NULL", Held("N2"));
+    const int row = Row("N2");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(CGRDate().AnsiToDate(CString()), Balances().GetItemText(row, 4));
+    // A date typed into either is written as the date.
+    Type(Road::DialogNew, 0, 0, {"N3", "5", "1", "0,5", "3/2/2026", "28/2/2026"});
+    EXPECT_EQ("5|1|0.5|2026-02-03|2026-02-28", Held("N3"));
+    EXPECT_EQ(CString("03/02/26"), Balances().GetItemText(Row("N3"), 4));
+}
+
 // A form frame holding a view (the list and a button) and a scroll bar the list shares with
 // its siblings, placed outside the view as a splitter places it.
 class FormFrame : public CWnd, public CInitFrame {
@@ -964,3 +1202,4 @@ TEST(XListFrame, AnMdiEditDisablesTheFrameTheViewsControlsAndTheSharedScrollBar)
 
 TV_INSTANTIATE_BACKENDS(XList);
 TV_INSTANTIATE_BACKENDS(XListMdi);
+TV_INSTANTIATE_BACKENDS(XListBalances);

@@ -16,6 +16,12 @@
 #include "platform/mfc/WinThread.h"
 #include "platform/win32/Clock.h"
 #include "platform/win32/CodePage.h"
+#include "platform/win32/Locale.h"
+#include "tests/support/PrintDialogAnswer.h"
+#include "tests/support/PrintOutput.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QProcess>
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -330,6 +336,68 @@ TEST_P(XListPrint, ThePreviewShowsThePagesTheReportWritesOnItsWorker)
                            QStringLiteral("C03     Γάζες αποστειρωμ    12.75")}),
               QStringList(shown.mid(1, 7)).replaceInStrings(QRegularExpression(QStringLiteral("\\s+$")), QString()));
     EXPECT_EQ(3, list.GetItemCount());   // the list is as it was
+}
+
+TEST_P(XListPrint, AWholeNumberIsShownByItsPictureInTheWindowThePrintOutAndTheWorkbook)
+{
+    // One list, three outputs, one form: an int column's picture writes its numbers in the
+    // window, on the printed page and in the workbook's number format; "7.500" typed in the
+    // Greek locale is seven thousand five hundred in all three, as in the database.
+    tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    Exec("CREATE TABLE BALANCES (CODE varchar(6) NOT NULL PRIMARY KEY, NAME varchar(40) NULL, BALANCE int NULL)");
+    Exec("INSERT INTO BALANCES (CODE, NAME, BALANCE) VALUES ('K01', 'Παπαδόπουλος', 20000), ('K02', 'Ιωάννου', 3)");
+    const Col cols[] = {{"Κωδικός", "CODE", 80, 6, 0, adVarChar, ""},
+                        {"Πελάτης", "NAME", 120, 20, 0, adVarChar, ""},
+                        {"Υπόλοιπο", "BALANCE", 90, 14, 2, adInteger, "@E9,999,999,999"}};
+    Columns(cols);
+    list.SetDefTable(CString("BALANCES"));
+    list.SetDefSQL(CString("SELECT CODE, NAME, BALANCE FROM BALANCES"));
+    list.LoadItems();
+    ASSERT_EQ(2, list.GetItemCount());
+    const int k02 = list.GetItemText(0, 0) == CString("K02") ? 0 : 1;
+    list.SetItemText(k02, 2, CString("7.500"));
+    ASSERT_TRUE(list.ItemSaveLast(k02, 3, GLL_KEY_EDIT)) << list.m_strLastError.qt().toStdString();
+    EXPECT_EQ(QStringLiteral("7500"), ValueText(OpenQuery(connection, QStringLiteral("SELECT BALANCE FROM BALANCES WHERE CODE = 'K02'"), adOpenStatic,
+                                                          adLockReadOnly)
+                                                    ->GetFields()
+                                                    ->ItemAt(0)
+                                                    ->GetValue()));
+    EXPECT_EQ(CString("20.000"), list.GetItemText(1 - k02, 2));
+    EXPECT_EQ(CString("7.500"), list.GetItemText(k02, 2));
+
+    // The print-out through the print manager, graphic, into a PDF file.
+    const QString pdf = tv::NativePath(QStringLiteral("C:\\Print\\Υπόλοιπα.pdf"));
+    tv::SetPopupMenuResponder([](CMenu*) { return static_cast<UINT>(ID_PRINTOUT_GRAPHIC); });
+    {
+        tv::test::PrintDialogAnswer answer(pdf, true);
+        EXPECT_TRUE(list.Print());
+        EXPECT_EQ(1, answer.Dialogs());
+    }
+    ASSERT_TRUE(QFile::exists(pdf));
+    if (tv::test::HasPdfToText()) {
+        const QString text = tv::test::PdfText(pdf);
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("K01 +Παπαδόπουλος +20\\.000(\\s|$)")))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QRegularExpression(QStringLiteral("K02 +Ιωάννου +7\\.500(\\s|$)")))) << text.toStdString();
+    }
+
+    // The export into a workbook: numbers, in the number format made from the picture.
+    const QString workbook = tv::NativePath(QStringLiteral("C:\\Print\\Υπόλοιπα.xlsx"));
+    tv::SetPopupMenuResponder([](CMenu*) { return static_cast<UINT>(ID_PRINTOUT_EXPORT); });
+    tv::SetFileDialogResponder([](const CFileDialog&) { return CString("C:\\Print\\Υπόλοιπα.xlsx"); });
+    EXPECT_TRUE(list.Print());
+    ASSERT_TRUE(QFile::exists(workbook));
+    if (!tv::test::HasWorkbookReader())
+        GTEST_SKIP() << "python3-openpyxl is not installed";
+    QProcess reader;
+    reader.start(tv::test::WorkbookPython(), {QStringLiteral("-c"),
+                                              QStringLiteral("import sys, openpyxl\n"
+                                                             "for row in openpyxl.load_workbook(sys.argv[1]).worksheets[0].iter_rows():\n"
+                                                             "    c = row[2] if len(row) > 2 else None\n"
+                                                             "    if c is not None and isinstance(c.value, (int, float)):\n"
+                                                             "        print('%s %r %s' % (row[0].value, c.value, c.number_format))\n"),
+                                              workbook});
+    ASSERT_TRUE(reader.waitForFinished(30000));
+    EXPECT_EQ(QStringLiteral("K01 20000 #,###,###,##0\nK02 7500 #,###,###,##0\n"), QString::fromUtf8(reader.readAllStandardOutput()));
 }
 
 } // namespace

@@ -9,6 +9,8 @@
 #include "platform/office/FaxServers.h"
 #include "tvframelib/data/TVSession.h"
 
+#include "tests/support/ConsoleProgram.h"
+
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
@@ -309,6 +311,18 @@ TEST_F(FaxSendingTest, ZetafaxFailedMessagesAreListedDeletedAndResent)
     EXPECT_EQ(-1, CPrint2Txt::ZetaFaxGetFailed(CString("maria"), records));
     EXPECT_EQ(-1, CPrint2Txt::ZetaFaxDeleteFailed(CString("maria"), records));
     EXPECT_TRUE(m_boxes.isEmpty());
+}
+
+TEST_F(FaxSendingTest, WithoutAScreenARefusedZetafaxSendIsNotTriedAgainOnNobodysWord)
+{
+    // A console program (no QApplication) whose Zetafax refuses every send: after the quiet
+    // attempts the retry question answers No, its cautious answer, and the send ends failed.
+    const tv::test::ConsoleRun run =
+        tv::test::RunConsoleProgram("tv_console_questions", {QStringLiteral("fax"), m_dir.filePath(QStringLiteral("outbox")), m_file}, 30000);
+    ASSERT_TRUE(run.found);
+    EXPECT_TRUE(run.finished) << run.err.right(2000).toStdString();
+    EXPECT_EQ(QStringLiteral("fax: 0\n"), run.out) << run.err.toStdString();
+    EXPECT_EQ(1, run.err.count(QStringLiteral("answered No, its cautious answer: Αποτυχία αποστολής FAX!"))) << run.err.toStdString();
 }
 
 } // namespace

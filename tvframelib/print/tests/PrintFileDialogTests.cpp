@@ -6,14 +6,20 @@
 #include "tvframelib/print/PrintResource.h"
 
 #include "platform/mfc/MsgBox.h"
+#include "platform/win32/FileSystem.h"
 #include "platform/win32/Path.h"
 #include "tests/support/PrintOutput.h"
 #include "tests/support/TempDrives.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 
 #include <gtest/gtest.h>
+
+#include <memory>
+#include <sys/stat.h>
 
 namespace {
 
@@ -238,6 +244,100 @@ TEST_F(PrintFileDialog, ARefusedPageRangeLeavesNoCopyAndKeepsTheUser)
     EXPECT_EQ(QByteArray("p2a\r\np2b\r\n\fp3a\r\n\f"), Printed());
     EXPECT_FALSE(m_dialog.IsWindowVisible());
     EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
+}
+
+// Prints the file whole (`range` false) or pages 2-3 of it to `printer`; whether it printed.
+// Every box it shows lands in m_boxes.
+bool PrintWholeOrRange(CCmDlgAltE& dialog, bool range)
+{
+    if (!range)
+        return dialog.PrintTheFile(dialog.m_strFileName) != FALSE;
+    dialog.m_edFrom.SetWindowText(CString("2"));
+    dialog.m_edTo.SetWindowText(CString("3"));
+    return dialog.CreateTmp() != FALSE;
+}
+
+TEST_F(PrintFileDialog, ANameNoQueueAnswersToIsRefusedAndNeverBecomesAFile)
+{
+    // On both roads (the whole file, a page range) a name of neither folder nor extension is a
+    // printer: one that the print service does not list, or lists no longer because it does
+    // not answer, is refused by name; a file name is written in the folder it names.
+    QTemporaryDir current;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    tv::test::PrintServiceDevices devices({"device for Epson_LQ: usb://Epson/LQ-590"});
+    const struct {
+        const char* printer;
+        bool serviceStopped;
+        const char* refusal;       // what the box names; null when printed
+        const char* missing;       // and says of the print service when it did not answer
+    } cases[] = {
+        {"EPSON_LX", false, "EPSON_LX", nullptr},
+        {"Epson_LQ", true, "Epson_LQ", "Unable to connect to server"},
+        {"out.txt", false, nullptr, nullptr},
+    };
+    Open();
+    for (const bool range : {false, true}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.printer) + (range ? " (pages 2-3)" : " (whole)"));
+            std::unique_ptr<tv::test::ScriptedProgram> stopped;
+            if (c.serviceStopped)
+                stopped = std::make_unique<tv::test::ScriptedProgram>(
+                    "TV_LPSTAT", QStringLiteral("lpstat"), "echo 'lpstat: Unable to connect to server' >&2\nexit 1\n");
+            tv::test::RecordingPrintService lp;
+            m_printer = c.printer;
+            m_boxes.clear();
+            EXPECT_EQ(!c.refusal, PrintWholeOrRange(m_dialog, range));
+            EXPECT_TRUE(lp.Arguments().isEmpty()) << lp.Arguments().join(u' ').toStdString();
+            const QStringList written = QDir(current.path()).entryList(QDir::Files);
+            if (c.refusal) {
+                ASSERT_EQ(1, m_boxes.size());
+                EXPECT_TRUE(m_boxes[0].contains(QString::fromUtf8(c.refusal))) << m_boxes[0].toStdString();
+                EXPECT_EQ(c.missing != nullptr, m_boxes[0].contains(QStringLiteral("δεν απαντά"))) << m_boxes[0].toStdString();
+                if (c.missing)
+                    EXPECT_TRUE(m_boxes[0].contains(QString::fromUtf8(c.missing))) << m_boxes[0].toStdString();
+                EXPECT_TRUE(written.isEmpty()) << "no file in place of the printer: " << written.join(u' ').toStdString();
+            } else {
+                EXPECT_TRUE(m_boxes.isEmpty()) << m_boxes.join(u'|').toStdString();
+                ASSERT_EQ(1, written.size());
+                EXPECT_EQ(0, written[0].compare(QStringLiteral("out.txt"), Qt::CaseInsensitive));
+                QFile out(current.filePath(written[0]));
+                ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+                EXPECT_EQ(range ? QByteArray("p2a\r\np2b\r\n\fp3a\r\n\f") : kFivePages, out.readAll());
+                out.remove();
+            }
+            EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
+        }
+    }
+    QDir::setCurrent(previous);
+}
+
+TEST_F(PrintFileDialog, APortThatNeverTakesTheDataIsNotReadyAndTheDialogKeepsAnswering)
+{
+    // LPT1 is a FIFO nobody reads: the copy gives up after the port's wait, says the port is
+    // not ready and leaves no copy; the dialog's events go on meanwhile.
+    const QString fifo = m_drives.Root() + QStringLiteral("/lpt1.fifo");
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    tv::SetPortTarget(QStringLiteral("LPT1"), fifo);
+    tv::SetPortWait(200);
+    m_printer = "LPT1:";
+    Open();
+    for (const bool range : {false, true}) {
+        SCOPED_TRACE(range ? "pages 2-3" : "whole");
+        m_boxes.clear();
+        bool answered = false;
+        QTimer::singleShot(20, [&answered] { answered = true; });
+        EXPECT_FALSE(PrintWholeOrRange(m_dialog, range));
+        EXPECT_TRUE(answered);
+        ASSERT_EQ(1, m_boxes.size());
+        EXPECT_TRUE(m_boxes[0].contains(QStringLiteral("Η θύρα LPT1 δεν είναι έτοιμη"))) << m_boxes[0].toStdString();
+        EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
+        EXPECT_EQ(kFivePages, m_drives.Read(QStringLiteral("C:\\Print\\report.txt"))) << "the print file stays";
+    }
+    tv::SetPortWait(0);
+    tv::SetPortTarget(QStringLiteral("LPT1"), QString());
+    struct stat st {};
+    EXPECT_TRUE(::stat(QFile::encodeName(fifo).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
 }
 
 TEST_F(PrintFileDialog, ViewOpensThePreviewAtTheChosenPage)

@@ -28,9 +28,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
+#include <sys/stat.h>
 #include <thread>
 
 namespace {
@@ -511,6 +514,67 @@ TEST_P(PrintOut, ASerialPortWithoutADeviceIsRefusedOnceAndNothingLandsInAFile)
     ASSERT_EQ(boxes.Count(), 1u) << "one refusal, not one a copy";
     EXPECT_TRUE(QString(boxes.Shown()[0].text).contains(QStringLiteral("TV_PORT_COM2"))) << QString(boxes.Shown()[0].text).toStdString();
     EXPECT_TRUE(TempFiles().isEmpty()) << "the refused report's text is not kept: " << TempFiles().join(u' ').toStdString();
+}
+
+TEST_P(PrintOut, ANameThatIsNoPrinterOrAPortThatTakesNothingIsAFailedPrintOutAndLeavesNoFile)
+{
+    // The dispatcher's copy to a dot-matrix target: a name the print service lists no queue of
+    // (or cannot list, being stopped) is refused by name, a file name is written where named,
+    // and a port that never takes the data gives up saying it is not ready.
+    AddItems(2);
+    tv::print::SetTextPagePrinting(tv::print::TextPagePrinterServices({}));
+    tv::print::SetCopiesPrompt([](_ConnectionPtr, int& copies) {
+        copies = 1;
+        return TRUE;
+    });
+    QTemporaryDir current;
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    const QString fifo = current.filePath(QStringLiteral("lpt2.fifo"));
+    ASSERT_EQ(0, ::mkfifo(QFile::encodeName(fifo).constData(), 0600));
+    tv::SetPortTarget(QStringLiteral("LPT2"), fifo);
+    tv::SetPortWait(200);
+    tv::test::PrintServiceDevices devices({"device for Epson_LQ: usb://Epson/LQ-590"});
+    const struct {
+        const char* port;
+        bool serviceStopped;
+        const char* refusal;   // what the one box says; null when printed
+    } cases[] = {
+        {"EPSON_LX", false, "Ο εκτυπωτής EPSON_LX δεν υπάρχει"},
+        {"Epson_LQ", true, "Η υπηρεσία εκτυπώσεων δεν απαντά"},
+        {"LPT2:", false, "Η θύρα LPT2 δεν είναι έτοιμη"},
+        {"out.txt", false, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.port);
+        std::unique_ptr<tv::test::ScriptedProgram> stopped;
+        if (c.serviceStopped)
+            stopped = std::make_unique<tv::test::ScriptedProgram>("TV_LPSTAT", QStringLiteral("lpstat"),
+                                                                  "echo 'lpstat: Unable to connect to server' >&2\nexit 1\n");
+        tv::test::RecordingPrintService lp;
+        tv::test::MessageBoxAnswers boxes;
+        StockReport report(Connection());
+        EXPECT_EQ(!c.refusal, m_manager.PrintOut(&report, 0, TRUE, nullptr, FALSE, ID_PRINTOUT_DOTMATRIX, TRUE, FALSE, CString("EPSON"),
+                                                 CString(c.port)) != FALSE);
+        EXPECT_TRUE(lp.Arguments().isEmpty());
+        QStringList written = QDir(current.path()).entryList(QDir::Files | QDir::System);
+        written.removeOne(QStringLiteral("lpt2.fifo"));
+        if (c.refusal) {
+            ASSERT_EQ(boxes.Count(), 1u);
+            const QString text = boxes.Shown()[0].text;
+            EXPECT_TRUE(text.contains(QString::fromUtf8(c.refusal))) << text.toStdString();
+            EXPECT_TRUE(written.isEmpty()) << written.join(u' ').toStdString();
+        } else {
+            EXPECT_EQ(boxes.Count(), 0u);
+            ASSERT_EQ(1, written.size());
+            EXPECT_EQ(0, written[0].compare(QStringLiteral("out.txt"), Qt::CaseInsensitive));
+            QFile::remove(current.filePath(written[0]));
+        }
+        EXPECT_TRUE(TempFiles().isEmpty()) << TempFiles().join(u' ').toStdString();
+    }
+    tv::SetPortWait(0);
+    tv::SetPortTarget(QStringLiteral("LPT2"), QString());
+    QDir::setCurrent(previous);
 }
 
 TEST_P(PrintOut, AGraphicPrintOutReachesThePrintServiceAsOnePdfWithTheDialogsCopies)

@@ -1,0 +1,47 @@
+// The PostgreSQL server's keeping of ColumnRules.h. The server itself refuses a text longer than
+// its varchar(n) column (blanks beyond the length are cut, as on SQL Server). Dates need more:
+//  1. Each table with date columns gets a trigger before insert and update that passes each
+//     date column through dbo.tv_datetime(value, kind): rounded to 1/300 s (datetime) or to the
+//     minute (smalldatetime), to the day (date), and refused outside the type's range with SQL
+//     Server's text. So every road into a row (literal, bound value, SET expression,
+//     INSERT ... SELECT) ends in what SQL Server holds.
+//  2. Texts and numbers written straight into a date column (a literal or a bound value set to
+//     it in INSERT ... VALUES or SET) are converted by SQL Server's rules before the server sees
+//     them ('' and numbers, which the server would refuse, and every numeric date in the
+//     session's DATEFORMAT order); a text that is no date is refused with SQL Server's text.
+#pragma once
+
+#include "platform/ado/ColumnRules.h"
+#include "platform/ado/TsqlBridge.h"
+#include "platform/ado/Variant.h"
+
+#include <functional>
+#include <vector>
+
+namespace tv::ado {
+
+// Creates dbo.tv_datetime in a database (run by every connection that declares a table, so a
+// database made before it has it too).
+extern const char* const kPgDatetimeFunction;
+
+// The statements that give the table of `columns` (all of one table, as declared) its date
+// trigger; empty when it has no date column.
+QStringList PgDateTriggerStatements(const std::vector<DeclaredColumn>& columns);
+
+// The tables of the dictionary (spelled as declared) that have date columns and lack their
+// trigger: those of a database made before the trigger was given.
+extern const char* const kPgTablesLackingDateTrigger;
+
+// The declared column `column` of `table`; null when unknown.
+using DeclaredLookup = std::function<const DeclaredColumn*(const QString& table, const QString& column)>;
+
+// `sql` (as the bridge wrote it for PostgreSQL) with its date literals converted, and `params`
+// with the bound values that go into date columns converted (texts and numbers to the stored
+// text; dates are left to the trigger). Raises SQL Server's error for a value that is no date.
+QString PgDateValues(const QString& sql, std::vector<_variant_t>& params, const DeclaredLookup& declared, DateOrder order);
+
+// SQL Server's text for the server's refusal of a date (SQLSTATE 22007, 22008, or a refusal of
+// dbo.tv_datetime); false for any other error.
+bool PgDateError(const QString& state, const QString& serverText, QString& text);
+
+} // namespace tv::ado

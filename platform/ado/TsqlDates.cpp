@@ -1,0 +1,309 @@
+// SQL Server's date arithmetic and date texts (see TsqlDates.h).
+#include "platform/ado/TsqlDates.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QStringList>
+
+#include <climits>
+
+namespace tv::ado {
+
+namespace {
+
+constexpr long long kMsPerDay = 86400000;
+
+// Floor division, for counts that run before the reference day.
+long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
+
+// A year of two digits as SQL Server reads it (two-digit year cutoff 2049).
+int FullYear(const QString& digits)
+{
+    const int y = digits.toInt();
+    if (digits.size() > 2)
+        return y;
+    return y <= 49 ? 2000 + y : 1900 + y;
+}
+
+// 'hh:mm[:ss[.fff]]' with an optional AM or PM, or nothing: milliseconds since midnight; -1 when
+// the text is no time.
+int ParseTime(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return 0;
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.:](\\d{1,3})\\d*)?)?\\s*(AM|PM)?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(text);
+    if (!m.hasMatch())
+        return -1;
+    int hour = m.captured(1).toInt();
+    const QString half = m.captured(5).toUpper();
+    if (!half.isEmpty()) {
+        if (hour < 1 || hour > 12)
+            return -1;
+        hour = (hour % 12) + (half == u"PM" ? 12 : 0);
+    }
+    QString fraction = m.captured(4);
+    while (fraction.size() < 3)
+        fraction += u'0';
+    const int minute = m.captured(2).toInt();
+    const int second = m.captured(3).toInt();
+    if (hour > 23 || minute > 59 || second > 59)
+        return -1;
+    return ((hour * 60 + minute) * 60 + second) * 1000 + fraction.toInt();
+}
+
+long long Days(const TsqlMoment& m) { return m.date.toJulianDay(); }
+
+} // namespace
+
+QString CanonicalDatePart(const QString& word)
+{
+    static const QHash<QString, QString> kParts = [] {
+        QHash<QString, QString> h;
+        const char* const table[][4] = {
+            {"year", "yy", "yyyy", nullptr}, {"quarter", "qq", "q", nullptr}, {"month", "mm", "m", nullptr},
+            {"dayofyear", "dy", "y", nullptr}, {"day", "dd", "d", nullptr},    {"week", "wk", "ww", nullptr},
+            {"weekday", "dw", "w", nullptr},   {"hour", "hh", nullptr, nullptr}, {"minute", "mi", "n", nullptr},
+            {"second", "ss", "s", nullptr},    {"millisecond", "ms", nullptr, nullptr},
+        };
+        for (const auto& row : table)
+            for (const char* name : row)
+                if (name)
+                    h.insert(QLatin1String(name), QLatin1String(row[0]));
+        return h;
+    }();
+    return kParts.value(word.toLower());
+}
+
+QString CanonicalDateFormat(const QString& word)
+{
+    const QString w = word.toLower();
+    static const QStringList kOrders = {QStringLiteral("mdy"), QStringLiteral("dmy"), QStringLiteral("ymd"),
+                                        QStringLiteral("ydm"), QStringLiteral("myd"), QStringLiteral("dym")};
+    return kOrders.contains(w) ? w : QString();
+}
+
+bool ParseTsqlDate(const QString& text, const QString& dateFormat, TsqlMoment& out, bool* outOfRange)
+{
+    if (outOfRange)
+        *outOfRange = false;
+    const QString t = text.trimmed();
+    if (t.isEmpty()) {
+        out = {QDate(1900, 1, 1), 0};
+        return true;
+    }
+    int y = 0;
+    int mo = 0;
+    int d = 0;
+    QString rest;
+    // yyyymmdd, and ISO 8601 with its 'T', whatever the DATEFORMAT
+    static const QRegularExpression unseparated(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:\\s+(.*))?$"));
+    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(.*)$"));
+    static const QRegularExpression numeric(QStringLiteral("^(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})(?:\\s+(.*))?$"));
+    QRegularExpressionMatch m = unseparated.match(t);
+    if (!m.hasMatch())
+        m = iso.match(t);
+    if (m.hasMatch()) {
+        y = m.captured(1).toInt();
+        mo = m.captured(2).toInt();
+        d = m.captured(3).toInt();
+        rest = m.captured(4);
+    } else if ((m = numeric.match(t)).hasMatch()) {
+        const QString a = m.captured(1);
+        const QString b = m.captured(3);
+        const QString c = m.captured(4);
+        rest = m.captured(5);
+        const QString order = dateFormat.isEmpty() ? QStringLiteral("mdy") : dateFormat;
+        if (a.size() == 4) {
+            // a year written first: the day and month follow in the order the format gives them
+            y = a.toInt();
+            const bool dayFirst = order.indexOf(u'd') < order.indexOf(u'm');
+            mo = (dayFirst ? c : b).toInt();
+            d = (dayFirst ? b : c).toInt();
+            if (c.size() > 2)
+                return false;
+        } else {
+            const QString parts[3] = {a, b, c};
+            for (int k = 0; k < 3; ++k) {
+                const QChar which = order[k];
+                if (which == u'y')
+                    y = FullYear(parts[k]);
+                else if (which == u'm')
+                    mo = parts[k].toInt();
+                else
+                    d = parts[k].toInt();
+                if (which != u'y' && parts[k].size() > 2)
+                    return false;
+            }
+        }
+    } else {
+        return false;
+    }
+    const QDate date(y, mo, d);
+    const int ms = ParseTime(rest);
+    if (outOfRange && ms >= 0 && (!date.isValid() || y < 1 || y > 9999))
+        *outOfRange = true;
+    if (!date.isValid() || y < 1 || y > 9999 || ms < 0)
+        return false;
+    out = {date, ms};
+    return true;
+}
+
+QString StoredMoment(const TsqlMoment& m)
+{
+    const int ms = m.ms;
+    return QStringLiteral("%1-%2-%3 %4:%5:%6.%7")
+        .arg(m.date.year(), 4, 10, QChar(u'0'))
+        .arg(m.date.month(), 2, 10, QChar(u'0'))
+        .arg(m.date.day(), 2, 10, QChar(u'0'))
+        .arg(ms / 3600000, 2, 10, QChar(u'0'))
+        .arg(ms / 60000 % 60, 2, 10, QChar(u'0'))
+        .arg(ms / 1000 % 60, 2, 10, QChar(u'0'))
+        .arg(ms % 1000, 3, 10, QChar(u'0'));
+}
+
+bool DateAdd(const QString& part, long long number, const TsqlMoment& m, TsqlMoment& out)
+{
+    static const QDate kFirst(1753, 1, 1);
+    static const QDate kLast(9999, 12, 31);
+    long long months = 0;
+    long long ms = 0;
+    if (part == u"year")
+        months = number * 12;
+    else if (part == u"quarter")
+        months = number * 3;
+    else if (part == u"month")
+        months = number;
+    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+        ms = number * kMsPerDay;
+    else if (part == u"week")
+        ms = number * 7 * kMsPerDay;
+    else if (part == u"hour")
+        ms = number * 3600000;
+    else if (part == u"minute")
+        ms = number * 60000;
+    else if (part == u"second")
+        ms = number * 1000;
+    else if (part == u"millisecond")
+        ms = number;
+    else
+        return false;
+    if (months > 12 * 10000 || months < -12 * 10000)
+        return false;
+    QDate date = m.date.addMonths(static_cast<int>(months));
+    const long long total = m.ms + ms;
+    const long long days = FloorDiv(total, kMsPerDay);
+    if (days > 4000000 || days < -4000000)
+        return false;
+    date = date.addDays(days);
+    out = {date, static_cast<int>(total - days * kMsPerDay)};
+    return date.isValid() && date >= kFirst && date <= kLast;
+}
+
+bool DateDiff(const QString& part, const TsqlMoment& a, const TsqlMoment& b, long long& out)
+{
+    const long long days = Days(b) - Days(a);
+    const long long months = (b.date.year() - a.date.year()) * 12LL + b.date.month() - a.date.month();
+    static const long long kSunday = QDate(1900, 1, 7).toJulianDay();
+    if (part == u"year")
+        out = b.date.year() - a.date.year();
+    else if (part == u"quarter")
+        out = (b.date.year() - a.date.year()) * 4LL + (b.date.month() - 1) / 3 - (a.date.month() - 1) / 3;
+    else if (part == u"month")
+        out = months;
+    else if (part == u"day" || part == u"dayofyear" || part == u"weekday")
+        out = days;
+    else if (part == u"week")
+        out = FloorDiv(Days(b) - kSunday, 7) - FloorDiv(Days(a) - kSunday, 7);
+    else if (part == u"hour")
+        out = days * 24 + b.ms / 3600000 - a.ms / 3600000;
+    else if (part == u"minute")
+        out = days * 1440 + b.ms / 60000 - a.ms / 60000;
+    else if (part == u"second")
+        out = days * 86400 + b.ms / 1000 - a.ms / 1000;
+    else if (part == u"millisecond")
+        out = days * kMsPerDay + b.ms - a.ms;
+    else
+        return false;
+    return out >= INT_MIN && out <= INT_MAX;
+}
+
+long long DatePart(const QString& part, const TsqlMoment& m, int dateFirst)
+{
+    const QDate& d = m.date;
+    // days since the week's first day, 0 .. 6 (dayOfWeek: Monday 1 .. Sunday 7)
+    const auto intoWeek = [dateFirst](const QDate& day) { return (day.dayOfWeek() - dateFirst + 7) % 7; };
+    if (part == u"year")
+        return d.year();
+    if (part == u"quarter")
+        return (d.month() - 1) / 3 + 1;
+    if (part == u"month")
+        return d.month();
+    if (part == u"dayofyear")
+        return d.dayOfYear();
+    if (part == u"day")
+        return d.day();
+    if (part == u"weekday")
+        return intoWeek(d) + 1;
+    if (part == u"week")
+        return (d.dayOfYear() - 1 + intoWeek(QDate(d.year(), 1, 1))) / 7 + 1;
+    if (part == u"hour")
+        return m.ms / 3600000;
+    if (part == u"minute")
+        return m.ms / 60000 % 60;
+    if (part == u"second")
+        return m.ms / 1000 % 60;
+    if (part == u"millisecond")
+        return m.ms % 1000;
+    return 0;
+}
+
+QString DateName(const QString& part, const TsqlMoment& m, int dateFirst)
+{
+    static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
+                                          "July",    "August",   "September", "October", "November", "December"};
+    static const char* const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    if (part == u"month")
+        return QLatin1String(kMonths[m.date.month() - 1]);
+    if (part == u"weekday")
+        return QLatin1String(kDays[m.date.dayOfWeek() - 1]);
+    return QString::number(DatePart(part, m, dateFirst));
+}
+
+QString ConvertMoment(const TsqlMoment& m, int style)
+{
+    const QString stored = StoredMoment(m);  // yyyy-mm-dd hh:mi:ss.mmm
+    const QString yyyy = stored.left(4);
+    const QString mm = stored.mid(5, 2);
+    const QString dd = stored.mid(8, 2);
+    switch (style) {
+    case 103: return dd + u'/' + mm + u'/' + yyyy;
+    case 104: return dd + u'.' + mm + u'.' + yyyy;
+    case 108: return stored.mid(11, 8);
+    case 112: return yyyy + mm + dd;
+    case 120: return stored.left(19);
+    default: return QString();
+    }
+}
+
+QString StyleDateFormat(int style)
+{
+    switch (style) {
+    case 103:
+    case 104: return QStringLiteral("dmy");
+    case 112:
+    case 120: return QStringLiteral("ymd");
+    default: return QString();
+    }
+}
+
+QString DateConversionError(bool outOfRange)
+{
+    return outOfRange ? QStringLiteral("The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.")
+                      : QStringLiteral("Conversion failed when converting date and/or time from character string.");
+}
+
+QString DateAddOverflowError() { return QStringLiteral("Adding a value to a 'datetime' column caused an overflow."); }
+
+} // namespace tv::ado

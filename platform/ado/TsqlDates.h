@@ -1,0 +1,60 @@
+// SQL Server's date arithmetic and date texts, as its date functions compute them (DATEADD,
+// DATEDIFF, DATEPART, DATENAME, CONVERT's date styles, a text read as a date under DATEFORMAT).
+// The layer's SQLite functions compute with these; the PostgreSQL functions of the same names
+// (TsqlFunctions.cpp) compute the same in the server.
+//
+// A moment is a day and the milliseconds since its midnight; no time zone is involved.
+#pragma once
+
+#include <QtCore/QDate>
+#include <QtCore/QString>
+
+namespace tv::ado {
+
+struct TsqlMoment {
+    QDate date;
+    int ms = 0;  // 0 .. 86,399,999
+};
+
+// A datepart argument (year, yy, yyyy, quarter, qq, q, month, mm, m, dayofyear, dy, y, day, dd,
+// d, week, wk, ww, weekday, dw, w, hour, hh, minute, mi, n, second, ss, s, millisecond, ms),
+// any case, as its full name; empty when it is none of them.
+QString CanonicalDatePart(const QString& word);
+
+// The order of day, month and year SET DATEFORMAT names ("mdy", "dmy", "ymd", "ydm", "myd",
+// "dym"); empty for any other text.
+QString CanonicalDateFormat(const QString& word);
+
+// A text read as a date as SQL Server reads it into datetime: 'yyyymmdd' with an optional time,
+// ISO 'yyyy-mm-ddThh:mm:ss[.fff]', and numbers separated by '/', '-' or '.' in the order of
+// `dateFormat` (a year of 4 digits also leads in 'yyyy-mm-dd' whatever the order), each with an
+// optional time 'hh:mm[:ss[.fff]]'; an empty or blank text is 1900-01-01. False for anything else
+// or an impossible day or time; `outOfRange`, when given, tells an impossible day or month
+// written in a date's shape (SQL Server's out-of-range error) from a text that is no date.
+bool ParseTsqlDate(const QString& text, const QString& dateFormat, TsqlMoment& out, bool* outOfRange = nullptr);
+// The stored form 'yyyy-mm-dd hh:mm:ss.fff'.
+QString StoredMoment(const TsqlMoment& m);
+
+// DATEADD: `number` of `part` (a canonical part name) added; year, quarter and month keep the day
+// or take the month's last. False when the result falls outside datetime's 1753-01-01 ..
+// 9999-12-31.
+bool DateAdd(const QString& part, long long number, const TsqlMoment& m, TsqlMoment& out);
+// DATEDIFF: the number of `part` boundaries crossed from `a` to `b` (weeks begin on Sunday,
+// whatever DATEFIRST says). False when the count overflows int.
+bool DateDiff(const QString& part, const TsqlMoment& a, const TsqlMoment& b, long long& out);
+// DATEPART, with weeks and weekdays counted from `dateFirst` (1 Monday .. 7 Sunday).
+long long DatePart(const QString& part, const TsqlMoment& m, int dateFirst);
+// DATENAME in us_english: the month and weekday by name, any other part as DATEPART's number.
+QString DateName(const QString& part, const TsqlMoment& m, int dateFirst);
+// CONVERT(varchar, m, style) for the styles 103 (dd/mm/yyyy), 104 (dd.mm.yyyy), 108 (hh:mi:ss),
+// 112 (yyyymmdd) and 120 (yyyy-mm-dd hh:mi:ss); empty for another style.
+QString ConvertMoment(const TsqlMoment& m, int style);
+// The DATEFORMAT a style reads a text with (103, 104 dmy; 112, 120 ymd); empty for another.
+QString StyleDateFormat(int style);
+
+// SQL Server's error for a text that is no date, or for one whose day or month is out of range.
+QString DateConversionError(bool outOfRange = false);
+// SQL Server's error for a DATEADD whose result falls outside the type.
+QString DateAddOverflowError();
+
+} // namespace tv::ado

@@ -1,0 +1,437 @@
+// SQL Server's everyday functions on the back-ends (see TsqlFunctions.h).
+#include "platform/ado/TsqlFunctions.h"
+#include "platform/ado/TsqlBridge.h"
+#include "platform/ado/TsqlDates.h"
+#include "platform/ado/TsqlTokens.h"
+
+#include <QtCore/QHash>
+#include <QtCore/QRegularExpression>
+
+#include <cmath>
+
+namespace tv::ado {
+
+// One T-SQL function. `args` gives each argument's kind, in order: 'v' a value, 'd' a date (a
+// text literal is read as a date here, under the session's DATEFORMAT), 'p' a datepart word, '*'
+// any number of values more. The forms name the arguments {1} .. {9} ({2:10}: 10 when the call
+// leaves the second out), {*} all of them joined by commas, {part} the datepart as a literal,
+// {datefirst} and {dateformat} the session's settings.
+struct TsqlFunction {
+    const char* name;
+    const char* args;
+    int required;  // how many arguments the call must give at least
+    const char* sqlite;
+    const char* pg;
+};
+
+namespace {
+
+// The dates the SQLite functions take: the stored form, another date text (read under the
+// DATEFORMAT they are given) or a number of days since 1900-01-01.
+const TsqlFunction kFunctions[] = {
+    {"LEN", "v", 1, "length(rtrim(CAST({1} AS TEXT), ' '))", "length(rtrim(CAST({1} AS text)))"},
+    {"CHARINDEX", "vvv", 2, "tv_charindex({1}, {2}, {3:1})", "dbo.tv_charindex(CAST({1} AS text), CAST({2} AS text), {3:1})"},
+    {"LEFT", "vv", 2, "tv_left({1}, {2})", "dbo.tv_left(CAST({1} AS text), {2})"},
+    {"RIGHT", "vv", 2, "tv_right({1}, {2})", "dbo.tv_right(CAST({1} AS text), {2})"},
+    {"CONCAT", "vv*", 2, "tv_concat({*})", "CAST(concat({*}) AS varchar)"},
+    {"REPLICATE", "vv", 2, "tv_replicate({1}, {2})", "dbo.tv_replicate(CAST({1} AS text), {2})"},
+    {"STR", "vvv", 1, "tv_str({1}, {2:10}, {3:0})", "dbo.tv_str(CAST({1} AS double precision), {2:10}, {3:0})"},
+    {"ISNUMERIC", "v", 1, "tv_isnumeric({1})", "dbo.tv_isnumeric(CAST({1} AS text))"},
+    {"IIF", "vvv", 3, "(CASE WHEN {1} THEN {2} ELSE {3} END)", "(CASE WHEN {1} THEN {2} ELSE {3} END)"},
+    {"YEAR", "d", 1, "tv_datepart('year', {1}, 7, {dateformat})", "dbo.tv_datepart('year', {1}, 7)"},
+    {"MONTH", "d", 1, "tv_datepart('month', {1}, 7, {dateformat})", "dbo.tv_datepart('month', {1}, 7)"},
+    {"DAY", "d", 1, "tv_datepart('day', {1}, 7, {dateformat})", "dbo.tv_datepart('day', {1}, 7)"},
+    {"DATEADD", "pvd", 3, "(tv_dateadd({part}, {2}, {3}, {dateformat}) COLLATE TVDATE)", "dbo.tv_dateadd({part}, CAST({2} AS bigint), {3})"},
+    {"DATEDIFF", "pdd", 3, "tv_datediff({part}, {2}, {3}, {dateformat})", "dbo.tv_datediff({part}, {2}, {3})"},
+    {"DATEPART", "pd", 2, "tv_datepart({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datepart({part}, {2}, {datefirst})"},
+    {"DATENAME", "pd", 2, "tv_datename({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datename({part}, {2}, {datefirst})"},
+    {"SCOPE_IDENTITY", "", 0, "last_insert_rowid()", "lastval()"},
+    // DATALENGTH(value): bytes of a literal (DataLengthForm)
+    {"DATALENGTH", "v", 1, "", ""},
+    // CONVERT(type, value [, style]): its forms depend on the type (ConvertForm)
+    {"CONVERT", "tvv", 2, "", ""},
+};
+
+// The kinds of the arguments of `f` a call of `count` arguments has; empty when `count` does not fit.
+QString ArgumentKinds(const TsqlFunction& f, int count)
+{
+    QString kinds = QLatin1String(f.args);
+    const bool variadic = kinds.endsWith(u'*');
+    if (variadic)
+        kinds.chop(1);
+    if (count < f.required || (!variadic && count > kinds.size()))
+        return QString();
+    while (kinds.size() < count)
+        kinds += u'v';
+    return kinds.left(count);
+}
+
+// A date argument as the back-end takes it: a text literal read as SQL Server reads it.
+QString DateArgument(const TsqlArgument& a, BackendKind kind, const TsqlSession& session, QString& error)
+{
+    TsqlMoment m;
+    if (a.number) {  // days since 1900-01-01
+        const double days = a.raw.trimmed().toDouble();
+        m.date = QDate(1900, 1, 1).addDays(static_cast<qint64>(std::floor(days)));
+        m.ms = static_cast<int>(std::llround((days - std::floor(days)) * 86400000.0)) % 86400000;
+        const QString stored = tsql::Literal(StoredMoment(m));
+        return kind == BackendKind::SQLite ? stored : QStringLiteral("CAST(%1 AS timestamp(3))").arg(stored);
+    }
+    if (!a.literal)
+        return a.sql;
+    bool outOfRange = false;
+    if (!ParseTsqlDate(a.text, session.dateFormat, m, &outOfRange)) {
+        error = DateConversionError(outOfRange);
+        return QString();
+    }
+    return kind == BackendKind::SQLite ? tsql::Literal(StoredMoment(m)) : QStringLiteral("CAST(%1 AS timestamp(3))").arg(tsql::Literal(StoredMoment(m)));
+}
+
+QString Fill(QString form, const QStringList& args, const QString& part, const TsqlSession& session)
+{
+    static const QRegularExpression placeholder(QStringLiteral("\\{(\\d)(?::([^}]*))?\\}"));
+    QString out;
+    qsizetype from = 0;
+    for (auto it = placeholder.globalMatch(form); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        const int index = m.captured(1).toInt() - 1;
+        out += form.mid(from, m.capturedStart() - from);
+        out += index < args.size() ? args[index] : m.captured(2);
+        from = m.capturedEnd();
+    }
+    out += form.mid(from);
+    return out.replace(QLatin1String("{*}"), args.join(QLatin1String(", ")))
+        .replace(QLatin1String("{part}"), tsql::Literal(part))
+        .replace(QLatin1String("{datefirst}"), QString::number(session.dateFirst))
+        .replace(QLatin1String("{dateformat}"), tsql::Literal(session.dateFormat));
+}
+
+// DATALENGTH of a literal: a text's bytes (two a character for N'...'; one for the others, which
+// the Greek code page holds in a byte each), trailing blanks counted. The type of a column is
+// not known here: DATALENGTH of anything else is refused.
+QString DataLengthForm(const TsqlArgument& value, QString& error)
+{
+    if (value.literal)
+        return QString::number(value.text.size() * (value.national ? 2 : 1));
+    if (value.raw.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NULL");
+    error = QStringLiteral("DATALENGTH is bridged for text literals only.");
+    return QString();
+}
+
+// CONVERT(type[(n)], value [, style]) (see TsqlFunctions.h).
+QString ConvertForm(const std::vector<TsqlArgument>& args, BackendKind kind, const TsqlSession& session, QString& error)
+{
+    static const QRegularExpression shape(QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = shape.match(args[0].raw);
+    const QString type = m.captured(1).toLower();
+    const TsqlArgument& value = args[1];
+    int style = 0;
+    if (args.size() > 2) {
+        bool ok = false;
+        style = args[2].raw.trimmed().toInt(&ok);
+        if (!args[2].number || !ok) {
+            error = QStringLiteral("CONVERT is bridged with a style written as a number.");
+            return QString();
+        }
+    }
+    if (!m.hasMatch()) {
+        error = QStringLiteral("CONVERT to '%1' is not bridged.").arg(args[0].raw.trimmed());
+        return QString();
+    }
+    if (type == u"date" || type == u"datetime" || type == u"smalldatetime") {
+        TsqlSession read = session;
+        if (style != 0 && !StyleDateFormat(style).isEmpty())
+            read.dateFormat = StyleDateFormat(style);
+        else if (style != 0) {
+            error = QStringLiteral("CONVERT of a text to a date is bridged for the styles 103, 104, 112 and 120.");
+            return QString();
+        }
+        return TsqlCastForm(value, type, kind, read, error);
+    }
+    if (IsTextSqlType(type)) {
+        const int length = m.captured(2).isEmpty() ? 30 : m.captured(2).compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 2147483647 : m.captured(2).toInt();
+        if (style != 0 && ConvertMoment(TsqlMoment{QDate(2000, 1, 1), 0}, style).isEmpty()) {
+            error = QStringLiteral("CONVERT of a date to text is bridged for the styles 103, 104, 108, 112 and 120.");
+            return QString();
+        }
+        if (value.literal)  // a text stays itself, whatever the style
+            return tsql::Literal(value.text.left(length));
+        // SQLite keeps a decimal as a double: the scale of a CAST to decimal writes its zeros
+        static const QRegularExpression decimalCast(QStringLiteral("^\\s*CAST\\s*\\(.*\\bAS\\s+(?:decimal|numeric)\\s*\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)\\s*\\)\\s*$"),
+                                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch cast = decimalCast.match(value.raw);
+        if (kind == BackendKind::SQLite)
+            return QStringLiteral("tv_convert(%1, %2, %3, %4)").arg(value.sql).arg(style).arg(length).arg(cast.hasMatch() ? cast.captured(1).toInt() : -1);
+        return QStringLiteral("dbo.tv_convert(%1, %2, %3)").arg(value.sql).arg(style).arg(length);
+    }
+    int precision = 0;
+    int scale = 0;
+    if (ExactNumberShape(type, m.captured(2).toInt(), m.captured(3).toInt(), precision, scale)) {
+        const QString form = kind == BackendKind::SQLite ? QStringLiteral("tv_decimal(CAST(%1 AS NUMERIC), %2, %3)") : QStringLiteral("CAST(%1 AS numeric(%2,%3))");
+        return form.arg(value.sql).arg(precision).arg(scale);
+    }
+    static const QHash<QString, QString> kPgNumbers = {{QStringLiteral("int"), QStringLiteral("integer")},  {QStringLiteral("bigint"), QStringLiteral("bigint")},
+                                                       {QStringLiteral("smallint"), QStringLiteral("smallint")}, {QStringLiteral("tinyint"), QStringLiteral("smallint")},
+                                                       {QStringLiteral("float"), QStringLiteral("double precision")}};
+    const auto pg = kPgNumbers.constFind(type);
+    if (pg == kPgNumbers.constEnd()) {
+        error = QStringLiteral("CONVERT to '%1' is not bridged.").arg(args[0].raw.trimmed());
+        return QString();
+    }
+    if (kind == BackendKind::SQLite)
+        return QStringLiteral("CAST(%1 AS %2)").arg(value.sql, type == u"float" ? QStringLiteral("REAL") : QStringLiteral("INTEGER"));
+    return QStringLiteral("CAST(%1 AS %2)").arg(value.sql, pg.value());
+}
+
+} // namespace
+
+const TsqlFunction* FindTsqlFunction(const QString& name)
+{
+    static const QHash<QString, const TsqlFunction*> kByName = [] {
+        QHash<QString, const TsqlFunction*> h;
+        for (const TsqlFunction& f : kFunctions)
+            h.insert(QLatin1String(f.name), &f);
+        return h;
+    }();
+    return kByName.value(name.toUpper(), nullptr);
+}
+
+QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& args, BackendKind kind, const TsqlSession& session, QString& error)
+{
+    const QString kinds = ArgumentKinds(f, static_cast<int>(args.size()));
+    if (kinds.isEmpty() && !(args.empty() && f.required == 0 && !*f.args)) {
+        error = QStringLiteral("The %1 function requires %2 argument(s).").arg(QLatin1String(f.name)).arg(f.required);
+        return QString();
+    }
+    if (kinds.startsWith(u't'))
+        return ConvertForm(args, kind, session, error);
+    if (!*f.sqlite)
+        return DataLengthForm(args[0], error);
+    QStringList values;
+    QString part;
+    for (size_t k = 0; k < args.size(); ++k) {
+        const QChar c = kinds[static_cast<qsizetype>(k)];
+        if (c == u'p') {
+            part = CanonicalDatePart(args[k].raw.trimmed());
+            if (part.isEmpty()) {
+                error = QStringLiteral("'%1' is not a recognized %2 option.").arg(args[k].raw.trimmed(), QString::fromLatin1(f.name).toLower());
+                return QString();
+            }
+            values << QString();
+        } else if (c == u'd') {
+            values << DateArgument(args[k], kind, session, error);
+            if (!error.isEmpty())
+                return QString();
+        } else {
+            values << args[k].sql;
+        }
+    }
+    return Fill(QLatin1String(kind == BackendKind::SQLite ? f.sqlite : f.pg), values, part, session);
+}
+
+QString TsqlCastForm(const TsqlArgument& value, const QString& type, BackendKind kind, const TsqlSession& session, QString& error)
+{
+    const QString t = type.toLower();
+    const bool date = t == u"date";
+    if (!date && t != u"datetime" && t != u"smalldatetime")
+        return QString();
+    if (value.literal) {
+        TsqlMoment m;
+        bool outOfRange = false;
+        if (!ParseTsqlDate(value.text, session.dateFormat, m, &outOfRange)) {
+            error = DateConversionError(outOfRange);
+            return QString();
+        }
+        if (date)
+            m.ms = 0;
+        const QString stored = tsql::Literal(StoredMoment(m));
+        if (kind == BackendKind::SQLite)
+            return QStringLiteral("(%1 COLLATE TVDATE)").arg(stored);
+        return QStringLiteral("CAST(%1 AS %2)").arg(stored, date ? QStringLiteral("date") : QStringLiteral("timestamp(3)"));
+    }
+    if (kind == BackendKind::SQLite)
+        return QStringLiteral("(tv_todate(%1, %2, %3) COLLATE TVDATE)").arg(value.sql, date ? QStringLiteral("1") : QStringLiteral("0"), tsql::Literal(session.dateFormat));
+    return QStringLiteral("dbo.%1(%2, %3)").arg(date ? QStringLiteral("tv_todate") : QStringLiteral("tv_todatetime"), value.sql, tsql::Literal(session.dateFormat));
+}
+
+bool TsqlSessionStatement(const QString& sql, TsqlSession& session, QString& error)
+{
+    if (!sql.trimmed().startsWith(QLatin1String("SET"), Qt::CaseInsensitive))
+        return false;
+    static const QRegularExpression re(QStringLiteral("^\\s*SET\\s+(DATEFORMAT|DATEFIRST|NOCOUNT)\\s+(\\S+?)\\s*;?\\s*$"), QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return false;
+    const QString option = m.captured(1).toUpper();
+    const QString value = m.captured(2);
+    if (option == u"NOCOUNT") {
+        if (value.compare(QLatin1String("ON"), Qt::CaseInsensitive) != 0 && value.compare(QLatin1String("OFF"), Qt::CaseInsensitive) != 0)
+            error = QStringLiteral("Incorrect syntax near '%1'.").arg(value);
+        return true;
+    }
+    if (option == u"DATEFORMAT") {
+        const QString order = CanonicalDateFormat(value);
+        if (order.isEmpty())
+            error = QStringLiteral("SET DATEFORMAT date order '%1' is invalid.").arg(value);
+        else
+            session.dateFormat = order;
+        return true;
+    }
+    bool ok = false;
+    const int first = value.toInt(&ok);
+    if (!ok || first < 1 || first > 7)
+        error = QStringLiteral("SET DATEFIRST %1 is out of range.").arg(value);
+    else
+        session.dateFirst = first;
+    return true;
+}
+
+QString TsqlPgFunctionsPresent() { return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL"); }
+
+QStringList TsqlPgFunctionStatements()
+{
+    // Each function computes what its SQLite twin (SqliteFunctions.cpp) computes.
+    static const char* const kStatements[] = {
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_charindex(f text, s text, st bigint) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+SELECT CASE WHEN f IS NULL OR s IS NULL THEN NULL WHEN f = '' THEN 0 ELSE
+COALESCE(NULLIF(strpos(upper(substr(s, greatest(COALESCE(st, 1), 1)::integer) COLLATE "und-x-icu"), upper(f COLLATE "und-x-icu")), 0)
++ greatest(COALESCE(st, 1), 1)::integer - 1, 0) END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_left(s text, n bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN IF n < 0 THEN RAISE EXCEPTION 'Invalid length parameter passed to the left function.'; END IF;
+RETURN left(s, least(n, 2147483647)::integer); END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_right(s text, n bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN IF n < 0 THEN RAISE EXCEPTION 'Invalid length parameter passed to the right function.'; END IF;
+RETURN right(s, least(n, 2147483647)::integer); END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_replicate(s text, n bigint) RETURNS varchar LANGUAGE sql IMMUTABLE STRICT AS $$
+SELECT CASE WHEN n < 0 THEN NULL ELSE repeat(s, n::integer) END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_str(x double precision, len bigint, decimals bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE d integer; whole text; r text;
+BEGIN
+  IF len <= 0 OR len > 8000 OR decimals < 0 THEN RETURN NULL; END IF;
+  d := least(decimals, 16);
+  whole := round(x::numeric, 0)::text;
+  IF length(whole) > len THEN RETURN repeat('*', len::integer); END IF;
+  IF d > 0 AND length(whole) + 1 + d > len THEN d := greatest(len - length(whole) - 1, 0); END IF;
+  r := round(x::numeric, d)::text;
+  IF length(r) > len THEN RETURN repeat('*', len::integer); END IF;
+  RETURN lpad(r, len::integer);
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_isnumeric(x text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+SELECT CASE WHEN x ~ '^\s*[-+]?\s*[$€£¥]?\s*[-+]?\s*((\d[\d,]*(\.\d*)?|\.\d+)([eE][-+]?\d+)?)?\s*$' AND x ~ '[-+$€£¥0-9]' THEN 1 ELSE 0 END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_dateadd(p text, n bigint, d timestamp) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE r timestamp;
+BEGIN
+  IF abs(n) > (CASE p WHEN 'year' THEN 10000 WHEN 'quarter' THEN 40000 WHEN 'month' THEN 120000 WHEN 'week' THEN 530000 WHEN 'day' THEN 3700000
+      WHEN 'dayofyear' THEN 3700000 WHEN 'weekday' THEN 3700000 ELSE 9223372036854775807 END) THEN
+    RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.';
+  END IF;
+  r := CASE p WHEN 'year' THEN d + make_interval(years => n::integer) WHEN 'quarter' THEN d + make_interval(months => (n * 3)::integer)
+    WHEN 'month' THEN d + make_interval(months => n::integer) WHEN 'week' THEN d + make_interval(days => (n * 7)::integer)
+    WHEN 'hour' THEN d + n * interval '1 hour' WHEN 'minute' THEN d + n * interval '1 minute'
+    WHEN 'second' THEN d + n * interval '1 second' WHEN 'millisecond' THEN d + n * interval '1 millisecond'
+    ELSE d + make_interval(days => n::integer) END;
+  IF r < TIMESTAMP '1753-01-01' OR r >= TIMESTAMP '10000-01-01' THEN RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.'; END IF;
+  RETURN r;
+EXCEPTION WHEN numeric_value_out_of_range OR datetime_field_overflow OR interval_field_overflow THEN
+  RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.';
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_datediff(p text, a timestamp, b timestamp) RETURNS integer LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE days bigint := b::date - a::date; r numeric;
+BEGIN
+  r := CASE p WHEN 'year' THEN extract(year FROM b) - extract(year FROM a)
+    WHEN 'quarter' THEN (extract(year FROM b) - extract(year FROM a)) * 4 + extract(quarter FROM b) - extract(quarter FROM a)
+    WHEN 'month' THEN (extract(year FROM b) - extract(year FROM a)) * 12 + extract(month FROM b) - extract(month FROM a)
+    WHEN 'week' THEN floor((b::date - DATE '1900-01-07') / 7.0) - floor((a::date - DATE '1900-01-07') / 7.0)
+    WHEN 'hour' THEN days * 24 + extract(hour FROM b) - extract(hour FROM a)
+    WHEN 'minute' THEN days * 1440 + floor(extract(epoch FROM b::time) / 60) - floor(extract(epoch FROM a::time) / 60)
+    WHEN 'second' THEN days * 86400 + floor(extract(epoch FROM b::time)) - floor(extract(epoch FROM a::time))
+    WHEN 'millisecond' THEN days * 86400000 + round(extract(epoch FROM b::time) * 1000) - round(extract(epoch FROM a::time) * 1000)
+    ELSE days END;
+  IF r < -2147483648 OR r > 2147483647 THEN
+    RAISE EXCEPTION 'The datediff function resulted in an overflow. The number of dateparts separating two date/time instances is too large. Try to use datediff with a less precise datepart.';
+  END IF;
+  RETURN r;
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_datepart(p text, d timestamp, f integer) RETURNS integer LANGUAGE sql IMMUTABLE STRICT AS $$
+SELECT (CASE p WHEN 'year' THEN extract(year FROM d) WHEN 'quarter' THEN extract(quarter FROM d) WHEN 'month' THEN extract(month FROM d)
+  WHEN 'dayofyear' THEN extract(doy FROM d) WHEN 'day' THEN extract(day FROM d)
+  WHEN 'weekday' THEN (extract(isodow FROM d)::integer - f + 7) % 7 + 1
+  WHEN 'week' THEN (extract(doy FROM d)::integer - 1 + (extract(isodow FROM date_trunc('year', d))::integer - f + 7) % 7) / 7 + 1
+  WHEN 'hour' THEN extract(hour FROM d) WHEN 'minute' THEN extract(minute FROM d) WHEN 'second' THEN floor(extract(second FROM d))
+  WHEN 'millisecond' THEN round(extract(milliseconds FROM d))::integer % 1000 END)::integer $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_datename(p text, d timestamp, f integer) RETURNS varchar LANGUAGE sql IMMUTABLE STRICT AS $$
+SELECT CASE p WHEN 'month' THEN to_char(d, 'FMMonth') WHEN 'weekday' THEN to_char(d, 'FMDay') ELSE dbo.tv_datepart(p, d, f)::text END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(d timestamp, style integer, len integer) RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF style NOT IN (103, 104, 108, 112, 120) THEN
+    RAISE EXCEPTION 'CONVERT of a date to text is bridged for the styles 103, 104, 108, 112 and 120.';
+  END IF;
+  RETURN left(CASE style WHEN 103 THEN to_char(d, 'DD/MM/YYYY') WHEN 104 THEN to_char(d, 'DD.MM.YYYY') WHEN 108 THEN to_char(d, 'HH24:MI:SS')
+    WHEN 112 THEN to_char(d, 'YYYYMMDD') ELSE to_char(d, 'YYYY-MM-DD HH24:MI:SS') END, len);
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x numeric, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x integer, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x bigint, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x text, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT left(x, len) $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t text, fmt text) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE m text[]; parts text[]; y integer; mo integer; d integer; rest text; ms bigint := 0; tm text[]; h integer; c text;
+BEGIN
+  t := btrim(t);
+  IF t = '' THEN RETURN TIMESTAMP '1900-01-01'; END IF;
+  m := regexp_match(t, '^(\d{4})(\d{2})(\d{2})(?:\s+(.*))?$');
+  IF m IS NULL THEN m := regexp_match(t, '^(\d{4})-(\d{2})-(\d{2})T(.*)$'); END IF;
+  IF m IS NOT NULL THEN
+    y := m[1]::integer; mo := m[2]::integer; d := m[3]::integer; rest := m[4];
+  ELSE
+    m := regexp_match(t, '^(\d{1,4})([/.-])(\d{1,2})\2(\d{1,4})(?:\s+(.*))?$');
+    IF m IS NULL THEN RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.'; END IF;
+    parts := ARRAY[m[1], m[3], m[4]]; rest := m[5];
+    IF length(parts[1]) = 4 THEN
+      IF length(parts[3]) > 2 THEN RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.'; END IF;
+      y := parts[1]::integer;
+      IF strpos(fmt, 'd') < strpos(fmt, 'm') THEN d := parts[2]::integer; mo := parts[3]::integer;
+      ELSE mo := parts[2]::integer; d := parts[3]::integer; END IF;
+    ELSE
+      FOR k IN 1..3 LOOP
+        c := substr(fmt, k, 1);
+        IF c <> 'y' AND length(parts[k]) > 2 THEN RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.'; END IF;
+        IF c = 'y' THEN y := parts[k]::integer + CASE WHEN length(parts[k]) > 2 THEN 0 WHEN parts[k]::integer <= 49 THEN 2000 ELSE 1900 END;
+        ELSIF c = 'm' THEN mo := parts[k]::integer; ELSE d := parts[k]::integer; END IF;
+      END LOOP;
+    END IF;
+  END IF;
+  IF rest IS NOT NULL AND btrim(rest) <> '' THEN
+    tm := regexp_match(rest, '^\s*(\d{1,2}):(\d{1,2})(?::(\d{1,2})(?:[.:](\d{1,3})\d*)?)?\s*(AM|PM)?\s*$', 'i');
+    IF tm IS NULL THEN RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.'; END IF;
+    h := tm[1]::integer;
+    IF tm[5] IS NOT NULL THEN
+      IF h < 1 OR h > 12 THEN RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.'; END IF;
+      h := h % 12 + CASE WHEN upper(tm[5]) = 'PM' THEN 12 ELSE 0 END;
+    END IF;
+    IF h > 23 OR tm[2]::integer > 59 OR COALESCE(tm[3], '0')::integer > 59 THEN
+      RAISE EXCEPTION 'Conversion failed when converting date and/or time from character string.';
+    END IF;
+    ms := ((h * 60 + tm[2]::integer) * 60 + COALESCE(tm[3], '0')::integer) * 1000 + rpad(COALESCE(tm[4], ''), 3, '0')::integer;
+  END IF;
+  IF y < 1 OR y > 9999 OR mo < 1 OR mo > 12 OR d < 1 OR d > extract(day FROM make_date(y, mo, 1) + interval '1 month' - interval '1 day') THEN
+    RAISE EXCEPTION 'The conversion of a varchar data type to a datetime data type resulted in an out-of-range value.';
+  END IF;
+  RETURN make_date(y, mo, d) + ms * interval '1 millisecond';
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t timestamp, fmt text) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$ SELECT t $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(n numeric, fmt text) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$
+SELECT TIMESTAMP '1900-01-01' + n * interval '1 day' $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t text, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_todatetime(t, fmt)::date $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t timestamp, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT t::date $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t date, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT t $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_functions_1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$)",
+    };
+    QStringList out;
+    for (const char* s : kStatements)
+        out << QString::fromUtf8(s);
+    return out;
+}
+
+} // namespace tv::ado

@@ -1,0 +1,59 @@
+// SQL Server's everyday functions on the back-ends: one table, one row per T-SQL function with
+// its arguments, its SQLite form and its PostgreSQL form. The bridge (TsqlBridge.cpp) finds a
+// call in the table, rewrites its arguments and asks here for the back-end's text; a function
+// that is not in the table passes unchanged, and the engine refuses it by name.
+//
+// The SQLite forms call functions that each connection registers (SqliteFunctions.cpp); the
+// PostgreSQL forms call functions of the schema dbo that every database gets
+// (TsqlPgFunctionStatements). Both compute as SQL Server does (TsqlDates.h for the dates).
+#pragma once
+
+#include "platform/ado/ConnectionString.h"
+
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <vector>
+
+namespace tv::ado {
+
+// The session settings the functions read (SET DATEFORMAT, SET DATEFIRST; the defaults are an
+// OLE DB connection's under us_english).
+struct TsqlSession {
+    QString dateFormat = QStringLiteral("mdy");
+    int dateFirst = 7;
+};
+
+// One argument of a call as the bridge found it.
+struct TsqlArgument {
+    QString sql;           // rewritten for the back-end
+    QString raw;           // as written (a datepart, a type name with its size)
+    bool literal = false;  // a string literal; `text` holds its text
+    bool national = false; // written N'...'
+    bool number = false;   // a number literal
+    QString text;
+};
+
+struct TsqlFunction;
+// The row of the function `name` (any case); null when the table has none.
+const TsqlFunction* FindTsqlFunction(const QString& name);
+
+// The back-end's text for a call of `f` with `args`; empty with `error` set to SQL Server's (or
+// the bridge's) message when the call cannot run (a wrong number of arguments, an unknown
+// datepart, a text that is no date).
+QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& args, BackendKind kind, const TsqlSession& session, QString& error);
+
+// CAST(value AS type) for the types the bridge converts itself (date, datetime,
+// smalldatetime); empty, `error` untouched, for any other type.
+QString TsqlCastForm(const TsqlArgument& value, const QString& type, BackendKind kind, const TsqlSession& session, QString& error);
+
+// A session setting the layer keeps itself: SET DATEFORMAT order, SET DATEFIRST n (1 .. 7), SET
+// NOCOUNT ON | OFF (which changes nothing here): true, with `session` changed or `error` set to
+// SQL Server's message for a value it refuses; false for any other statement.
+bool TsqlSessionStatement(const QString& sql, TsqlSession& session, QString& error);
+
+// The statements that give a PostgreSQL database the functions the forms call (CREATE OR
+// REPLACE: they may run again), and a query that answers a row when they are there already.
+QStringList TsqlPgFunctionStatements();
+QString TsqlPgFunctionsPresent();
+
+} // namespace tv::ado

@@ -1,0 +1,348 @@
+// T-SQL statement forms the back-ends do not have (see TsqlStatements.h).
+#include "platform/ado/TsqlStatements.h"
+#include "platform/ado/TsqlTokens.h"
+
+#include <QtCore/QRegularExpression>
+
+#include <algorithm>
+
+namespace tv::ado {
+
+using namespace tsql;
+
+namespace {
+
+using Tokens = std::vector<Token>;
+
+QString Join(const Tokens& t, int begin, int end)
+{
+    QString out;
+    for (int i = begin; i < end && i < static_cast<int>(t.size()); ++i)
+        out += t[i].text;
+    return out;
+}
+
+// The first significant token at depth 0 from `from` that is one of `words`; `end` when none.
+int FindAtDepth0(const Tokens& t, int from, int end, std::initializer_list<const char*> words)
+{
+    int depth = 0;
+    for (int i = std::max(from, 0); i < end; ++i) {
+        if (IsP(t[i], u'('))
+            ++depth;
+        else if (IsP(t[i], u')'))
+            --depth;
+        else if (depth == 0 && IsAnyOf(t[i], words))
+            return i;
+    }
+    return end;
+}
+
+// The end of the statement's text less a trailing ';' and blanks.
+int StatementEnd(const Tokens& t)
+{
+    int end = static_cast<int>(t.size());
+    while (end > 0 && (t[end - 1].kind == Tok::Space || t[end - 1].kind == Tok::Comment || IsP(t[end - 1], u';')))
+        --end;
+    return end;
+}
+
+// The end of the select-list item from token `from`: its ',', the clause word after it or the ')'
+// closing its list (the size of `t` at the end), with `last` its last significant token.
+int ItemEnd(const Tokens& t, int from, int& last)
+{
+    const int n = static_cast<int>(t.size());
+    int depth = 0;
+    for (int k = from; k >= 0 && k < n; ++k) {
+        if (IsP(t[k], u'('))
+            ++depth;
+        else if (IsP(t[k], u')') && --depth < 0)
+            return k;
+        else if (depth == 0 && (IsP(t[k], u',') || IsAnyOf(t[k], {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT"})))
+            return k;
+        if (t[k].kind != Tok::Space && t[k].kind != Tok::Comment)
+            last = k;
+    }
+    return n;
+}
+
+// "name = expression" items of every select list become "expression AS name".
+QString SelectAliases(const Tokens& t)
+{
+    QString out;
+    const int n = static_cast<int>(t.size());
+    std::vector<int> starts;  // select-list items' first tokens, by depth of their SELECT
+    for (int i = 0; i < n; ++i) {
+        if (!Is(t[i], "SELECT"))
+            continue;
+        // the items of this list, at its depth, up to its FROM / INTO / WHERE / ... or a ')'
+        int j = Next(t, i);
+        while (j >= 0 && IsAnyOf(t[j], {"DISTINCT", "ALL"}))
+            j = Next(t, j);
+        if (j >= 0 && Is(t[j], "TOP")) {  // TOP n [PERCENT] / TOP (e) [PERCENT]
+            j = Next(t, j);
+            if (j >= 0 && IsP(t[j], u'('))
+                j = Closing(t, j, n);
+            j = j >= 0 ? Next(t, j) : -1;
+            if (j >= 0 && Is(t[j], "PERCENT"))
+                j = Next(t, j);
+        }
+        while (j >= 0 && j < n) {
+            starts.push_back(j);
+            int last = -1;
+            const int k = ItemEnd(t, j, last);
+            if (k >= n || !IsP(t[k], u','))
+                break;
+            j = Next(t, k);
+        }
+    }
+    int from = 0;
+    for (int s : starts) {
+        const int eq = Next(t, s);
+        if (!IsNameToken(t[s]) || IsKeyword(t[s]) || eq < 0 || !IsP(t[eq], u'=') || (eq + 1 < n && t[eq + 1].kind == Tok::Punct))
+            continue;
+        // the expression runs to the item's end
+        int last = -1;
+        ItemEnd(t, Next(t, eq), last);
+        if (last < 0)
+            continue;
+        out += Join(t, from, s) + Join(t, Next(t, eq), last + 1) + QStringLiteral(" AS ") + t[s].text;
+        from = last + 1;
+    }
+    return out + Join(t, from, n);
+}
+
+// SQLite: "OFFSET n ROW[S] [FETCH FIRST|NEXT m ROW[S] ONLY]" as "LIMIT n, m" (-1: no end).
+QString OffsetFetch(const Tokens& t)
+{
+    QString out;
+    const int n = static_cast<int>(t.size());
+    int from = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!Is(t[i], "OFFSET"))
+            continue;
+        const int count = Next(t, i);
+        const int rows = count >= 0 ? Next(t, count) : -1;
+        if (rows < 0 || !IsAnyOf(t[rows], {"ROW", "ROWS"}))
+            continue;
+        QString limit = QStringLiteral("-1");
+        int last = rows;
+        const int fetch = Next(t, rows);
+        if (fetch >= 0 && Is(t[fetch], "FETCH")) {
+            const int first = Next(t, fetch);
+            const int m = first >= 0 ? Next(t, first) : -1;
+            const int rows2 = m >= 0 ? Next(t, m) : -1;
+            const int only = rows2 >= 0 ? Next(t, rows2) : -1;
+            if (only < 0 || !IsAnyOf(t[first], {"FIRST", "NEXT"}) || !IsAnyOf(t[rows2], {"ROW", "ROWS"}) || !Is(t[only], "ONLY"))
+                continue;
+            limit = Join(t, m, m + 1);
+            last = only;
+        }
+        out += Join(t, from, i) + QStringLiteral("LIMIT ") + Join(t, count, count + 1) + QStringLiteral(", ") + limit;
+        from = last + 1;
+        i = last;
+    }
+    return out + Join(t, from, n);
+}
+
+// The table (with its alias) that `target` names in the FROM clause tokens [from, end): the
+// token of the table and of the alias (-1 when none); false when no table there is named so.
+bool FindSource(const Tokens& t, int from, int end, const QString& target, int& table, int& alias)
+{
+    for (int i = from; i < end; ++i) {
+        const int before = Prev(t, i);
+        if (!IsNameToken(t[i]) || before < 0 || !(Is(t[before], "FROM") || Is(t[before], "JOIN") || IsP(t[before], u',')))
+            continue;
+        int name = i;
+        for (int dot = Next(t, name); dot >= 0 && dot < end && IsP(t[dot], u'.');) {  // dbo.t
+            name = Next(t, dot);
+            dot = name >= 0 ? Next(t, name) : -1;
+        }
+        if (name < 0)
+            return false;
+        int a = Next(t, name);
+        if (a >= 0 && Is(t[a], "AS"))
+            a = Next(t, a);
+        const bool aliased = a >= 0 && a < end && IsNameToken(t[a]) && !IsKeyword(t[a]) &&
+                             !IsAnyOf(t[a], {"JOIN", "INNER", "LEFT", "RIGHT", "FULL", "CROSS", "OUTER", "WHERE", "ON", "WITH", "GROUP", "ORDER", "OPTION"});
+        const QString shown = aliased ? NameOf(t[a]) : NameOf(t[name]);
+        if (shown.compare(target, Qt::CaseInsensitive) == 0) {
+            table = i;
+            alias = aliased ? a : -1;
+            return true;
+        }
+    }
+    return false;
+}
+
+// UPDATE x SET ... FROM ... and DELETE x FROM ... FROM ... where x is a table of the FROM clause.
+QString JoinedWrite(const Tokens& t, BackendKind kind, bool& rewritten)
+{
+    rewritten = false;
+    const int end = StatementEnd(t);
+    const int verb = Next(t, -1);
+    if (verb < 0)
+        return QString();
+    const QString rowId = kind == BackendKind::SQLite ? QStringLiteral("rowid") : QStringLiteral("ctid");
+    int target = Next(t, verb);
+    const bool update = Is(t[verb], "UPDATE");
+    if (!update && !Is(t[verb], "DELETE"))
+        return QString();
+    if (!update && target >= 0 && Is(t[target], "FROM"))  // DELETE FROM x FROM ...
+        target = Next(t, target);
+    if (target < 0 || !IsNameToken(t[target]))
+        return QString();
+    const int after = Next(t, target);
+    if (after < 0)
+        return QString();
+    const int set = update ? after : -1;
+    if (update && (set < 0 || !Is(t[set], "SET")))
+        return QString();
+    const int from = FindAtDepth0(t, update ? set : after, end, {"FROM"});
+    if (from >= end || (!update && from != after))
+        return QString();
+    const int where = FindAtDepth0(t, from, end, {"WHERE"});
+    int table = -1;
+    int alias = -1;
+    if (!FindSource(t, from + 1, where, NameOf(t[target]), table, alias))
+        return QString();
+    // the table as written (dbo.t), the name the statement uses for it
+    int tableLast = table;
+    for (int dot = Next(t, tableLast); dot >= 0 && IsP(t[dot], u'.');) {
+        tableLast = Next(t, dot);
+        dot = Next(t, tableLast);
+    }
+    const QString tableText = Join(t, table, tableLast + 1);
+    const QString shown = alias >= 0 ? t[alias].text : t[tableLast].text;
+    const QString condition = where < end ? QStringLiteral(" AND (") + Join(t, Next(t, where), end) + QChar(u')') : QString();
+    rewritten = true;
+    if (!update)
+        return QStringLiteral("DELETE FROM %1 WHERE %2 IN (SELECT %3.%2 %4)").arg(tableText, rowId, shown, Join(t, from, end).trimmed());
+    // SET x.c = ...: the column alone (neither back-end takes a qualified column there)
+    QString sets;
+    bool itemStart = true;
+    for (int k = set + 1, depth = 0; k < from; ++k) {
+        const Token& tk = t[k];
+        if (tk.kind != Tok::Space && tk.kind != Tok::Comment) {
+            const int dot = Next(t, k);
+            if (itemStart && IsNameToken(tk) && dot >= 0 && IsP(t[dot], u'.') && NameOf(tk).compare(NameOf(t[target]), Qt::CaseInsensitive) == 0) {
+                k = dot;
+                itemStart = false;
+                continue;
+            }
+            itemStart = false;
+            depth += IsP(tk, u'(') ? 1 : IsP(tk, u')') ? -1 : 0;
+            itemStart = depth == 0 && IsP(tk, u',');
+        }
+        sets += tk.text;
+    }
+    if (kind == BackendKind::PostgreSQL)
+        return QStringLiteral("UPDATE %1 AS tv_target SET %2 %3 WHERE tv_target.ctid = %4.ctid%5")
+            .arg(tableText, sets.trimmed(), Join(t, from, where).trimmed(), shown, condition);
+    // SQLite's UPDATE ... FROM shows no rowid of the tables of its FROM: the target's comes along
+    // in a derived table of the same name
+    const QString source = QStringLiteral("(SELECT rowid AS tv_rowid, * FROM %1)%2").arg(tableText, alias >= 0 ? QString() : QStringLiteral(" AS ") + shown);
+    return QStringLiteral("UPDATE %1 AS tv_target SET %2 %3%4%5 WHERE tv_target.rowid = %6.tv_rowid%7")
+        .arg(tableText, sets.trimmed(), Join(t, from, table), source, Join(t, tableLast + 1, where).trimmed().prepend(u' '), shown, condition);
+}
+
+} // namespace
+
+QString RewriteStatementForms(const QString& sql, BackendKind kind)
+{
+    // most statements have none of the forms: a look at the text first, before any tokens
+    const bool select = sql.contains(QLatin1String("SELECT"), Qt::CaseInsensitive);
+    const bool aliases = select && sql.contains(u'=');
+    const bool offset = kind == BackendKind::SQLite && select && sql.contains(QLatin1String("OFFSET"), Qt::CaseInsensitive);
+    const QString verb = sql.trimmed().left(6).toUpper();
+    const bool write = (verb == u"UPDATE" || verb == u"DELETE") && sql.contains(QLatin1String("FROM"), Qt::CaseInsensitive);
+    if (!aliases && !offset && !write)
+        return sql;
+    Tokens t = Tokenize(sql);
+    bool joined = false;
+    const QString rewritten = write ? JoinedWrite(t, kind, joined) : QString();
+    QString out = joined ? rewritten : sql;
+    if (joined)
+        t = Tokenize(out);
+    if (aliases)
+        out = SelectAliases(t);
+    if (offset)
+        out = OffsetFetch(Tokenize(out));
+    return out;
+}
+
+TransactionVerb TransactionStatement(const QString& sql)
+{
+    const QChar first = sql.trimmed().isEmpty() ? QChar() : sql.trimmed()[0].toUpper();
+    if (first != u'B' && first != u'C' && first != u'R')
+        return TransactionVerb::None;
+    static const QRegularExpression re(QStringLiteral("^\\s*(BEGIN\\s+TRAN(?:SACTION)?|COMMIT(?:\\s+TRAN(?:SACTION)?|\\s+WORK)?|ROLLBACK(?:\\s+TRAN(?:SACTION)?|\\s+WORK)?)"
+                                                      "(?:\\s+(\\w+))?\\s*;?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return TransactionVerb::None;
+    const QString verb = m.captured(1).left(1).toUpper();
+    return verb == u"B" ? TransactionVerb::Begin : verb == u"C" ? TransactionVerb::Commit : TransactionVerb::Rollback;
+}
+
+int UnnamedSelectItem(const QString& query)
+{
+    const Tokens t = Tokenize(query);
+    int i = Next(t, -1);
+    if (i < 0 || !Is(t[i], "SELECT"))
+        return 0;
+    const int end = FindAtDepth0(t, i, static_cast<int>(t.size()), {"FROM", "WHERE", "GROUP", "ORDER", "UNION"});
+    int number = 0;
+    for (int first = Next(t, i); first >= 0 && first < end;) {
+        while (IsAnyOf(t[first], {"DISTINCT", "ALL"}))
+            first = Next(t, first);
+        const int stop = end;
+        int comma = first;
+        for (int depth = 0; comma < stop; ++comma) {
+            depth += IsP(t[comma], u'(') ? 1 : IsP(t[comma], u')') ? -1 : 0;
+            if (depth == 0 && IsP(t[comma], u','))
+                break;
+        }
+        ++number;
+        // the item's significant tokens
+        std::vector<int> w;
+        for (int k = first; k < comma; ++k)
+            if (t[k].kind != Tok::Space && t[k].kind != Tok::Comment)
+                w.push_back(k);
+        bool chain = !w.empty();
+        for (size_t k = 0; k < w.size(); ++k)
+            chain = chain && (k % 2 == 0 ? IsNameToken(t[w[k]]) || IsP(t[w[k]], u'*') : IsP(t[w[k]], u'.'));
+        const bool aliased = w.size() > 1 && IsNameToken(t[w.back()]) && !IsKeyword(t[w.back()]) && !IsP(t[w[w.size() - 2]], u'.');
+        if (!chain && !aliased)
+            return number;
+        first = comma < end ? Next(t, comma) : -1;
+    }
+    return 0;
+}
+
+bool SplitSelectInto(const QString& sql, QString& table, QString& query)
+{
+    if (!sql.contains(QLatin1String("INTO"), Qt::CaseInsensitive) || !sql.trimmed().startsWith(QLatin1String("SELECT"), Qt::CaseInsensitive))
+        return false;
+    const Tokens t = Tokenize(sql);
+    const int select = Next(t, -1);
+    if (select < 0 || !Is(t[select], "SELECT"))
+        return false;
+    const int end = StatementEnd(t);
+    const int into = FindAtDepth0(t, select, end, {"INTO"});
+    const int name = into < end ? Next(t, into) : -1;
+    if (name < 0 || !IsNameToken(t[name]))
+        return false;
+    int last = name;
+    for (int dot = Next(t, last); dot >= 0 && dot < end && IsP(t[dot], u'.');) {
+        last = Next(t, dot);
+        dot = last >= 0 ? Next(t, last) : -1;
+    }
+    if (last < 0)
+        return false;
+    table = Join(t, name, last + 1).trimmed();
+    query = (Join(t, 0, into) + Join(t, last + 1, end)).trimmed();
+    return true;
+}
+
+} // namespace tv::ado
