@@ -160,6 +160,8 @@ QString ConstraintName(const QString& text)
     const QString own = text.section(u'\n', 0, 0).remove(severity).trimmed();
     if (own.startsWith(QLatin1String("Arithmetic overflow error")))
         EngineError(own);
+    if (state == u"22018" && own.startsWith(QLatin1String("Conversion failed when converting the varchar value")))
+        CommandError(own);
     const QString name = QChar(u'\'') + ConstraintName(text) + QChar(u'\'');
     if (state == u"23503")
         Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, verb == u"DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"), name),
@@ -675,8 +677,8 @@ private:
     {
         QSqlQuery q(Db());
         if (q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'dbo' AND "
-                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney')")) &&
-            q.next() && q.value(0).toInt() == 4)
+                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text')")) &&
+            q.next() && q.value(0).toInt() == 5)
             return;
         static const char* const kFunctions[][4] = {
             {"tv_tinyint", "smallint", "trunc(v)", "v < 0 OR v > 255 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type tinyint, value = %.', v"},
@@ -691,6 +693,12 @@ private:
             q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.%1(v numeric) RETURNS %2 LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN v := %3; "
                                   "IF %4 USING ERRCODE = '22003'; END IF; RETURN v; END $f$")
                        .arg(QLatin1String(f[0]), QLatin1String(f[1]), QLatin1String(f[2]), QLatin1String(f[3])));
+        // a text written to a whole-number column: digits only, with blanks around and a sign
+        q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_whole_text(v text, t text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN "
+                              "IF v IS NULL THEN RETURN NULL; END IF; "
+                              "IF v !~ '^[[:space:]]*[-+]?[0-9]*[[:space:]]*$' THEN RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' "
+                              "to data type %.', v, t USING ERRCODE = '22018'; END IF; "
+                              "IF btrim(v) IN ('', '+', '-') THEN RETURN 0; END IF; RETURN CAST(v AS numeric); END $f$"));
     }
 
     void Simple(const QString& sql)

@@ -272,20 +272,27 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         m_writes.erase(it);  // the value itself is written through the rules from here
         last = value.last;
         const SqlType from = TypeOf(i, last);
-        const QString text = Operand(i, last, leaf);
+        // written only when this function writes the value: writing it marks its operands done
+        const auto text = [&] { return Operand(i, last, leaf); };
         if (m_kind == BackendKind::SQLite) {
-            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
+            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
             return true;
         }
-        const QString checked = PgChecked(value.column, text);
-        if (!checked.isEmpty()) {
-            out = checked;
+        if (value.column.IsWhole() && value.column.kind != SqlType::Bit && from.kind == SqlType::Text) {
+            // a text into a whole-number column takes digits only, as SQL Server reads it
+            const QString digits = QStringLiteral("dbo.tv_whole_text(CAST(%1 AS text), '%2')").arg(text(), value.column.SqlName());
+            const QString checkedText = PgChecked(value.column, digits);
+            out = checkedText.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(digits, PgNumberType(value.column)) : checkedText;
+            return true;
+        }
+        if (!PgChecked(value.column, QString()).isEmpty()) {
+            out = PgChecked(value.column, text());
             return true;
         }
         // a fraction into a whole-number column: cut (PostgreSQL would round it)
         if (!value.column.IsWhole() || !from.IsNumber() || from.IsWhole() || (from.kind == SqlType::Decimal && from.scale == 0))
             return false;
-        out = QStringLiteral("trunc(CAST(%1 AS numeric))").arg(text);
+        out = QStringLiteral("trunc(CAST(%1 AS numeric))").arg(text());
         return true;
     }
     return false;
@@ -666,8 +673,15 @@ bool ExpressionTyper::NeedsWriting(const Node& n) const
     if (a.kind == SqlType::Text || b.kind == SqlType::Text)
         return true;
     const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
-    return (n.op == '/' && (n.type.kind == SqlType::Decimal || money)) || (n.op == '*' && money) ||
-           (n.type.kind == SqlType::Decimal && n.type.scale < std::max(a.kind == SqlType::Decimal ? a.scale : 0, b.kind == SqlType::Decimal ? b.scale : 0));
+    // the server keeps a tinyint as a smallint and money as numeric: SQL Server's range is checked
+    if (money || n.type.kind == SqlType::TinyInt)
+        return true;
+    // the scale the server would give the result, where SQL Server's is smaller (a result past 38
+    // digits keeps its whole digits and loses decimals, down to six)
+    const int sa = a.kind == SqlType::Decimal ? a.scale : 0;
+    const int sb = b.kind == SqlType::Decimal ? b.scale : 0;
+    const int natural = n.op == '*' ? sa + sb : std::max(sa, sb);
+    return (n.op == '/' && n.type.kind == SqlType::Decimal) || (n.type.kind == SqlType::Decimal && n.type.scale < natural);
 }
 
 QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten)
@@ -770,11 +784,13 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
     if (r.type.kind == SqlType::Text)
         b = QStringLiteral("CAST(%1 AS %2)").arg(b, PgNumberType(n.type));
     const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
+    QString result = a + QChar(u' ') + op + QChar(u' ') + b;
     if (n.op == '/' && (n.type.kind == SqlType::Decimal || money))
-        return QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b).arg(n.type.scale);
-    if (n.type.kind == SqlType::Decimal || money)
-        return QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b).arg(n.type.scale);
-    return a + QChar(u' ') + op + QChar(u' ') + b;
+        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b).arg(n.type.scale);
+    else if (n.type.kind == SqlType::Decimal || money)
+        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b).arg(n.type.scale);
+    const QString checked = PgChecked(n.type, result);
+    return checked.isEmpty() ? result : checked;
 }
 
 bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last, QString& error)
