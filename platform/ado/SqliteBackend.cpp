@@ -713,7 +713,6 @@ private:
     QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
-    DateOrder m_dateOrder = DateOrder::MDY;  // SET DATEFORMAT's order for texts read as dates
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
     QHash<QString, TableInfo> m_tables;                     // declared columns by table (lower case)
