@@ -278,7 +278,7 @@ void BM_PlainSort(benchmark::State& state)
         g_sortedPlain = digest.Result();
         // then by the names, by their code points (the order the list kept before its Greek one)
         t.restart();
-        model.sort(1, Qt::DescendingOrder);
+        model.sort(1, Qt::AscendingOrder);
         Paint(&view);
         Record("names plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
         ColumnDigest names;
@@ -316,7 +316,8 @@ int main(int argc, char** argv)
     // Both put the codes in descending order (the list's first sort by its column 0 toggles the
     // header's ascending arrow); a code is a number of seven digits, so either order is the same.
     // The names ("ΕΙΔΟΣ n", capitals without accents) come in one order by code point and by the
-    // Greek linguistic order, so the two sorts by name must match too.
+    // Greek linguistic order, so the two sorts by name must match too (ascending: the list's
+    // first sort by another column keeps that column's arrow).
     const bool same = !g_sortedList.isEmpty() && g_sortedList == g_sortedPlain && !g_namesList.isEmpty() && g_namesList == g_namesPlain;
     std::printf("goal: at most 1.5 for each; sorted rows %s\n", same ? "match" : "DIFFER");
     // What the Greek order costs the list: its sort by the Greek names against the plain view's
