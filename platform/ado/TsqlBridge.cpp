@@ -884,7 +884,7 @@ private:
                 // turns 'ß' into 'SS' and a final 'Σ' into 'ς')
                 const int close = Closing(m_t, nx, end);
                 if (close < end) {
-                    out += t.text.toLower() + QStringLiteral("((") + RewriteRange(nx + 1, close).trimmed() + QStringLiteral(")::text COLLATE dbo.tv_case)");
+                    out += t.text.toLower() + QStringLiteral("(dbo.tv_text(") + RewriteRange(nx + 1, close).trimmed() + QStringLiteral(") COLLATE dbo.tv_case)");
                     i = close;
                     continue;
                 }
