@@ -733,7 +733,7 @@ private:
         QSqlQuery q(Db());
         if (q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'dbo' AND "
                                   "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text', 'tv_join', 'tv_text')")) &&
-            q.next() && q.value(0).toInt() == 10)
+            q.next() && q.value(0).toInt() == 12)
             return;
         static const char* const kFunctions[][4] = {
             {"tv_tinyint", "smallint", "trunc(v)", "v < 0 OR v > 255 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type tinyint, value = %.', v"},
@@ -759,8 +759,11 @@ private:
         for (const char* args : {"a bpchar, b bpchar", "a bpchar, b text", "a text, b bpchar", "a text, b text"})
             q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_join(%1) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $f$ SELECT concat(a, b) $f$")
                        .arg(QLatin1String(args)));
-        // a value as text with its trailing blanks (UPPER, LOWER)
-        q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_text(a anynonarray) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $f$ SELECT concat(a) $f$"));
+        // a value as text with its trailing blanks (UPPER, LOWER): a text or an untyped value
+        // (a bound one too) as it is, a value of another type by its output
+        for (const char* arg : {"text", "bpchar", "anynonarray"})
+            q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_text(a %1) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $f$ SELECT concat(a) $f$")
+                       .arg(QLatin1String(arg)));
     }
 
     void Simple(const QString& sql)
