@@ -146,7 +146,7 @@ TEST(AdoBridge, RewritesPerBackend)
         {"SELECT A FROM T WHERE N LIKE 'α%'", "SELECT A FROM T WHERE N LIKE 'α%'",
          "SELECT A FROM T WHERE upper((N)::text COLLATE \"und-x-icu\") LIKE upper(('α%')::text COLLATE \"und-x-icu\") ESCAPE ''"},
         {"SELECT UPPER(N), lower(N + 'x') FROM T", "SELECT UPPER(N), lower(N || 'x') FROM T",
-         "SELECT upper((N)::text COLLATE dbo.tv_case), lower((N || 'x')::text COLLATE dbo.tv_case) FROM T"},
+         "SELECT upper(dbo.tv_text(N) COLLATE dbo.tv_case), lower(dbo.tv_text(N || 'x') COLLATE dbo.tv_case) FROM T"},
         {"SELECT @@TRANCOUNT, @@SPID", "SELECT 1, 57", "SELECT 1, 57"},
         {"INSERT INTO #W VALUES (1) -- dbo.x", "INSERT INTO \"#w\" VALUES (1) -- dbo.x", "INSERT INTO \"#w\" VALUES (1) -- dbo.x"},
     };
