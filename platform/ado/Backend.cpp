@@ -153,6 +153,7 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     if (TsqlSessionStatement(tsql, m_session, settingError)) {
         if (!settingError.isEmpty())
             CommandError(settingError);
+        m_dateOrder = DateOrderOf(m_session.dateFormat);
         m_rowCount = 0;
         return ExecResult();
     }

@@ -11,6 +11,7 @@
 //  3. Column names come back spelled as the schema or the statement spells them.
 #pragma once
 
+#include "platform/ado/ColumnRules.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/Variant.h"
@@ -154,6 +155,7 @@ protected:
     long m_tranCount = 0;
     long m_isolation = adXactReadCommitted;
     TsqlSession m_session;  // SET DATEFORMAT, SET DATEFIRST of this connection
+    DateOrder m_dateOrder = DateOrder::MDY;  // m_session's DATEFORMAT, for texts written into date columns
     long m_rowCount = 0;    // @@ROWCOUNT; -1 after a query whose rows are read as they are fetched
     long m_nestedBegins = 0;  // BEGIN TRAN inside a transaction: counted, committed by the outermost
 

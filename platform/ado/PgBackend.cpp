@@ -776,7 +776,6 @@ private:
     QHash<QString, DeclaredColumn> m_dictionary;
     QHash<QString, DeclaredColumn> m_temporary;  // columns of this connection's #tables
     QHash<QString, int> m_kinds;
-    DateOrder m_dateOrder = DateOrder::MDY;  // SET DATEFORMAT's order for texts read as dates
     const DeclaredLookup m_declaredLookup = [this](const QString& table, const QString& column) { return Declared(table, column); };
 };
 

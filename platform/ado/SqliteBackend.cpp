@@ -197,51 +197,9 @@ bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
     return true;
 }
 
-// Reads the number `text` ([sign] digits [. digits] [e [sign] digits]) as its sign, its
-// significant digits (no leading zeros; empty for zero) and `whole`, the power of ten that
-// places them: the value is 0.digits times 10^whole. False for any other text.
-bool ReadDecimal(std::string_view text, bool& negative, std::string& digits, int& whole)
-{
-    size_t i = 0;
-    const size_t n = text.size();
-    negative = i < n && text[i] == '-';
-    if (i < n && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    digits.clear();
-    whole = 0;
-    bool point = false;
-    bool any = false;
-    for (; i < n; ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            break;
-        any = true;
-        if (digits.empty() && c == '0') {
-            whole -= point ? 1 : 0;
-            continue;
-        }
-        digits += c;
-        whole += point ? 0 : 1;
-    }
-    if (any && i < n && (text[i] == 'e' || text[i] == 'E')) {
-        int exponent = 0;
-        const auto [end, error] = std::from_chars(text.data() + i + 1 + (i + 1 < n && text[i + 1] == '+'), text.data() + n, exponent);
-        if (error != std::errc() || exponent < -1000 || exponent > 1000)
-            return false;
-        whole += exponent;
-        i = static_cast<size_t>(end - text.data());
-    }
-    return any && i == n;
-}
-
 // A decimal is stored as a 64-bit integer when whole, else as a double, which keeps 15
 // significant digits whole: a value the stored double would not read back as (its shortest
-// text has other digits) is refused with this text, never stored changed (when bound, and by
-// tv_decimal for a value that reaches it as text).
+// text has other digits) is refused with this text when bound, never stored changed.
 const char kNotKeptWhole[] = "has more significant digits than a decimal with a fraction keeps on this database (15); it is not stored.";
 
 // Whether the double `stored` reads back (through its shortest text) as the number `text`.
@@ -249,17 +207,7 @@ bool ReadsBackAs(std::string_view text, double stored)
 {
     char buffer[40];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, stored);
-    bool negative[2] = {false, false};
-    std::string digits[2];
-    int whole[2] = {0, 0};
-    const std::string_view texts[2] = {text, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer))};
-    for (int k = 0; k < 2; ++k) {
-        if (!ReadDecimal(texts[k], negative[k], digits[k], whole[k]))
-            return false;
-        while (!digits[k].empty() && digits[k].back() == '0')
-            digits[k].pop_back();
-    }
-    return negative[0] == negative[1] && digits[0] == digits[1] && whole[0] == whole[1];
+    return SameNumber(text, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
 }
 
 class SqliteBackend;
@@ -713,7 +661,6 @@ private:
     QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
-    DateOrder m_dateOrder = DateOrder::MDY;  // SET DATEFORMAT's order for texts read as dates
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
     QHash<QString, TableInfo> m_tables;                     // declared columns by table (lower case)

@@ -662,4 +662,18 @@ void RegisterNumberFunctions(sqlite3* db)
                                 name[3] == 's' ? &SumFinal<false> : &SumFinal<true>);
 }
 
+bool SameNumber(std::string_view a, std::string_view b)
+{
+    Exact x;
+    Exact y;
+    if (!ReadExact(a, x) || !ReadExact(b, y))
+        return false;
+    for (Exact* e : {&x, &y})
+        while (e->scale > 0 && e->m % 10 == 0) {
+            e->m /= 10;
+            --e->scale;
+        }
+    return x.m == y.m && x.scale == y.scale;
+}
+
 } // namespace tv::ado

@@ -23,11 +23,17 @@
 //  3. NULL in gives NULL out.
 #pragma once
 
+#include <string_view>
+
 struct sqlite3;
 
 namespace tv::ado {
 
 // Registers the functions above on `db`.
 void RegisterNumberFunctions(sqlite3* db);
+
+// Whether the number texts `a` and `b` ([sign]digits[.digits][e[sign]digits]) are the same
+// number, digit for digit; false when either is no such text or has more than 38 digits.
+bool SameNumber(std::string_view a, std::string_view b);
 
 } // namespace tv::ado

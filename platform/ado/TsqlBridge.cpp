@@ -299,6 +299,7 @@ public:
     Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx)
         : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes)
     {
+        m_typer.SetDateFormat(ctx.session.dateFormat);
         if (m_kind == BackendKind::PostgreSQL) {
             FindOrderItems();
             FindLikes();

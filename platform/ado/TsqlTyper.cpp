@@ -175,7 +175,7 @@ void ExpressionTyper::FindWrites()
     };
     auto add = [&](const QString& table, const QString& column, int first, int last) {
         const SqlType t = m_columns(table, column);
-        if (t.IsNumber() && first >= 0 && last >= first)
+        if ((t.IsNumber() || t.kind == SqlType::Date) && first >= 0 && last >= first)
             m_writes.emplace_back(first, StoredValue{last, t, column});
     };
     QString table;
@@ -288,6 +288,8 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         const SqlType from = TypeOf(i, last);
         // written only when this function writes the value: writing it marks its operands done
         const auto text = [&] { return Operand(i, last, leaf); };
+        if (value.column.kind == SqlType::Date)
+            return WriteStoredDate(i, last, from, text, out);
         if (m_kind == BackendKind::SQLite) {
             out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
             return true;
@@ -307,6 +309,28 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         return true;
     }
     return false;
+}
+
+bool ExpressionTyper::WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const
+{
+    // SQLite's column rules read every text written to a date column; on PostgreSQL they read a
+    // literal or a bound value that stands alone in VALUES or SET, and the server refuses any
+    // other text (an ISNULL, a CASE, a text column, a literal of INSERT ... SELECT): it is read
+    // here by SQL Server's rules, under the session's DATEFORMAT
+    if (m_kind == BackendKind::SQLite || from.kind != SqlType::Text)
+        return false;
+    if (i == last && (IsP(m_t[i], u'?') || m_t[i].kind == Tok::String)) {
+        bool selected = false;
+        for (int j = Next(m_t, -1), depth = 0; j >= 0 && j < i; j = Next(m_t, j)) {
+            depth += IsP(m_t[j], u'(') ? 1 : IsP(m_t[j], u')') ? -1 : 0;
+            if (depth == 0 && Is(m_t[j], "SELECT"))
+                selected = true;
+        }
+        if (!selected)
+            return false;
+    }
+    out = QStringLiteral("dbo.tv_todatetime(CAST(%1 AS text) COLLATE \"C\", '%2')").arg(text(), QString(m_dateFormat).replace(u'\'', QLatin1String("''")));
+    return true;
 }
 
 void ExpressionTyper::FindTables()

@@ -41,6 +41,8 @@ public:
     // value beyond the type and a text that is no number (tv_cast); PostgreSQL cuts a
     // fraction written to a whole-number column. False when token i starts no such value.
     bool WriteStored(int i, int end, const std::function<QString(int first, int last)>& leaf, QString& out, int& last);
+    // The session's DATEFORMAT ("mdy", ...), by which a text written to a date column is read.
+    void SetDateFormat(const QString& dateFormat) { m_dateFormat = dateFormat; }
 
     // Writes for the back-end the expression that starts at token i (before `end`) when it needs
     // it: `out` gets the text, `last` its last token. `leaf` writes a range of tokens [first,
@@ -62,6 +64,7 @@ private:
     int ParseBinary(int i, int end, Node& out, bool sums);
     int ParseUnary(int i, int end, Node& out);
     int ParsePrimary(int i, int end, Node& out);
+    bool WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const;
     SqlType TypeOfName(int first, int last);
     SqlType TypeOfCall(int first, int last);
     // CAST(x AS type) or CONVERT(type, x[, style]), the call [first, last]: the first and last
@@ -101,6 +104,7 @@ private:
     std::vector<std::pair<int, StoredValue>> m_writes;  // by first token
     bool m_writesFound = false;
     std::vector<int> m_declined;  // first tokens of operands written as they stand
+    QString m_dateFormat = QStringLiteral("mdy");
 };
 
 } // namespace tv::ado::tsql

@@ -17,31 +17,15 @@ namespace {
 
 const QString kOverflow = QStringLiteral("Arithmetic overflow error converting numeric to data type numeric.");
 
-class AdoExactNumbers : public tv::test::AdoBackendTest {
+class AdoExactNumbers : public tv::test::AdoTableTest {
 protected:
-    void SetUp() override
+    AdoExactNumbers()
+        : AdoTableTest("CREATE TABLE PRICES (ID int NOT NULL PRIMARY KEY, PRICE decimal(10,2) NULL, SMALL numeric(4,2) NULL, CASH money NULL, "
+             "TILL smallmoney NULL)")
     {
-        tv::test::AdoBackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        Exec("CREATE TABLE PRICES (ID int NOT NULL PRIMARY KEY, PRICE decimal(10,2) NULL, SMALL numeric(4,2) NULL, CASH money NULL, "
-             "TILL smallmoney NULL)");
-        connection = Connection();
-    }
-    void TearDown() override
-    {
-        connection.Release();
-        tv::test::AdoBackendTest::TearDown();
     }
     // The first column of every row of `sql`, as text, joined by '|'.
-    QString Answer(const QString& sql)
-    {
-        _RecordsetPtr rs = OpenQuery(connection, sql, adOpenStatic, adLockReadOnly);
-        QStringList values;
-        for (; !rs->GetEOF(); rs->MoveNext())
-            values << ValueText(rs->GetFields()->ItemAt(0)->GetValue());
-        return values.join(u'|');
-    }
+    QString Answer(const QString& sql) { return FirstColumn(sql).join(u'|'); }
     // Runs `sql` with `values` bound to its markers as adNumeric of `precision` and `scale`.
     void RunBound(const QString& sql, const std::vector<_variant_t>& values, BYTE precision, BYTE scale)
     {
@@ -57,18 +41,8 @@ protected:
         }
         cmd->Execute(nullptr, nullptr, adCmdText);
     }
-    // Adds the row (id, column = value) through a recordset's AddNew and Update.
-    void AddRow(long id, const char* column, const _variant_t& value)
-    {
-        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT * FROM PRICES WHERE 1 = 0"), adOpenStatic, adLockOptimistic);
-        rs->AddNew();
-        rs->GetFields()->GetItem(tv::test::Text("ID"))->PutValue(_variant_t(id));
-        rs->GetFields()->GetItem(tv::test::Text(column))->PutValue(value);
-        rs->Update();
-    }
+    void AddRow(long id, const char* column, const _variant_t& value) { AdoTableTest::AddRow(QStringLiteral("PRICES"), id, column, value); }
     void Sql(const QString& sql) { connection->Execute(_bstr_t(sql), nullptr, adExecuteNoRecords); }
-
-    _ConnectionPtr connection;
 };
 
 TEST_P(AdoExactNumbers, EveryWriteStoresTheValueRoundedToTheScale)
