@@ -166,8 +166,14 @@ QString ConstraintName(const QString& text)
     if (state == u"23503")
         Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, verb == u"DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"), name),
               kProviderSource);
-    if (state == u"23505")
-        Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, QStringLiteral("UNIQUE KEY"), name), kProviderSource);
+    if (state == u"23505") {
+        // a key the server named for its table ("k_pkey") is the table's primary key
+        const bool primary = ConstraintName(text).endsWith(QLatin1String("_pkey"));
+        Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, primary ? QStringLiteral("PRIMARY KEY") : QStringLiteral("UNIQUE KEY"), name),
+              kProviderSource);
+    }
+    if (state == u"23514" && IsPgTextLengthCheck(ConstraintName(text)))
+        Raise(AdoHr::DataOverflow, kTruncatedText, kProviderSource);
     if (state == u"23502")
         Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, QStringLiteral("NOT NULL"), text), kProviderSource);
     if (state == u"23514" || state.startsWith(QLatin1String("23")))
@@ -548,6 +554,8 @@ protected:
             RaiseRangeError(q.lastError(), sql, params);
         if (!ok)
             RaiseStatementError(q.lastError(), verb);
+        if (verb == u"ALTER")
+            ColumnsDropped(sql);
         ExecResult r;
         if (q.isSelect()) {
             r.rows = std::make_unique<PgRows>(std::move(q), *this, sql);
@@ -579,8 +587,14 @@ protected:
             m_dictionary.insert(Key(c.table, c.column), c);
         }
         m_kinds.clear();
-        for (const QString& statement : PgDateTriggerStatements(columns))
-            Simple(statement);
+        // the trigger of each table written, from all of its columns (ADD COLUMN declares one)
+        QStringList tables;
+        for (const DeclaredColumn& c : columns)
+            if (!tables.contains(c.table, Qt::CaseInsensitive))
+                tables << c.table;
+        for (const QString& table : tables)
+            for (const QString& statement : PgDateTriggerStatements(DeclaredColumns(table)))
+                Simple(statement);
     }
 
     QStringList IdentityColumns(const QString& table) override { return PgIdentityColumns(Db(), table); }
@@ -598,6 +612,51 @@ protected:
 private:
     QSqlDatabase Db() const { return m_link.Db(); }
 
+    // After ALTER TABLE t DROP COLUMN a, b: the columns leave the dictionary, and the table's
+    // trigger of column rules is made anew without them (one naming a dropped column would
+    // refuse every later write).
+    void ColumnsDropped(const QString& sql)
+    {
+        static const QRegularExpression re(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(?:\\w+\\.)?(\"[^\"]+\"|[#\\w]+)\\s+DROP\\s+COLUMN\\s+(.+?)\\s*;?\\s*$"),
+                                           QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+        const QRegularExpressionMatch m = re.match(sql);
+        if (!m.hasMatch())
+            return;
+        auto bare = [](QString name) {
+            name = name.trimmed();
+            return name.startsWith(u'"') ? name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\"")) : name;
+        };
+        const QString table = bare(m.captured(1));
+        QHash<QString, DeclaredColumn>& declared = table.startsWith(u'#') ? m_temporary : m_dictionary;
+        QSqlQuery q(Db());
+        for (const QString& column : m.captured(2).split(u',')) {
+            const QString name = bare(column);
+            declared.remove(Key(table, name));
+            if (!table.startsWith(u'#')) {
+                q.prepare(QStringLiteral("DELETE FROM dbo.tv_columns WHERE tbl = ? AND col = ?"));
+                q.addBindValue(table);
+                q.addBindValue(name);
+                q.exec();
+            }
+        }
+        m_kinds.clear();
+        const QStringList statements = PgDateTriggerStatements(DeclaredColumns(table));
+        if (statements.isEmpty())
+            Simple(QStringLiteral("DROP TRIGGER IF EXISTS tv_dates ON %1").arg(PgTableName(table)));
+        for (const QString& statement : statements)
+            Simple(statement);
+    }
+
+    // The declared columns of `table` (a #table's of this connection).
+    std::vector<DeclaredColumn> DeclaredColumns(const QString& table) const
+    {
+        std::vector<DeclaredColumn> columns;
+        for (const DeclaredColumn& c : table.startsWith(u'#') ? m_temporary : m_dictionary)
+            if (c.table.compare(table, Qt::CaseInsensitive) == 0)
+                columns.push_back(c);
+        return columns;
+    }
+
     // Gives the tables of a database made before the date trigger theirs; a table this login
     // cannot alter is left as it is.
     void KeepDateTriggers()
@@ -609,12 +668,8 @@ private:
         while (q.next())
             tables << q.value(0).toString();
         for (const QString& table : tables) {
-            std::vector<DeclaredColumn> columns;
-            for (const DeclaredColumn& c : std::as_const(m_dictionary))
-                if (c.table.compare(table, Qt::CaseInsensitive) == 0)
-                    columns.push_back(c);
             try {
-                for (const QString& statement : PgDateTriggerStatements(columns))
+                for (const QString& statement : PgDateTriggerStatements(DeclaredColumns(table)))
                     Simple(statement);
             } catch (const _com_error&) {
             }
@@ -677,8 +732,8 @@ private:
     {
         QSqlQuery q(Db());
         if (q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'dbo' AND "
-                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text')")) &&
-            q.next() && q.value(0).toInt() == 5)
+                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text', 'tv_join', 'tv_text')")) &&
+            q.next() && q.value(0).toInt() == 12)
             return;
         static const char* const kFunctions[][4] = {
             {"tv_tinyint", "smallint", "trunc(v)", "v < 0 OR v > 255 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type tinyint, value = %.', v"},
@@ -699,6 +754,16 @@ private:
                               "IF v !~ '^[[:space:]]*[-+]?[0-9]*[[:space:]]*$' THEN RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' "
                               "to data type %.', v, t USING ERRCODE = '22018'; END IF; "
                               "IF btrim(v) IN ('', '+', '-') THEN RETURN 0; END IF; RETURN CAST(v AS numeric); END $f$"));
+        // text + text: joined with the trailing blanks of a text column's value (a cast of bpchar
+        // to text drops them; concat reads the value as it is); NULL with anything is NULL
+        for (const char* args : {"a bpchar, b bpchar", "a bpchar, b text", "a text, b bpchar", "a text, b text"})
+            q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_join(%1) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $f$ SELECT concat(a, b) $f$")
+                       .arg(QLatin1String(args)));
+        // a value as text with its trailing blanks (UPPER, LOWER): a text or an untyped value
+        // (a bound one too) as it is, a value of another type by its output
+        for (const char* arg : {"text", "bpchar", "anynonarray"})
+            q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_text(a %1) RETURNS text LANGUAGE sql IMMUTABLE STRICT AS $f$ SELECT concat(a) $f$")
+                       .arg(QLatin1String(arg)));
     }
 
     void Simple(const QString& sql)
@@ -798,7 +863,12 @@ void DescribeByOid(ColumnInfo& c, const QSqlField& f)
     case 1184: DescribeSqlType(c, QStringLiteral("datetime"), 0, 0, 0, true, false); return;
     case 17: DescribeSqlType(c, QStringLiteral("image"), 0, 0, 0, true, false); return;
     case 25: DescribeSqlType(c, QStringLiteral("text"), 0, 0, 0, true, false); return;
-    case 1042: DescribeSqlType(c, QStringLiteral("char"), prec > 0 ? prec : 1, 0, 0, true, false); return;
+    case 1042:  // bpchar without a length: a text column's value in an expression
+        if (prec > 0)
+            DescribeSqlType(c, QStringLiteral("char"), prec, 0, 0, true, false);
+        else
+            DescribeSqlType(c, QStringLiteral("varchar"), 8000, 0, 0, true, false);
+        return;
     case 1043: DescribeSqlType(c, QStringLiteral("varchar"), prec > 0 ? prec : 8000, 0, 0, true, false); return;
     default: DescribeSqlType(c, QStringLiteral("varchar"), 8000, 0, 0, true, false); return;
     }
@@ -895,6 +965,17 @@ bool PgRows::NextInto(RowStore& store)
     return true;
 }
 
+// The bytes of a text value that its varchar(n) column holds: a text column's check lets blanks
+// beyond the length in, and SQL Server cuts them (ANSI_PADDING on).
+int WithinLength(const char* text, int n, const ColumnInfo& c)
+{
+    if ((c.type != adVarChar && c.type != adVarWChar) || c.definedSize <= 0 || n <= c.definedSize)
+        return n;
+    long long keep = 0;
+    long long units = 0;
+    return FitUtf8(text, n, c.definedSize, keep, units) == TextFit::Cut ? static_cast<int>(keep) : n;
+}
+
 template <class Out>
 void PgRows::Read(int i, Out& v)
 {
@@ -959,7 +1040,7 @@ bool PgRows::ReadText(int i, Out& v) const
         v = _variant_t(ole, VT_DATE);
         return true;
     }
-    case PgRead::Text: v.Utf8(text, n, c.type == adChar || c.type == adWChar ? c.definedSize : 0); return true;
+    case PgRead::Text: v.Utf8(text, WithinLength(text, n, c), c.type == adChar || c.type == adWChar ? c.definedSize : 0); return true;
     case PgRead::Bytes: {
         size_t size = 0;
         unsigned char* bytes = PQunescapeBytea(reinterpret_cast<const unsigned char*>(text), &size);
@@ -1019,6 +1100,8 @@ void PgRows::Convert(const QVariant& q, const ColumnInfo& c, Out& v) const
         QString s = q.toString();
         if (c.type == adChar || c.type == adWChar)
             s = PadFixed(s, c.definedSize);
+        else if ((c.type == adVarChar || c.type == adVarWChar) && c.definedSize > 0 && s.size() > c.definedSize && s.mid(c.definedSize).trimmed().isEmpty())
+            s.truncate(c.definedSize);
         v.Text(std::move(s));
     }
     }

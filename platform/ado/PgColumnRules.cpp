@@ -81,6 +81,11 @@ bool DaysOf(const _variant_t& v, double& days)
 
 } // namespace
 
+QString PgTableName(const QString& table)
+{
+    return table.startsWith(u'#') ? Quoted(table.toLower()) : QStringLiteral("dbo.") + ServerName(table);
+}
+
 QStringList PgDateTriggerStatements(const std::vector<DeclaredColumn>& columns)
 {
     QStringList assignments;
@@ -88,6 +93,13 @@ QStringList PgDateTriggerStatements(const std::vector<DeclaredColumn>& columns)
         DateKind kind;
         if (DateKindOf(c.sqlType, kind))
             assignments << QStringLiteral("NEW.%1 := dbo.tv_datetime(NEW.%1, %2);").arg(ServerName(c.column)).arg(static_cast<int>(kind));
+        else if (c.size > 0 && IsTextSqlType(c.sqlType))
+            // blanks beyond the length are cut (the length check refuses anything else beyond
+            // it, counting the characters before the trailing blanks); concat keeps the blanks
+            // within the length, which a cast of bpchar to text would drop
+            assignments << QStringLiteral("IF octet_length(NEW.%1) > %2 AND char_length(NEW.%1) <= %2 THEN NEW.%1 := left(concat(NEW.%1), %2); END IF;")
+                               .arg(ServerName(c.column))
+                               .arg(c.size);
     }
     if (assignments.isEmpty())
         return {};
@@ -95,7 +107,7 @@ QStringList PgDateTriggerStatements(const std::vector<DeclaredColumn>& columns)
     const bool temporary = table.startsWith(u'#');
     // a #table's trigger function lives and dies with the session, as the table does
     const QString function = (temporary ? QStringLiteral("pg_temp.") : QStringLiteral("dbo.")) + Quoted(QStringLiteral("tv_dates_") + table.toLower().left(50));
-    const QString target = temporary ? Quoted(table.toLower()) : QStringLiteral("dbo.") + ServerName(table);
+    const QString target = PgTableName(table);
     return {QString::fromLatin1(kPgDatetimeFunction),
             QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 RETURN NEW; END $$")
                 .arg(function, assignments.join(u' ')),
@@ -140,6 +152,16 @@ QString PgDateValues(const QString& sql, std::vector<_variant_t>& params, const 
     }
     return out;
 }
+
+QString PgTextLengthCheck(const QString& column)
+{
+    QString bare = column;
+    if (bare.startsWith(u'"'))
+        bare = bare.mid(1, bare.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+    return QChar(u'"') + (QStringLiteral("tv_len_") + bare.toLower()).left(63).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
+}
+
+bool IsPgTextLengthCheck(const QString& constraint) { return constraint.startsWith(QLatin1String("tv_len_")); }
 
 bool PgDateError(const QString& state, const QString& serverText, QString& text)
 {

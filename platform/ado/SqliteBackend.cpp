@@ -67,6 +67,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <string>
 #include <string_view>
 
@@ -387,6 +388,21 @@ protected:
             SetColumnDefault(table, column, expression);
             return ExecResult();
         }
+        // a column dropped loses its triggers first; should the statement fail, they come back
+        struct RulesKept {
+            sqlite3* db;
+            bool armed;
+            ~RulesKept()
+            {
+                if (!armed || std::uncaught_exceptions() == 0)
+                    return;
+                try {
+                    KeepColumnRules(db, "main");
+                    KeepColumnRules(db, "temp");
+                } catch (const _com_error&) {
+                }
+            }
+        } kept{m_db, verb == u"ALTER" && ForgetColumnRules(m_db, sql)};
         const QByteArray utf8 = sql.toUtf8();
         const char* tail = utf8.constData();
         const char* end = tail + utf8.size();

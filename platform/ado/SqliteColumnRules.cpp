@@ -4,6 +4,8 @@
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 
+#include <QtCore/QRegularExpression>
+
 #include <sqlite3.h>
 
 #include <cstdlib>
@@ -182,6 +184,42 @@ void KeepColumnRules(sqlite3* db, const char* schema)
         CommandError(error);
     if (!script.isEmpty())
         RunAll(db, script);
+}
+
+bool ForgetColumnRules(sqlite3* db, const QString& sql)
+{
+    static const QString kName = QStringLiteral("(\"(?:[^\"]|\"\")+\"|\\[[^\\]]+\\]|[#\\w]+)");
+    static const QRegularExpression re(QStringLiteral("^\\s*ALTER\\s+TABLE\\s+(?:\\w+\\s*\\.\\s*)?") + kName + QStringLiteral("\\s+DROP\\s+COLUMN\\s+") + kName +
+                                           QStringLiteral("\\s*;?\\s*$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = re.match(sql);
+    if (!m.hasMatch())
+        return false;
+    auto bare = [](QString name) {
+        if (name.startsWith(u'"'))
+            return name.mid(1, name.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
+        return name.startsWith(u'[') ? name.mid(1, name.size() - 2) : name;
+    };
+    const QByteArray table = bare(m.captured(1)).toUtf8();
+    const QByteArray column = bare(m.captured(2)).toUtf8();
+    QStringList script;
+    for (const char* schema : {"main", "temp"}) {
+        const QByteArray query = QByteArray("SELECT name FROM ") + schema +
+                                 ".sqlite_master WHERE type = 'trigger' AND lower(tbl_name) = lower(?1) AND lower(name) IN "
+                                 "(lower('tv_rule_' || tbl_name || '_' || ?2 || '_i'), lower('tv_rule_' || tbl_name || '_' || ?2 || '_u'))";
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, query.constData(), -1, &st, nullptr) != SQLITE_OK)
+            continue;
+        sqlite3_bind_text(st, 1, table.constData(), static_cast<int>(table.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_text(st, 2, column.constData(), static_cast<int>(column.size()), SQLITE_TRANSIENT);
+        while (sqlite3_step(st) == SQLITE_ROW)
+            script << QStringLiteral("DROP TRIGGER IF EXISTS %1.%2")
+                          .arg(QLatin1String(schema), Quoted(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)))));
+        sqlite3_finalize(st);
+    }
+    if (!script.isEmpty())
+        RunAll(db, script);
+    return true;
 }
 
 } // namespace tv::ado

@@ -31,4 +31,9 @@ void RegisterColumnRuleFunctions(sqlite3* db, const DateOrder* order);
 // them. Raises _com_error as a statement does; nothing is added then.
 void KeepColumnRules(sqlite3* db, const char* schema);
 
+// Before `sql` when it is ALTER TABLE t DROP COLUMN c: drops the column's triggers (SQLite
+// refuses to drop a column a trigger names) and answers true; false, nothing done, for another
+// statement. KeepColumnRules gives them back when the column stays after all.
+bool ForgetColumnRules(sqlite3* db, const QString& sql);
+
 } // namespace tv::ado

@@ -1,5 +1,6 @@
 // The T-SQL bridge (see TsqlBridge.h): a small tokenizer and one pass of rewriting rules.
 #include "platform/ado/TsqlBridge.h"
+#include "platform/ado/PgColumnRules.h"
 #include "platform/ado/TsqlStatements.h"
 #include "platform/ado/TsqlTokens.h"
 #include "platform/ado/TsqlTyper.h"
@@ -45,14 +46,18 @@ QString SqliteType(const TypeSpec& t)
     return n + args();
 }
 
-QString PgType(const TypeSpec& t, const QString&)
+// A text column is bpchar without a length: its equality, keys, DISTINCT, GROUP BY and UNION
+// ignore trailing blanks as SQL Server's do, and it keeps the blanks it was given. Its length
+// is a check that counts the characters before the trailing blanks (PgTextLengthCheck).
+QString PgType(const TypeSpec& t, const QString& column)
 {
     const QString& n = t.name;
     if (n == u"char" || n == u"nchar" || n == u"varchar" || n == u"nvarchar" || n == u"sysname") {
         const int size = n == u"sysname" ? 128 : t.a;
+        QString type = QStringLiteral("bpchar COLLATE dbo.tv_ci");
         if (size > 0)
-            return QStringLiteral("varchar(%1) COLLATE dbo.tv_ci").arg(size);
-        return QStringLiteral("text COLLATE dbo.tv_ci");
+            type += QStringLiteral(" CONSTRAINT %1 CHECK (char_length(%2) <= %3)").arg(PgTextLengthCheck(column), column).arg(size);
+        return type;
     }
     if (n == u"text" || n == u"ntext")
         return QStringLiteral("text COLLATE dbo.tv_ci");
@@ -879,7 +884,7 @@ private:
                 // turns 'ß' into 'SS' and a final 'Σ' into 'ς')
                 const int close = Closing(m_t, nx, end);
                 if (close < end) {
-                    out += t.text.toLower() + QStringLiteral("((") + RewriteRange(nx + 1, close).trimmed() + QStringLiteral(")::text COLLATE dbo.tv_case)");
+                    out += t.text.toLower() + QStringLiteral("(dbo.tv_text(") + RewriteRange(nx + 1, close).trimmed() + QStringLiteral(") COLLATE dbo.tv_case)");
                     i = close;
                     continue;
                 }
