@@ -146,7 +146,9 @@ QString DataLengthForm(const TsqlArgument& value, BackendKind kind, QString& err
         return QString();
     }
     const int unit = t.name.startsWith(u'n') ? 2 : 1;
-    return QStringLiteral("%1tv_datalength(%2, %3)").arg(kind == BackendKind::SQLite ? QString() : QStringLiteral("dbo."), value.sql).arg(unit);
+    if (kind == BackendKind::SQLite)
+        return QStringLiteral("tv_datalength(%1, %2)").arg(value.sql).arg(unit);
+    return QStringLiteral("dbo.tv_datalength(dbo.tv_text(%1), %2)").arg(value.sql).arg(unit);  // with its trailing blanks
 }
 
 // A type written as CAST and CONVERT take it: name, size or precision, scale.
@@ -203,6 +205,8 @@ QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, i
             sql = QStringLiteral("CAST(%1 AS numeric)").arg(sql);
         else if (from.IsNumber())
             sql = QStringLiteral("CAST(%1 AS double precision)").arg(sql);
+        else if (from.kind == SqlType::Text)  // with its trailing blanks
+            sql = QStringLiteral("dbo.tv_text(%1)").arg(sql);
     }
     return QStringLiteral("%1tv_convert(%2, %3, %4, %5, %6, %7)")
         .arg(kind == BackendKind::SQLite ? QString() : QStringLiteral("dbo."), sql)
