@@ -237,8 +237,10 @@ void DatePartFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         sqlite3_result_int64(ctx, DatePart(part, m, dateFirst));
 }
 
-// tv_convert(value, style, length, scale): a date in one of CONVERT's styles, a number or a text
-// as text, cut to `length` characters; a double with the decimal scale it was cast to (-1: none).
+// tv_convert(value, style, length, fixed, decimals, tooLong): CONVERT and CAST to a text type
+// (TextConversionForm): a date in CONVERT's style (style -1: the value is no date), a number
+// with `decimals` decimals (-1: as it is) or a text; longer than `length` it is cut, '*' or
+// refused with `tooLong` (empty, "*" or SQL Server's message); `fixed` pads it to `length`.
 void ConvertFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     const int storage = sqlite3_value_type(argv[0]);
@@ -248,18 +250,39 @@ void ConvertFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
     }
     const int style = sqlite3_value_int(argv[1]);
     const qsizetype length = static_cast<qsizetype>(sqlite3_value_int64(argv[2]));
+    const int decimals = sqlite3_value_int(argv[4]);
+    QString text;
     TsqlMoment m;
-    if (style != 0) {
+    if (style >= 0) {
         if (!MomentOf(ctx, argv[0], QStringLiteral("ymd"), m))
             return;
-        ResultText(ctx, ConvertMoment(m, style).left(length));
+        text = ConvertMoment(m, style);
+    } else if (storage == SQLITE_FLOAT && decimals >= 0) {
+        text = QString::number(sqlite3_value_double(argv[0]), 'f', decimals);
+    } else if (storage == SQLITE_INTEGER && decimals > 0) {
+        text = TextOf(argv[0]) + u'.' + QString(decimals, u'0');
+    } else {
+        text = TextOf(argv[0]);
+    }
+    if (text.size() > length) {
+        const QString tooLong = TextOf(argv[5]);
+        if (tooLong.size() > 1) {
+            ResultError(ctx, tooLong);
+            return;
+        }
+        text = tooLong.isEmpty() ? text.left(length) : tooLong;
+    }
+    ResultText(ctx, sqlite3_value_int(argv[3]) ? text.leftJustified(length, u' ') : text);
+}
+
+// tv_datalength(text, unit): DATALENGTH of a text, `unit` bytes a UTF-16 unit.
+void DataLength(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
         return;
     }
-    const int scale = sqlite3_value_int(argv[3]);
-    if (storage == SQLITE_FLOAT && scale >= 0)
-        ResultText(ctx, QString::number(sqlite3_value_double(argv[0]), 'f', scale).left(length));
-    else
-        ResultText(ctx, TextOf(argv[0]).left(length));
+    sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(TextOf(argv[0]).size()) * sqlite3_value_int(argv[1]));
 }
 
 // tv_todate(value, dateOnly, dateformat): CAST(value AS datetime) or (AS date) in the stored form.
@@ -294,8 +317,8 @@ void RegisterTsqlFunctions(sqlite3* db)
         {"tv_charindex", 3, &CharIndex, nullptr}, {"tv_left", 2, &LeftRight, &kLeft},       {"tv_right", 2, &LeftRight, nullptr},
         {"tv_concat", -1, &Concat, nullptr},      {"tv_replicate", 2, &Replicate, nullptr}, {"tv_str", 3, &Str, nullptr},
         {"tv_isnumeric", 1, &IsNumeric, nullptr}, {"tv_dateadd", 4, &DateAddFunction, nullptr}, {"tv_datediff", 4, &DateDiffFunction, nullptr},
-        {"tv_datepart", 4, &DatePartFunction, nullptr}, {"tv_datename", 4, &DatePartFunction, &kName}, {"tv_convert", 4, &ConvertFunction, nullptr},
-        {"tv_todate", 3, &ToDate, nullptr},
+        {"tv_datepart", 4, &DatePartFunction, nullptr}, {"tv_datename", 4, &DatePartFunction, &kName}, {"tv_convert", 6, &ConvertFunction, nullptr},
+        {"tv_todate", 3, &ToDate, nullptr},       {"tv_datalength", 2, &DataLength, nullptr},
     };
     for (const Entry& e : entries)
         sqlite3_create_function(db, e.name, e.args, flags, e.data, e.fn, nullptr, nullptr);

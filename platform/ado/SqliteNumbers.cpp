@@ -451,8 +451,18 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             sqlite3_result_int(ctx, 0);
             return;
         }
+        // bit also takes the texts TRUE and FALSE
+        if (t.kind == SqlType::Bit && (text.trimmed().compare(QLatin1String("TRUE"), Qt::CaseInsensitive) == 0 ||
+                                       text.trimmed().compare(QLatin1String("FALSE"), Qt::CaseInsensitive) == 0)) {
+            sqlite3_result_int(ctx, text.trimmed().size() == 4 ? 1 : 0);
+            return;
+        }
         if (!ReadExact(std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())), x, false) || (t.IsWhole() && utf8.contains('.'))) {
             Fail(ctx, ConversionText(t, text));
+            return;
+        }
+        if (t.kind == SqlType::Bit) {  // any number but 0 is 1
+            sqlite3_result_int(ctx, x.m != 0 ? 1 : 0);
             return;
         }
         if (t.IsWhole() && !Fits(x, t)) {
@@ -471,6 +481,10 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     if (r != Read::Value) {
         Fail(ctx, OverflowText(t, SqlType::Float, QString()));
+        return;
+    }
+    if (t.kind == SqlType::Bit) {  // any number but 0 is 1
+        sqlite3_result_int(ctx, x.m != 0 ? 1 : 0);
         return;
     }
     // a whole number written to a column beyond the column's type is named with the column

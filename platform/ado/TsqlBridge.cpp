@@ -961,7 +961,7 @@ private:
         return close < end ? close : -1;
     }
 
-    // A call at token i of a function of the T-SQL table, or CAST(x AS a date type): its form
+    // A call at token i of a function of the T-SQL table, or CAST(x AS a date or text type): its form
     // for the back-end, with `last` its closing ')'; -1 in `last` for anything else.
     QString BridgedCall(int i, int end, int& last)
     {
@@ -985,7 +985,7 @@ private:
         if (!f) {
             for (int k = ends.front() + 1; ends.size() == 2 && k < close; ++k)
                 castType += m_t[k].text;
-            if (!IsAnyOf(Token{Tok::Word, castType.trimmed()}, {"date", "datetime", "smalldatetime"}))
+            if (!TsqlCastConverts(castType))
                 return QString();
         }
         std::vector<TsqlArgument> args;
@@ -1002,8 +1002,10 @@ private:
             a.number = single && m_t[first].kind == Tok::Number;
             a.text = a.literal ? LiteralText(m_t[first]) : QString();
             const bool typeArgument = f ? (k == 0 && Is(m_t[i], "CONVERT")) : k == 1;
-            if (!typeArgument)
+            if (!typeArgument && first >= 0 && first < ends[k]) {
+                a.type = m_typer.TypeOf(first, Prev(m_t, ends[k]));
                 a.sql = RewriteRange(static_cast<int>(from), ends[k]).trimmed();
+            }
             args.push_back(a);
         }
         QString error;

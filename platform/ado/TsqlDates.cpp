@@ -192,6 +192,17 @@ QString ConvertMoment(const TsqlMoment& m, int style)
     const QString mm = stored.mid(5, 2);
     const QString dd = stored.mid(8, 2);
     switch (style) {
+    case 0:
+    case 100: {  // mon dd yyyy hh:miAM, day and hour blank-padded
+        static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+        const int hour = m.ms / 3600000;
+        return QStringLiteral("%1 %2 %3 %4:%5%6")
+            .arg(QLatin1String(kMonths[m.date.month() - 1]))
+            .arg(m.date.day(), 2)
+            .arg(yyyy)
+            .arg((hour + 11) % 12 + 1, 2)
+            .arg(stored.mid(14, 2), hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
+    }
     case 103: return dd + u'/' + mm + u'/' + yyyy;
     case 104: return dd + u'.' + mm + u'.' + yyyy;
     case 108: return stored.mid(11, 8);

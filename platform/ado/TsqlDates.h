@@ -45,8 +45,9 @@ bool DateDiff(const QString& part, const TsqlMoment& a, const TsqlMoment& b, lon
 long long DatePart(const QString& part, const TsqlMoment& m, int dateFirst);
 // DATENAME in us_english: the month and weekday by name, any other part as DATEPART's number.
 QString DateName(const QString& part, const TsqlMoment& m, int dateFirst);
-// CONVERT(varchar, m, style) for the styles 103 (dd/mm/yyyy), 104 (dd.mm.yyyy), 108 (hh:mi:ss),
-// 112 (yyyymmdd) and 120 (yyyy-mm-dd hh:mi:ss); empty for another style.
+// CONVERT(varchar, m, style) for the styles 0 and 100 (mon dd yyyy hh:miAM, the default), 103
+// (dd/mm/yyyy), 104 (dd.mm.yyyy), 108 (hh:mi:ss), 112 (yyyymmdd) and 120 (yyyy-mm-dd
+// hh:mi:ss); empty for another style.
 QString ConvertMoment(const TsqlMoment& m, int style);
 // The DATEFORMAT a style reads a text with (103, 104 dmy; 112, 120 ymd); empty for another.
 QString StyleDateFormat(int style);

@@ -46,7 +46,7 @@ const TsqlFunction kFunctions[] = {
     {"DATEPART", "pd", 2, "tv_datepart({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datepart({part}, {2}, {datefirst})"},
     {"DATENAME", "pd", 2, "tv_datename({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datename({part}, {2}, {datefirst})"},
     {"SCOPE_IDENTITY", "", 0, "tv_identity()", "lastval()"},
-    // DATALENGTH(value): bytes of a literal (DataLengthForm)
+    // DATALENGTH(value): bytes of the value, by its type (DataLengthForm)
     {"DATALENGTH", "v", 1, "", ""},
     // CONVERT(type, value [, style]): its forms depend on the type (ConvertForm)
     {"CONVERT", "tvv", 2, "", ""},
@@ -106,26 +106,122 @@ QString Fill(QString form, const QStringList& args, const QString& part, const T
         .replace(QLatin1String("{dateformat}"), tsql::Literal(session.dateFormat));
 }
 
-// DATALENGTH of a literal: a text's bytes (two a character for N'...'; one for the others, which
-// the Greek code page holds in a byte each), trailing blanks counted. The type of a column is
-// not known here: DATALENGTH of anything else is refused.
-QString DataLengthForm(const TsqlArgument& value, QString& error)
+// The storage size SQL Server gives a value of fixed-size type `t` (int 4, datetime 8, decimal
+// by its precision, char(n) n, ...); 0 for a type whose values differ in size.
+int FixedSize(const SqlType& t)
+{
+    switch (t.kind) {
+    case SqlType::Bit:
+    case SqlType::TinyInt: return 1;
+    case SqlType::SmallInt: return 2;
+    case SqlType::Int:
+    case SqlType::SmallMoney:
+    case SqlType::Real: return 4;
+    case SqlType::BigInt:
+    case SqlType::Money:
+    case SqlType::Float: return 8;
+    case SqlType::Decimal: return t.precision <= 9 ? 5 : t.precision <= 19 ? 9 : t.precision <= 28 ? 13 : 17;
+    case SqlType::Date: return t.name == u"smalldatetime" ? 4 : t.name == u"date" ? 3 : 8;
+    case SqlType::Text: return t.name == u"char" || t.name == u"nchar" ? t.size * (t.name == u"nchar" ? 2 : 1) : 0;
+    default: return 0;
+    }
+}
+
+// DATALENGTH(value): the bytes SQL Server stores the value in: a text one a character in the
+// Greek code page (varchar, char, text), two a UTF-16 unit for the national types, trailing
+// blanks counted; a fixed-size type its size; NULL of NULL.
+QString DataLengthForm(const TsqlArgument& value, BackendKind kind, QString& error)
 {
     if (value.literal)
         return QString::number(value.text.size() * (value.national ? 2 : 1));
-    if (value.raw.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+    const SqlType& t = value.type;
+    if (t.kind == SqlType::Null || value.raw.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("NULL");
-    error = QStringLiteral("DATALENGTH is bridged for text literals only.");
-    return QString();
+    if (const int size = FixedSize(t); size > 0)
+        return QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL ELSE %2 END)")
+            .arg(kind == BackendKind::SQLite ? QStringLiteral("(%1)").arg(value.sql) : QStringLiteral("CAST(%1 AS text)").arg(value.sql))
+            .arg(size);
+    if (t.kind != SqlType::Text) {
+        error = QStringLiteral("DATALENGTH is bridged for values of a known type; the type of '%1' is not known here.").arg(value.raw.trimmed());
+        return QString();
+    }
+    const int unit = t.name.startsWith(u'n') ? 2 : 1;
+    if (kind == BackendKind::SQLite)
+        return QStringLiteral("tv_datalength(%1, %2)").arg(value.sql).arg(unit);
+    return QStringLiteral("dbo.tv_datalength(dbo.tv_text(%1), %2)").arg(value.sql).arg(unit);  // with its trailing blanks
 }
 
-// CONVERT(type[(n)], value [, style]) (see TsqlFunctions.h).
-QString ConvertForm(const std::vector<TsqlArgument>& args, BackendKind kind, const TsqlSession& session, QString& error)
+// A type written as CAST and CONVERT take it: name, size or precision, scale.
+struct WrittenType {
+    QString name;  // lower case; empty when the text is no type
+    QString size;  // as written ("10", "max"); empty when none
+    QString scale;
+};
+
+WrittenType ReadWrittenType(const QString& raw)
 {
     static const QRegularExpression shape(QStringLiteral("^\\s*(\\w+)\\s*(?:\\(\\s*(\\d+|max)\\s*(?:,\\s*(\\d+)\\s*)?\\))?\\s*$"),
                                           QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = shape.match(args[0].raw);
-    const QString type = m.captured(1).toLower();
+    const QRegularExpressionMatch m = shape.match(raw);
+    if (!m.hasMatch())
+        return {};
+    return {m.captured(1).toLower(), m.captured(2), m.captured(3)};
+}
+
+// CAST(value AS type) and CONVERT(type, value[, style]) to a text type: cut to its length
+// silently (30 when none is written, all of it for max), char and nchar padded with blanks to
+// it. A date is written in the style (0 and 100 "mon dd yyyy hh:miAM", the default), a decimal
+// with its scale, money with two decimals; a whole number too long for a char or varchar is
+// '*', any other number too long is refused, as SQL Server does.
+QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, int style, BackendKind kind, QString& error)
+{
+    if (style != 0 && ConvertMoment(TsqlMoment{QDate(2000, 1, 1), 0}, style).isEmpty()) {
+        error = QStringLiteral("CONVERT of a date to text is bridged for the styles 0, 100, 103, 104, 108, 112 and 120.");
+        return QString();
+    }
+    const bool fixed = type.name == u"char" || type.name == u"nchar";
+    const bool national = type.name.startsWith(u'n');
+    const int length = type.size.isEmpty() ? 30 : type.size.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 2147483647 : type.size.toInt();
+    if (value.raw.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("NULL");
+    if (value.literal) {  // a text stays itself, whatever the style
+        const QString text = value.text.left(length);
+        return tsql::Literal(fixed ? text.leftJustified(length, u' ') : text);
+    }
+    const SqlType& from = value.type;
+    // a value of unknown type on SQLite is a date when a date's style is asked for
+    const int asDate = from.kind == SqlType::Date || (!from.IsKnown() && style != 0) ? style : -1;
+    const int decimals = from.kind == SqlType::Decimal ? from.scale : from.kind == SqlType::Money || from.kind == SqlType::SmallMoney ? 2 : -1;
+    QString tooLong;
+    if (from.IsWhole() && !national)
+        tooLong = QStringLiteral("*");
+    else if (from.IsNumber())
+        tooLong = OverflowText(DeclaredSqlType(type.name, 0, 0), from.kind, QString());
+    QString sql = value.sql;
+    if (kind == BackendKind::PostgreSQL) {  // a bound value's type picks the function's overload
+        if (from.kind == SqlType::Date)
+            sql = QStringLiteral("CAST(%1 AS timestamp)").arg(sql);
+        else if (from.IsExact())
+            sql = QStringLiteral("CAST(%1 AS numeric)").arg(sql);
+        else if (from.IsNumber())
+            sql = QStringLiteral("CAST(%1 AS double precision)").arg(sql);
+        else if (from.kind == SqlType::Text)  // with its trailing blanks
+            sql = QStringLiteral("dbo.tv_text(%1)").arg(sql);
+    }
+    return QStringLiteral("%1tv_convert(%2, %3, %4, %5, %6, %7)")
+        .arg(kind == BackendKind::SQLite ? QString() : QStringLiteral("dbo."), sql)
+        .arg(asDate)
+        .arg(length)
+        .arg(fixed ? 1 : 0)
+        .arg(decimals)
+        .arg(tsql::Literal(tooLong));
+}
+
+// CONVERT(type[(n)], value [, style]) to a date or a text type; to a number the expression
+// typer writes it, as it writes CAST.
+QString ConvertForm(const std::vector<TsqlArgument>& args, BackendKind kind, const TsqlSession& session, QString& error)
+{
+    const WrittenType type = ReadWrittenType(args[0].raw);
     const TsqlArgument& value = args[1];
     int style = 0;
     if (args.size() > 2) {
@@ -136,11 +232,7 @@ QString ConvertForm(const std::vector<TsqlArgument>& args, BackendKind kind, con
             return QString();
         }
     }
-    if (!m.hasMatch()) {
-        error = QStringLiteral("CONVERT to '%1' is not bridged.").arg(args[0].raw.trimmed());
-        return QString();
-    }
-    if (type == u"date" || type == u"datetime" || type == u"smalldatetime") {
+    if (type.name == u"date" || type.name == u"datetime" || type.name == u"smalldatetime") {
         TsqlSession read = session;
         if (style != 0 && !StyleDateFormat(style).isEmpty())
             read.dateFormat = StyleDateFormat(style);
@@ -148,41 +240,12 @@ QString ConvertForm(const std::vector<TsqlArgument>& args, BackendKind kind, con
             error = QStringLiteral("CONVERT of a text to a date is bridged for the styles 103, 104, 112 and 120.");
             return QString();
         }
-        return TsqlCastForm(value, type, kind, read, error);
+        return TsqlCastForm(value, type.name, kind, read, error);
     }
-    if (IsTextSqlType(type)) {
-        const int length = m.captured(2).isEmpty() ? 30 : m.captured(2).compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 2147483647 : m.captured(2).toInt();
-        if (style != 0 && ConvertMoment(TsqlMoment{QDate(2000, 1, 1), 0}, style).isEmpty()) {
-            error = QStringLiteral("CONVERT of a date to text is bridged for the styles 103, 104, 108, 112 and 120.");
-            return QString();
-        }
-        if (value.literal)  // a text stays itself, whatever the style
-            return tsql::Literal(value.text.left(length));
-        // SQLite keeps a decimal as a double: the scale of a CAST to decimal writes its zeros
-        static const QRegularExpression decimalCast(QStringLiteral("^\\s*CAST\\s*\\(.*\\bAS\\s+(?:decimal|numeric)\\s*\\(\\s*\\d+\\s*,\\s*(\\d+)\\s*\\)\\s*\\)\\s*$"),
-                                                    QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-        const QRegularExpressionMatch cast = decimalCast.match(value.raw);
-        if (kind == BackendKind::SQLite)
-            return QStringLiteral("tv_convert(%1, %2, %3, %4)").arg(value.sql).arg(style).arg(length).arg(cast.hasMatch() ? cast.captured(1).toInt() : -1);
-        return QStringLiteral("dbo.tv_convert(%1, %2, %3)").arg(value.sql).arg(style).arg(length);
-    }
-    int precision = 0;
-    int scale = 0;
-    if (ExactNumberShape(type, m.captured(2).toInt(), m.captured(3).toInt(), precision, scale)) {
-        const QString form = kind == BackendKind::SQLite ? QStringLiteral("tv_decimal(CAST(%1 AS NUMERIC), %2, %3)") : QStringLiteral("CAST(%1 AS numeric(%2,%3))");
-        return form.arg(value.sql).arg(precision).arg(scale);
-    }
-    static const QHash<QString, QString> kPgNumbers = {{QStringLiteral("int"), QStringLiteral("integer")},  {QStringLiteral("bigint"), QStringLiteral("bigint")},
-                                                       {QStringLiteral("smallint"), QStringLiteral("smallint")}, {QStringLiteral("tinyint"), QStringLiteral("smallint")},
-                                                       {QStringLiteral("float"), QStringLiteral("double precision")}};
-    const auto pg = kPgNumbers.constFind(type);
-    if (pg == kPgNumbers.constEnd()) {
-        error = QStringLiteral("CONVERT to '%1' is not bridged.").arg(args[0].raw.trimmed());
-        return QString();
-    }
-    if (kind == BackendKind::SQLite)
-        return QStringLiteral("CAST(%1 AS %2)").arg(value.sql, type == u"float" ? QStringLiteral("REAL") : QStringLiteral("INTEGER"));
-    return QStringLiteral("CAST(%1 AS %2)").arg(value.sql, pg.value());
+    if (IsTextSqlType(type.name))
+        return TextConversionForm(value, type, style, kind, error);
+    error = QStringLiteral("CONVERT to '%1' is not bridged.").arg(args[0].raw.trimmed());
+    return QString();
 }
 
 } // namespace
@@ -208,7 +271,7 @@ QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& arg
     if (kinds.startsWith(u't'))
         return ConvertForm(args, kind, session, error);
     if (!*f.sqlite)
-        return DataLengthForm(args[0], error);
+        return DataLengthForm(args[0], kind, error);
     QStringList values;
     QString part;
     for (size_t k = 0; k < args.size(); ++k) {
@@ -231,8 +294,17 @@ QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& arg
     return Fill(QLatin1String(kind == BackendKind::SQLite ? f.sqlite : f.pg), values, part, session);
 }
 
+bool TsqlCastConverts(const QString& type)
+{
+    const QString name = ReadWrittenType(type).name;
+    return name == u"date" || name == u"datetime" || name == u"smalldatetime" || IsTextSqlType(name);
+}
+
 QString TsqlCastForm(const TsqlArgument& value, const QString& type, BackendKind kind, const TsqlSession& session, QString& error)
 {
+    const WrittenType written = ReadWrittenType(type);
+    if (IsTextSqlType(written.name))
+        return TextConversionForm(value, written, 0, kind, error);
     const QString t = type.toLower();
     const bool date = t == u"date";
     if (!date && t != u"datetime" && t != u"smalldatetime")
@@ -288,7 +360,10 @@ bool TsqlSessionStatement(const QString& sql, TsqlSession& session, QString& err
     return true;
 }
 
-QString TsqlPgFunctionsPresent() { return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL"); }
+QString TsqlPgFunctionsPresent()
+{
+    return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL AND to_regprocedure('dbo.tv_fit(text,integer,integer,text)') IS NOT NULL");
+}
 
 QStringList TsqlPgFunctionStatements()
 {
@@ -363,18 +438,39 @@ SELECT (CASE p WHEN 'year' THEN extract(year FROM d) WHEN 'quarter' THEN extract
   WHEN 'millisecond' THEN round(extract(milliseconds FROM d))::integer % 1000 END)::integer $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_datename(p text, d timestamp, f integer) RETURNS varchar LANGUAGE sql IMMUTABLE STRICT AS $$
 SELECT CASE p WHEN 'month' THEN to_char(d, 'FMMonth') WHEN 'weekday' THEN to_char(d, 'FMDay') ELSE dbo.tv_datepart(p, d, f)::text END $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(d timestamp, style integer, len integer) RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $$
+        // CONVERT and CAST to a text type (TextConversionForm): the text cut to len or refused as
+        // `toolong` says, padded to len when fixed
+        // DATALENGTH of a text: characters past the Basic Multilingual Plane are two UTF-16 units
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_datalength(x text, unit integer) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
+SELECT (char_length(x) + char_length(regexp_replace(x COLLATE "C", '[^\U00010000-\U0010FFFF]', '', 'g'))) * unit $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_fit(r text, len integer, fixed integer, toolong text) RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
-  IF style NOT IN (103, 104, 108, 112, 120) THEN
-    RAISE EXCEPTION 'CONVERT of a date to text is bridged for the styles 103, 104, 108, 112 and 120.';
+  IF r IS NULL THEN RETURN NULL; END IF;
+  IF length(r) > len THEN
+    IF toolong = '' THEN r := left(r, len); ELSIF toolong = '*' THEN r := '*'; ELSE RAISE EXCEPTION '%', toolong USING ERRCODE = '22003'; END IF;
   END IF;
-  RETURN left(CASE style WHEN 103 THEN to_char(d, 'DD/MM/YYYY') WHEN 104 THEN to_char(d, 'DD.MM.YYYY') WHEN 108 THEN to_char(d, 'HH24:MI:SS')
-    WHEN 112 THEN to_char(d, 'YYYYMMDD') ELSE to_char(d, 'YYYY-MM-DD HH24:MI:SS') END, len);
+  RETURN CASE WHEN fixed <> 0 THEN rpad(r, len) ELSE r END;
 END $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x numeric, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x integer, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x bigint, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT x::text $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x text, style integer, len integer) RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT left(x, len) $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(d timestamp, style integer, len integer, fixed integer, decimals integer, toolong text)
+RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF style NOT IN (-1, 0, 100, 103, 104, 108, 112, 120) THEN
+    RAISE EXCEPTION 'CONVERT of a date to text is bridged for the styles 0, 100, 103, 104, 108, 112 and 120.';
+  END IF;
+  RETURN dbo.tv_fit(CASE style WHEN 103 THEN to_char(d, 'DD/MM/YYYY') WHEN 104 THEN to_char(d, 'DD.MM.YYYY') WHEN 108 THEN to_char(d, 'HH24:MI:SS')
+    WHEN 112 THEN to_char(d, 'YYYYMMDD') WHEN 120 THEN to_char(d, 'YYYY-MM-DD HH24:MI:SS')
+    ELSE to_char(d, 'Mon ') || lpad(to_char(d, 'FMDD'), 2) || to_char(d, ' YYYY ') || lpad(to_char(d, 'FMHH12'), 2) || to_char(d, ':MIAM') END, len, fixed, toolong);
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x numeric, style integer, len integer, fixed integer, decimals integer, toolong text)
+RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(CASE WHEN decimals >= 0 THEN round(x, decimals)::text ELSE x::text END, len, fixed, toolong) $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x integer, style integer, len integer, fixed integer, decimals integer, toolong text)
+RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x::text, len, fixed, toolong) $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x bigint, style integer, len integer, fixed integer, decimals integer, toolong text)
+RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x::text, len, fixed, toolong) $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x double precision, style integer, len integer, fixed integer, decimals integer, toolong text)
+RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x::text, len, fixed, toolong) $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x text, style integer, len integer, fixed integer, decimals integer, toolong text)
+RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x, len, fixed, toolong) $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t text, fmt text) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE m text[]; parts text[]; y integer; mo integer; d integer; rest text; ms bigint := 0; tm text[]; h integer; c text;
 BEGIN

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/SqlTypes.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -31,6 +32,7 @@ struct TsqlArgument {
     bool national = false; // written N'...'
     bool number = false;   // a number literal
     QString text;
+    SqlType type;          // as the expression typer reads it (TsqlTyper.h); Unknown when not known
 };
 
 struct TsqlFunction;
@@ -42,8 +44,12 @@ const TsqlFunction* FindTsqlFunction(const QString& name);
 // datepart, a text that is no date).
 QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& args, BackendKind kind, const TsqlSession& session, QString& error);
 
-// CAST(value AS type) for the types the bridge converts itself (date, datetime,
-// smalldatetime); empty, `error` untouched, for any other type.
+// Whether the bridge converts CAST(value AS type) itself (TsqlCastForm): to date, datetime,
+// smalldatetime and the text types; to a number the expression typer writes it.
+bool TsqlCastConverts(const QString& type);
+// CAST(value AS type) for the types the bridge converts itself: a date type, or a text type
+// (char, varchar, nchar, nvarchar with their length, cut silently as SQL Server cuts; a date as
+// CONVERT's style 0 writes it); empty, `error` untouched, for any other type.
 QString TsqlCastForm(const TsqlArgument& value, const QString& type, BackendKind kind, const TsqlSession& session, QString& error);
 
 // A session setting the layer keeps itself: SET DATEFORMAT order, SET DATEFIRST n (1 .. 7), SET

@@ -18,7 +18,7 @@ QString Join(const Tokens& t, int begin, int end)
 {
     QString out;
     for (int i = begin; i < end && i < static_cast<int>(t.size()); ++i)
-        out += t[i].text;
+        out += (t[i].national ? QStringLiteral("N") : QString()) + t[i].text;  // N'...' stays national
     return out;
 }
 

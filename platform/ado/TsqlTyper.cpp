@@ -58,6 +58,20 @@ QString PgChecked(const SqlType& t, const QString& value)
     }
 }
 
+// PostgreSQL: text `value` as whole-number type `t`, read as SQL Server reads it: digits only,
+// with blanks around and a sign, the empty text 0; anything else refused with its message.
+QString PgWholeFromText(const QString& value, const SqlType& t)
+{
+    const QString text = QStringLiteral("CAST(%1 AS text) COLLATE \"C\"").arg(value);
+    const QString digits = QStringLiteral("dbo.tv_whole_text(%1, '%2')").arg(text, t.SqlName());
+    if (t.kind == SqlType::SmallInt)
+        return QStringLiteral("dbo.tv_smallint(%1)").arg(digits);
+    if (t.kind == SqlType::Bit)  // also the texts TRUE and FALSE
+        return QStringLiteral("CAST(CASE upper(btrim(%1)) WHEN 'TRUE' THEN 1 WHEN 'FALSE' THEN 0 ELSE sign(abs(%2)) END AS smallint)").arg(text, digits);
+    const QString checked = PgChecked(t, digits);
+    return checked.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(digits, PgNumberType(t)) : checked;
+}
+
 const char* SqliteFunction(char op)
 {
     switch (op) {
@@ -281,10 +295,7 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
             return true;
         }
         if (value.column.IsWhole() && value.column.kind != SqlType::Bit && from.kind == SqlType::Text) {
-            // a text into a whole-number column takes digits only, as SQL Server reads it
-            const QString digits = QStringLiteral("dbo.tv_whole_text(CAST(%1 AS text), '%2')").arg(text(), value.column.SqlName());
-            const QString checkedText = PgChecked(value.column, digits);
-            out = checkedText.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(digits, PgNumberType(value.column)) : checkedText;
+            out = PgWholeFromText(text(), value.column);
             return true;
         }
         if (!PgChecked(value.column, QString()).isEmpty()) {
@@ -414,6 +425,51 @@ std::vector<std::pair<int, int>> ExpressionTyper::Arguments(int open, int close)
     return args;
 }
 
+bool ExpressionTyper::Conversion(int first, int last, int& valueFirst, int& valueLast, SqlType& to) const
+{
+    const Token& f = m_t[first];
+    const bool cast = Is(f, "CAST");
+    if (!cast && !Is(f, "CONVERT"))
+        return false;
+    const auto args = Arguments(Next(m_t, first), last);
+    if (args.empty() || (cast ? args.size() != 1 : args.size() < 2 || args.size() > 3))
+        return false;
+    // CAST(x AS type[(a[, b])]) or CONVERT(type[(a[, b])], x[, style])
+    int type = -1;
+    int typeLast = -1;
+    if (cast) {
+        for (int j = args[0].first; j <= args[0].second; ++j)
+            if (Is(m_t[j], "AS"))
+                type = j;
+        if (type < 0)
+            return false;
+        valueFirst = args[0].first;
+        valueLast = Prev(m_t, type);
+        type = Next(m_t, type);
+        typeLast = args[0].second;
+    } else {
+        type = args[0].first;
+        typeLast = args[0].second;
+        valueFirst = args[1].first;
+        valueLast = args[1].second;
+    }
+    if (type < 0 || type > typeLast || valueLast < valueFirst || !IsNameToken(m_t[type]))
+        return false;
+    int a = 0;
+    int b = 0;
+    const int paren = Next(m_t, type);
+    if (paren >= 0 && paren < typeLast && IsP(m_t[paren], u'(')) {
+        int k = 0;
+        for (int j = paren + 1; j < typeLast && !IsP(m_t[j], u')'); ++j)
+            if (m_t[j].kind == Tok::Number)
+                (k++ == 0 ? a : b) = m_t[j].text.toInt();
+    } else if (paren >= 0 && paren <= typeLast) {
+        return false;
+    }
+    to = DeclaredSqlType(NameOf(m_t[type]).toLower(), a, b);
+    return to.IsKnown();
+}
+
 SqlType ExpressionTyper::TypeOfCall(int first, int last)
 {
     const int open = Next(m_t, first);
@@ -452,32 +508,22 @@ SqlType ExpressionTyper::TypeOfCall(int first, int last)
             t = DecimalType(t.precision, 0);
         return t;
     }
-    if (Is(f, "GETDATE")) {
+    if (Is(f, "DATEADD")) {  // the date's type; a text read as a date is datetime
+        const SqlType date = arg(2);
+        if (date.kind == SqlType::Date)
+            return date;
+    }
+    if (Is(f, "GETDATE") || Is(f, "DATEADD")) {
         SqlType t;
         t.kind = SqlType::Date;
         t.name = QStringLiteral("datetime");
         return t;
     }
-    if (Is(f, "CAST") && !args.empty()) {
-        // CAST(x AS type[(a[, b])])
-        int as = -1;
-        for (int j = args[0].first; j <= args[0].second; ++j)
-            if (Is(m_t[j], "AS"))
-                as = j;
-        const int type = as >= 0 ? Next(m_t, as) : -1;
-        if (type < 0 || type > last)
-            return SqlType();
-        int a = 0;
-        int b = 0;
-        const int paren = Next(m_t, type);
-        if (paren >= 0 && paren < last && IsP(m_t[paren], u'(')) {
-            int k = 0;
-            for (int j = paren + 1; j < last && !IsP(m_t[j], u')'); ++j)
-                if (m_t[j].kind == Tok::Number)
-                    (k++ == 0 ? a : b) = m_t[j].text.toInt();
-        }
-        return DeclaredSqlType(NameOf(m_t[type]).toLower(), a, b);
-    }
+    int valueFirst = -1;
+    int valueLast = -1;
+    SqlType to;
+    if (Conversion(first, last, valueFirst, valueLast, to))
+        return to;
     return SqlType();
 }
 
@@ -646,7 +692,7 @@ void ExpressionTyper::TypeNode(Node& n)
     if (t.kind == Tok::Number || (n.first != n.last && (IsP(t, u'-') || IsP(t, u'+')))) {
         n.type = NumberLiteralType(m_t[n.last].text);
     } else if (t.kind == Tok::String) {
-        n.type = DeclaredSqlType(QStringLiteral("varchar"), static_cast<int>(t.text.size() - 2), 0);
+        n.type = DeclaredSqlType(t.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar"), static_cast<int>(LiteralText(t).size()), 0);
     } else if (IsP(t, u'?')) {
         int k = 0;
         for (int j = 0; j < n.first; ++j)
@@ -676,7 +722,7 @@ bool ExpressionTyper::NeedsWriting(const Node& n) const
         const Token& f = m_t[n.first];
         if (!IsNameToken(f))
             return false;
-        if (Is(f, "CAST"))
+        if (Is(f, "CAST") || Is(f, "CONVERT"))
             return n.type.IsNumber();
         if (Is(f, "SUM"))
             return sqlite && n.type.IsExact();
@@ -737,26 +783,24 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
         rewritten = false;
         return QString();
     }
-    if (Is(f, "CAST")) {
-        int as = -1;
-        for (int j = args[0].first; j <= args[0].second; ++j)
-            if (Is(m_t[j], "AS"))
-                as = j;
-        if (as < 0) {
-            rewritten = false;
-            return QString();
-        }
-        const int valueLast = Prev(m_t, as);
-        const QString value = Operand(args[0].first, valueLast, leaf);
-        const SqlType from = TypeOf(args[0].first, valueLast);
+    int valueFirst = -1;
+    int valueLast = -1;
+    SqlType to;
+    if (Conversion(n.first, n.last, valueFirst, valueLast, to)) {
+        const QString value = Operand(valueFirst, valueLast, leaf);
+        const SqlType from = TypeOf(valueFirst, valueLast);
         if (sqlite)
             return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
+        if (n.type.IsWhole() && from.kind == SqlType::Text)
+            return PgWholeFromText(value, n.type);
+        if (n.type.kind == SqlType::Bit)  // any value but 0 is 1
+            return QStringLiteral("CAST(sign(abs(CAST(%1 AS numeric))) AS smallint)").arg(value);
         const QString checked = n.type.kind == SqlType::SmallInt ? QStringLiteral("dbo.tv_smallint(%1)").arg(value) : PgChecked(n.type, value);
         if (!checked.isEmpty())
             return checked;
         // PostgreSQL rounds a fraction made a whole number; SQL Server cuts it
         if (n.type.IsWhole() && from.IsNumber() && !from.IsWhole())
-            return QStringLiteral("CAST(trunc(%1) AS %2)").arg(value, PgNumberType(n.type));
+            return QStringLiteral("CAST(trunc(CAST(%1 AS numeric)) AS %2)").arg(value, PgNumberType(n.type));
         return QStringLiteral("CAST(%1 AS %2)").arg(value, PgNumberType(n.type));
     }
     rewritten = false;
@@ -825,7 +869,10 @@ bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int
     if (!(t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || IsP(t, u'(') || IsP(t, u'-') || IsNameToken(t)) || IsReserved(t))
         return false;
     const int before = Prev(m_t, i);
-    if (before >= 0 && EndsOperand(m_t[before]) && !IsArithmetic(m_t[before]))
+    // the count of a TOP ends no operand: the select list begins after it
+    const int beforeCount = before >= 0 && (m_t[before].kind == Tok::Number || IsP(m_t[before], u'?')) ? Prev(m_t, before) : -1;
+    const bool afterTop = beforeCount >= 0 && Is(m_t[beforeCount], "TOP");
+    if (before >= 0 && EndsOperand(m_t[before]) && !IsArithmetic(m_t[before]) && !afterTop)
         return false;
     if (IsP(t, u'-') && before >= 0 && !IsArithmetic(m_t[before]) && EndsOperand(m_t[before]))
         return false;

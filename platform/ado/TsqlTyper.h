@@ -1,6 +1,6 @@
 // The bridge's typing of expressions: it reads an expression of a statement (operands, the
 // arithmetic operators + - * / % with SQL Server's precedence, ISNULL, CASE, SUM, AVG, MIN, MAX,
-// COUNT, CAST, ROUND), gives each part the type SQL Server gives it (SqlTypes.h) from the
+// COUNT, CAST and CONVERT, ROUND), gives each part the type SQL Server gives it (SqlTypes.h) from the
 // declared types of the columns the statement reads, the types of its literals and bound values,
 // and writes it for the back-end so that it computes what SQL Server computes:
 //   SQLite      arithmetic, CAST to a number, ROUND, SUM and AVG of exact numbers become the
@@ -67,6 +67,9 @@ private:
     bool WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const;
     SqlType TypeOfName(int first, int last);
     SqlType TypeOfCall(int first, int last);
+    // CAST(x AS type) or CONVERT(type, x[, style]), the call [first, last]: the first and last
+    // token of x and the type it is converted to; false for any other call or an unknown type.
+    bool Conversion(int first, int last, int& valueFirst, int& valueLast, SqlType& to) const;
     SqlType TypeOfCase(int first, int last);
     void TypeNode(Node& n);
     QString Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
