@@ -1435,6 +1435,10 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
         if (w->minimumSize() == w->maximumSize() && w->minimumSize() != size)
             w->setFixedSize(size);
         w->setGeometry(x + frame.left(), y + frame.top(), size.width(), size.height());
+        // The client area below a menu bar follows at once, shown or not (a hidden widget
+        // hears of its new size only when it shows).
+        if (d->menuBar)
+            LayOutMenuBar(m_hWnd);
         if (repaint)
             w->update();
     } else {
