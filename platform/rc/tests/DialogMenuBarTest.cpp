@@ -100,6 +100,11 @@ TEST_F(DialogMenuBar, TheBarShowsTheMenuAndTheClientAreaKeepsTheTemplatesSize)
     with.ClientToScreen(&origin);
     EXPECT_EQ(origin.y, bar->mapToGlobal(QPoint(0, 0)).y() + bar->height());
 
+    // The window sized again, before it shows: the client area takes the change at once.
+    with.SetWindowPos(nullptr, 0, 0, window.Width(), window.Height() + 30, SWP_NOMOVE | SWP_NOZORDER);
+    with.GetClientRect(&client);
+    EXPECT_EQ(client.Height(), twinClient.Height() + 30);
+
     // A grey item shows grey as soon as the menu says so.
     with.GetMenu()->EnableMenuItem(101, MF_BYCOMMAND | MF_GRAYED);
     EXPECT_FALSE(tv::MenuBarItems(&with)[1].enabled);
