@@ -23,11 +23,11 @@ namespace {
 const QString kCheckMark = QStringLiteral("\u2713 ");
 
 class MenuBar;
-// The bars alive (GUI thread only).
+// The bars alive (GUI thread only); kept to the end, as menus may change during exit.
 std::vector<MenuBar*>& bars()
 {
-    static std::vector<MenuBar*> list;
-    return list;
+    static auto* list = new std::vector<MenuBar*>;
+    return *list;
 }
 
 // The bar draws the window's menu as it is whenever it paints, and lays the client area out

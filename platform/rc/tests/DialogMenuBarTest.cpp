@@ -70,8 +70,9 @@ TEST_F(DialogMenuBar, TheBarShowsTheMenuAndTheClientAreaKeepsTheTemplatesSize)
         EXPECT_EQ(items[i].popup, i == 2) << i;
         EXPECT_TRUE(items[i].enabled) << i;
         EXPECT_EQ(items[i].rect.top(), 0) << "one row: " << i;
-        if (i > 0)
+        if (i > 0) {
             EXPECT_EQ(items[i].rect.left(), items[i - 1].rect.right() + 1) << i;
+        }
     }
     // The twin without a MENU line has no bar, and its window is its client area.
     EXPECT_EQ(tv::MenuBarOf(&without), nullptr);
@@ -162,8 +163,9 @@ TEST_F(DialogMenuBar, AnItemChosenOnTheBarComesToTheDialogAsItsCommand)
         EXPECT_EQ(typed, CString()) << c.what;
         // Only the pop-up's own items are offered, and only when it may open.
         EXPECT_EQ(shown.has_value(), c.answer != 0 && c.commands == std::vector<UINT>{c.answer}) << c.what;
-        if (shown)
+        if (shown) {
             EXPECT_EQ(*shown, 200u) << c.what;
+        }
         dlg.DestroyWindow();
     }
 }
