@@ -1,5 +1,6 @@
 // What both back-ends share: the bridge step, SQL Server's integrity texts, the text collation.
 #include "platform/ado/Backend.h"
+#include "platform/ado/FieldTypes.h"
 #include "platform/ado/ProcedureCall.h"
 #include "platform/mfc/Collation.h"
 #include "platform/ado/TsqlStatements.h"
@@ -22,6 +23,28 @@ void CommandError(const QString& text)
 void ArithmeticOverflow()
 {
     Raise(AdoHr::DataOverflow, kArithmeticOverflow, kProviderSource);
+}
+
+void EngineError(const QString& text)
+{
+    if (text.startsWith(QLatin1String("Arithmetic overflow error")))
+        Raise(AdoHr::DataOverflow, text, kProviderSource);
+    CommandError(text);
+}
+
+void RowSource::TypeComputedColumns(const std::vector<SqlType>& types)
+{
+    for (size_t i = 0; i < types.size() && i < m_columns.size(); ++i) {
+        const SqlType& t = types[i];
+        ColumnInfo& c = m_columns[i];
+        if (!t.IsKnown() || t.kind == SqlType::Null)
+            continue;
+        // a computed value, though an engine may take it for the column it is named after
+        const QString name = c.name;
+        c = ColumnInfo();
+        DescribeSqlType(c, t.SqlName(), t.size, t.precision, t.scale, true, false);
+        c.name = name;
+    }
 }
 
 void TransactionLost()
@@ -82,6 +105,31 @@ ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& 
 }
 
 namespace {
+// The type SQL Server gives a value bound as a parameter of its variant's type.
+SqlType TypeOfValue(const _variant_t& v)
+{
+    switch (v.vt) {
+    case VT_I2: return DeclaredSqlType(QStringLiteral("smallint"), 0, 0);
+    case VT_I4:
+    case VT_INT: return DeclaredSqlType(QStringLiteral("int"), 0, 0);
+    case VT_I8: return DeclaredSqlType(QStringLiteral("bigint"), 0, 0);
+    case VT_UI1: return DeclaredSqlType(QStringLiteral("tinyint"), 0, 0);
+    case VT_BOOL: return DeclaredSqlType(QStringLiteral("bit"), 0, 0);
+    case VT_R4: return DeclaredSqlType(QStringLiteral("real"), 0, 0);
+    case VT_R8: return DeclaredSqlType(QStringLiteral("float"), 0, 0);
+    case VT_CY: return DeclaredSqlType(QStringLiteral("money"), 0, 0);
+    case VT_DECIMAL: return DecimalType(38, v.decVal.scale);
+    case VT_DATE: return DeclaredSqlType(QStringLiteral("datetime"), 0, 0);
+    case VT_BSTR: return DeclaredSqlType(QStringLiteral("nvarchar"), static_cast<int>(v.BstrText().size()), 0);
+    case VT_NULL: {
+        SqlType t;
+        t.kind = SqlType::Null;
+        return t;
+    }
+    default: return SqlType();
+    }
+}
+
 // The bound values with those the bridge asks to be LIKE patterns turned into their regular
 // expressions (a value of another type by its text; NULL stays NULL and matches nothing).
 std::vector<_variant_t> WithLikePatterns(const std::vector<_variant_t>& params, const std::vector<int>& markers)
@@ -105,6 +153,7 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     if (TsqlSessionStatement(tsql, m_session, settingError)) {
         if (!settingError.isEmpty())
             CommandError(settingError);
+        m_dateOrder = DateOrderOf(m_session.dateFormat);
         m_rowCount = 0;
         return ExecResult();
     }
@@ -132,6 +181,10 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     ctx.serverName = ServerName();
     if (Kind() == BackendKind::PostgreSQL)
         ctx.columnKind = [this](const QString& column) { return ColumnKind(column); };
+    ctx.columnType = [this](const QString& table, const QString& column) { return ColumnType(table, column); };
+    ctx.tableColumns = [this](const QString& table) { return TableColumns(table); };
+    for (const _variant_t& p : params)
+        ctx.markerTypes.push_back(TypeOfValue(p));
     QStringList identifiers = ResultIdentifiers(tsql);
     if (MentionsCatalog(tsql, "sysobjects") || MentionsCatalog(tsql, "OBJECT_ID"))
         ctx.procedures = RegisteredProcedureNames();
@@ -152,8 +205,10 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
             ordered.push_back(values[static_cast<size_t>(k)]);
     ExecResult r = Run(bridged.sql, StatementVerb(tsql), bridged.markerOrder.empty() ? values : ordered, timeoutSeconds);
     m_rowCount = r.affected >= 0 ? r.affected : r.rows ? -1 : 0;
-    if (r.rows)
+    if (r.rows) {
+        r.rows->TypeComputedColumns(bridged.resultTypes);
         r.rows->SpellAsStatement(identifiers);
+    }
     if (!bridged.declared.empty())
         Declare(bridged.declared);
     if (!explicitColumn.isEmpty())

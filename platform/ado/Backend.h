@@ -11,6 +11,7 @@
 //  3. Column names come back spelled as the schema or the statement spells them.
 #pragma once
 
+#include "platform/ado/ColumnRules.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/Variant.h"
@@ -48,6 +49,10 @@ public:
     virtual bool NextInto(RowStore& store);
     // Gives each column the spelling the statement uses for it (SQL Server echoes the select
     // list's spelling); columns the statement does not name keep theirs.
+    // Gives each computed column the SQL Server type the bridge found for it
+    // (BridgeResult::resultTypes; Unknown leaves a column as it is, a plain column is Unknown
+    // there). Called before the first Next.
+    virtual void TypeComputedColumns(const std::vector<SqlType>& types);
     void SpellAsStatement(const QStringList& identifiers)
     {
         for (ColumnInfo& c : m_columns)
@@ -128,6 +133,10 @@ protected:
     // Whether columns of this name are declared with a text type: 1 text, 0 another type, -1
     // unknown (the bridge's BridgeContext::columnKind); only PostgreSQL needs to know.
     virtual int ColumnKind(const QString&) { return -1; }
+    // The declared type of a column of a table (BridgeContext::columnType); Unknown when none.
+    virtual SqlType ColumnType(const QString&, const QString&) { return SqlType(); }
+    // The columns of a table in their order (BridgeContext::tableColumns); empty when unknown.
+    virtual QStringList TableColumns(const QString&) { return {}; }
     // Called as each statement begins, before the bridge reads it.
     virtual void StatementStarts() {}
     // One statement of a batch through the bridge and Run.
@@ -146,6 +155,7 @@ protected:
     long m_tranCount = 0;
     long m_isolation = adXactReadCommitted;
     TsqlSession m_session;  // SET DATEFORMAT, SET DATEFIRST of this connection
+    DateOrder m_dateOrder = DateOrder::MDY;  // m_session's DATEFORMAT, for texts written into date columns
     long m_rowCount = 0;    // @@ROWCOUNT; -1 after a query whose rows are read as they are fetched
     long m_nestedBegins = 0;  // BEGIN TRAN inside a transaction: counted, committed by the outermost
 
@@ -170,6 +180,9 @@ inline const QString kProviderSource = QStringLiteral("Microsoft OLE DB Provider
 // (decimal(p,s): p - s digits before the point), raised as the provider raises it.
 inline const QString kArithmeticOverflow = QStringLiteral("Arithmetic overflow error converting numeric to data type numeric.");
 [[noreturn]] void ArithmeticOverflow();
+// Raises an engine's error `text` as SQL Server's provider raises it: an arithmetic overflow as
+// 0x80040E57, any other as a statement error.
+[[noreturn]] void EngineError(const QString& text);
 // Raises SQL Server's error for a restore from a file that holds no backup it can read;
 // `device` is the file as the error names it.
 [[noreturn]] void MalformedBackup(const QString& device);

@@ -212,14 +212,6 @@ int FullYear(int year, int digits) { return digits <= 2 ? (year < 50 ? 2000 + ye
 // Whether the month comes before the day in `order`.
 bool MonthFirst(DateOrder order) { return order == DateOrder::MDY || order == DateOrder::MYD || order == DateOrder::YMD; }
 
-// The day of y-m-d, or an out-of-range refusal.
-DateValue Day(long long y, int m, int d, long long ms, DateKind kind)
-{
-    if (m < 1 || m > 12 || d < 1 || y < 1 || y > 9999 || d > DaysInMonth(y, m))
-        return OutOfRange(kind);
-    return Held(DaysFromCivil(y, m, d), ms, kind, &OutOfRange);
-}
-
 } // namespace
 
 bool DateKindOf(const QString& sqlType, DateKind& kind)
@@ -235,64 +227,75 @@ bool DateKindOf(const QString& sqlType, DateKind& kind)
     return true;
 }
 
-DateValue DateFromText(QStringView text, DateKind kind, DateOrder order)
+bool ReadDateText(QStringView text, DateOrder order, bool dateType, long long& day, long long& ms, bool& outOfRange)
 {
+    outOfRange = false;
+    ms = 0;
+    // y-m-d as a day, or out of range
+    auto dayOf = [&](long long y, int m, int d) {
+        if (m < 1 || m > 12 || d < 1 || y < 1 || y > 9999 || d > DaysInMonth(y, m)) {
+            outOfRange = true;
+            return false;
+        }
+        day = DaysFromCivil(y, m, d);
+        return true;
+    };
     DateReader r(text);
-    if (r.AtEnd())
-        return Held(kDay1900, 0, kind, &OutOfRange);
+    if (r.AtEnd()) {
+        day = kDay1900;
+        return true;
+    }
     int n1 = 0;
     const int p1 = r.Number(n1);
-    long long ms = 0;
     // a time alone is that time of 1900-01-01
     if (n1 > 0 && n1 <= 2 && (r.Peek() == u':' || r.Peek().isSpace() || r.Peek().isLetter())) {
         r.Seek(0);
-        if (!r.Time(ms))
-            return Failed(kDateConversionFailed);
-        return Held(kDay1900, ms, kind, &OutOfRange);
+        day = kDay1900;
+        return r.Time(ms);
     }
     const QChar sep = r.Peek();
     // unseparated: yyyymmdd, yymmdd, yyyy; ISO 8601 yyyy-mm-ddThh:mm:ss[.fff]
     if (n1 == 8 || n1 == 6 || (n1 == 4 && sep != u'-' && sep != u'/' && sep != u'.')) {
         r.SkipBlanks();
         if (!r.AtEnd() && !r.Time(ms))
-            return Failed(kDateConversionFailed);
+            return false;
         if (n1 == 4)
-            return Day(p1, 1, 1, ms, kind);
+            return dayOf(p1, 1, 1);
         const int y = n1 == 8 ? p1 / 10000 : FullYear(p1 / 10000, 2);
-        return Day(y, p1 / 100 % 100, p1 % 100, ms, kind);
+        return dayOf(y, p1 / 100 % 100, p1 % 100);
     }
     if (n1 == 0 || n1 == 3 || n1 > 4 || (sep != u'-' && sep != u'/' && sep != u'.'))
-        return Failed(kDateConversionFailed);
+        return false;
     r.Take(sep);
     int n2 = 0;
     const int p2 = r.Number(n2);
     if (n2 == 0 || n2 > 4 || !r.Take(sep))
-        return Failed(kDateConversionFailed);
+        return false;
     int n3 = 0;
     const int p3 = r.Number(n3);
     if (n3 == 0 || n3 > 4)
-        return Failed(kDateConversionFailed);
+        return false;
     const bool iso = n1 == 4 && sep == u'-' && n2 == 2 && n3 == 2 && r.Peek() == u'T';
     if (iso) {
         r.Take(u'T');
         const qsizetype at = r.Position();
         if (!r.Time(ms) || r.Position() - at < 8)  // hh:mm:ss at least
-            return Failed(kDateConversionFailed);
-        return Day(p1, p2, p3, ms, kind);
+            return false;
+        return dayOf(p1, p2, p3);
     }
     if (!r.AtEnd()) {
         if (!r.Peek().isSpace())
-            return Failed(kDateConversionFailed);
+            return false;
         r.SkipBlanks();
         if (!r.Time(ms))
-            return Failed(kDateConversionFailed);
+            return false;
     }
     if (n1 == 4) {
         // the year first; the date type reads yyyy-mm-dd as ISO whatever the order
         if (n2 > 2 || n3 > 2)
-            return Failed(kDateConversionFailed);
-        const bool md = MonthFirst(order) || (kind == DateKind::Date && sep == u'-');
-        return Day(p1, md ? p2 : p3, md ? p3 : p2, ms, kind);
+            return false;
+        const bool md = MonthFirst(order) || (dateType && sep == u'-');
+        return dayOf(p1, md ? p2 : p3, md ? p3 : p2);
     }
     // the parts in the order's places; the year's part may have 2 or 4 digits
     const int parts[3] = {p1, p2, p3};
@@ -309,8 +312,28 @@ DateValue DateFromText(QStringView text, DateKind kind, DateOrder order)
     case DateOrder::DYM: yi = 1, mi = 2, di = 0; break;
     }
     if (counts[mi] > 2 || counts[di] > 2 || counts[yi] == 3)
-        return Failed(kDateConversionFailed);
-    return Day(FullYear(parts[yi], counts[yi]), parts[mi], parts[di], ms, kind);
+        return false;
+    return dayOf(FullYear(parts[yi], counts[yi]), parts[mi], parts[di]);
+}
+
+DateValue DateFromText(QStringView text, DateKind kind, DateOrder order)
+{
+    long long day = 0;
+    long long ms = 0;
+    bool outOfRange = false;
+    if (!ReadDateText(text, order, kind == DateKind::Date, day, ms, outOfRange))
+        return outOfRange ? OutOfRange(kind) : Failed(kDateConversionFailed);
+    return Held(day, ms, kind, &OutOfRange);
+}
+
+DateOrder DateOrderOf(QStringView dateFormat)
+{
+    static const char* const kNames[] = {"mdy", "dmy", "ymd", "ydm", "myd", "dym"};
+    static const DateOrder kOrders[] = {DateOrder::MDY, DateOrder::DMY, DateOrder::YMD, DateOrder::YDM, DateOrder::MYD, DateOrder::DYM};
+    for (int k = 0; k < 6; ++k)
+        if (dateFormat.compare(QLatin1String(kNames[k]), Qt::CaseInsensitive) == 0)
+            return kOrders[k];
+    return DateOrder::MDY;
 }
 
 DateValue DateFromDays(double days, DateKind kind)

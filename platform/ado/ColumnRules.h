@@ -46,6 +46,16 @@ struct DateValue {
 // none of these forms fails with kDateConversionFailed; a month, day or year outside its range,
 // or a value outside the kind's range, with SQL Server's out-of-range text.
 DateValue DateFromText(QStringView text, DateKind kind, DateOrder order = DateOrder::MDY);
+// The moment a character string names, read by the rules of DateFromText under `order`
+// (`dateType`: 'yyyy-mm-dd' is ISO whatever the order, as the date type reads it): true with
+// `day` (days from 1970-01-01) and `ms` (into the day), neither rounded nor checked against a
+// type's range; false for a text that is no date, `outOfRange` then telling a month, day or year
+// outside its range in a date's form (SQL Server's error 242) from a text of no known form (241).
+// The one reader of date texts: the column rules and the T-SQL date functions read with it.
+bool ReadDateText(QStringView text, DateOrder order, bool dateType, long long& day, long long& ms, bool& outOfRange);
+// The order SET DATEFORMAT names ("mdy", "dmy", "ymd", "ydm", "myd", "dym"; any case); MDY for
+// another text.
+DateOrder DateOrderOf(QStringView dateFormat);
 // A number of days from 1900-01-01 converted to `kind`; beyond the kind's range SQL Server's
 // arithmetic overflow text.
 DateValue DateFromDays(double days, DateKind kind);

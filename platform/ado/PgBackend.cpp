@@ -155,6 +155,13 @@ QString ConstraintName(const QString& text)
 {
     const QString state = e.nativeErrorCode();
     const QString text = e.databaseText().isEmpty() ? e.text() : e.databaseText().trimmed();
+    // the layer's own checks raise SQL Server's text: "ERROR:  Arithmetic overflow error ..."
+    static const QRegularExpression severity(QStringLiteral("^[A-Z]+:\\s+"));
+    const QString own = text.section(u'\n', 0, 0).remove(severity).trimmed();
+    if (own.startsWith(QLatin1String("Arithmetic overflow error")))
+        EngineError(own);
+    if (state == u"22018" && own.startsWith(QLatin1String("Conversion failed when converting the varchar value")))
+        CommandError(own);
     const QString name = QChar(u'\'') + ConstraintName(text) + QChar(u'\'');
     if (state == u"23503")
         Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, verb == u"DELETE" ? QStringLiteral("REFERENCE") : QStringLiteral("FOREIGN KEY"), name),
@@ -175,12 +182,24 @@ QString ConstraintName(const QString& text)
     // a value too wide for its numeric(p,s): the server says "numeric field overflow"
     if (state == u"22003" && text.contains(QLatin1String("numeric field overflow")))
         ArithmeticOverflow();
+    if (state == u"22012")
+        CommandError(kDivideByZero);
+    if (state == u"22P02" && text.contains(QLatin1String("invalid input syntax for type"))) {
+        // "invalid input syntax for type numeric: "abc"": SQL Server's conversion error
+        static const QRegularExpression input(QStringLiteral("for type ([a-z ]+): \"(.*)\""));
+        const QRegularExpressionMatch m = input.match(text);
+        if (m.hasMatch()) {
+            const QString type = m.captured(1);
+            const QString name = type == u"integer" ? QStringLiteral("int") : type == u"double precision" ? QStringLiteral("float") : type;
+            CommandError(ConversionText(DeclaredSqlType(name, 0, 0), m.captured(2)));
+        }
+    }
     if (state == u"42P01") {
         static const QRegularExpression re(QStringLiteral("relation \"([^\"]+)\""));
         const QRegularExpressionMatch m = re.match(text);
         Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(m.hasMatch() ? m.captured(1) : QString()), kProviderSource);
     }
-    CommandError(text);
+    EngineError(text);
 }
 
 // The server's name of the whole-number type a column declared as `sqlType` has; empty for
@@ -226,7 +245,7 @@ QVariant ToQt(const _variant_t& v)
 
 // How a column's values are read from the result's text: straight, for the pairs of server
 // type and ADO type whose conversion is plain, else through the driver's QVariant.
-enum class PgRead : unsigned char { Driver, Integer, Boolean, Float, Numeric, Timestamp, Text, Bytes };
+enum class PgRead : unsigned char { Driver, Integer, Boolean, Float, Numeric, Currency, Timestamp, Text, Bytes };
 
 // The reading of a column of server type `oid` described as `type`: straight from the text
 // where that gives what the driver's value would, else through the driver.
@@ -243,7 +262,7 @@ PgRead ReadingOf(Oid oid, DataTypeEnum type)
     case 700:   // real
     case 701:   // double precision
         return type == adDouble || type == adSingle ? PgRead::Float : PgRead::Driver;
-    case 1700: return type == adNumeric ? PgRead::Numeric : PgRead::Driver;
+    case 1700: return type == adNumeric ? PgRead::Numeric : type == adCurrency ? PgRead::Currency : PgRead::Driver;
     case 1082:  // date
     case 1114:  // timestamp without time zone
         return type == adDBTimeStamp ? PgRead::Timestamp : PgRead::Driver;
@@ -318,6 +337,13 @@ public:
     PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement);
     bool Next(_variant_t* out) override;
     bool NextInto(RowStore& store) override;
+    void TypeComputedColumns(const std::vector<SqlType>& types) override
+    {
+        RowSource::TypeComputedColumns(types);
+        if (m_result)
+            for (size_t i = 0; i < m_columns.size() && i < m_read.size(); ++i)
+                m_read[i] = ReadingOf(PQftype(m_result, static_cast<int>(i)), m_columns[i].type);
+    }
 
 private:
     // Steps to the next row; false at the end, where the result is let go.
@@ -406,6 +432,7 @@ public:
                     break;
         m_statementTimeout = -1;
         LoadDictionary();
+        AddConversions();
         KeepDateTriggers();
     }
 
@@ -476,6 +503,15 @@ public:
             it = KindsByName().constFind(key);
         }
         return it == m_kinds.constEnd() ? -1 : it.value();
+    }
+
+    SqlType ColumnType(const QString& table, const QString& column) override
+    {
+        const DeclaredColumn* d = Declared(table, column);
+        if (!d)
+            return SqlType();
+        const bool exact = d->sqlType == u"decimal" || d->sqlType == u"numeric";
+        return DeclaredSqlType(d->sqlType, exact ? d->precision : d->size, d->scale);
     }
 
 protected:
@@ -598,7 +634,7 @@ private:
         static const QRegularExpression severity(QStringLiteral("^[A-Z]+:\\s+"));
         const QString text = e.databaseText().trimmed().section(u'\n', 0, 0).remove(severity).trimmed();
         const QRegularExpressionMatch m = refusal.match(text);
-        if (!m.hasMatch())
+        if (!m.hasMatch() || text.startsWith(QLatin1String("Arithmetic overflow error")))  // the layer's own checks say it already
             return;
         const QString type = m.captured(1);
         const long long lo = type == u"smallint" ? -32768 : type == u"integer" ? INT32_MIN : INT64_MIN;
@@ -626,10 +662,43 @@ private:
             const DeclaredColumn* declared = table.isEmpty() ? nullptr : Declared(table, a.column);
             if (declared && IntegerSqlType(declared->sqlType) != type)
                 continue;
-            CommandError(QStringLiteral("%1: the value %2 of column '%3' does not fit its type (%4 to %5).")
-                             .arg(text, value, declared ? declared->column : a.column, QString::number(lo), QString::number(hi)));
+            EngineError(ColumnOverflowText(DeclaredSqlType(type == u"integer" ? QStringLiteral("int") : type, 0, 0), value,
+                                           declared ? declared->column : a.column));
         }
-        CommandError(text);
+        // an expression's result: SQL Server names the type only
+        EngineError(OverflowText(DeclaredSqlType(type == u"integer" ? QStringLiteral("int") : type, 0, 0), SqlType::BigInt, QString()));
+    }
+
+    // The functions the bridge writes a value into a tinyint, money or smallmoney column (and a
+    // CAST to one, or to smallint) through: the server keeps them as smallint and numeric(19,4) / numeric(10,4),
+    // wider than SQL Server's types, so each checks SQL Server's range and refuses with its
+    // error. Added to a database that lacks them when it is opened.
+    void AddConversions()
+    {
+        QSqlQuery q(Db());
+        if (q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'dbo' AND "
+                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text')")) &&
+            q.next() && q.value(0).toInt() == 5)
+            return;
+        static const char* const kFunctions[][4] = {
+            {"tv_tinyint", "smallint", "trunc(v)", "v < 0 OR v > 255 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type tinyint, value = %.', v"},
+            {"tv_smallint", "smallint", "trunc(v)",
+             "v < -32768 OR v > 32767 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type smallint, value = %.', v"},
+            {"tv_money", "numeric(19,4)", "round(v, 4)",
+             "v < -922337203685477.5808 OR v > 922337203685477.5807 THEN RAISE EXCEPTION 'Arithmetic overflow error converting numeric to data type money.'"},
+            {"tv_smallmoney", "numeric(10,4)", "round(v, 4)",
+             "v < -214748.3648 OR v > 214748.3647 THEN RAISE EXCEPTION 'Arithmetic overflow error converting numeric to data type smallmoney.'"},
+        };
+        for (const auto& f : kFunctions)
+            q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.%1(v numeric) RETURNS %2 LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN v := %3; "
+                                  "IF %4 USING ERRCODE = '22003'; END IF; RETURN v; END $f$")
+                       .arg(QLatin1String(f[0]), QLatin1String(f[1]), QLatin1String(f[2]), QLatin1String(f[3])));
+        // a text written to a whole-number column: digits only, with blanks around and a sign
+        q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_whole_text(v text, t text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN "
+                              "IF v IS NULL THEN RETURN NULL; END IF; "
+                              "IF v !~ '^[[:space:]]*[-+]?[0-9]*[[:space:]]*$' THEN RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' "
+                              "to data type %.', v, t USING ERRCODE = '22018'; END IF; "
+                              "IF btrim(v) IN ('', '+', '-') THEN RETURN 0; END IF; RETURN CAST(v AS numeric); END $f$"));
     }
 
     void Simple(const QString& sql)
@@ -707,7 +776,6 @@ private:
     QHash<QString, DeclaredColumn> m_dictionary;
     QHash<QString, DeclaredColumn> m_temporary;  // columns of this connection's #tables
     QHash<QString, int> m_kinds;
-    DateOrder m_dateOrder = DateOrder::MDY;  // SET DATEFORMAT's order for texts read as dates
     const DeclaredLookup m_declaredLookup = [this](const QString& table, const QString& column) { return Declared(table, column); };
 };
 
@@ -869,6 +937,19 @@ bool PgRows::ReadText(int i, Out& v) const
         if (!PlainDecimal(text, n, d))
             return false;
         v = _variant_t(d);
+        return true;
+    }
+    case PgRead::Currency: {
+        // money's 19 digits in 64 bits, from the text (a double would lose the last ones)
+        DECIMAL d;
+        if (!DecimalFromText(QString::fromLatin1(text, n), d))
+            return false;
+        d = DecimalRescaled(d, 4);
+        if (d.Hi32 != 0 || d.Lo64 > (d.sign ? 0x8000000000000000ull : 0x7fffffffffffffffull))
+            return false;
+        CY cy;
+        cy.int64 = d.sign ? static_cast<LONGLONG>(0ull - d.Lo64) : static_cast<LONGLONG>(d.Lo64);
+        v = _variant_t(cy);
         return true;
     }
     case PgRead::Timestamp: {

@@ -5,7 +5,7 @@
 // Invariants:
 //  1. A database is the file <folder>/<catalog>.sqlite; opening never creates it.
 //  2. Each connection registers the collations TVCI (text) and TVDATE (dates), a LIKE, UPPER and
-//     LOWER that fold Greek and Latin case, the exact rounding tv_decimal and the T-SQL
+//     LOWER that fold Greek and Latin case, the number functions of SqliteNumbers.h and the T-SQL
 //     functions' helpers (SqliteFunctions.cpp); foreign keys are enforced.
 //  3. Dates are stored as 'yyyy-mm-dd hh:mm:ss.fff' text; parameters of type VT_DATE are bound in
 //     that form, and TVDATE compares other date forms after normalising them.
@@ -13,31 +13,48 @@
 //     (SQLite keeps any integer in any column, e.g. 99999 written by another program into a
 //     smallint) is read as the wider value (IntegerOfType), so it is shown, and refused on the way
 //     back by the field's range, instead of turning into another number.
-//  5. A decimal, numeric, money or smallmoney column holds its values rounded to the column's
-//     scale, as SQL Server holds them: triggers that each connection adds to a table that lacks
-//     them (KeepExactNumbers) round what any statement writes through tv_decimal, which also
-//     refuses a value with too many whole digits with SQL Server's overflow error. Such a value
-//     is stored as a 64-bit integer when whole, else as a double, which keeps 15 significant
-//     digits whole. A decimal the layer binds (a bound adNumeric, AddNew, a field write) that
-//     the double would not read back as is refused when bound (DataOverflow, "... has more
-//     significant digits than ..."); a number written as a literal in a statement is read by
-//     SQLite itself as a double before the layer sees it. A double is read through its shortest
-//     text, so a value reads back as written (12345678.994 in a decimal(38,10) reads
-//     12345678.9940000000, without binary noise).
+//  5. A number column holds what SQL Server would hold: the bridge writes every value an INSERT
+//     or UPDATE stores in one as tv_cast to the column's type (SqliteNumbers.h), which rounds
+//     a decimal to its scale, cuts a fraction made a whole number, and refuses a value beyond the
+//     type or a text that is no number with SQL Server's error; arithmetic, CAST, ROUND, SUM and
+//     AVG are computed by the same functions to the type SQL Server gives them (TsqlTyper.h), so
+//     no engine rule of SQLite's (integer division of a whole decimal, binary noise in sums, the
+//     storage class of the first row) decides a value.
+//     A decimal the layer binds (a bound adNumeric, AddNew, a field write) that a double would
+//     not read back as is refused when bound (DataOverflow, "... has more significant digits
+//     than ..."): SQLite reads a bound number itself before any function sees its digits. A
+//     double is read through its shortest text, so a value reads back as written (12345678.994
+//     in a decimal(38,10) reads 12345678.9940000000, without binary noise).
 //  6. Text columns of a length and date columns hold what SQL Server holds (SqliteColumnRules.h):
-//     triggers added the same way refuse a text too long and a text that is no date, and keep
-//     dates in the stored form, rounded and within their type's range.
+//     triggers that each connection adds to a table that lacks them refuse a text too long and
+//     a text that is no date, and keep dates in the stored form, rounded and within their type's
+//     range.
+//
+// Why numbers are converted in the statement, and neither by STRICT tables nor by triggers: SQLite's
+// STRICT tables refuse a value of the wrong storage class, but SQL Server converts where STRICT
+// refuses (2.7 into an int column is 2, 12.505 into decimal(10,2) is 12.51, '12.50' into a
+// decimal is 12.50) and refuses where STRICT takes (256 into a tinyint, 99999 into a smallint):
+// a STRICT table would still need every value converted on its way in, its columns could no
+// longer be declared with SQL Server's types (the layer would keep a catalogue of its own beside
+// SQLite's for what the declared type tells today), and a file of an earlier version would have to
+// be copied table by table to become STRICT. The triggers of earlier versions rounded each row
+// after it was written (a second write of every row: a bulk write of decimals cost half as much
+// again as one of doubles) and made the file unwritable by any program without tv_decimal. One
+// conversion where a value meets its column costs one function call per value, needs nothing in
+// the file, and serves every road (literals, bound values, AddNew, SET, INSERT ... SELECT).
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/Identity.h"
 #include "platform/ado/RowStore.h"
 #include "platform/ado/SqliteColumnRules.h"
+#include "platform/ado/SqliteNumbers.h"
 #include "platform/ado/SqliteTextFunctions.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QHash>
 #include <QtCore/QSysInfo>
 #include <QtSql/QSqlDatabase>
 #include <QtSql/QSqlDriver>
@@ -180,97 +197,9 @@ bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
     return true;
 }
 
-// Reads the number `text` ([sign] digits [. digits] [e [sign] digits]) as its sign, its
-// significant digits (no leading zeros; empty for zero) and `whole`, the power of ten that
-// places them: the value is 0.digits times 10^whole. False for any other text.
-bool ReadDecimal(std::string_view text, bool& negative, std::string& digits, int& whole)
-{
-    size_t i = 0;
-    const size_t n = text.size();
-    negative = i < n && text[i] == '-';
-    if (i < n && (text[i] == '-' || text[i] == '+'))
-        ++i;
-    digits.clear();
-    whole = 0;
-    bool point = false;
-    bool any = false;
-    for (; i < n; ++i) {
-        const char c = text[i];
-        if (c == '.' && !point) {
-            point = true;
-            continue;
-        }
-        if (c < '0' || c > '9')
-            break;
-        any = true;
-        if (digits.empty() && c == '0') {
-            whole -= point ? 1 : 0;
-            continue;
-        }
-        digits += c;
-        whole += point ? 0 : 1;
-    }
-    if (any && i < n && (text[i] == 'e' || text[i] == 'E')) {
-        int exponent = 0;
-        const auto [end, error] = std::from_chars(text.data() + i + 1 + (i + 1 < n && text[i + 1] == '+'), text.data() + n, exponent);
-        if (error != std::errc() || exponent < -1000 || exponent > 1000)
-            return false;
-        whole += exponent;
-        i = static_cast<size_t>(end - text.data());
-    }
-    return any && i == n;
-}
-
-// Rounds the number `text` (as ReadDecimal reads it) to `scale` decimals, half away from zero,
-// digit by digit (no binary fraction in between), as SQL Server keeps a value in
-// decimal(precision, scale). `out` gets the result as plain text ("-12.51", "0" for zero).
-enum class Rounding { Done, NotANumber, Overflow };
-Rounding RoundToScale(std::string_view text, int precision, int scale, std::string& out)
-{
-    bool negative = false;
-    std::string digits;
-    int whole = 0;
-    if (!ReadDecimal(text, negative, digits, whole))
-        return Rounding::NotANumber;
-    const int keep = whole + scale;
-    if (keep <= 0 && !(keep == 0 && !digits.empty() && digits[0] >= '5')) {
-        digits.clear();
-    } else if (static_cast<size_t>(keep) < digits.size()) {
-        const bool up = digits[static_cast<size_t>(keep)] >= '5';
-        digits.resize(static_cast<size_t>(keep));
-        int k = keep - 1;
-        for (; up && k >= 0 && digits[static_cast<size_t>(k)] == '9'; --k)
-            digits[static_cast<size_t>(k)] = '0';
-        if (up && k >= 0)
-            ++digits[static_cast<size_t>(k)];
-        else if (up) {
-            digits.insert(digits.begin(), '1');
-            ++whole;
-        }
-    }
-    if (digits.find_first_not_of('0') == std::string::npos) {
-        out = "0";
-        return Rounding::Done;
-    }
-    if (whole > precision - scale)
-        return Rounding::Overflow;
-    auto digitAt = [&](int k) { return k >= 0 && static_cast<size_t>(k) < digits.size() ? digits[static_cast<size_t>(k)] : '0'; };
-    out = negative ? "-" : "";
-    for (int k = 0; k < whole; ++k)
-        out += digitAt(k);
-    if (whole <= 0)
-        out += '0';
-    if (scale > 0)
-        out += '.';
-    for (int k = whole; k < whole + scale; ++k)
-        out += digitAt(k);
-    return Rounding::Done;
-}
-
 // A decimal is stored as a 64-bit integer when whole, else as a double, which keeps 15
 // significant digits whole: a value the stored double would not read back as (its shortest
-// text has other digits) is refused with this text, never stored changed (when bound, and by
-// tv_decimal for a value that reaches it as text).
+// text has other digits) is refused with this text when bound, never stored changed.
 const char kNotKeptWhole[] = "has more significant digits than a decimal with a fraction keeps on this database (15); it is not stored.";
 
 // Whether the double `stored` reads back (through its shortest text) as the number `text`.
@@ -278,68 +207,7 @@ bool ReadsBackAs(std::string_view text, double stored)
 {
     char buffer[40];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, stored);
-    bool negative[2] = {false, false};
-    std::string digits[2];
-    int whole[2] = {0, 0};
-    const std::string_view texts[2] = {text, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer))};
-    for (int k = 0; k < 2; ++k) {
-        if (!ReadDecimal(texts[k], negative[k], digits[k], whole[k]))
-            return false;
-        while (!digits[k].empty() && digits[k].back() == '0')
-            digits[k].pop_back();
-    }
-    return negative[0] == negative[1] && digits[0] == digits[1] && whole[0] == whole[1];
-}
-
-// tv_decimal(value, precision, scale): a number rounded as decimal(precision, scale) keeps it;
-// a value too wide for the type fails with SQL Server's overflow text. NULL, a text that is no
-// number and bytes come back unchanged. A double is read through its shortest decimal text (the
-// digits it was written with), so 12.505 rounds to 12.51 though its binary value lies below.
-void DecimalFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
-{
-    const int storage = sqlite3_value_type(argv[0]);
-    char buffer[40];
-    std::string_view text;
-    if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-        const auto result = storage == SQLITE_INTEGER ? std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_int64(argv[0]))
-                                                      : std::to_chars(buffer, buffer + sizeof buffer, sqlite3_value_double(argv[0]));
-        text = std::string_view(buffer, static_cast<size_t>(result.ptr - buffer));
-    } else if (storage == SQLITE_TEXT) {
-        text = std::string_view(reinterpret_cast<const char*>(sqlite3_value_text(argv[0])), static_cast<size_t>(sqlite3_value_bytes(argv[0])));
-    } else {
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    }
-    const int precision = sqlite3_value_int(argv[1]);
-    const int scale = sqlite3_value_int(argv[2]);
-    std::string rounded;
-    switch (RoundToScale(text, precision, scale, rounded)) {
-    case Rounding::NotANumber:
-        if (storage == SQLITE_FLOAT) {  // an infinity fits no decimal
-            sqlite3_result_error(ctx, kArithmeticOverflow.toUtf8().constData(), -1);
-            return;
-        }
-        sqlite3_result_value(ctx, argv[0]);
-        return;
-    case Rounding::Overflow: sqlite3_result_error(ctx, kArithmeticOverflow.toUtf8().constData(), -1); return;
-    case Rounding::Done: break;
-    }
-    const size_t point = rounded.find('.');
-    const bool wholeNumber = point == std::string::npos || rounded.find_first_not_of('0', point + 1) == std::string::npos;
-    long long integer = 0;
-    const auto [end, error] = std::from_chars(rounded.data(), rounded.data() + (point == std::string::npos ? rounded.size() : point), integer);
-    if (wholeNumber && error == std::errc()) {
-        sqlite3_result_int64(ctx, integer);
-        return;
-    }
-    const double stored = std::strtod(rounded.c_str(), nullptr);
-    // a text of 16 characters or fewer has at most 15 digits beside its point: a double keeps them
-    if (rounded.size() > 16 && !ReadsBackAs(rounded, stored)) {
-        const std::string message = "The value " + rounded + " " + kNotKeptWhole;
-        sqlite3_result_error(ctx, message.c_str(), -1);
-        return;
-    }
-    sqlite3_result_double(ctx, stored);
+    return SameNumber(text, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
 }
 
 class SqliteBackend;
@@ -408,18 +276,17 @@ public:
         sqlite3_create_collation(m_db, "TVDATE", SQLITE_UTF8, nullptr, &CollateDate);
         sqlite3_create_function(m_db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
-        sqlite3_create_function(m_db, "tv_decimal", 3, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, &DecimalFunction, nullptr,
-                                nullptr);
+        RegisterNumberFunctions(m_db);
         RegisterColumnRuleFunctions(m_db, &m_dateOrder);
         RegisterTextFunctions(m_db);
         RegisterIdentityFunctions(m_db);
         RegisterTsqlFunctions(m_db);
         sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
         ReindexUnderCollationOrder(m_db);
-        // a database written before its exact-number columns were kept at their scale gets the
-        // triggers now; one that cannot be written now (read-only, locked) is left as it is
+        // a database of an earlier version loses its rounding triggers and gets the column rules'
+        // triggers; one that cannot be written now (read-only, locked) keeps what it has
         try {
-            KeepExactNumbers("main");
+            DropScaleTriggers();
             KeepColumnRules(m_db, "main");
         } catch (const _com_error&) {
         }
@@ -489,8 +356,6 @@ public:
             const QString detail = msg.section(u':', 1).trimmed();
             Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, kind, QChar(u'\'') + (detail.isEmpty() ? msg : detail) + QChar(u'\'')), kProviderSource);
         }
-        if (msg == kArithmeticOverflow)
-            ArithmeticOverflow();
         if (msg == kTruncatedText || msg.endsWith(QLatin1String(kNotKeptWhole)))
             Raise(AdoHr::DataOverflow, msg, kProviderSource);
         if ((rc & 0xff) == SQLITE_INTERRUPT)
@@ -499,7 +364,7 @@ public:
             Raise(AdoHr::Timeout, QStringLiteral("Lock request time out period exceeded."), kProviderSource);
         if (msg.startsWith(QLatin1String("no such table: ")))
             Raise(AdoHr::NoTable, QStringLiteral("Invalid object name '%1'.").arg(msg.mid(15)), kProviderSource);
-        CommandError(msg);
+        EngineError(msg);
     }
 
     void StartDeadline(long seconds)
@@ -569,8 +434,6 @@ protected:
         }
         EndDeadline();
         if (verb == u"CREATE" || verb == u"ALTER") {
-            KeepExactNumbers("main");
-            KeepExactNumbers("temp");
             KeepColumnRules(m_db, "main");
             KeepColumnRules(m_db, "temp");
         }
@@ -578,6 +441,10 @@ protected:
     }
 
     void Declare(const std::vector<DeclaredColumn>&) override {}
+    void StatementStarts() override { m_schemaChecked = false; }
+
+    SqlType ColumnType(const QString& table, const QString& column) override { return Table(table).types.value(column.toLower()); }
+    QStringList TableColumns(const QString& table) override { return Table(table).names; }
     QStringList IdentityColumns(const QString& table) override { return SqliteIdentityColumns(m_db, table); }
 
     QStringList CatalogDatabases() const override
@@ -589,6 +456,49 @@ protected:
     }
 
 private:
+    struct TableInfo {
+        QStringList names;               // in order
+        QHash<QString, SqlType> types;   // by lower-case name
+    };
+
+    // The columns of `table` as declared, looked up once while the schema stays as it is.
+    const TableInfo& Table(const QString& table)
+    {
+        if (!m_schemaChecked) {
+            // another connection may have changed the tables since they were looked up
+            m_schemaChecked = true;
+            sqlite3_stmt* st = nullptr;
+            long long version = -1;
+            if (sqlite3_prepare_v2(m_db, "PRAGMA schema_version", -1, &st, nullptr) == SQLITE_OK && sqlite3_step(st) == SQLITE_ROW)
+                version = sqlite3_column_int64(st, 0);
+            sqlite3_finalize(st);
+            if (version != m_schemaVersion)
+                m_tables.clear();
+            m_schemaVersion = version;
+        }
+        const QString key = table.toLower();
+        auto it = m_tables.constFind(key);
+        if (it != m_tables.constEnd())
+            return it.value();
+        TableInfo info;
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
+            const QByteArray name = table.toUtf8();
+            sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
+            while (sqlite3_step(st) == SQLITE_ROW) {
+                QString type;
+                int a = 0;
+                int b = 0;
+                ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), type, a, b);
+                const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
+                info.names << column;
+                info.types.insert(column.toLower(), DeclaredSqlType(type, a, b));
+            }
+        }
+        sqlite3_finalize(st);
+        return m_tables.insert(key, info).value();
+    }
+
     // Runs one statement with text parameters; the first column of its first row ("" when none).
     QString Single(const QString& sql, const QStringList& texts = {})
     {
@@ -655,71 +565,24 @@ private:
         }
     }
 
-    // SQLite keeps any number in a decimal, numeric, money or smallmoney column as it comes, where
-    // SQL Server rounds it to the column's scale and refuses one with too many whole digits.
-    // Each such column of `schema` ("main" or "temp") gets two triggers, after an insert and
-    // after an update of it, that store the value through tv_decimal: whatever writes the
-    // column (literals, bound values, arithmetic in SET), the row holds what SQL Server would
-    // hold, so sums and comparisons agree with the rows read. Columns that have their triggers
-    // already are left alone; raises as a statement does.
-    void KeepExactNumbers(const char* schema)
+    // Databases of earlier versions round what is written to their exact-number columns by
+    // triggers that call tv_decimal (one pair per column, named tv_scale_<table>_<column>_i and
+    // _u). The bridge converts every value written to a number column now (invariant 5); the
+    // triggers would cost a second write of each row and keep other programs from writing the
+    // file, so they go. Raises as a statement does.
+    void DropScaleTriggers()
     {
-        const QString sql = QStringLiteral(
-                                "SELECT m.name, p.name, p.type FROM %1.sqlite_master AS m, pragma_table_info(m.name, '%1') AS p "
-                                "WHERE m.type = 'table' AND substr(m.name, 1, 7) <> 'sqlite_' AND (lower(p.type) GLOB 'decimal*' OR "
-                                "lower(p.type) GLOB 'numeric*' OR lower(p.type) GLOB '*money*') AND NOT EXISTS (SELECT 1 FROM "
-                                "%1.sqlite_master AS t WHERE t.type = 'trigger' AND t.name = 'tv_scale_' || m.name || '_' || p.name || '_u')")
-                                .arg(QLatin1String(schema));
-        QStringList triggers;
+        QStringList drops;
         sqlite3_stmt* st = nullptr;
-        const QByteArray utf8 = sql.toUtf8();
-        int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &st, nullptr);
-        if (rc != SQLITE_OK)
-            RaiseLast(rc, QStringLiteral("CREATE"));
-        const bool temp = qstrcmp(schema, "temp") == 0;
-        auto quoted = [](const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); };
-        while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
-            const QString table = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
-            const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1)));
-            QString name;
-            int a = 0;
-            int b = 0;
-            int precision = 0;
-            int scale = 0;
-            ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 2))), name, a, b);
-            if (!ExactNumberShape(name, a, b, precision, scale))
-                continue;
-            const QString rounded = QStringLiteral("tv_decimal(NEW.%1, %2, %3)").arg(quoted(column)).arg(precision).arg(scale);
-            const QString body = QStringLiteral("ON %1 FOR EACH ROW WHEN NEW.%2 IS NOT %3 BEGIN UPDATE %1 SET %2 = %3 WHERE rowid = NEW.rowid; END")
-                                     .arg(quoted(table), quoted(column), rounded);
-            const QString prefix = QStringLiteral("tv_scale_") + table + QChar(u'_') + column;
-            const QString create = temp ? QStringLiteral("CREATE TEMP TRIGGER ") : QStringLiteral("CREATE TRIGGER main.");
-            triggers << create + quoted(prefix + QStringLiteral("_i")) + QStringLiteral(" AFTER INSERT ") + body;
-            triggers << create + quoted(prefix + QStringLiteral("_u")) + QStringLiteral(" AFTER UPDATE OF ") + quoted(column) + QChar(u' ') + body;
-        }
+        const char* const sql = "SELECT name FROM main.sqlite_master WHERE type = 'trigger' AND name GLOB 'tv_scale_*'";
+        if (sqlite3_prepare_v2(m_db, sql, -1, &st, nullptr) != SQLITE_OK)
+            RaiseLast(sqlite3_errcode(m_db), QStringLiteral("DROP"));
+        while (sqlite3_step(st) == SQLITE_ROW)
+            drops << QStringLiteral("DROP TRIGGER IF EXISTS main.\"%1\"")
+                         .arg(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0))).replace(u'"', QLatin1String("\"\"")));
         sqlite3_finalize(st);
-        if (rc != SQLITE_DONE)
-            RaiseLast(rc, QStringLiteral("CREATE"));
-        if (triggers.isEmpty())
-            return;
-        // an old database may have one trigger of a pair
-        const QString drops = QStringLiteral("DROP TRIGGER IF EXISTS ");
-        QStringList script;
-        for (const QString& create : triggers) {
-            const qsizetype nameAt = create.indexOf(u'"');
-            const qsizetype nameEnd = create.indexOf(QLatin1String(" AFTER "));
-            script << drops + (temp ? QString() : QStringLiteral("main.")) + create.mid(nameAt, nameEnd - nameAt) << create;
-        }
-        Single(QStringLiteral("SAVEPOINT tv_exact_numbers"));
-        try {
-            for (const QString& statement : script)
-                Single(statement);
-            Single(QStringLiteral("RELEASE tv_exact_numbers"));
-        } catch (...) {
-            sqlite3_exec(m_db, "ROLLBACK TO tv_exact_numbers", nullptr, nullptr, nullptr);
-            sqlite3_exec(m_db, "RELEASE tv_exact_numbers", nullptr, nullptr, nullptr);
-            throw;
-        }
+        for (const QString& drop : drops)
+            Single(drop);
     }
 
     static int Progress(void* self)
@@ -798,9 +661,11 @@ private:
     QString m_folder;
     sqlite3* m_db = nullptr;
     long m_spid = 0;
-    DateOrder m_dateOrder = DateOrder::MDY;  // SET DATEFORMAT's order for texts read as dates
     QElapsedTimer m_deadline;
     qint64 m_deadlineMs = 0;
+    QHash<QString, TableInfo> m_tables;                     // declared columns by table (lower case)
+    long long m_schemaVersion = -1;                         // of the database when they were looked up
+    bool m_schemaChecked = false;                           // in this statement
 };
 
 SqliteRows::SqliteRows(SqliteBackend* owner, sqlite3_stmt* st, const QString& verb) : m_owner(owner), m_st(st), m_verb(verb)

@@ -2,6 +2,7 @@
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/TsqlStatements.h"
 #include "platform/ado/TsqlTokens.h"
+#include "platform/ado/TsqlTyper.h"
 
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
@@ -71,8 +72,8 @@ QString PgType(const TypeSpec& t, const QString&)
         return QStringLiteral("bytea");
     if (n == u"uniqueidentifier")
         return QStringLiteral("text COLLATE dbo.tv_ci");
-    if ((n == u"decimal" || n == u"numeric") && t.a > 0)
-        return QStringLiteral("numeric(%1,%2)").arg(t.a).arg(t.b < 0 ? 0 : t.b);
+    if (n == u"decimal" || n == u"numeric")  // bare, decimal(18, 0) as in SQL Server
+        return QStringLiteral("numeric(%1,%2)").arg(t.a > 0 ? t.a : 18).arg(t.b < 0 ? 0 : t.b);
     return n;
 }
 
@@ -295,8 +296,10 @@ bool IsClauseWord(const Token& t)
 
 class Rewriter {
 public:
-    Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx) : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx)
+    Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx)
+        : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes)
     {
+        m_typer.SetDateFormat(ctx.session.dateFormat);
         if (m_kind == BackendKind::PostgreSQL) {
             FindOrderItems();
             FindLikes();
@@ -311,8 +314,9 @@ public:
         BridgeResult r;
         if (IsCreateTable())
             r.sql = RewriteCreateTable(r.declared);
-        else if (!RewriteAddDefault(r.sql))
+        else if (!RewriteAddDefault(r.sql) && !RewriteAddColumn(r.sql, r.declared))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
+        r.resultTypes = m_typer.SelectListTypes();
         r.error = m_error;
         r.likePatternMarkers = std::move(m_likeMarkers);
         for (const auto& [marker, past] : m_markerMoves) {
@@ -352,6 +356,7 @@ private:
     std::vector<SqliteIdentity> m_sqliteIdentities;  // CREATE TABLE: identities that are not the key
     QString m_error;                                 // what SQL Server refuses in the statement
     std::vector<bool> m_assignment;  // '=' tokens that assign in a SET list
+    tsql::ExpressionTyper m_typer;    // after m_t, which it reads
 
     // Marks the '=' of every SET list (UPDATE ... SET a = ?, b = ? up to WHERE or FROM).
     void FindAssignments()
@@ -497,6 +502,9 @@ private:
             return false;
         if (m_kind == BackendKind::SQLite) {
             if (plain || m_t[i].kind == Tok::String || IsP(m_t[i], u'?') || m_t[i].kind == Tok::Number)
+                return false;
+            const SqlType type = m_typer.TypeOf(i, operandLast);
+            if (type.IsKnown() && type.kind != SqlType::Text)  // a number or a date compares as one
                 return false;
             // a date from a bridged call keeps its own collation, TVDATE
             const QString operand = RewriteRange(i, operandLast + 1);
@@ -754,6 +762,13 @@ private:
         QString out;
         for (int i = begin; i < end; ++i) {
             const Token& t = m_t[i];
+            int storedLast = -1;
+            QString stored;
+            if (m_typer.WriteStored(i, end, [this](int first, int last) { return RewriteRange(first, last + 1); }, stored, storedLast)) {
+                out += stored;
+                i = storedLast;
+                continue;
+            }
             if (!m_likes.isEmpty()) {
                 const auto like = m_likes.constFind(i);
                 if (like != m_likes.constEnd() && like->rightLast < end) {
@@ -792,6 +807,11 @@ private:
                 }
             }
             if (CollatedComparison(i, end, comparison, comparisonLast)) {
+                out += comparison;
+                i = comparisonLast;
+                continue;
+            }
+            if (m_typer.Write(i, end, [this](int first, int last) { return RewriteRange(first, last + 1); }, comparison, comparisonLast, m_error)) {
                 out += comparison;
                 i = comparisonLast;
                 continue;
@@ -863,13 +883,6 @@ private:
                     i = close;
                     continue;
                 }
-            }
-            int castLast = -1;
-            const QString cast = ExactNumberCast(i, end, castLast);
-            if (!cast.isEmpty()) {
-                out += cast;
-                i = castLast;
-                continue;
             }
             const int emptyCall = Is(t, "GETDATE") || Is(t, "DB_NAME") ? EmptyCallEnd(i, end) : -1;
             if (emptyCall >= 0) {
@@ -994,48 +1007,6 @@ private:
             m_error = error;
         last = close;
         return form;
-    }
-
-    // CAST(x AS decimal(p,s)) (or numeric, money, smallmoney) at token i, with `last` the
-    // closing ')': SQLite, which keeps no exact decimals, rounds the number to the scale with
-    // the layer's tv_decimal (which refuses a value too wide for the type, as SQL Server does);
-    // PostgreSQL casts to numeric(p,s) (its own money is another type). Empty for anything else.
-    QString ExactNumberCast(int i, int end, int& last)
-    {
-        int open = -1;
-        const int close = Is(m_t[i], "CAST") ? CallArguments(i, end, open) : -1;
-        if (close < 0)
-            return QString();
-        int as = -1;
-        int depth = 0;
-        for (int j = open + 1; j < close; ++j) {
-            if (IsP(m_t[j], u'('))
-                ++depth;
-            else if (IsP(m_t[j], u')'))
-                --depth;
-            else if (depth == 0 && Is(m_t[j], "AS"))
-                as = j;
-        }
-        const int typeTok = as >= 0 ? Next(m_t, as) : -1;
-        if (typeTok < 0 || typeTok >= close)
-            return QString();
-        QStringList args;
-        int after = Next(m_t, typeTok);
-        if (after >= 0 && after < close && IsP(m_t[after], u'(')) {
-            const int c = Closing(m_t, after, close);
-            for (int j = after + 1; j < c; ++j)
-                if (m_t[j].kind == Tok::Number)
-                    args << m_t[j].text;
-            after = Next(m_t, c);
-        }
-        int precision = 0;
-        int scale = 0;
-        if (after != close || !ExactNumberShape(NameOf(m_t[typeTok]).toLower(), args.value(0).toInt(), args.value(1).toInt(), precision, scale))
-            return QString();
-        last = close;
-        const QString value = RewriteRange(open + 1, as).trimmed();
-        const QString form = m_kind == BackendKind::SQLite ? QStringLiteral("tv_decimal(CAST(%1 AS NUMERIC), %2, %3)") : QStringLiteral("CAST(%1 AS numeric(%2,%3))");
-        return form.arg(value, QString::number(precision), QString::number(scale));
     }
 
     // The objects of sysobjects as a derived table of the back-end.
@@ -1316,6 +1287,48 @@ private:
             expression = QChar(u'(') + expression + QChar(u')');
         out = QStringLiteral("ALTER TABLE ") + RewriteRange(nameBegin, nameEnd).trimmed() + QStringLiteral(" ALTER COLUMN ") +
               NameFor(NameOf(m_t[w.back()]), m_kind) + QStringLiteral(" SET DEFAULT ") + expression;
+        return true;
+    }
+
+    // "ALTER TABLE t ADD [COLUMN] name type ..." (not a constraint): the column defined as CREATE
+    // TABLE defines one, its type recorded. False, `out` unchanged, for any other text.
+    bool RewriteAddColumn(QString& out, std::vector<DeclaredColumn>& declared)
+    {
+        const int alter = Next(m_t, -1);
+        const int table = alter >= 0 && Is(m_t[alter], "ALTER") ? Next(m_t, alter) : -1;
+        if (table < 0 || !Is(m_t[table], "TABLE"))
+            return false;
+        int name = Next(m_t, table);
+        int add = name >= 0 ? Next(m_t, name) : -1;
+        while (add >= 0 && IsP(m_t[add], u'.')) {
+            name = Next(m_t, add);
+            add = name >= 0 ? Next(m_t, name) : -1;
+        }
+        if (add < 0 || !Is(m_t[add], "ADD"))
+            return false;
+        int first = Next(m_t, add);
+        if (first >= 0 && Is(m_t[first], "COLUMN"))
+            first = Next(m_t, first);
+        if (first < 0 || IsAnyOf(m_t[first], {"CONSTRAINT", "PRIMARY", "FOREIGN", "UNIQUE", "CHECK", "DEFAULT"}))
+            return false;
+        int end = static_cast<int>(m_t.size());
+        while (end > first && (m_t[end - 1].kind == Tok::Space || m_t[end - 1].kind == Tok::Comment || IsP(m_t[end - 1], u';')))
+            --end;
+        if (Closing(m_t, first, end) != end) {
+            // one column only: a second definition after a ',' is left to the engine
+            for (int j = first, depth = 0; j < end; ++j) {
+                if (IsP(m_t[j], u'('))
+                    ++depth;
+                else if (IsP(m_t[j], u')'))
+                    --depth;
+                else if (depth == 0 && IsP(m_t[j], u','))
+                    return false;
+            }
+        }
+        const QString definition = ColumnDefinition(first, end, NameOf(m_t[name]), declared);
+        if (definition.isEmpty())
+            return false;
+        out = RewriteRange(0, add) + QStringLiteral("ADD ") + definition;
         return true;
     }
 

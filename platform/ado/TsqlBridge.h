@@ -22,9 +22,8 @@
 //   text + text           → text || text where one operand is a string literal, @@SERVERNAME or
 //                           DB_NAME() and neither is a number literal (NULL joins to NULL on all three)
 //   WITH (NOLOCK), WITH(NOLOCK) → removed
-//   CAST(x AS decimal(p,s))  → tv_decimal(CAST(x AS NUMERIC), p, s): the value rounded to the
-//                           scale, a value too wide refused / CAST(x AS numeric(p,s)); also for
-//                           numeric, money (19,4) and smallmoney (10,4)
+//   arithmetic, CAST to a number, ROUND, SUM, AVG → as SQL Server computes them, from the types
+//                           SQL Server gives each part (TsqlTyper.h)
 //   text comparisons      → as SQL Server's collation compares: case ignored, trailing blanks
 //                           ignored, for every operand, not only a column against a value.
 //                           SQLite: an operand that is an expression (ISNULL(col, ''), a join of
@@ -67,6 +66,7 @@
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
+#include "platform/ado/SqlTypes.h"
 #include "platform/ado/TsqlFunctions.h"
 
 #include <QtCore/QString>
@@ -98,6 +98,13 @@ struct BridgeContext {
     // PostgreSQL: whether a column name is declared with a text type in the database: 1 text,
     // 0 another type, -1 unknown. Unset: no comparison is rewritten.
     std::function<int(const QString& column)> columnKind;
+    // The declared type of a column of a table (names without brackets); Unknown when none.
+    // Unset: expressions are not typed.
+    std::function<SqlType(const QString& table, const QString& column)> columnType;
+    // The columns of a table in their order (an INSERT without a column list); empty when unknown.
+    std::function<QStringList(const QString& table)> tableColumns;
+    // The types of the values bound to the statement's '?' markers, in order.
+    std::vector<SqlType> markerTypes;
     TsqlSession session;  // SET DATEFORMAT, SET DATEFIRST
     long rowCount = 0;    // @@ROWCOUNT: the rows the statement before touched; -1 unknown
 };
@@ -116,6 +123,9 @@ struct BridgeResult {
     // PostgreSQL: the markers (numbered from 0 in the statement) written as "text ~ ?" in place
     // of "text LIKE ?": their values are bound as LikePatternRegex(value).
     std::vector<int> likePatternMarkers;
+    // The SQL Server types of the outermost select list's computed items, in order (Unknown for
+    // a plain column and for what the bridge cannot type); empty when not known.
+    std::vector<SqlType> resultTypes;
     // The values to bind, by the statement's markers in the rewritten text: markerOrder[k] is the
     // index of the value the k-th marker takes (TOP (?) moves its marker to the LIMIT at the end).
     // Empty: in order.

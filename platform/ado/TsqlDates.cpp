@@ -1,6 +1,8 @@
 // SQL Server's date arithmetic and date texts (see TsqlDates.h).
 #include "platform/ado/TsqlDates.h"
 
+#include "platform/ado/ColumnRules.h"
+
 #include <QtCore/QHash>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -15,43 +17,6 @@ constexpr long long kMsPerDay = 86400000;
 
 // Floor division, for counts that run before the reference day.
 long long FloorDiv(long long a, long long b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0)) ? 1 : 0); }
-
-// A year of two digits as SQL Server reads it (two-digit year cutoff 2049).
-int FullYear(const QString& digits)
-{
-    const int y = digits.toInt();
-    if (digits.size() > 2)
-        return y;
-    return y <= 49 ? 2000 + y : 1900 + y;
-}
-
-// 'hh:mm[:ss[.fff]]' with an optional AM or PM, or nothing: milliseconds since midnight; -1 when
-// the text is no time.
-int ParseTime(const QString& text)
-{
-    if (text.trimmed().isEmpty())
-        return 0;
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\d{1,2}):(\\d{1,2})(?::(\\d{1,2})(?:[.:](\\d{1,3})\\d*)?)?\\s*(AM|PM)?\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return -1;
-    int hour = m.captured(1).toInt();
-    const QString half = m.captured(5).toUpper();
-    if (!half.isEmpty()) {
-        if (hour < 1 || hour > 12)
-            return -1;
-        hour = (hour % 12) + (half == u"PM" ? 12 : 0);
-    }
-    QString fraction = m.captured(4);
-    while (fraction.size() < 3)
-        fraction += u'0';
-    const int minute = m.captured(2).toInt();
-    const int second = m.captured(3).toInt();
-    if (hour > 23 || minute > 59 || second > 59)
-        return -1;
-    return ((hour * 60 + minute) * 60 + second) * 1000 + fraction.toInt();
-}
 
 long long Days(const TsqlMoment& m) { return m.date.toJulianDay(); }
 
@@ -86,67 +51,16 @@ QString CanonicalDateFormat(const QString& word)
 
 bool ParseTsqlDate(const QString& text, const QString& dateFormat, TsqlMoment& out, bool* outOfRange)
 {
+    constexpr long long kJulianDay1970 = 2440588;
+    long long day = 0;
+    long long ms = 0;
+    bool badPart = false;
+    const bool ok = ReadDateText(text, DateOrderOf(dateFormat), false, day, ms, badPart);
     if (outOfRange)
-        *outOfRange = false;
-    const QString t = text.trimmed();
-    if (t.isEmpty()) {
-        out = {QDate(1900, 1, 1), 0};
-        return true;
-    }
-    int y = 0;
-    int mo = 0;
-    int d = 0;
-    QString rest;
-    // yyyymmdd, and ISO 8601 with its 'T', whatever the DATEFORMAT
-    static const QRegularExpression unseparated(QStringLiteral("^(\\d{4})(\\d{2})(\\d{2})(?:\\s+(.*))?$"));
-    static const QRegularExpression iso(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2})T(.*)$"));
-    static const QRegularExpression numeric(QStringLiteral("^(\\d{1,4})([/.-])(\\d{1,2})\\2(\\d{1,4})(?:\\s+(.*))?$"));
-    QRegularExpressionMatch m = unseparated.match(t);
-    if (!m.hasMatch())
-        m = iso.match(t);
-    if (m.hasMatch()) {
-        y = m.captured(1).toInt();
-        mo = m.captured(2).toInt();
-        d = m.captured(3).toInt();
-        rest = m.captured(4);
-    } else if ((m = numeric.match(t)).hasMatch()) {
-        const QString a = m.captured(1);
-        const QString b = m.captured(3);
-        const QString c = m.captured(4);
-        rest = m.captured(5);
-        const QString order = dateFormat.isEmpty() ? QStringLiteral("mdy") : dateFormat;
-        if (a.size() == 4) {
-            // a year written first: the day and month follow in the order the format gives them
-            y = a.toInt();
-            const bool dayFirst = order.indexOf(u'd') < order.indexOf(u'm');
-            mo = (dayFirst ? c : b).toInt();
-            d = (dayFirst ? b : c).toInt();
-            if (c.size() > 2)
-                return false;
-        } else {
-            const QString parts[3] = {a, b, c};
-            for (int k = 0; k < 3; ++k) {
-                const QChar which = order[k];
-                if (which == u'y')
-                    y = FullYear(parts[k]);
-                else if (which == u'm')
-                    mo = parts[k].toInt();
-                else
-                    d = parts[k].toInt();
-                if (which != u'y' && parts[k].size() > 2)
-                    return false;
-            }
-        }
-    } else {
+        *outOfRange = !ok && badPart;
+    if (!ok)
         return false;
-    }
-    const QDate date(y, mo, d);
-    const int ms = ParseTime(rest);
-    if (outOfRange && ms >= 0 && (!date.isValid() || y < 1 || y > 9999))
-        *outOfRange = true;
-    if (!date.isValid() || y < 1 || y > 9999 || ms < 0)
-        return false;
-    out = {date, ms};
+    out = {QDate::fromJulianDay(day + kJulianDay1970), static_cast<int>(ms)};
     return true;
 }
 

@@ -25,12 +25,11 @@ QString CanonicalDatePart(const QString& word);
 // "dym"); empty for any other text.
 QString CanonicalDateFormat(const QString& word);
 
-// A text read as a date as SQL Server reads it into datetime: 'yyyymmdd' with an optional time,
-// ISO 'yyyy-mm-ddThh:mm:ss[.fff]', and numbers separated by '/', '-' or '.' in the order of
-// `dateFormat` (a year of 4 digits also leads in 'yyyy-mm-dd' whatever the order), each with an
-// optional time 'hh:mm[:ss[.fff]]'; an empty or blank text is 1900-01-01. False for anything else
-// or an impossible day or time; `outOfRange`, when given, tells an impossible day or month
-// written in a date's shape (SQL Server's out-of-range error) from a text that is no date.
+// A text read as a date as SQL Server reads it into datetime, under the order `dateFormat` names
+// (ReadDateText of the column rules: one reader for both); an empty or blank text is
+// 1900-01-01. False for a text that is no date; `outOfRange`, when given, tells an impossible
+// day or month written in a date's shape (SQL Server's out-of-range error) from a text that is
+// no date.
 bool ParseTsqlDate(const QString& text, const QString& dateFormat, TsqlMoment& out, bool* outOfRange = nullptr);
 // The stored form 'yyyy-mm-dd hh:mm:ss.fff'.
 QString StoredMoment(const TsqlMoment& m);

@@ -45,7 +45,7 @@ const TsqlFunction kFunctions[] = {
     {"DATEDIFF", "pdd", 3, "tv_datediff({part}, {2}, {3}, {dateformat})", "dbo.tv_datediff({part}, {2}, {3})"},
     {"DATEPART", "pd", 2, "tv_datepart({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datepart({part}, {2}, {datefirst})"},
     {"DATENAME", "pd", 2, "tv_datename({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datename({part}, {2}, {datefirst})"},
-    {"SCOPE_IDENTITY", "", 0, "last_insert_rowid()", "lastval()"},
+    {"SCOPE_IDENTITY", "", 0, "tv_identity()", "lastval()"},
     // DATALENGTH(value): bytes of a literal (DataLengthForm)
     {"DATALENGTH", "v", 1, "", ""},
     // CONVERT(type, value [, style]): its forms depend on the type (ConvertForm)

@@ -95,4 +95,39 @@ void AdoBackendTest::Exec(const QString& tsql)
     }
 }
 
+void AdoTableTest::SetUp()
+{
+    AdoBackendTest::SetUp();
+    if (IsSkipped())
+        return;
+    Exec(QString::fromUtf8(m_createTable));
+    connection = Connection();
+}
+
+void AdoTableTest::TearDown()
+{
+    connection.Release();
+    AdoBackendTest::TearDown();
+}
+
+QStringList AdoTableTest::FirstColumn(const QString& sql)
+{
+    _RecordsetPtr rs = OpenQuery(connection, sql, adOpenStatic, adLockReadOnly);
+    QStringList values;
+    for (; !rs->GetEOF(); rs->MoveNext()) {
+        const _variant_t v = rs->GetFields()->ItemAt(0)->GetValue();
+        values << (v.vt == VT_DATE ? tv::ado::DateToQt(v.date).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : ValueText(v));
+    }
+    return values;
+}
+
+void AdoTableTest::AddRow(const QString& table, long id, const char* column, const _variant_t& value)
+{
+    _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(table), adOpenStatic, adLockOptimistic);
+    rs->AddNew();
+    rs->GetFields()->GetItem(_variant_t(QStringLiteral("ID")))->PutValue(_variant_t(id));
+    rs->GetFields()->GetItem(_variant_t(QString::fromUtf8(column)))->PutValue(value);
+    rs->Update();
+}
+
 } // namespace tv::test

@@ -50,6 +50,25 @@ private:
     bool m_created = false;
 };
 
+// A test over one table made for it (`table`, the CREATE TABLE statement given to the
+// constructor; its first column the whole-number key ID) and one connection kept open through
+// the test.
+class AdoTableTest : public AdoBackendTest {
+protected:
+    explicit AdoTableTest(const char* createTable) : m_createTable(createTable) {}
+    void SetUp() override;
+    void TearDown() override;
+    // The first column of every row of `sql` as text (ValueText; a date "yyyy-mm-dd hh:mm:ss.zzz").
+    QStringList FirstColumn(const QString& sql);
+    // Adds the row (ID = id, column = value) to `table` through a recordset's AddNew and Update.
+    void AddRow(const QString& table, long id, const char* column, const _variant_t& value);
+
+    _ConnectionPtr connection;
+
+private:
+    const char* m_createTable;
+};
+
 std::string BackendName(const ::testing::TestParamInfo<tv::ado::BackendKind>& info);
 
 } // namespace tv::test

@@ -12,47 +12,19 @@
 
 namespace {
 
-class AdoColumnRules : public tv::test::AdoBackendTest {
+class AdoColumnRules : public tv::test::AdoTableTest {
 protected:
-    void SetUp() override
+    AdoColumnRules()
+        : AdoTableTest("CREATE TABLE D (ID int NOT NULL PRIMARY KEY, D datetime NULL, S smalldatetime NULL, V varchar(5) NULL)")
     {
-        tv::test::AdoBackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        Exec("CREATE TABLE D (ID int NOT NULL PRIMARY KEY, D datetime NULL, S smalldatetime NULL, V varchar(5) NULL)");
-        connection = Connection();
-    }
-    void TearDown() override
-    {
-        connection.Release();
-        tv::test::AdoBackendTest::TearDown();
     }
     // The first column of every row of `sql`, as text ("yyyy-mm-dd hh:mm:ss.zzz" for a date), joined by '|'.
-    QString Answer(const QString& sql)
-    {
-        _RecordsetPtr rs = OpenQuery(connection, sql, adOpenStatic, adLockReadOnly);
-        QStringList values;
-        for (; !rs->GetEOF(); rs->MoveNext()) {
-            const _variant_t v = rs->GetFields()->ItemAt(0)->GetValue();
-            values << (v.vt == VT_DATE ? tv::ado::DateToQt(v.date).toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")) : ValueText(v));
-        }
-        return values.join(u'|');
-    }
-    // Adds the row (id, column = value) through a recordset's AddNew and Update.
-    void AddRow(long id, const char* column, const _variant_t& value)
-    {
-        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT * FROM D WHERE 1 = 0"), adOpenStatic, adLockOptimistic);
-        rs->AddNew();
-        rs->GetFields()->GetItem(tv::test::Text("ID"))->PutValue(_variant_t(id));
-        rs->GetFields()->GetItem(tv::test::Text(column))->PutValue(value);
-        rs->Update();
-    }
+    QString Answer(const QString& sql) { return FirstColumn(sql).join(u'|'); }
+    void AddRow(long id, const char* column, const _variant_t& value) { AdoTableTest::AddRow(QStringLiteral("D"), id, column, value); }
     static _variant_t Date(const char* text)
     {
         return _variant_t(tv::ado::DateFromQt(QDateTime::fromString(QLatin1String(text), QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"))), VT_DATE);
     }
-
-    _ConnectionPtr connection;
 };
 
 TEST_P(AdoColumnRules, AddNewHoldsDatesAsTheirTypes)

@@ -7,6 +7,8 @@
 #include "platform/ado/tests/RecordsetTestSupport.h"
 #include "tests/support/AdoTestDb.h"
 
+#include <sqlite3.h>
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -15,31 +17,15 @@ namespace {
 
 const QString kOverflow = QStringLiteral("Arithmetic overflow error converting numeric to data type numeric.");
 
-class AdoExactNumbers : public tv::test::AdoBackendTest {
+class AdoExactNumbers : public tv::test::AdoTableTest {
 protected:
-    void SetUp() override
+    AdoExactNumbers()
+        : AdoTableTest("CREATE TABLE PRICES (ID int NOT NULL PRIMARY KEY, PRICE decimal(10,2) NULL, SMALL numeric(4,2) NULL, CASH money NULL, "
+             "TILL smallmoney NULL)")
     {
-        tv::test::AdoBackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        Exec("CREATE TABLE PRICES (ID int NOT NULL PRIMARY KEY, PRICE decimal(10,2) NULL, SMALL numeric(4,2) NULL, CASH money NULL, "
-             "TILL smallmoney NULL)");
-        connection = Connection();
-    }
-    void TearDown() override
-    {
-        connection.Release();
-        tv::test::AdoBackendTest::TearDown();
     }
     // The first column of every row of `sql`, as text, joined by '|'.
-    QString Answer(const QString& sql)
-    {
-        _RecordsetPtr rs = OpenQuery(connection, sql, adOpenStatic, adLockReadOnly);
-        QStringList values;
-        for (; !rs->GetEOF(); rs->MoveNext())
-            values << ValueText(rs->GetFields()->ItemAt(0)->GetValue());
-        return values.join(u'|');
-    }
+    QString Answer(const QString& sql) { return FirstColumn(sql).join(u'|'); }
     // Runs `sql` with `values` bound to its markers as adNumeric of `precision` and `scale`.
     void RunBound(const QString& sql, const std::vector<_variant_t>& values, BYTE precision, BYTE scale)
     {
@@ -55,18 +41,8 @@ protected:
         }
         cmd->Execute(nullptr, nullptr, adCmdText);
     }
-    // Adds the row (id, column = value) through a recordset's AddNew and Update.
-    void AddRow(long id, const char* column, const _variant_t& value)
-    {
-        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT * FROM PRICES WHERE 1 = 0"), adOpenStatic, adLockOptimistic);
-        rs->AddNew();
-        rs->GetFields()->GetItem(tv::test::Text("ID"))->PutValue(_variant_t(id));
-        rs->GetFields()->GetItem(tv::test::Text(column))->PutValue(value);
-        rs->Update();
-    }
+    void AddRow(long id, const char* column, const _variant_t& value) { AdoTableTest::AddRow(QStringLiteral("PRICES"), id, column, value); }
     void Sql(const QString& sql) { connection->Execute(_bstr_t(sql), nullptr, adExecuteNoRecords); }
-
-    _ConnectionPtr connection;
 };
 
 TEST_P(AdoExactNumbers, EveryWriteStoresTheValueRoundedToTheScale)
@@ -156,13 +132,15 @@ TEST_P(AdoExactNumbers, AValueTooWideIsRefusedAndNothingIsStored)
     const struct {
         const char* road;
         std::function<void()> write;
+        const char* error = nullptr;  // SQL Server's, when it is not kOverflow
     } cases[] = {
         {"literal", [&] { Sql("INSERT INTO PRICES (ID, SMALL) VALUES (2, 100)"); }},
         {"rounded past the limit", [&] { Sql("INSERT INTO PRICES (ID, SMALL) VALUES (2, 99.995)"); }},
         {"negative", [&] { Sql("INSERT INTO PRICES (ID, SMALL) VALUES (2, -123.4)"); }},
         {"arithmetic in SET", [&] { Sql("UPDATE PRICES SET SMALL = SMALL * 10, PRICE = 2 WHERE ID = 1"); }},
         {"bound adNumeric", [&] { RunBound("UPDATE PRICES SET SMALL = ?, PRICE = 2 WHERE ID = 1", {_variant_t(1000.0)}, 6, 2); }},
-        {"smallmoney", [&] { Sql("INSERT INTO PRICES (ID, TILL) VALUES (2, 1000000)"); }},
+        {"smallmoney", [&] { Sql("INSERT INTO PRICES (ID, TILL) VALUES (2, 1000000)"); },
+         "Arithmetic overflow error converting numeric to data type smallmoney."},
         {"CAST", [&] { Answer("SELECT CAST(1234.5 AS decimal(4,2))"); }},
     };
     for (const auto& c : cases) {
@@ -171,7 +149,7 @@ TEST_P(AdoExactNumbers, AValueTooWideIsRefusedAndNothingIsStored)
             c.write();
             ADD_FAILURE() << "no error";
         } catch (const _com_error& e) {
-            EXPECT_EQ(kOverflow, e.Description().qt());
+            EXPECT_EQ((c.error ? QString::fromLatin1(c.error) : kOverflow).toStdString(), e.Description().qt().toStdString());
             EXPECT_EQ(static_cast<HRESULT>(0x80040E57u), e.Error());
         }
         EXPECT_EQ(QStringLiteral("1|1.50|12.50"), Answer("SELECT ID FROM PRICES") + u'|' + Answer("SELECT PRICE FROM PRICES") + u'|' +
@@ -182,19 +160,38 @@ TEST_P(AdoExactNumbers, AValueTooWideIsRefusedAndNothingIsStored)
     EXPECT_EQ(QStringLiteral("1"), Answer("SELECT COUNT(*) FROM PRICES"));
 }
 
-TEST_P(AdoExactNumbers, TablesOfAnOlderDatabaseAreKeptAtTheirScaleWhenItOpens)
+// The file is SQLite's own: another program writes its tables (it cannot call the layer's
+// functions), and what it stores beyond a column's scale is read rounded to the scale. A
+// database of an earlier version, whose rounding triggers called the layer's tv_decimal, loses
+// them when the layer opens it, so that it is writable by other programs too.
+TEST_P(AdoExactNumbers, AnotherProgramWritesTheFileAndTheLayerReadsItsValuesAtTheirScale)
 {
     if (IsPostgres())
-        GTEST_SKIP() << "the server keeps numeric columns at their scale itself";
-    // a database written before its columns were kept: its tables have no triggers
-    Sql("DROP TRIGGER tv_scale_PRICES_PRICE_i");
-    Sql("DROP TRIGGER tv_scale_PRICES_PRICE_u");
-    Sql("INSERT INTO PRICES (ID, PRICE) VALUES (1, 12.505)");
-    EXPECT_EQ(QStringLiteral("0"), Answer("SELECT COUNT(*) FROM PRICES WHERE PRICE = 12.51"));
-    _ConnectionPtr later = Connection();
-    later->Execute(_bstr_t("INSERT INTO PRICES (ID, PRICE) VALUES (2, 12.505)"), nullptr, adExecuteNoRecords);
-    later->Execute(_bstr_t("UPDATE PRICES SET PRICE = PRICE WHERE ID = 1"), nullptr, adExecuteNoRecords);
-    EXPECT_EQ(QStringLiteral("1|2"), Answer("SELECT ID FROM PRICES WHERE PRICE = 12.51 ORDER BY ID"));
+        GTEST_SKIP() << "a file of SQLite's";
+    const tv::ado::ConnectionString cs(ConnectionString());
+    const QByteArray file = (cs.SqliteFolder() + u'/' + cs.Catalog() + QStringLiteral(".sqlite")).toUtf8();
+    auto other = [&](const char* sql) {
+        sqlite3* db = nullptr;
+        sqlite3_open(file.constData(), &db);
+        char* error = nullptr;
+        const int rc = sqlite3_exec(db, sql, nullptr, nullptr, &error);
+        const std::string text = error ? error : "";
+        sqlite3_free(error);
+        sqlite3_close(db);
+        return rc == SQLITE_OK ? std::string() : text;
+    };
+    // the triggers an earlier version gave the column
+    EXPECT_EQ("", other("CREATE TRIGGER tv_scale_PRICES_PRICE_i AFTER INSERT ON PRICES FOR EACH ROW WHEN NEW.PRICE IS NOT "
+                        "tv_decimal(NEW.PRICE, 10, 2) BEGIN UPDATE PRICES SET PRICE = tv_decimal(NEW.PRICE, 10, 2) WHERE rowid = NEW.rowid; END"));
+    EXPECT_EQ("no such function: tv_decimal", other("INSERT INTO PRICES (ID, PRICE) VALUES (9, 1)"));
+    connection.Release();
+    connection = Connection();
+    EXPECT_EQ("", other("INSERT INTO PRICES (ID, PRICE, CASH) VALUES (1, 12.505, 7)"));
+    EXPECT_EQ(QStringLiteral("12.51"), Answer("SELECT PRICE FROM PRICES WHERE ID = 1"));
+    EXPECT_EQ(QStringLiteral("7.0000"), Answer("SELECT CASH FROM PRICES WHERE ID = 1"));
+    // what the layer writes is rounded by the layer itself
+    Sql("INSERT INTO PRICES (ID, PRICE) VALUES (2, 12.505)");
+    EXPECT_EQ(QStringLiteral("2"), Answer("SELECT ID FROM PRICES WHERE PRICE = 12.51"));
 }
 
 TV_INSTANTIATE_BACKENDS(AdoExactNumbers);

@@ -117,35 +117,19 @@ TEST(AdoNumberEdges, DecimalsBecomeWholeNumbersExactlyAtEveryEnd)
     }
 }
 
-class AdoNumberEdgesDb : public tv::test::AdoBackendTest {
+class AdoNumberEdgesDb : public tv::test::AdoTableTest {
 protected:
-    void SetUp() override
+    AdoNumberEdgesDb()
+        : AdoTableTest("CREATE TABLE EDGES (ID int NOT NULL PRIMARY KEY, BIG bigint NULL, CASH money NULL, TILL smallmoney NULL)")
     {
-        tv::test::AdoBackendTest::SetUp();
-        if (IsSkipped())
-            return;
-        Exec("CREATE TABLE EDGES (ID int NOT NULL PRIMARY KEY, BIG bigint NULL, CASH money NULL, TILL smallmoney NULL)");
-        connection = Connection();
     }
-    void TearDown() override
-    {
-        connection.Release();
-        tv::test::AdoBackendTest::TearDown();
-    }
+    // The first row's first column of `sql`, as text.
     QString Answer(const QString& sql)
     {
-        _RecordsetPtr rs = OpenQuery(connection, sql, adOpenStatic, adLockReadOnly);
-        return rs->GetEOF() ? QStringLiteral("<no row>") : ValueText(rs->GetFields()->ItemAt(0)->GetValue());
+        const QStringList values = FirstColumn(sql);
+        return values.isEmpty() ? QStringLiteral("<no row>") : values.front();
     }
-    // Adds the row (id, column = value) through AddNew and Update.
-    void AddRow(long id, const char* column, const _variant_t& value)
-    {
-        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT * FROM EDGES WHERE 1 = 0"), adOpenStatic, adLockOptimistic);
-        rs->AddNew();
-        rs->GetFields()->GetItem(tv::test::Text("ID"))->PutValue(_variant_t(id));
-        rs->GetFields()->GetItem(tv::test::Text(column))->PutValue(value);
-        rs->Update();
-    }
+    void AddRow(long id, const char* column, const _variant_t& value) { AdoTableTest::AddRow(QStringLiteral("EDGES"), id, column, value); }
     // Writes column = value into the existing row `id` through a field write and Update.
     void WriteField(long id, const char* column, const _variant_t& value)
     {
@@ -163,8 +147,6 @@ protected:
         cmd->GetParameters()->Append(cmd->CreateParameter(_bstr_t("p"), type, adParamInput, 0, value));
         cmd->Execute(nullptr, nullptr, adCmdText);
     }
-
-    _ConnectionPtr connection;
 };
 
 TEST_P(AdoNumberEdgesDb, BigintTakesBothEndsExactlyAndNothingBeyond)

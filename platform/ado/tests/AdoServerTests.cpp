@@ -561,11 +561,11 @@ TEST(AdoBridge, ServerNameDatabaseNameAndTextJoins)
         const char* tsql;
         const char* sqlite;
     } cases[] = {
-        {"SELECT A + 'x', 'x' + A, 1 + A, A + B, '1' + 2, (A) + 'x', + 'x'", "SELECT A || 'x', 'x' || A, 1 + A, A + B, '1' + 2, (A) || 'x', + 'x'"},
+        {"SELECT A + 'x', 'x' + A, 1 + A, A + B, '1' + 2, (A) + 'x', + 'x'", "SELECT A || 'x', 'x' || A, 1 + A, A + B, tv_add('1', 2, 60000), (A) || 'x', + 'x'"},
         {"SELECT DB_NAME(5) + 1", "SELECT DB_NAME(5) + 1"},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(QString::fromLatin1(k.sqlite), tv::ado::RewriteTsql(QString::fromLatin1(k.tsql), BackendKind::SQLite, ctx).sql) << k.tsql;
+        EXPECT_EQ(std::string(k.sqlite), tv::ado::RewriteTsql(QString::fromLatin1(k.tsql), BackendKind::SQLite, ctx).sql.toStdString()) << k.tsql;
 }
 
 } // namespace

@@ -6,6 +6,9 @@
 #include "platform/ado/tests/RecordsetTestSupport.h"
 #include "tests/support/AdoTestDb.h"
 
+#include <QtSql/QSqlDatabase>
+#include <QtSql/QSqlQuery>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -441,7 +444,20 @@ TEST_P(AdoRecordsetEdit, AWholeNumberBeyondItsDeclaredTypeIsReadWholeAndNotWritt
     // Values beyond the declared types, put there by another program: the server keeps a
     // tinyint as a smallint, SQLite keeps any integer in any column.
     if (IsPostgres()) {
-        OtherExec("UPDATE RANGES SET T = 300, S = -32768");
+        // past the layer, which refuses them
+        const tv::ado::ConnectionString cs(ConnectionString());
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), QStringLiteral("other-program"));
+            db.setHostName(cs.DataSource());
+            db.setPort(cs.Value(QStringLiteral("Port")).toInt());
+            db.setDatabaseName(cs.Catalog());
+            db.setUserName(cs.User());
+            db.setPassword(cs.Password());
+            ASSERT_TRUE(db.open());
+            EXPECT_TRUE(QSqlQuery(db).exec(QStringLiteral("UPDATE dbo.RANGES SET T = 300, S = -32768")));
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other-program"));
     } else {
         const tv::ado::ConnectionString cs(ConnectionString());
         sqlite3* db = nullptr;
@@ -472,10 +488,8 @@ TEST_P(AdoRecordsetEdit, AWholeNumberBeyondItsDeclaredTypeIsReadWholeAndNotWritt
     EXPECT_EQ(wideS, Other("SELECT S FROM RANGES"));
 }
 
-TEST_P(AdoRecordsetEdit, TheServersRefusalOfAWholeNumberNamesTheValueAndTheColumn)
+TEST_P(AdoRecordsetEdit, TheRefusalOfAWholeNumberNamesTheValueAndTheColumn)
 {
-    if (!IsPostgres())
-        GTEST_SKIP() << "SQLite keeps any integer in any column";
     Exec("CREATE TABLE RANGES (ID int NOT NULL PRIMARY KEY, S smallint NULL, I int NULL, B bigint NULL)");
     Exec("INSERT INTO RANGES (ID, S, I, B) VALUES (1, 1, 1, 1)");
     struct Case {
@@ -484,13 +498,13 @@ TEST_P(AdoRecordsetEdit, TheServersRefusalOfAWholeNumberNamesTheValueAndTheColum
         const char* message;
     } cases[] = {
         {"INSERT INTO RANGES (ID, S, I) VALUES (2, 99999, 5)", _variant_t(),
-         "smallint out of range: the value 99999 of column 'S' does not fit its type (-32768 to 32767)."},
+         "Arithmetic overflow error for data type smallint, value = 99999. The value 99999 of column 'S' does not fit its type (-32768 to 32767)."},
         {"UPDATE RANGES SET B = 5000000000, I = 5000000000 WHERE ID = 1", _variant_t(),
-         "integer out of range: the value 5000000000 of column 'I' does not fit its type (-2147483648 to 2147483647)."},
+         "Arithmetic overflow error converting expression to data type int. The value 5000000000 of column 'I' does not fit its type (-2147483648 to 2147483647)."},
         {"UPDATE [dbo].[RANGES] SET [S] = ? WHERE ID = 1", _variant_t(-40000L),
-         "smallint out of range: the value -40000 of column 'S' does not fit its type (-32768 to 32767)."},
+         "Arithmetic overflow error for data type smallint, value = -40000. The value -40000 of column 'S' does not fit its type (-32768 to 32767)."},
         {"INSERT INTO RANGES (ID, I) VALUES (3, ?)", _variant_t(5000000000LL),
-         "integer out of range: the value 5000000000 of column 'I' does not fit its type (-2147483648 to 2147483647)."},
+         "Arithmetic overflow error converting expression to data type int. The value 5000000000 of column 'I' does not fit its type (-2147483648 to 2147483647)."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -1,0 +1,330 @@
+// SQL Server's types of expressions (see SqlTypes.h).
+#include "platform/ado/SqlTypes.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace tv::ado {
+
+namespace {
+
+constexpr int kMaxPrecision = 38;
+
+// The digits a whole-number type takes part with in decimal arithmetic.
+int WholeDigits(SqlType::Kind k)
+{
+    switch (k) {
+    case SqlType::Bit: return 1;
+    case SqlType::TinyInt: return 3;
+    case SqlType::SmallInt: return 5;
+    case SqlType::Int: return 10;
+    case SqlType::BigInt: return 19;
+    default: return 0;
+    }
+}
+
+SqlType Of(SqlType::Kind k)
+{
+    SqlType t;
+    t.kind = k;
+    if (k == SqlType::Money || k == SqlType::SmallMoney) {
+        t.precision = k == SqlType::Money ? 19 : 10;
+        t.scale = 4;
+    }
+    return t;
+}
+
+// decimal(p, s) from the table's unbounded precision: past 38 the whole digits are kept and the
+// scale cut, to no less than 6 (or its own value when that is less).
+SqlType Bounded(int precision, int scale)
+{
+    if (precision > kMaxPrecision) {
+        const int whole = precision - scale;
+        scale = std::min(scale, std::max(kMaxPrecision - whole, 6));
+        precision = kMaxPrecision;
+    }
+    return DecimalType(precision, scale);
+}
+
+const char* KindName(SqlType::Kind k)
+{
+    switch (k) {
+    case SqlType::Bit: return "bit";
+    case SqlType::TinyInt: return "tinyint";
+    case SqlType::SmallInt: return "smallint";
+    case SqlType::Int: return "int";
+    case SqlType::BigInt: return "bigint";
+    case SqlType::SmallMoney: return "smallmoney";
+    case SqlType::Money: return "money";
+    case SqlType::Decimal: return "decimal";
+    case SqlType::Real: return "real";
+    case SqlType::Float: return "float";
+    case SqlType::Date: return "datetime";
+    case SqlType::Text: return "varchar";
+    default: return "";
+    }
+}
+
+} // namespace
+
+QString SqlType::SqlName() const
+{
+    if ((kind == Text || kind == Date) && !name.isEmpty())
+        return name;
+    return QLatin1String(KindName(kind));
+}
+
+SqlType DecimalType(int precision, int scale)
+{
+    SqlType t;
+    t.kind = SqlType::Decimal;
+    t.precision = std::clamp(precision, 1, kMaxPrecision);
+    t.scale = std::clamp(scale, 0, t.precision);
+    return t;
+}
+
+SqlType DeclaredSqlType(const QString& name, int a, int b)
+{
+    static const struct {
+        const char* name;
+        SqlType::Kind kind;
+    } kNames[] = {
+        {"bit", SqlType::Bit},         {"tinyint", SqlType::TinyInt},       {"smallint", SqlType::SmallInt}, {"int", SqlType::Int},
+        {"integer", SqlType::Int},     {"bigint", SqlType::BigInt},         {"smallmoney", SqlType::SmallMoney},
+        {"money", SqlType::Money},     {"real", SqlType::Real},             {"datetime", SqlType::Date},   {"smalldatetime", SqlType::Date},
+        {"date", SqlType::Date},       {"datetime2", SqlType::Date},
+    };
+    if (name == u"decimal" || name == u"numeric")
+        return DecimalType(a > 0 ? a : 18, b > 0 ? b : 0);
+    if (name == u"float")
+        return Of(a > 0 && a <= 24 ? SqlType::Real : SqlType::Float);
+    if (name == u"char" || name == u"nchar" || name == u"varchar" || name == u"nvarchar" || name == u"text" || name == u"ntext" ||
+        name == u"sysname") {
+        SqlType t = Of(SqlType::Text);
+        t.name = name == u"sysname" ? QStringLiteral("nvarchar") : name;
+        t.size = name == u"sysname" ? 128 : std::max(a, 0);
+        return t;
+    }
+    for (const auto& n : kNames)
+        if (name == QLatin1String(n.name)) {
+            SqlType t = Of(n.kind);
+            if (n.kind == SqlType::Date)
+                t.name = name;
+            return t;
+        }
+    return SqlType();
+}
+
+SqlType NumberLiteralType(const QString& text)
+{
+    if (text.contains(u'e') || text.contains(u'E'))
+        return Of(SqlType::Float);
+    const qsizetype point = text.indexOf(u'.');
+    QString digits = text;
+    digits.remove(u'.');
+    qsizetype lead = 0;
+    while (lead < digits.size() - 1 && digits[lead] == u'0' && (point < 0 || lead < point))
+        ++lead;
+    const int scale = point < 0 ? 0 : static_cast<int>(text.size() - point - 1);
+    const int precision = std::max(static_cast<int>(digits.size() - lead), scale);
+    if (point < 0) {
+        bool ok = false;
+        const long long v = text.toLongLong(&ok);
+        if (ok && v <= INT_MAX)
+            return Of(SqlType::Int);
+    }
+    return DecimalType(std::max(precision, 1), scale);
+}
+
+void ExactShape(const SqlType& t, int& precision, int& scale)
+{
+    if (t.kind == SqlType::Decimal || t.kind == SqlType::Money || t.kind == SqlType::SmallMoney) {
+        precision = t.precision;
+        scale = t.scale;
+        return;
+    }
+    precision = WholeDigits(t.kind);
+    scale = 0;
+}
+
+SqlType ArithmeticType(char op, const SqlType& a, const SqlType& b, QString* error)
+{
+    auto refuse = [&](const QString& text) {
+        if (error)
+            *error = text;
+        return SqlType();
+    };
+    if (!a.IsKnown() || !b.IsKnown())
+        return SqlType();
+    if (a.kind == SqlType::Null || b.kind == SqlType::Null) {
+        const SqlType& other = a.kind == SqlType::Null ? b : a;
+        return other.kind == SqlType::Null ? Of(SqlType::Int) : other;
+    }
+    if (a.kind == SqlType::Text && b.kind == SqlType::Text) {
+        if (op != '+')
+            return refuse(QStringLiteral("The data types %1 and %2 are incompatible in the %3 operator.")
+                              .arg(a.SqlName(), b.SqlName(), op == '-' ? QStringLiteral("subtract") : op == '*' ? QStringLiteral("multiply")
+                                                                                    : op == '/' ? QStringLiteral("divide")
+                                                                                                : QStringLiteral("modulo")));
+        SqlType t = Of(SqlType::Text);
+        t.name = a.name == u"nvarchar" || b.name == u"nvarchar" || a.name == u"nchar" || b.name == u"nchar" ? QStringLiteral("nvarchar")
+                                                                                                          : QStringLiteral("varchar");
+        t.size = a.size > 0 && b.size > 0 ? std::min(a.size + b.size, t.name == u"nvarchar" ? 4000 : 8000) : 0;
+        return t;
+    }
+    if (a.kind == SqlType::Date || b.kind == SqlType::Date) {
+        // a date and a number: the number counts days; dates are subtracted, never added
+        const bool both = a.kind == SqlType::Date && b.kind == SqlType::Date;
+        if ((op == '+' && !both) || op == '-')
+            return a.kind == SqlType::Date ? a : b;
+        return refuse(QStringLiteral("The data types %1 and %2 are incompatible in the %3 operator.")
+                          .arg(a.SqlName(), b.SqlName(), op == '*' ? QStringLiteral("multiply") : op == '/' ? QStringLiteral("divide")
+                                                                                                        : QStringLiteral("modulo")));
+    }
+    // a text meets a number: it is converted to the number's type
+    const SqlType& x = a.kind == SqlType::Text ? b : a;
+    const SqlType& y = b.kind == SqlType::Text ? a : b;
+    const SqlType::Kind kind = std::max(x.kind, y.kind);
+    if (kind == SqlType::Float || kind == SqlType::Real)
+        return Of(kind);
+    if (op == '%' && (x.kind == SqlType::Money || y.kind == SqlType::Money || x.kind == SqlType::SmallMoney || y.kind == SqlType::SmallMoney) &&
+        kind != SqlType::Decimal)
+        return Of(kind);
+    if (kind != SqlType::Decimal)
+        return Of(kind == SqlType::Bit ? SqlType::Bit : kind);
+    int p1 = 0, s1 = 0, p2 = 0, s2 = 0;
+    ExactShape(x, p1, s1);
+    ExactShape(y, p2, s2);
+    switch (op) {
+    case '+':
+    case '-': return Bounded(std::max(s1, s2) + std::max(p1 - s1, p2 - s2) + 1, std::max(s1, s2));
+    case '*': return Bounded(p1 + p2 + 1, s1 + s2);
+    case '/': {
+        const int scale = std::max(6, s1 + p2 + 1);
+        return Bounded(p1 - s1 + s2 + scale, scale);
+    }
+    default: return Bounded(std::min(p1 - s1, p2 - s2) + std::max(s1, s2), std::max(s1, s2));
+    }
+}
+
+SqlType UnionType(const SqlType& a, const SqlType& b)
+{
+    if (!a.IsKnown() || !b.IsKnown())
+        return SqlType();
+    if (a.kind == SqlType::Null)
+        return b.kind == SqlType::Null ? Of(SqlType::Int) : b;
+    if (b.kind == SqlType::Null)
+        return a;
+    if (a.kind == SqlType::Text && b.kind == SqlType::Text) {
+        SqlType t = a;
+        t.size = a.size > 0 && b.size > 0 ? std::max(a.size, b.size) : 0;
+        if (b.name.startsWith(u'n'))
+            t.name = b.name;
+        return t;
+    }
+    if (a.kind == SqlType::Decimal && b.kind == SqlType::Decimal) {
+        const int scale = std::max(a.scale, b.scale);
+        return Bounded(scale + std::max(a.precision - a.scale, b.precision - b.scale), scale);
+    }
+    if (a.kind == SqlType::Decimal || b.kind == SqlType::Decimal) {
+        const SqlType& other = a.kind == SqlType::Decimal ? b : a;
+        if (other.IsExact()) {
+            int p = 0, s = 0;
+            ExactShape(other, p, s);
+            const SqlType& d = a.kind == SqlType::Decimal ? a : b;
+            const int scale = std::max(d.scale, s);
+            return Bounded(scale + std::max(d.precision - d.scale, p - s), scale);
+        }
+    }
+    return a.kind >= b.kind ? a : b;
+}
+
+SqlType SumType(const SqlType& t)
+{
+    switch (t.kind) {
+    case SqlType::Bit:
+    case SqlType::TinyInt:
+    case SqlType::SmallInt:
+    case SqlType::Int: return Of(SqlType::Int);
+    case SqlType::Decimal: return DecimalType(kMaxPrecision, t.scale);
+    case SqlType::Real: return Of(SqlType::Float);
+    case SqlType::SmallMoney: return Of(SqlType::Money);
+    default: return t.IsNumber() ? t : SqlType();
+    }
+}
+
+SqlType AvgType(const SqlType& t)
+{
+    if (t.kind == SqlType::Decimal)
+        return DecimalType(kMaxPrecision, std::max(t.scale, 6));
+    return SumType(t);
+}
+
+int TypeCode(const SqlType& t)
+{
+    if (!t.IsNumber() && t.kind != SqlType::Date)
+        return 0;
+    return t.kind * 10000 + t.precision * 100 + t.scale;
+}
+
+SqlType TypeOfCode(int code)
+{
+    const auto kind = static_cast<SqlType::Kind>(code / 10000);
+    if (kind == SqlType::Decimal)
+        return DecimalType(code / 100 % 100, code % 100);
+    SqlType t = Of(kind);
+    if (kind == SqlType::Date)
+        t.name = QStringLiteral("datetime");
+    return t;
+}
+
+bool WholeRange(SqlType::Kind kind, long long& lo, long long& hi)
+{
+    switch (kind) {
+    case SqlType::Bit: lo = 0; hi = 1; return true;
+    case SqlType::TinyInt: lo = 0; hi = 255; return true;
+    case SqlType::SmallInt: lo = -32768; hi = 32767; return true;
+    case SqlType::Int: lo = INT_MIN; hi = INT_MAX; return true;
+    case SqlType::BigInt: lo = LLONG_MIN; hi = LLONG_MAX; return true;
+    default: return false;
+    }
+}
+
+QString OverflowText(const SqlType& to, SqlType::Kind from, const QString& value)
+{
+    // the layer names every overflow of a decimal or money alike, whatever its source
+    if (to.kind == SqlType::Decimal)
+        return QStringLiteral("Arithmetic overflow error converting numeric to data type numeric.");
+    if (to.kind == SqlType::Money || to.kind == SqlType::SmallMoney)
+        return QStringLiteral("Arithmetic overflow error converting numeric to data type %1.").arg(to.SqlName());
+    const QString target = to.SqlName();
+    const bool wholeFrom = from == SqlType::Bit || from == SqlType::TinyInt || from == SqlType::SmallInt || from == SqlType::Int || from == SqlType::BigInt;
+    if (wholeFrom && (to.kind == SqlType::TinyInt || to.kind == SqlType::SmallInt) && !value.isEmpty())
+        return QStringLiteral("Arithmetic overflow error for data type %1, value = %2.").arg(target, value);
+    QString source = QStringLiteral("expression");
+    if (from == SqlType::Decimal)
+        source = QStringLiteral("numeric");
+    else if (from == SqlType::Float || from == SqlType::Real)
+        source = QStringLiteral("float");
+    return QStringLiteral("Arithmetic overflow error converting %1 to data type %2.").arg(source, target);
+}
+
+QString ColumnOverflowText(const SqlType& to, const QString& value, const QString& column)
+{
+    long long lo = 0;
+    long long hi = 0;
+    WholeRange(to.kind, lo, hi);
+    return OverflowText(to, SqlType::BigInt, value) +
+           QStringLiteral(" The value %1 of column '%2' does not fit its type (%3 to %4).").arg(value, column).arg(lo).arg(hi);
+}
+
+QString ConversionText(const SqlType& to, const QString& text)
+{
+    if (to.IsWhole())
+        return QStringLiteral("Conversion failed when converting the varchar value '%1' to data type %2.").arg(text, to.SqlName());
+    if (to.kind == SqlType::Money || to.kind == SqlType::SmallMoney)
+        return QStringLiteral("Cannot convert a char value to money. The char value has incorrect syntax.");
+    return QStringLiteral("Error converting data type varchar to %1.").arg(to.kind == SqlType::Decimal ? QStringLiteral("numeric") : to.SqlName());
+}
+
+} // namespace tv::ado

@@ -1,0 +1,873 @@
+// The bridge's typing of expressions (see TsqlTyper.h).
+#include "platform/ado/TsqlTyper.h"
+
+#include <algorithm>
+
+namespace tv::ado::tsql {
+
+namespace {
+
+// Words that never begin an operand.
+bool IsReserved(const Token& t)
+{
+    return IsAnyOf(t, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN", "ORDER", "GROUP", "BY", "HAVING",
+                       "WHEN", "THEN", "ELSE", "END", "JOIN", "UNION", "SET", "VALUES", "INTO", "ASC", "DESC", "EXISTS", "TOP", "DISTINCT", "ALL",
+                       "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "ESCAPE", "COLLATE", "LIMIT", "OFFSET", "FETCH", "INSERT", "UPDATE",
+                       "DELETE", "WITH", "PERCENT"});
+}
+
+bool IsArithmetic(const Token& t)
+{
+    return IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%');
+}
+
+// Whether token t ends an operand (so that an operator may follow it).
+bool EndsOperand(const Token& t)
+{
+    return t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Var || t.kind == Tok::Bracket || t.kind == Tok::Quoted ||
+           (t.kind == Tok::Word && !IsReserved(t) && !IsKeyword(t)) || Is(t, "END") || IsP(t, u')') || IsP(t, u'?');
+}
+
+// The PostgreSQL type of a number type, for casts.
+QString PgNumberType(const SqlType& t)
+{
+    switch (t.kind) {
+    case SqlType::Bit:
+    case SqlType::TinyInt:
+    case SqlType::SmallInt: return QStringLiteral("smallint");
+    case SqlType::Int: return QStringLiteral("integer");
+    case SqlType::BigInt: return QStringLiteral("bigint");
+    case SqlType::Money: return QStringLiteral("numeric(19,4)");
+    case SqlType::SmallMoney: return QStringLiteral("numeric(10,4)");
+    case SqlType::Decimal: return QStringLiteral("numeric(%1,%2)").arg(t.precision).arg(t.scale);
+    case SqlType::Real: return QStringLiteral("real");
+    default: return QStringLiteral("double precision");
+    }
+}
+
+// PostgreSQL: `value` converted to a type the server keeps wider than SQL Server (tinyint as
+// smallint, money and smallmoney as numeric) by the database's function that checks SQL
+// Server's range; empty for other types.
+QString PgChecked(const SqlType& t, const QString& value)
+{
+    switch (t.kind) {
+    case SqlType::TinyInt: return QStringLiteral("dbo.tv_tinyint(%1)").arg(value);
+    case SqlType::Money: return QStringLiteral("dbo.tv_money(%1)").arg(value);
+    case SqlType::SmallMoney: return QStringLiteral("dbo.tv_smallmoney(%1)").arg(value);
+    default: return QString();
+    }
+}
+
+const char* SqliteFunction(char op)
+{
+    switch (op) {
+    case '+': return "tv_add";
+    case '-': return "tv_sub";
+    case '*': return "tv_mul";
+    case '/': return "tv_div";
+    default: return "tv_mod";
+    }
+}
+
+} // namespace
+
+struct ExpressionTyper::Node {
+    char op = 0;  // 0 an operand, 'u' a unary minus, 'g' a group in parentheses, else the binary operator
+    int first = -1;
+    int last = -1;
+    std::vector<Node> kids;
+    SqlType type;
+};
+
+ExpressionTyper::ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, TableColumnsLookup tableColumns,
+                                 std::vector<SqlType> markers)
+    : m_t(tokens), m_kind(kind), m_columns(std::move(columns)), m_markers(std::move(markers)), m_tableColumns(std::move(tableColumns))
+{
+}
+
+std::vector<std::pair<int, int>> ExpressionTyper::SelectItems(int select) const
+{
+    int i = Next(m_t, select);
+    while (i >= 0 && IsAnyOf(m_t[i], {"DISTINCT", "ALL", "TOP"})) {
+        if (Is(m_t[i], "TOP")) {
+            i = Next(m_t, i);
+            if (i >= 0 && IsP(m_t[i], u'('))
+                i = Closing(m_t, i, static_cast<int>(m_t.size()));
+            i = i >= 0 ? Next(m_t, i) : -1;
+            if (i >= 0 && Is(m_t[i], "PERCENT"))
+                i = Next(m_t, i);
+            continue;
+        }
+        i = Next(m_t, i);
+    }
+    const int n = static_cast<int>(m_t.size());
+    std::vector<std::pair<int, int>> items;
+    while (i >= 0 && i < n) {
+        // the item runs to ',' or the end of the list at depth 0
+        int depth = 0;
+        int itemLast = -1;
+        int j = i;
+        for (; j < n; ++j) {
+            if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
+                continue;
+            if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
+                ++depth;
+            else if ((IsP(m_t[j], u')') || Is(m_t[j], "END")) && --depth < 0)
+                break;
+            if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "UNION", "HAVING"})))
+                break;
+            if (depth == 0 && IsP(m_t[j], u'*') && (itemLast < 0 || IsP(m_t[itemLast], u'.')))
+                return {};
+            itemLast = j;
+        }
+        if (itemLast < 0)
+            return {};
+        int from = i;
+        const int eq = Next(m_t, i);
+        if (eq >= 0 && eq < itemLast && IsP(m_t[eq], u'=') && IsNameToken(m_t[i]))
+            from = Next(m_t, eq);  // Name = expression
+        Node node;
+        const int exprLast = const_cast<ExpressionTyper*>(this)->ParseSum(from, itemLast + 1, node);
+        items.emplace_back(from, exprLast < 0 ? itemLast : exprLast);
+        if (j >= n || !IsP(m_t[j], u','))
+            break;
+        i = Next(m_t, j);
+    }
+    return items;
+}
+
+void ExpressionTyper::FindWrites()
+{
+    if (m_writesFound)
+        return;
+    m_writesFound = true;
+    const int verb = Next(m_t, -1);
+    if (verb < 0 || !m_columns)
+        return;
+    const int n = static_cast<int>(m_t.size());
+    // the table written: its last name part, and the token after it
+    auto tableAt = [&](int i, QString& table) {
+        if (i < 0 || !IsNameToken(m_t[i]))
+            return -1;
+        for (int dot = Next(m_t, i); dot >= 0 && IsP(m_t[dot], u'.');) {
+            const int after = Next(m_t, dot);
+            if (after < 0 || !IsNameToken(m_t[after]))
+                break;
+            i = after;
+            dot = Next(m_t, i);
+        }
+        table = NameOf(m_t[i]);
+        return Next(m_t, i);
+    };
+    auto add = [&](const QString& table, const QString& column, int first, int last) {
+        const SqlType t = m_columns(table, column);
+        if ((t.IsNumber() || t.kind == SqlType::Date) && first >= 0 && last >= first)
+            m_writes.emplace_back(first, StoredValue{last, t, column});
+    };
+    QString table;
+    if (Is(m_t[verb], "UPDATE")) {
+        int set = tableAt(Next(m_t, verb), table);
+        while (set >= 0 && !Is(m_t[set], "SET"))
+            set = Next(m_t, set);
+        if (set < 0)
+            return;
+        // col = expression, ... up to FROM, WHERE or the end, at depth 0
+        for (int i = Next(m_t, set); i >= 0;) {
+            int eq = Next(m_t, i);
+            int column = i;
+            while (eq >= 0 && IsP(m_t[eq], u'.')) {  // alias.column
+                column = Next(m_t, eq);
+                eq = column >= 0 ? Next(m_t, column) : -1;
+            }
+            if (eq < 0 || !IsP(m_t[eq], u'=') || column < 0)
+                return;
+            const int first = Next(m_t, eq);
+            int depth = 0;
+            int last = -1;
+            int j = first;
+            for (; j >= 0 && j < n; j = Next(m_t, j)) {
+                if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
+                    ++depth;
+                else if (IsP(m_t[j], u')') || Is(m_t[j], "END"))
+                    --depth;
+                if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"FROM", "WHERE"})))
+                    break;
+                last = j;
+            }
+            add(table, NameOf(m_t[column]), first, last);
+            if (j < 0 || j >= n || !IsP(m_t[j], u','))
+                return;
+            i = Next(m_t, j);
+        }
+        return;
+    }
+    if (!Is(m_t[verb], "INSERT"))
+        return;
+    int at = Next(m_t, verb);
+    if (at >= 0 && Is(m_t[at], "INTO"))
+        at = Next(m_t, at);
+    at = tableAt(at, table);
+    QStringList columns;
+    if (at >= 0 && IsP(m_t[at], u'(')) {
+        const int close = Closing(m_t, at, n);
+        for (const auto& [first, last] : Arguments(at, close))
+            columns << NameOf(m_t[last]);
+        at = Next(m_t, close);
+    } else if (m_tableColumns) {
+        columns = m_tableColumns(table);
+    }
+    if (at < 0 || columns.isEmpty())
+        return;
+    if (Is(m_t[at], "SELECT")) {
+        const auto items = SelectItems(at);
+        for (size_t k = 0; k < items.size() && k < static_cast<size_t>(columns.size()); ++k)
+            add(table, columns[static_cast<qsizetype>(k)], items[k].first, items[k].second);
+        return;
+    }
+    if (!Is(m_t[at], "VALUES"))
+        return;
+    for (int open = Next(m_t, at); open >= 0 && IsP(m_t[open], u'(');) {
+        const int close = Closing(m_t, open, n);
+        if (close >= n)
+            return;
+        const auto values = Arguments(open, close);
+        for (size_t k = 0; k < values.size() && k < static_cast<size_t>(columns.size()); ++k)
+            add(table, columns[static_cast<qsizetype>(k)], values[k].first, values[k].second);
+        const int comma = Next(m_t, close);
+        if (comma < 0 || !IsP(m_t[comma], u','))
+            return;
+        open = Next(m_t, comma);
+    }
+}
+
+QString ExpressionTyper::Operand(int first, int last, const std::function<QString(int, int)>& leaf) const
+{
+    // SQLite reads a number literal as a double, which keeps 15 significant digits: a longer one
+    // goes to the functions as its text, which they read whole
+    int digits = 0;
+    if (m_kind == BackendKind::SQLite && m_t[last].kind == Tok::Number && (first == last || IsP(m_t[first], u'-'))) {
+        const QString& text = m_t[last].text;
+        bool leading = true;
+        for (QChar c : text) {
+            if (c == u'e' || c == u'E')
+                return leaf(first, last).trimmed();
+            if (c.isDigit() && !(leading && c == u'0')) {
+                leading = false;
+                ++digits;
+            }
+        }
+    }
+    if (digits > 15)
+        return QChar(u'\'') + (first == last ? QString() : QStringLiteral("-")) + m_t[last].text + QChar(u'\'');
+    return leaf(first, last).trimmed();
+}
+
+bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last)
+{
+    FindWrites();
+    for (auto it = m_writes.begin(); it != m_writes.end(); ++it) {
+        if (it->first != i || it->second.last >= end)
+            continue;
+        const StoredValue value = it->second;
+        m_writes.erase(it);  // the value itself is written through the rules from here
+        last = value.last;
+        const SqlType from = TypeOf(i, last);
+        // written only when this function writes the value: writing it marks its operands done
+        const auto text = [&] { return Operand(i, last, leaf); };
+        if (value.column.kind == SqlType::Date)
+            return WriteStoredDate(i, last, from, text, out);
+        if (m_kind == BackendKind::SQLite) {
+            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
+            return true;
+        }
+        if (value.column.IsWhole() && value.column.kind != SqlType::Bit && from.kind == SqlType::Text) {
+            // a text into a whole-number column takes digits only, as SQL Server reads it
+            const QString digits = QStringLiteral("dbo.tv_whole_text(CAST(%1 AS text), '%2')").arg(text(), value.column.SqlName());
+            const QString checkedText = PgChecked(value.column, digits);
+            out = checkedText.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(digits, PgNumberType(value.column)) : checkedText;
+            return true;
+        }
+        if (!PgChecked(value.column, QString()).isEmpty()) {
+            out = PgChecked(value.column, text());
+            return true;
+        }
+        // a fraction into a whole-number column: cut (PostgreSQL would round it)
+        if (!value.column.IsWhole() || !from.IsNumber() || from.IsWhole() || (from.kind == SqlType::Decimal && from.scale == 0))
+            return false;
+        out = QStringLiteral("trunc(CAST(%1 AS numeric))").arg(text());
+        return true;
+    }
+    return false;
+}
+
+bool ExpressionTyper::WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const
+{
+    // SQLite's column rules read every text written to a date column; on PostgreSQL they read a
+    // literal or a bound value that stands alone in VALUES or SET, and the server refuses any
+    // other text (an ISNULL, a CASE, a text column, a literal of INSERT ... SELECT): it is read
+    // here by SQL Server's rules, under the session's DATEFORMAT
+    if (m_kind == BackendKind::SQLite || from.kind != SqlType::Text)
+        return false;
+    if (i == last && (IsP(m_t[i], u'?') || m_t[i].kind == Tok::String)) {
+        bool selected = false;
+        for (int j = Next(m_t, -1), depth = 0; j >= 0 && j < i; j = Next(m_t, j)) {
+            depth += IsP(m_t[j], u'(') ? 1 : IsP(m_t[j], u')') ? -1 : 0;
+            if (depth == 0 && Is(m_t[j], "SELECT"))
+                selected = true;
+        }
+        if (!selected)
+            return false;
+    }
+    out = QStringLiteral("dbo.tv_todatetime(CAST(%1 AS text) COLLATE \"C\", '%2')").arg(text(), QString(m_dateFormat).replace(u'\'', QLatin1String("''")));
+    return true;
+}
+
+void ExpressionTyper::FindTables()
+{
+    if (m_tablesFound)
+        return;
+    m_tablesFound = true;
+    const int n = static_cast<int>(m_t.size());
+    bool inFrom = false;
+    int depth = 0;
+    std::vector<int> fromDepth;
+    for (int i = 0; i < n; ++i) {
+        const Token& t = m_t[i];
+        if (IsP(t, u'('))
+            ++depth;
+        else if (IsP(t, u')'))
+            --depth;
+        if (Is(t, "FROM"))
+            inFrom = true;
+        else if (IsAnyOf(t, {"WHERE", "GROUP", "ORDER", "HAVING", "SET", "UNION", "VALUES", "SELECT"}))
+            inFrom = false;
+        const bool starts = Is(t, "FROM") || Is(t, "JOIN") || Is(t, "UPDATE") || Is(t, "INTO") || (inFrom && IsP(t, u','));
+        if (!starts)
+            continue;
+        int name = Next(m_t, i);
+        if (name < 0 || !IsNameToken(m_t[name]) || IsReserved(m_t[name]))
+            continue;
+        for (int dot = Next(m_t, name); dot >= 0 && IsP(m_t[dot], u'.');) {
+            const int after = Next(m_t, dot);
+            if (after < 0 || !IsNameToken(m_t[after]))
+                break;
+            name = after;
+            dot = Next(m_t, name);
+        }
+        TableRef ref{NameOf(m_t[name]), QString()};
+        int alias = Next(m_t, name);
+        if (alias >= 0 && Is(m_t[alias], "AS"))
+            alias = Next(m_t, alias);
+        if (alias >= 0 && IsNameToken(m_t[alias]) && !IsReserved(m_t[alias]) && !IsKeyword(m_t[alias]) &&
+            !IsAnyOf(m_t[alias], {"LEFT", "RIGHT", "INNER", "CROSS", "FULL", "OUTER", "NOLOCK"}))
+            ref.alias = NameOf(m_t[alias]);
+        m_tables.push_back(ref);
+    }
+}
+
+SqlType ExpressionTyper::TypeOfName(int first, int last)
+{
+    if (!m_columns)
+        return SqlType();
+    FindTables();
+    const QString column = NameOf(m_t[last]);
+    QString qualifier;
+    if (first != last) {
+        const int dot = Prev(m_t, last);
+        const int q = dot >= 0 ? Prev(m_t, dot) : -1;
+        if (q >= 0)
+            qualifier = NameOf(m_t[q]);
+    }
+    for (const TableRef& ref : m_tables) {
+        if (!qualifier.isEmpty() && ref.alias.compare(qualifier, Qt::CaseInsensitive) != 0 && ref.table.compare(qualifier, Qt::CaseInsensitive) != 0)
+            continue;
+        const SqlType t = m_columns(ref.table, column);
+        if (t.IsKnown())
+            return t;
+    }
+    return SqlType();
+}
+
+std::vector<std::pair<int, int>> ExpressionTyper::Arguments(int open, int close) const
+{
+    std::vector<std::pair<int, int>> args;
+    int depth = 0;
+    int first = Next(m_t, open);
+    int last = -1;
+    for (int j = open + 1; j < close; ++j) {
+        if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
+            continue;
+        if (IsP(m_t[j], u'('))
+            ++depth;
+        else if (IsP(m_t[j], u')'))
+            --depth;
+        if (depth == 0 && IsP(m_t[j], u',')) {
+            if (last >= first)
+                args.emplace_back(first, last);
+            first = Next(m_t, j);
+            continue;
+        }
+        last = j;
+    }
+    if (first >= 0 && first < close && last >= first)
+        args.emplace_back(first, last);
+    return args;
+}
+
+SqlType ExpressionTyper::TypeOfCall(int first, int last)
+{
+    const int open = Next(m_t, first);
+    const auto args = Arguments(open, last);
+    auto arg = [&](size_t k) { return k < args.size() ? TypeOf(args[k].first, args[k].second) : SqlType(); };
+    const Token& f = m_t[first];
+    if (Is(f, "ISNULL")) {
+        const SqlType a = arg(0);
+        return a.IsKnown() && a.kind != SqlType::Null ? a : arg(1);
+    }
+    if (Is(f, "COALESCE")) {
+        SqlType t = arg(0);
+        for (size_t k = 1; k < args.size(); ++k)
+            t = UnionType(t, arg(k));
+        return t;
+    }
+    if (Is(f, "SUM"))
+        return SumType(arg(0));
+    if (Is(f, "AVG"))
+        return AvgType(arg(0));
+    if (IsAnyOf(f, {"MIN", "MAX", "ABS", "ROUND"}))
+        return arg(0);
+    if (IsAnyOf(f, {"COUNT", "LEN", "YEAR", "MONTH", "DAY", "DATEDIFF", "CHARINDEX", "DATALENGTH"})) {
+        SqlType t;
+        t.kind = SqlType::Int;
+        return t;
+    }
+    if (Is(f, "COUNT_BIG")) {
+        SqlType t;
+        t.kind = SqlType::BigInt;
+        return t;
+    }
+    if (IsAnyOf(f, {"FLOOR", "CEILING"})) {
+        SqlType t = arg(0);
+        if (t.kind == SqlType::Decimal)
+            t = DecimalType(t.precision, 0);
+        return t;
+    }
+    if (Is(f, "GETDATE")) {
+        SqlType t;
+        t.kind = SqlType::Date;
+        t.name = QStringLiteral("datetime");
+        return t;
+    }
+    if (Is(f, "CAST") && !args.empty()) {
+        // CAST(x AS type[(a[, b])])
+        int as = -1;
+        for (int j = args[0].first; j <= args[0].second; ++j)
+            if (Is(m_t[j], "AS"))
+                as = j;
+        const int type = as >= 0 ? Next(m_t, as) : -1;
+        if (type < 0 || type > last)
+            return SqlType();
+        int a = 0;
+        int b = 0;
+        const int paren = Next(m_t, type);
+        if (paren >= 0 && paren < last && IsP(m_t[paren], u'(')) {
+            int k = 0;
+            for (int j = paren + 1; j < last && !IsP(m_t[j], u')'); ++j)
+                if (m_t[j].kind == Tok::Number)
+                    (k++ == 0 ? a : b) = m_t[j].text.toInt();
+        }
+        return DeclaredSqlType(NameOf(m_t[type]).toLower(), a, b);
+    }
+    return SqlType();
+}
+
+SqlType ExpressionTyper::TypeOfCase(int first, int last)
+{
+    SqlType t;
+    bool any = false;
+    int depth = 0;
+    int from = -1;
+    auto close = [&](int upTo) {
+        if (from >= 0 && upTo > from) {
+            const SqlType result = TypeOf(from, Prev(m_t, upTo));
+            t = any ? UnionType(t, result) : result;
+            any = true;
+        }
+        from = -1;
+    };
+    for (int j = Next(m_t, first); j >= 0 && j < last; j = Next(m_t, j)) {
+        if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
+            ++depth;
+        else if (IsP(m_t[j], u')') || Is(m_t[j], "END"))
+            --depth;
+        else if (depth == 0 && (Is(m_t[j], "WHEN") || Is(m_t[j], "ELSE") || Is(m_t[j], "THEN"))) {
+            close(j);
+            if (!Is(m_t[j], "WHEN"))
+                from = Next(m_t, j);
+        }
+    }
+    close(last);
+    return t;
+}
+
+SqlType ExpressionTyper::TypeOf(int first, int last)
+{
+    Node n;
+    const int end = last + 1;
+    if (ParseSum(first, end, n) != last)
+        return SqlType();
+    TypeNode(n);
+    return n.type;
+}
+
+int ExpressionTyper::ParsePrimary(int i, int end, Node& out)
+{
+    if (i < 0 || i >= end)
+        return -1;
+    const Token& t = m_t[i];
+    out = Node();
+    out.first = i;
+    out.last = i;
+    if (t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || t.kind == Tok::Var || Is(t, "NULL"))
+        return i;
+    if (Is(t, "CASE")) {
+        int depth = 0;
+        for (int j = i; j >= 0 && j < end; j = Next(m_t, j)) {
+            if (Is(m_t[j], "CASE"))
+                ++depth;
+            else if (Is(m_t[j], "END") && --depth == 0)
+                return out.last = j;
+        }
+        return -1;
+    }
+    if (IsP(t, u'(')) {
+        const int close = Closing(m_t, i, end);
+        if (close >= end)
+            return -1;
+        out.last = close;
+        const int inner = Next(m_t, i);
+        if (inner < 0 || inner >= close || Is(m_t[inner], "SELECT"))
+            return close;  // a subquery: an operand of its own
+        Node group;
+        if (ParseSum(inner, close, group) != Prev(m_t, close))
+            return close;
+        out.op = 'g';
+        out.kids.push_back(std::move(group));
+        return close;
+    }
+    if (!IsNameToken(t) || IsReserved(t) || IsKeyword(t))
+        return -1;
+    int last = i;
+    for (;;) {
+        const int nx = Next(m_t, last);
+        if (nx >= 0 && nx < end && IsP(m_t[nx], u'(') && m_t[last].kind == Tok::Word && last == i) {
+            const int close = Closing(m_t, nx, end);
+            return close < end ? out.last = close : -1;
+        }
+        if (nx < 0 || nx >= end || !IsP(m_t[nx], u'.'))
+            return out.last = last;
+        const int name = Next(m_t, nx);
+        if (name < 0 || name >= end || !IsNameToken(m_t[name]))
+            return out.last = last;
+        last = name;
+    }
+}
+
+int ExpressionTyper::ParseUnary(int i, int end, Node& out)
+{
+    if (i >= 0 && i < end && (IsP(m_t[i], u'-') || IsP(m_t[i], u'+'))) {
+        const int operand = Next(m_t, i);
+        if (operand >= 0 && operand < end && m_t[operand].kind == Tok::Number) {
+            out = Node();
+            out.first = i;
+            out.last = operand;
+            return operand;
+        }
+        Node inner;
+        const int last = ParseUnary(operand, end, inner);
+        if (last < 0)
+            return -1;
+        if (IsP(m_t[i], u'+')) {
+            out = inner;
+            return last;
+        }
+        out = Node();
+        out.op = 'u';
+        out.first = i;
+        out.last = last;
+        out.kids.push_back(std::move(inner));
+        return last;
+    }
+    return ParsePrimary(i, end, out);
+}
+
+// One level of binary operators, left to right: '+' and '-' over products (`sums`), or '*', '/'
+// and '%' over unary operands.
+int ExpressionTyper::ParseBinary(int i, int end, Node& out, bool sums)
+{
+    auto operand = [&](int at, Node& n) { return sums ? ParseBinary(at, end, n, false) : ParseUnary(at, end, n); };
+    auto isOperator = [&](const Token& t) { return sums ? IsP(t, u'+') || IsP(t, u'-') : IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%'); };
+    int last = operand(i, out);
+    while (last >= 0) {
+        const int op = Next(m_t, last);
+        if (op < 0 || op >= end || !isOperator(m_t[op]))
+            return last;
+        Node right;
+        const int rightLast = operand(Next(m_t, op), right);
+        if (rightLast < 0)
+            return last;
+        Node left = std::move(out);
+        out = Node();
+        out.op = static_cast<char>(m_t[op].text[0].unicode());
+        out.first = left.first;
+        out.last = rightLast;
+        out.kids.push_back(std::move(left));
+        out.kids.push_back(std::move(right));
+        last = rightLast;
+    }
+    return last;
+}
+
+int ExpressionTyper::ParseSum(int i, int end, Node& out) { return ParseBinary(i, end, out, true); }
+
+void ExpressionTyper::TypeNode(Node& n)
+{
+    for (Node& k : n.kids)
+        TypeNode(k);
+    if (n.op == 'u' || n.op == 'g') {
+        n.type = n.kids[0].type;
+        return;
+    }
+    if (n.op != 0) {
+        n.type = ArithmeticType(n.op, n.kids[0].type, n.kids[1].type);
+        return;
+    }
+    const Token& t = m_t[n.first];
+    if (t.kind == Tok::Number || (n.first != n.last && (IsP(t, u'-') || IsP(t, u'+')))) {
+        n.type = NumberLiteralType(m_t[n.last].text);
+    } else if (t.kind == Tok::String) {
+        n.type = DeclaredSqlType(QStringLiteral("varchar"), static_cast<int>(t.text.size() - 2), 0);
+    } else if (IsP(t, u'?')) {
+        int k = 0;
+        for (int j = 0; j < n.first; ++j)
+            k += IsP(m_t[j], u'?') ? 1 : 0;
+        n.type = k < static_cast<int>(m_markers.size()) ? m_markers[static_cast<size_t>(k)] : SqlType();
+    } else if (Is(t, "NULL")) {
+        n.type.kind = SqlType::Null;
+    } else if (Is(t, "CASE")) {
+        n.type = TypeOfCase(n.first, n.last);
+    } else if (IsNameToken(t) && IsP(m_t[n.last], u')')) {
+        n.type = TypeOfCall(n.first, n.last);
+    } else if (IsNameToken(t)) {
+        n.type = TypeOfName(n.first, n.last);
+    }
+}
+
+bool ExpressionTyper::NeedsWriting(const Node& n) const
+{
+    for (const Node& k : n.kids)
+        if (NeedsWriting(k))
+            return true;
+    const bool sqlite = m_kind == BackendKind::SQLite;
+    if (n.op == 'u' || n.op == 'g' || (n.op == 0 && !IsP(m_t[n.last], u')')))
+        return false;
+    if (n.op == 0) {
+        // calls: SUM, AVG, ROUND and CAST to a number
+        const Token& f = m_t[n.first];
+        if (!IsNameToken(f))
+            return false;
+        if (Is(f, "CAST"))
+            return n.type.IsNumber();
+        if (Is(f, "SUM"))
+            return sqlite && n.type.IsExact();
+        if (Is(f, "AVG"))
+            return n.type.IsExact();
+        if (Is(f, "ROUND"))
+            return n.type.IsNumber() && (sqlite || Arguments(Next(m_t, n.first), n.last).size() > 2);
+        return false;
+    }
+    const SqlType& a = n.kids[0].type;
+    const SqlType& b = n.kids[1].type;
+    if (n.type.kind == SqlType::Text || n.type.kind == SqlType::Date)
+        return true;
+    if (!n.type.IsNumber())
+        return false;
+    if (sqlite)
+        return true;
+    if (a.kind == SqlType::Text || b.kind == SqlType::Text)
+        return true;
+    const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
+    // the server keeps a tinyint as a smallint and money as numeric: SQL Server's range is checked
+    if (money || n.type.kind == SqlType::TinyInt)
+        return true;
+    // the scale the server would give the result, where SQL Server's is smaller (a result past 38
+    // digits keeps its whole digits and loses decimals, down to six)
+    const int sa = a.kind == SqlType::Decimal ? a.scale : 0;
+    const int sb = b.kind == SqlType::Decimal ? b.scale : 0;
+    const int natural = n.op == '*' ? sa + sb : std::max(sa, sb);
+    return (n.op == '/' && n.type.kind == SqlType::Decimal) || (n.type.kind == SqlType::Decimal && n.type.scale < natural);
+}
+
+QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten)
+{
+    rewritten = false;
+    const Token& f = m_t[n.first];
+    const int open = Next(m_t, n.first);
+    const auto args = Arguments(open, n.last);
+    if (args.empty())
+        return QString();
+    auto argText = [&](size_t k) { return k < args.size() ? leaf(args[k].first, args[k].second).trimmed() : QString(); };
+    const bool sqlite = m_kind == BackendKind::SQLite;
+    const QString code = QString::number(TypeCode(n.type));
+    rewritten = true;
+    if (Is(f, "SUM") && !Is(m_t[args[0].first], "DISTINCT"))
+        return QStringLiteral("tv_sum(%1, %2)").arg(argText(0), code);
+    if (Is(f, "AVG") && !Is(m_t[args[0].first], "DISTINCT")) {
+        if (sqlite)
+            return QStringLiteral("tv_avg(%1, %2)").arg(argText(0), code);
+        if (n.type.IsWhole())
+            return QStringLiteral("CAST(trunc(AVG(%1)) AS %2)").arg(argText(0), PgNumberType(n.type));
+        return QStringLiteral("trunc(AVG(%1), %2)").arg(argText(0)).arg(n.type.scale);
+    }
+    if (Is(f, "ROUND") && args.size() >= 2) {
+        if (sqlite)
+            return QStringLiteral("tv_round(%1, %2, %3%4)").arg(argText(0), argText(1), code, args.size() > 2 ? QStringLiteral(", ") + argText(2) : QString());
+        if (args.size() > 2)
+            return QStringLiteral("(CASE WHEN (%3) <> 0 THEN trunc(%1, %2) ELSE round(%1, %2) END)").arg(argText(0), argText(1), argText(2));
+        rewritten = false;
+        return QString();
+    }
+    if (Is(f, "CAST")) {
+        int as = -1;
+        for (int j = args[0].first; j <= args[0].second; ++j)
+            if (Is(m_t[j], "AS"))
+                as = j;
+        if (as < 0) {
+            rewritten = false;
+            return QString();
+        }
+        const int valueLast = Prev(m_t, as);
+        const QString value = Operand(args[0].first, valueLast, leaf);
+        const SqlType from = TypeOf(args[0].first, valueLast);
+        if (sqlite)
+            return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
+        const QString checked = n.type.kind == SqlType::SmallInt ? QStringLiteral("dbo.tv_smallint(%1)").arg(value) : PgChecked(n.type, value);
+        if (!checked.isEmpty())
+            return checked;
+        // PostgreSQL rounds a fraction made a whole number; SQL Server cuts it
+        if (n.type.IsWhole() && from.IsNumber() && !from.IsWhole())
+            return QStringLiteral("CAST(trunc(%1) AS %2)").arg(value, PgNumberType(n.type));
+        return QStringLiteral("CAST(%1 AS %2)").arg(value, PgNumberType(n.type));
+    }
+    rewritten = false;
+    return QString();
+}
+
+QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error)
+{
+    if (n.op == 0) {
+        bool rewritten = false;
+        const QString call = NeedsWriting(n) ? EmitCall(n, leaf, rewritten) : QString();
+        if (rewritten)
+            return call;
+        m_declined.push_back(n.first);  // written as it stands: not offered here again
+        return Operand(n.first, n.last, leaf);
+    }
+    if (n.op == 'g')
+        return QChar(u'(') + Emit(n.kids[0], leaf, error) + QChar(u')');
+    if (n.op == 'u')
+        return QStringLiteral("-") + Emit(n.kids[0], leaf, error);
+    const Node& l = n.kids[0];
+    const Node& r = n.kids[1];
+    QString a = Emit(l, leaf, error);
+    QString b = Emit(r, leaf, error);
+    QString refusal;
+    ArithmeticType(n.op, l.type, r.type, &refusal);
+    if (!refusal.isEmpty() && error.isEmpty())
+        error = refusal;
+    const QString op(QChar(static_cast<char16_t>(n.op)));
+    if (!NeedsWriting(n))
+        return a + QChar(u' ') + op + QChar(u' ') + b;
+    if (n.type.kind == SqlType::Text)
+        return QChar(u'(') + a + QStringLiteral(" || ") + b + QChar(u')');
+    const bool sqlite = m_kind == BackendKind::SQLite;
+    if (sqlite && n.type.kind == SqlType::Date)  // a stored date's text, compared as a date
+        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
+    if (sqlite)
+        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
+    if (n.type.kind == SqlType::Date) {
+        if (l.type.kind == SqlType::Date && r.type.kind == SqlType::Date)
+            return QStringLiteral("(timestamp '1900-01-01' + (%1 - %2))").arg(a, b);
+        const QString date = l.type.kind == SqlType::Date ? a : b;
+        const QString days = l.type.kind == SqlType::Date ? b : a;
+        return QStringLiteral("(%1 %2 (%3) * interval '1 day')").arg(date, op, days);
+    }
+    // a text operand is read as the number's type, as SQL Server converts it
+    if (l.type.kind == SqlType::Text)
+        a = QStringLiteral("CAST(%1 AS %2)").arg(a, PgNumberType(n.type));
+    if (r.type.kind == SqlType::Text)
+        b = QStringLiteral("CAST(%1 AS %2)").arg(b, PgNumberType(n.type));
+    const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
+    QString result = a + QChar(u' ') + op + QChar(u' ') + b;
+    if (n.op == '/' && (n.type.kind == SqlType::Decimal || money))
+        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b).arg(n.type.scale);
+    else if (n.type.kind == SqlType::Decimal || money)
+        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b).arg(n.type.scale);
+    const QString checked = PgChecked(n.type, result);
+    return checked.isEmpty() ? result : checked;
+}
+
+bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last, QString& error)
+{
+    const Token& t = m_t[i];
+    if (std::find(m_declined.begin(), m_declined.end(), i) != m_declined.end())
+        return false;
+    if (!(t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || IsP(t, u'(') || IsP(t, u'-') || IsNameToken(t)) || IsReserved(t))
+        return false;
+    const int before = Prev(m_t, i);
+    if (before >= 0 && EndsOperand(m_t[before]) && !IsArithmetic(m_t[before]))
+        return false;
+    if (IsP(t, u'-') && before >= 0 && !IsArithmetic(m_t[before]) && EndsOperand(m_t[before]))
+        return false;
+    Node n;
+    // right after an operator the expression around is the caller's: only this operand is ours
+    const bool afterOperator = before >= 0 && IsArithmetic(m_t[before]);
+    last = afterOperator ? ParseUnary(i, end, n) : ParseSum(i, end, n);
+    if (last < 0)
+        return false;
+    TypeNode(n);
+    if (!NeedsWriting(n)) {
+        // the whole is left as written: its first operand may still need writing
+        if (n.op == 0 || afterOperator)
+            return false;
+        last = ParseUnary(i, end, n);
+        TypeNode(n);
+        if (last < 0 || !NeedsWriting(n))
+            return false;
+    }
+    out = Emit(n, leaf, error);
+    return true;
+}
+
+std::vector<SqlType> ExpressionTyper::SelectListTypes()
+{
+    const int first = Next(m_t, -1);
+    if (first < 0 || !Is(m_t[first], "SELECT"))
+        return {};
+    std::vector<SqlType> types;
+    for (const auto& [from, last] : SelectItems(first)) {
+        Node node;
+        SqlType type;
+        const bool parsed = ParseSum(from, last + 1, node) == last;
+        const bool plainColumn = node.op == 0 && IsNameToken(m_t[node.first]) && !IsP(m_t[node.last], u')') && !Is(m_t[node.first], "CASE") &&
+                                 !Is(m_t[node.first], "NULL");
+        if (parsed && !plainColumn) {
+            TypeNode(node);
+            type = node.type;
+        }
+        types.push_back(type);
+    }
+    return types;
+}
+
+} // namespace tv::ado::tsql

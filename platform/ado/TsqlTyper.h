@@ -1,0 +1,107 @@
+// The bridge's typing of expressions: it reads an expression of a statement (operands, the
+// arithmetic operators + - * / % with SQL Server's precedence, ISNULL, CASE, SUM, AVG, MIN, MAX,
+// COUNT, CAST, ROUND), gives each part the type SQL Server gives it (SqlTypes.h) from the
+// declared types of the columns the statement reads, the types of its literals and bound values,
+// and writes it for the back-end so that it computes what SQL Server computes:
+//   SQLite      arithmetic, CAST to a number, ROUND, SUM and AVG of exact numbers become the
+//               calls of SqliteNumbers.h, told their result type; text + text becomes ||
+//   PostgreSQL  a decimal division is cut to SQL Server's scale (trunc), a product of money
+//               rounded to four places, AVG of whole numbers cut to a whole number, CAST of a
+//               fraction to a whole number cut toward zero, date ± n counts days, text + text ||
+// An expression with a part of unknown type (a column the catalogue does not know, a subquery)
+// is left as it is written, but for what is known of it.
+#pragma once
+
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/SqlTypes.h"
+#include "platform/ado/TsqlTokens.h"
+
+#include <QtCore/QStringList>
+
+#include <functional>
+#include <vector>
+
+namespace tv::ado::tsql {
+
+// The declared type of column `column` of table `table` (names as the statement writes them,
+// without brackets); Unknown when there is none.
+using ColumnTypeLookup = std::function<SqlType(const QString& table, const QString& column)>;
+// The columns of a table in their order; empty when unknown.
+using TableColumnsLookup = std::function<QStringList(const QString& table)>;
+
+class ExpressionTyper {
+public:
+    // `markers`: the types of the values bound to the '?' markers, in order.
+    ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, TableColumnsLookup tableColumns,
+                    std::vector<SqlType> markers);
+
+    // Writes the value that an INSERT (VALUES or SELECT) or an UPDATE's SET list writes to a
+    // number column, starting at token i, converted to the column's type as SQL Server converts
+    // it: SQLite rounds a decimal to its scale, cuts a fraction made a whole number, refuses a
+    // value beyond the type and a text that is no number (tv_cast); PostgreSQL cuts a
+    // fraction written to a whole-number column. False when token i starts no such value.
+    bool WriteStored(int i, int end, const std::function<QString(int first, int last)>& leaf, QString& out, int& last);
+    // The session's DATEFORMAT ("mdy", ...), by which a text written to a date column is read.
+    void SetDateFormat(const QString& dateFormat) { m_dateFormat = dateFormat; }
+
+    // Writes for the back-end the expression that starts at token i (before `end`) when it needs
+    // it: `out` gets the text, `last` its last token. `leaf` writes a range of tokens [first,
+    // last] as the bridge writes it. False, nothing written, when the expression is left as it is.
+    // A statement SQL Server refuses (text - text) sets `error`.
+    bool Write(int i, int end, const std::function<QString(int first, int last)>& leaf, QString& out, int& last, QString& error);
+
+    // The types of the outermost select list's items, in order; Unknown for a plain column (its
+    // declared type describes it) and for what is not known. Empty when the statement is no
+    // SELECT or its list has '*'.
+    std::vector<SqlType> SelectListTypes();
+
+    // The type of the value a statement writes to a column: the expression [first, last].
+    SqlType TypeOf(int first, int last);
+
+private:
+    struct Node;
+    int ParseSum(int i, int end, Node& out);
+    int ParseBinary(int i, int end, Node& out, bool sums);
+    int ParseUnary(int i, int end, Node& out);
+    int ParsePrimary(int i, int end, Node& out);
+    bool WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const;
+    SqlType TypeOfName(int first, int last);
+    SqlType TypeOfCall(int first, int last);
+    SqlType TypeOfCase(int first, int last);
+    void TypeNode(Node& n);
+    QString Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
+    QString EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten);
+    bool NeedsWriting(const Node& n) const;
+    // The operand [first, last] as the back-end reads it whole.
+    QString Operand(int first, int last, const std::function<QString(int, int)>& leaf) const;
+    void FindTables();
+    void FindWrites();
+    // The items of the select list after the SELECT at token `select`: first and last token of
+    // each expression (without its alias); empty when the list has '*'.
+    std::vector<std::pair<int, int>> SelectItems(int select) const;
+    // The arguments of the call whose '(' is at `open`: first and last token of each.
+    std::vector<std::pair<int, int>> Arguments(int open, int close) const;
+
+    const std::vector<Token>& m_t;
+    BackendKind m_kind;
+    ColumnTypeLookup m_columns;
+    std::vector<SqlType> m_markers;
+    struct TableRef {
+        QString table;
+        QString alias;
+    };
+    std::vector<TableRef> m_tables;
+    bool m_tablesFound = false;
+    TableColumnsLookup m_tableColumns;
+    struct StoredValue {
+        int last;
+        SqlType column;
+        QString name;  // the column's
+    };
+    std::vector<std::pair<int, StoredValue>> m_writes;  // by first token
+    bool m_writesFound = false;
+    std::vector<int> m_declined;  // first tokens of operands written as they stand
+    QString m_dateFormat = QStringLiteral("mdy");
+};
+
+} // namespace tv::ado::tsql
