@@ -1246,7 +1246,7 @@ private:
     {
         const QString u = v.toUpper();
         if (u == u"@@IDENTITY")
-            return m_kind == BackendKind::SQLite ? QStringLiteral("tv_identity()") : QStringLiteral("lastval()");
+            return m_kind == BackendKind::SQLite ? QStringLiteral("tv_identity()") : QStringLiteral("dbo.tv_identity()");
         if (u == u"@@TRANCOUNT")
             return QString::number(m_ctx.tranCount);
         if (u == u"@@SPID")

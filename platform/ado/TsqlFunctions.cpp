@@ -45,7 +45,7 @@ const TsqlFunction kFunctions[] = {
     {"DATEDIFF", "pdd", 3, "tv_datediff({part}, {2}, {3}, {dateformat})", "dbo.tv_datediff({part}, {2}, {3})"},
     {"DATEPART", "pd", 2, "tv_datepart({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datepart({part}, {2}, {datefirst})"},
     {"DATENAME", "pd", 2, "tv_datename({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datename({part}, {2}, {datefirst})"},
-    {"SCOPE_IDENTITY", "", 0, "tv_identity()", "lastval()"},
+    {"SCOPE_IDENTITY", "", 0, "tv_identity()", "dbo.tv_identity()"},
     // DATALENGTH(value): bytes of the value, by its type (DataLengthForm)
     {"DATALENGTH", "v", 1, "", ""},
     // CONVERT(type, value [, style]): its forms depend on the type (ConvertForm)
@@ -362,7 +362,8 @@ bool TsqlSessionStatement(const QString& sql, TsqlSession& session, QString& err
 
 QString TsqlPgFunctionsPresent()
 {
-    return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL AND to_regprocedure('dbo.tv_fit(text,integer,integer,text)') IS NOT NULL");
+    return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL AND to_regprocedure('dbo.tv_fit(text,integer,integer,text)') IS NOT NULL "
+                          "AND to_regprocedure('dbo.tv_identity()') IS NOT NULL");
 }
 
 QStringList TsqlPgFunctionStatements()
@@ -522,6 +523,9 @@ SELECT TIMESTAMP '1900-01-01' + n * interval '1 day' $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t text, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_todatetime(t, fmt)::date $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t timestamp, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT t::date $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t date, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT t $$)",
+        // @@IDENTITY and SCOPE_IDENTITY(): NULL before the session's first insert of an identity
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_identity() RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
+BEGIN RETURN lastval(); EXCEPTION WHEN object_not_in_prerequisite_state THEN RETURN NULL; END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_functions_1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$)",
     };
     QStringList out;
