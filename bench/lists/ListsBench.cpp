@@ -5,7 +5,9 @@
 // rows is timed too. Fill and sort run three times on each side, each time on a list filled anew
 // (the same rows in the same order), and the first run is printed beside the best. Prints the
 // ratios list/plain at the end, of the first runs and of the best; the goal is at most 1.5 for
-// each. The sorted lists are compared row by row with the plain view's sorted rows.
+// each. The sorted lists are compared row by row with the plain view's sorted rows. Each sort run
+// then sorts by the Greek names as well (the list in its linguistic order, the plain view by code
+// point): the names' ratio over the codes' is what the Greek order costs, at most 1.1.
 #include "bench/MemoryCap.h"
 #include "bench/lists/ListsBenchRows.h"
 #include "tvframelib/lists/GLListCtrl.h"
@@ -70,6 +72,8 @@ void Record(const std::string& what, double ms)
 // kept: texts kept from one run would lie among the next run's rows and cut its heap into pieces.
 QByteArray g_sortedList;
 QByteArray g_sortedPlain;
+QByteArray g_namesList;
+QByteArray g_namesPlain;
 
 class ColumnDigest {
 public:
@@ -210,6 +214,15 @@ void BM_ListSort(benchmark::State& state)
         for (int r = 0; r < list.GetItemCount(); ++r)
             digest.Add(list.GetItemText(r, 0).qt());
         g_sortedList = digest.Result();
+        // then by the Greek names, in the list's linguistic order
+        t.restart();
+        list.SetOrderColumn(1, TRUE);
+        Paint(list.GetWidget());
+        Record("names list", static_cast<double>(t.nsecsElapsed()) / 1e6);
+        ColumnDigest names;
+        for (int r = 0; r < list.GetItemCount(); ++r)
+            names.Add(list.GetItemText(r, 1).qt());
+        g_namesList = names.Result();
         list.DestroyWindow();
         parent.DestroyWindow();
         // A destroyed window's widget goes at the loop's next turn: free its rows now, as the
@@ -232,11 +245,11 @@ void BM_PlainSort(benchmark::State& state)
             const auto& r = rows[static_cast<size_t>(i.row())];
             return i.column() == 0 ? r.first : r.second;
         }
-        void sort(int, Qt::SortOrder order) override
+        void sort(int column, Qt::SortOrder order) override
         {
             emit layoutAboutToBeChanged();
-            std::stable_sort(rows.begin(), rows.end(), [order](const auto& a, const auto& b) {
-                const int c = QString::compare(a.first, b.first, Qt::CaseInsensitive);
+            std::stable_sort(rows.begin(), rows.end(), [column, order](const auto& a, const auto& b) {
+                const int c = column == 0 ? QString::compare(a.first, b.first, Qt::CaseInsensitive) : QString::compare(a.second, b.second, Qt::CaseInsensitive);
                 return order == Qt::AscendingOrder ? c < 0 : c > 0;
             });
             emit layoutChanged();
@@ -263,6 +276,15 @@ void BM_PlainSort(benchmark::State& state)
         for (const auto& row : model.rows)
             digest.Add(row.first);
         g_sortedPlain = digest.Result();
+        // then by the names, by their code points (the order the list kept before its Greek one)
+        t.restart();
+        model.sort(1, Qt::AscendingOrder);
+        Paint(&view);
+        Record("names plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
+        ColumnDigest names;
+        for (const auto& row : model.rows)
+            names.Add(row.second);
+        g_namesPlain = names.Result();
     }
 }
 
@@ -285,7 +307,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     std::printf("%-6s %21s %21s %15s\n", "", "list first / best", "plain first / best", "ratio first/best");
-    for (const char* what : {"paint", "jump", "fill", "sort"}) {
+    for (const char* what : {"paint", "jump", "fill", "sort", "names"}) {
         const Times list = g_ms[std::string(what) + " list"];
         const Times plain = g_ms[std::string(what) + " plain"];
         std::printf("%-6s %9.1f / %7.1f ms %9.1f / %7.1f ms %7.2f / %5.2f\n", what, list.first, list.best, plain.first, plain.best,
@@ -293,7 +315,17 @@ int main(int argc, char** argv)
     }
     // Both put the codes in descending order (the list's first sort by its column 0 toggles the
     // header's ascending arrow); a code is a number of seven digits, so either order is the same.
-    const bool same = !g_sortedList.isEmpty() && g_sortedList == g_sortedPlain;
+    // The names ("ΕΙΔΟΣ n", capitals without accents) come in one order by code point and by the
+    // Greek linguistic order, so the two sorts by name must match too (ascending: the list's
+    // first sort by another column keeps that column's arrow).
+    const bool same = !g_sortedList.isEmpty() && g_sortedList == g_sortedPlain && !g_namesList.isEmpty() && g_namesList == g_namesPlain;
     std::printf("goal: at most 1.5 for each; sorted rows %s\n", same ? "match" : "DIFFER");
+    // What the Greek order costs the list: its sort by the Greek names against the plain view's
+    // sort of them by code point, over the same ratio for the codes (where both compare digits).
+    const Times sortList = g_ms["sort list"], sortPlain = g_ms["sort plain"], namesList = g_ms["names list"], namesPlain = g_ms["names plain"];
+    const double codes = sortPlain.best > 0 ? sortList.best / sortPlain.best : 0.0;
+    const double greek = namesPlain.best > 0 ? namesList.best / namesPlain.best : 0.0;
+    std::printf("the Greek order's cost to a sort of %d rows: %.2f (names %.2f over codes %.2f); goal: at most 1.1\n", kSortRows,
+                codes > 0 ? greek / codes : 0.0, greek, codes);
     return same ? 0 : 1;
 }

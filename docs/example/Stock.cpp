@@ -8,8 +8,8 @@
 //                             nobody would close it)
 //   Stock --edit              edits the price of Α-100 in the list as a user would, writes it
 //                             back, reads it back from the database and closes the window
-//   Stock --records           adds an item through the window's menu, reads it back from the
-//                             database, deletes it again through the menu and closes the window
+//   Stock --records           adds an item through the window's menu bar, reads it back from the
+//                             database, deletes it again through the bar and closes the window
 //   Stock --report <folder>   prints the list through the print manager into <folder>/Είδη.pdf,
 //                             the list's own pages into <folder>/Σελίδες.pdf, exports it to the
 //                             workbook <folder>/Είδη.xlsx, then closes the window

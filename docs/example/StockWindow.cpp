@@ -325,14 +325,13 @@ void CStockDlg::Choose(UINT command)
     CString label;
     GetMenu()->GetMenuString(command, label, MF_BYCOMMAND);
     Print("menu", CString(label.qt().remove(u'&').section(u'\t', 0, 0)));
-    // The layer draws no menu bar on a dialog: its menu is shown here as a pop-up of its first
-    // item, and the item chosen comes to the dialog as WM_COMMAND, posted, as a menu bar's
-    // would: the command is done once the dialog's messages are handled.
-    CRect list;
-    m_list.GetWindowRect(&list);
+    // The menu is the dialog's menu bar. Alt+Ε opens its pop-up "&Είδη", as the user's keys
+    // do, and the pop-up responder answers it with the item. The item chosen comes to the
+    // dialog as WM_COMMAND, posted: the command is done once the dialog's messages are handled.
     tv::SetPopupMenuResponder([command](CMenu*) { return command; });
     const int before = m_recordCommands;
-    GetMenu()->GetSubMenu(0)->TrackPopupMenu(TPM_LEFTALIGN, list.left, list.top, this);
+    m_list.SetFocus();
+    tv::SendKey('E', 0x20, u'ε');   // Alt (0x20) with the key of Ε
     tv::SetPopupMenuResponder({});
     tv::WaitWithMessageLoop([this, before] { return m_recordCommands > before; }, 30000);
 }

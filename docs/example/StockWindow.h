@@ -51,7 +51,7 @@ private:
     bool EditPrice();
     bool PrintAndExport();
     bool AddAndDelete();
-    // Chooses `command` in the dialog's menu, as the user does.
+    // Chooses `command` on the dialog's menu bar, as the user does.
     void Choose(UINT command);
 
     _ConnectionPtr m_connection;

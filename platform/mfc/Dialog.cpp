@@ -85,20 +85,6 @@ HWND directChild(HWND dialog, HWND h)
     return nullptr;
 }
 
-QChar mnemonic(const QString& text)
-{
-    for (int i = 0; i + 1 < text.size(); ++i) {
-        if (text[i] != QLatin1Char('&'))
-            continue;
-        if (text[i + 1] == QLatin1Char('&')) {
-            ++i;
-            continue;
-        }
-        return text[i + 1].toUpper();
-    }
-    return QChar();
-}
-
 // Says on stderr which template a dialog could not find (its number, or its name in quotes).
 void ReportMissingTemplate(LPCTSTR name)
 {
@@ -115,6 +101,20 @@ void ReportMissingTemplate(LPCTSTR name)
 }
 
 } // namespace
+
+QChar MnemonicOf(const QString& text)
+{
+    for (int i = 0; i + 1 < text.size(); ++i) {
+        if (text[i] != QLatin1Char('&'))
+            continue;
+        if (text[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        return text[i + 1].toUpper();
+    }
+    return QChar();
+}
 
 CSize DialogBaseUnits(const QString& face, int pointSize, int weight, bool italic)
 {
@@ -278,6 +278,19 @@ BOOL CDialog::CreateFromTemplate(const rc::DialogTemplate* t, CWnd* parent, bool
                 w->setFixedSize(client.Width(), client.Height());
         }
     }
+    // The template's menu, shown as a bar over a dialog that is a window of its own (a child
+    // dialog has none, as on Windows); the bar comes before the controls, which sit below it.
+    if (!t->menu.isEmpty()) {
+        auto* menu = new CMenu;
+        const CString name(t->menu);
+        if (menu->LoadMenu(name.GetString())) {
+            SetMenu(menu);
+            if (!child)
+                ShowMenuBar(m_hWnd);
+        } else {
+            delete menu;
+        }
+    }
     for (const rc::ControlTemplate& c : t->controls) {
         CRect r(c.x, c.y, c.x + c.cx, c.y + c.cy);
         MapDialogRect(&r);
@@ -290,14 +303,6 @@ BOOL CDialog::CreateFromTemplate(const rc::DialogTemplate* t, CWnd* parent, bool
             continue;
         if ((c.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON && isPushButton(control->m_hWnd) && m_defId == 0)
             m_defId = static_cast<UINT>(c.id);
-    }
-    if (!t->menu.isEmpty()) {
-        auto* menu = new CMenu;
-        const CString name(t->menu);
-        if (menu->LoadMenu(name.GetString()))
-            SetMenu(menu);
-        else
-            delete menu;
     }
     // WM_INITDIALOG gets the first tab stop; a TRUE answer gives the focus to the first tab
     // stop as the initialisation left the controls (one it disabled or hid is passed over, as
@@ -545,7 +550,7 @@ BOOL IsDialogMessage(HWND dialog, MSG* msg)
                 continue;
             CString text;
             c->GetWindowText(text);
-            if (mnemonic(text.qt()) != key)
+            if (MnemonicOf(text.qt()) != key)
                 continue;
             auto d = FindWindowData(h);
             if (d && (d->kind == QLatin1String("static") || d->kind == QLatin1String("group"))) {

@@ -6,6 +6,7 @@
 
 #include "platform/mfc/OwnerDraw.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/WndPrivate.h"
 #include "platform/rc/Resources.h"
 
 #include <QtCore/QHash>
@@ -1661,7 +1662,9 @@ BOOL CDC::RestoreDC(int saved)
 CPaintDC::CPaintDC(CWnd* wnd)
 {
     m_ps.hdc = m_hDC;
-    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    // A dialog with a menu bar paints below the bar, in its client widget.
+    const auto data = wnd ? tv::FindWindowData(wnd->m_hWnd) : nullptr;
+    QWidget* w = data ? data->ClientWidget() : nullptr;
     if (!w)
         return;
     // A scroll area (a list's header) paints in its viewport, the client area.
@@ -1677,7 +1680,8 @@ CPaintDC::~CPaintDC() = default;
 
 CClientDC::CClientDC(CWnd* wnd)
 {
-    QWidget* w = wnd ? wnd->GetWidget() : nullptr;
+    const auto data = wnd ? tv::FindWindowData(wnd->m_hWnd) : nullptr;
+    QWidget* w = data ? data->ClientWidget() : nullptr;
     m_measure = QPixmap(w ? std::max(1, w->width()) : 1, w ? std::max(1, w->height()) : 1);
     m_measure.fill(Qt::white);
     BeginOn(&m_measure);

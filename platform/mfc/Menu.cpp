@@ -5,6 +5,7 @@
 #include "platform/mfc/Hooks.h"
 #include "platform/mfc/ListView.h"
 #include "platform/mfc/Wnd.h"
+#include "platform/mfc/WndPrivate.h"
 #include "platform/rc/Resources.h"
 
 #include <QtCore/QCoreApplication>
@@ -327,6 +328,12 @@ void addActions(QMenu* menu, HMENU h, CWnd* owner)
 
 } // namespace
 
+void PostMenuCommand(CWnd* owner, UINT id)
+{
+    if (id && owner)
+        owner->PostMessage(WM_COMMAND, id, 0);
+}
+
 bool FilterMenuMessage(MSG& msg)
 {
     if (!t_tracking)
@@ -488,6 +495,7 @@ BOOL CMenu::AppendMenu(UINT flags, UINT_PTR idOrPopup, LPCTSTR text)
     if (!d)
         return FALSE;
     d->items.push_back(makeItem(flags, idOrPopup, text));
+    RepaintMenuBars();
     return TRUE;
 }
 
@@ -509,6 +517,7 @@ BOOL CMenu::InsertMenu(UINT position, UINT flags, UINT_PTR idOrPopup, LPCTSTR te
         at = static_cast<size_t>(item - d->items.data());
     }
     d->items.insert(d->items.begin() + static_cast<std::ptrdiff_t>(at), makeItem(flags, idOrPopup, text));
+    RepaintMenuBars();
     return TRUE;
 }
 
@@ -518,6 +527,7 @@ BOOL CMenu::ModifyMenu(UINT position, UINT flags, UINT_PTR idOrPopup, LPCTSTR te
     if (!item)
         return FALSE;
     *item = makeItem(flags, idOrPopup, text);
+    RepaintMenuBars();
     return TRUE;
 }
 
@@ -528,6 +538,7 @@ BOOL CMenu::RemoveMenu(UINT position, UINT flags)
     if (!item)
         return FALSE;
     in->items.erase(in->items.begin() + (item - in->items.data()));
+    RepaintMenuBars();
     return TRUE;
 }
 
@@ -541,6 +552,7 @@ BOOL CMenu::DeleteMenu(UINT position, UINT flags)
     in->items.erase(in->items.begin() + (item - in->items.data()));
     if (popup)
         destroyMenu(popup);
+    RepaintMenuBars();
     return TRUE;
 }
 
@@ -551,6 +563,7 @@ UINT CMenu::EnableMenuItem(UINT itemId, UINT flags)
         return 0xFFFFFFFF;
     const UINT old = item->flags & (MF_GRAYED | MF_DISABLED);
     item->flags = (item->flags & ~(MF_GRAYED | MF_DISABLED)) | (flags & (MF_GRAYED | MF_DISABLED));
+    RepaintMenuBars();
     return old;
 }
 
@@ -561,6 +574,7 @@ UINT CMenu::CheckMenuItem(UINT itemId, UINT flags)
         return 0xFFFFFFFF;
     const UINT old = item->flags & MF_CHECKED;
     item->flags = (item->flags & ~MF_CHECKED) | (flags & MF_CHECKED);
+    RepaintMenuBars();
     return old;
 }
 
@@ -582,6 +596,7 @@ BOOL CMenu::CheckMenuRadioItem(UINT first, UINT last, UINT itemId, UINT flags)
             i.flags &= ~MF_CHECKED;
         }
     }
+    RepaintMenuBars();
     return found;
 }
 
@@ -704,8 +719,7 @@ BOOL CMenu::TrackPopupMenu(UINT flags, int x, int y, CWnd* owner, LPCRECT)
         chosen = 0;
     if (chosen && (flags & TPM_RETURNCMD))
         return static_cast<BOOL>(chosen);
-    if (chosen && owner)
-        owner->PostMessage(WM_COMMAND, chosen, 0);
+    PostMenuCommand(owner, chosen);
     return (flags & TPM_RETURNCMD) ? 0 : TRUE;
 }
 
@@ -736,6 +750,7 @@ void CMenuCmdUI::SetText(LPCTSTR text)
     MenuItem* item = locate(m_pMenu->m_hMenu, m_nIndex, MF_BYPOSITION);
     if (item)
         item->text = QString::fromUtf16(text ? text : u"");
+    RepaintMenuBars();
 }
 
 BOOL EndMenu()

@@ -160,6 +160,11 @@ WndHook::~WndHook()
     ReleaseWindow(data);
 }
 
+QWidget* WindowData::ClientWidget() const
+{
+    return client ? client.data() : widget.data();
+}
+
 std::shared_ptr<WindowData> WindowOfWidget(const QWidget* widget)
 {
     for (const QWidget* w = widget; w; w = w->parentWidget()) {
@@ -324,7 +329,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCTSTR className, LPCTSTR windowName, DWORD 
     } else {
         InstallKeyFilter();
         GuiQueue();
-        QWidget* parentWidget = parentData ? parentData->widget.data() : nullptr;
+        // A child sits in its parent's client area; an owned window is a window of its own.
+        QWidget* parentWidget = !parentData ? nullptr : (style & WS_CHILD) ? parentData->ClientWidget() : parentData->widget.data();
         QWidget* w = MakeWidgetForClass(*data, parentWidget, name);
         if (!(style & WS_CHILD)) {
             w->setWindowFlags((parentWidget ? Qt::Dialog : Qt::Window) | w->windowFlags());
@@ -786,7 +792,8 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     if (!data || !data->alive)
         return 0;
     Translation* t = CurrentTranslation();
-    if (t && t->hwnd == m_hWnd && t->message == message)
+    // Alt with a character (WM_SYSCHAR) is a menu key, never typing: the widget does not get it.
+    if (t && t->hwnd == m_hWnd && t->message == message && message != WM_SYSCHAR)
         DeliverEvent(t);
     LRESULT r = 0;
     if (ControlDefProc(*data, message, wParam, lParam, &r))
@@ -859,8 +866,19 @@ LRESULT CWnd::DefWindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         if (data->IsChild() && data->parent)
             return ::SendMessage(data->parent, WM_CONTEXTMENU, wParam, lParam);
         return 0;
+    case WM_SYSCHAR: {
+        // Alt with a character asks the top-level window for the menu item of that mnemonic.
+        HWND root = m_hWnd;
+        for (auto d = data; d && d->IsChild() && d->parent; d = FindWindowData(d->parent))
+            root = d->parent;
+        ::SendMessage(root, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
+        return 0;
+    }
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
+        case SC_KEYMENU:
+            OpenMenuBarItemByKey(m_hWnd, QChar(static_cast<char16_t>(lParam)));
+            return 0;
         case SC_CLOSE: return ::SendMessage(m_hWnd, WM_CLOSE, 0, 0);
         case SC_MINIMIZE: ShowWindow(SW_MINIMIZE); return 0;
         case SC_MAXIMIZE:
@@ -1002,7 +1020,10 @@ CWnd* CWnd::SetParent(CWnd* newParent)
     if (QWidget* w = data->widget.data()) {
         const bool visible = w->isVisible();
         const Qt::WindowFlags flags = w->windowFlags();
-        w->setParent(newParent ? newParent->GetWidget() : nullptr, flags);
+        QWidget* parentWidget = nullptr;
+        if (auto p = newParent ? FindWindowData(newHwnd) : nullptr)
+            parentWidget = data->IsChild() ? p->ClientWidget() : p->widget.data();
+        w->setParent(parentWidget, flags);
         if (visible)
             w->show();
     }
@@ -1371,7 +1392,15 @@ BOOL CWnd::SetMenu(CMenu* menu)
     if (!d)
         return FALSE;
     d->menu = menu;
+    if (d->menuBar)
+        LayOutMenuBar(m_hWnd);
     return TRUE;
+}
+
+void CWnd::DrawMenuBar()
+{
+    if (WindowData* d = Data(); d && d->menuBar)
+        LayOutMenuBar(m_hWnd);
 }
 
 CMenu* CWnd::GetSystemMenu(BOOL) const
@@ -1406,6 +1435,10 @@ void CWnd::MoveWindow(int x, int y, int width, int height, BOOL repaint)
         if (w->minimumSize() == w->maximumSize() && w->minimumSize() != size)
             w->setFixedSize(size);
         w->setGeometry(x + frame.left(), y + frame.top(), size.width(), size.height());
+        // The client area below a menu bar follows at once, shown or not (a hidden widget
+        // hears of its new size only when it shows).
+        if (d->menuBar)
+            LayOutMenuBar(m_hWnd);
         if (repaint)
             w->update();
     } else {
@@ -1468,7 +1501,8 @@ void CWnd::GetClientRect(LPRECT rect) const
 
 void CWnd::ClientToScreen(LPPOINT point) const
 {
-    QWidget* w = GetWidget();
+    WindowData* d = Data();
+    QWidget* w = d ? d->ClientWidget() : nullptr;
     if (!w || !point)
         return;
     const QPoint p = w->mapToGlobal(QPoint(point->x, point->y));
@@ -1486,7 +1520,8 @@ void CWnd::ClientToScreen(LPRECT rect) const
 
 void CWnd::ScreenToClient(LPPOINT point) const
 {
-    QWidget* w = GetWidget();
+    WindowData* d = Data();
+    QWidget* w = d ? d->ClientWidget() : nullptr;
     if (!w || !point)
         return;
     const QPoint p = w->mapFromGlobal(QPoint(point->x, point->y));
@@ -1543,7 +1578,7 @@ BOOL CWnd::RedrawWindow(LPCRECT rect, void*, UINT)
     if (!w)
         return FALSE;
     if (rect)
-        w->repaint(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+        Data()->ClientWidget()->repaint(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
     else
         w->repaint();
     return TRUE;
@@ -1725,7 +1760,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL)
     if (!w)
         return FALSE;
     if (rect)
-        w->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
+        FindWindowData(hwnd)->ClientWidget()->update(QRect(rect->left, rect->top, rect->right - rect->left, rect->bottom - rect->top));
     else
         w->update();
     return TRUE;
@@ -1756,7 +1791,7 @@ BOOL GetClientRect(HWND hwnd, LPRECT rect)
     auto data = FindWindowData(hwnd);
     if (!data || !rect)
         return FALSE;
-    if (QWidget* w = data->widget.data())
+    if (QWidget* w = data->ClientWidget())
         *rect = RECT{0, 0, w->width(), w->height()};
     else
         *rect = RECT{0, 0, data->rect.right - data->rect.left, data->rect.bottom - data->rect.top};

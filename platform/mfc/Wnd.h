@@ -148,7 +148,8 @@ public:
     HICON GetIcon(BOOL big) const;
     CMenu* GetMenu() const;
     BOOL SetMenu(CMenu* menu);
-    void DrawMenuBar() {}
+    // A dialog with a menu bar: the bar shows the menu's items again and takes the height they need.
+    void DrawMenuBar();
     CMenu* GetSystemMenu(BOOL revert) const;
 
     // ---- geometry (pixels; window rectangles in screen coordinates) ----------------------------

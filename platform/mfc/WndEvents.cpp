@@ -279,8 +279,28 @@ bool WndHook::eventFilter(QObject* watched, QEvent* event)
     if (IsPassingThrough(event))
         return false;
     auto data = FindWindowData(m_hwnd);
-    if (!data || !data->alive || watched != data->widget.data())
+    if (!data || !data->alive)
         return false;
+    // A window with a menu bar takes its client messages (the mouse, painting, its client
+    // size) from its client widget and the rest from its own widget.
+    if (data->client) {
+        bool clientEvent = false;
+        switch (event->type()) {
+        case QEvent::MouseButtonPress:
+        case QEvent::MouseButtonRelease:
+        case QEvent::MouseButtonDblClick:
+        case QEvent::MouseMove:
+        case QEvent::Wheel:
+        case QEvent::Paint:
+        case QEvent::Resize:
+        case QEvent::ContextMenu: clientEvent = true; break;
+        default: break;
+        }
+        if (watched != (clientEvent ? data->client.data() : data->widget.data()))
+            return false;
+    } else if (watched != data->widget.data()) {
+        return false;
+    }
     auto* widget = static_cast<QWidget*>(watched);
     switch (event->type()) {
     case QEvent::FocusOut: {
@@ -337,9 +357,10 @@ bool WndHook::eventFilter(QObject* watched, QEvent* event)
         return true;
     case QEvent::Resize: {
         // a child window's state is the layer's own (Qt keeps none for widgets that are not windows)
-        const bool child = !widget->isWindow();
-        const bool minimised = child ? (data->style & WS_MINIMIZE) != 0 : widget->isMinimized();
-        const bool maximised = child ? (data->style & WS_MAXIMIZE) != 0 : widget->isMaximized();
+        const QWidget* window = data->widget.data();
+        const bool child = !window || !window->isWindow();
+        const bool minimised = child ? (data->style & WS_MINIMIZE) != 0 : window->isMinimized();
+        const bool maximised = child ? (data->style & WS_MAXIMIZE) != 0 : window->isMaximized();
         const UINT type = minimised ? SIZE_MINIMIZED : maximised ? SIZE_MAXIMIZED : SIZE_RESTORED;
         CallWindowProc(m_hwnd, WM_SIZE, type, MAKELONG(widget->width(), widget->height()));
         return false;

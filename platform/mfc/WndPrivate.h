@@ -14,6 +14,7 @@
 #include <QtCore/QObject>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
+#include <QtCore/QString>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -113,6 +114,11 @@ struct WindowData {
     CFont* font = nullptr;
     HICON icons[2] = {nullptr, nullptr};
     CMenu* menu = nullptr;
+    // A dialog with a menu bar: the bar and, below it, the client area, both inside `widget`;
+    // the client parents the children and gives the window's client coordinates. Null
+    // for every other window, whose widget is its client area.
+    QPointer<QWidget> menuBar;
+    QPointer<QWidget> client;
     bool redraw = true;
     std::map<UINT_PTR, int> timers;           // window timer id -> Qt timer id
     std::map<UINT_PTR, TIMERPROC> timerProcs;
@@ -122,6 +128,8 @@ struct WindowData {
     bool ownedHook = false;        // the hook is not a child of the widget (message-only)
 
     bool IsChild() const { return (style & WS_CHILD) != 0; }
+    // The widget of the window's client area (where its children sit and it paints).
+    QWidget* ClientWidget() const;
 };
 
 std::shared_ptr<WindowData> FindWindowData(HWND hwnd);
@@ -202,5 +210,25 @@ void AskControlColours(WindowData& data, QWidget* widget, const QRect& area);
 int SimulatedModifiers();
 // True on the GUI thread.
 bool IsGuiThread();
+
+// The letter after the first single '&' of a text, upper-cased (null: none).
+QChar MnemonicOf(const QString& text);
+
+// The menu bar of a dialog whose template names a menu (MenuBar.cpp). ShowMenuBar puts the
+// bar over the client area of the top-level window `hwnd` before its children are made; the
+// window grows by the bar's height, the client area keeps its size. The bar draws the
+// window's menu (GetMenu) as it is whenever it paints.
+void ShowMenuBar(HWND hwnd);
+// After SetMenu or DrawMenuBar: the bar takes the height its items need now; the window
+// keeps its size and the client area gives or takes the difference.
+void LayOutMenuBar(HWND hwnd);
+// Posts a chosen menu item to its window as WM_COMMAND (id in the low word of wParam), as
+// TrackPopupMenu and the menu bar do; nothing for id 0 or no window.
+void PostMenuCommand(CWnd* owner, UINT id);
+// Repaints every bar (a menu's items changed).
+void RepaintMenuBars();
+// Alt with a character (SC_KEYMENU): opens the bar item whose mnemonic it is; false when the
+// window has no bar or no enabled item has that mnemonic.
+bool OpenMenuBarItemByKey(HWND hwnd, QChar key);
 
 } // namespace tv
