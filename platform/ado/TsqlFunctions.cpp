@@ -180,8 +180,10 @@ QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, i
         return QString();
     }
     const bool fixed = type.name == u"char" || type.name == u"nchar";
-    const bool national = type.name.startsWith(u'n');
-    const int length = type.size.isEmpty() ? 30 : type.size.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0 ? 2147483647 : type.size.toInt();
+    const bool national = type.name.startsWith(u'n') || type.name == u"sysname";
+    // text and ntext have no length; sysname is nvarchar(128)
+    const bool unbounded = type.name == u"text" || type.name == u"ntext" || type.size.compare(QLatin1String("max"), Qt::CaseInsensitive) == 0;
+    const int length = unbounded ? 2147483647 : type.name == u"sysname" ? 128 : type.size.isEmpty() ? 30 : type.size.toInt();
     if (value.raw.trimmed().compare(QLatin1String("NULL"), Qt::CaseInsensitive) == 0)
         return QStringLiteral("NULL");
     if (value.literal) {  // a text stays itself, whatever the style
