@@ -249,7 +249,7 @@ TEST_P(ImportDb, CallersTableTakesDatesAndTrimmedTexts)
     Run(importer, "VIS");   // the test procedure finds no ID column: only the rows matter here
     EXPECT_EQ(QString("2"), QueryCompany("SELECT COUNT(*) FROM VISITS"));
     EXPECT_EQ(QString("1"), QueryCompany("SELECT COUNT(*) FROM VISITS WHERE CODE = 'K1' AND NOTE = 'ab' AND DAY >= '20261205'"));
-    EXPECT_TRUE(QueryCompany("SELECT CAST(DAY AS varchar(30)) FROM VISITS WHERE CODE = 'K1'").startsWith(QStringLiteral("2026-12-05")));
+    EXPECT_TRUE(QueryCompany("SELECT CONVERT(varchar(30), DAY, 120) FROM VISITS WHERE CODE = 'K1'").startsWith(QStringLiteral("2026-12-05")));
     EXPECT_EQ(QString("1"), QueryCompany("SELECT COUNT(*) FROM VISITS WHERE CODE = 'K2' AND DAY IS NULL"));
 }
 
