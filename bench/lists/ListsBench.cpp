@@ -205,24 +205,20 @@ void BM_ListSort(benchmark::State& state)
         tv::bench::FillList(list, kSortRows);
         Paint(list.GetWidget());
         Record("fill list", static_cast<double>(fill.nsecsElapsed()) / 1e6);
-        QElapsedTimer t;
-        t.start();
-        list.SetOrderColumn(0, TRUE);
-        Paint(list.GetWidget());
-        Record("sort list", static_cast<double>(t.nsecsElapsed()) / 1e6);
-        ColumnDigest digest;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            digest.Add(list.GetItemText(r, 0).qt());
-        g_sortedList = digest.Result();
-        // then by the Greek names, in the list's linguistic order
-        t.restart();
-        list.SetOrderColumn(1, TRUE);
-        Paint(list.GetWidget());
-        Record("names list", static_cast<double>(t.nsecsElapsed()) / 1e6);
-        ColumnDigest names;
-        for (int r = 0; r < list.GetItemCount(); ++r)
-            names.Add(list.GetItemText(r, 1).qt());
-        g_namesList = names.Result();
+        // by the codes, then by the Greek names in the list's linguistic order
+        const auto sortBy = [&](int column, const char* what) {
+            QElapsedTimer t;
+            t.start();
+            list.SetOrderColumn(column, TRUE);
+            Paint(list.GetWidget());
+            Record(what, static_cast<double>(t.nsecsElapsed()) / 1e6);
+            ColumnDigest digest;
+            for (int r = 0; r < list.GetItemCount(); ++r)
+                digest.Add(list.GetItemText(r, column).qt());
+            return digest.Result();
+        };
+        g_sortedList = sortBy(0, "sort list");
+        g_namesList = sortBy(1, "names list");
         list.DestroyWindow();
         parent.DestroyWindow();
         // A destroyed window's widget goes at the loop's next turn: free its rows now, as the
@@ -267,24 +263,20 @@ void BM_PlainSort(benchmark::State& state)
         view.show();
         Paint(&view);
         Record("fill plain", static_cast<double>(fill.nsecsElapsed()) / 1e6);
-        QElapsedTimer t;
-        t.start();
-        model.sort(0, Qt::DescendingOrder);
-        Paint(&view);
-        Record("sort plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
-        ColumnDigest digest;
-        for (const auto& row : model.rows)
-            digest.Add(row.first);
-        g_sortedPlain = digest.Result();
-        // then by the names, by their code points (the order the list kept before its Greek one)
-        t.restart();
-        model.sort(1, Qt::AscendingOrder);
-        Paint(&view);
-        Record("names plain", static_cast<double>(t.nsecsElapsed()) / 1e6);
-        ColumnDigest names;
-        for (const auto& row : model.rows)
-            names.Add(row.second);
-        g_namesPlain = names.Result();
+        // by the codes, then by the names' code points (the order the list kept before its Greek one)
+        const auto sortBy = [&](int column, Qt::SortOrder order, const char* what) {
+            QElapsedTimer t;
+            t.start();
+            model.sort(column, order);
+            Paint(&view);
+            Record(what, static_cast<double>(t.nsecsElapsed()) / 1e6);
+            ColumnDigest digest;
+            for (const auto& row : model.rows)
+                digest.Add(column == 0 ? row.first : row.second);
+            return digest.Result();
+        };
+        g_sortedPlain = sortBy(0, Qt::DescendingOrder, "sort plain");
+        g_namesPlain = sortBy(1, Qt::AscendingOrder, "names plain");
     }
 }
 
