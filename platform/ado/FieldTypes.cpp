@@ -211,12 +211,6 @@ QString StoredDateText(double oleDate)
     return date.toString(QStringLiteral("yyyy-MM-dd")) + QChar(u' ') + time.toString(QStringLiteral("HH:mm:ss.zzz"));
 }
 
-QString CanonicalDateText(const QString& text)
-{
-    double d = 0;
-    return ParseDateText(text, d) ? StoredDateText(d) : text;
-}
-
 bool IntegerRange(int type, long long& lo, long long& hi)
 {
     switch (type) {

@@ -27,9 +27,6 @@ bool ParseStoredDate(const char* text, qsizetype n, double& oleDate);
 // at most 3 decimals (`n` bytes, no NUL needed), as an OLE date; false for any other text (more
 // decimals, a time zone, a year before 1 or after 9999, an invalid day or time).
 bool ParseTimestampText(const char* text, qsizetype n, double& oleDate);
-// The canonical stored form 'yyyy-mm-dd hh:mm:ss.fff' of a date text; the text itself when it is
-// not a date.
-QString CanonicalDateText(const QString& text);
 // An OLE date in the stored form.
 QString StoredDateText(double oleDate);
 

@@ -103,11 +103,23 @@ int CollateText(void*, int n1, const void* s1, int n2, const void* s2)
     return CompareTextCI(static_cast<const char16_t*>(s1), n1 / 2, static_cast<const char16_t*>(s2), n2 / 2);
 }
 
-int CollateDate(void*, int n1, const void* s1, int n2, const void* s2)
+// TVDATE: dates compare as the moments they name. The stored form 'yyyy-mm-dd hh:mm:ss.fff'
+// compares as it is; another text (a bound value) is read as SQL Server reads a text it compares
+// with a date, under the connection's DATEFORMAT (`order`), and a text that is no date compares
+// as it stands.
+int CollateDate(void* order, int n1, const void* s1, int n2, const void* s2)
 {
-    const QString a = CanonicalDateText(QString::fromUtf8(static_cast<const char*>(s1), n1));
-    const QString b = CanonicalDateText(QString::fromUtf8(static_cast<const char*>(s2), n2));
-    return a.compare(b);
+    const auto moment = [order](const void* s, int n) {
+        const char* text = static_cast<const char*>(s);
+        if (IsHeldDate(text, n, DateKind::Datetime))
+            return QByteArray::fromRawData(text, n);
+        const DateValue v = DateFromText(QString::fromUtf8(text, n), DateKind::Datetime, *static_cast<const DateOrder*>(order));
+        return v.ok() ? v.stored.toUtf8() : QByteArray(text, n);
+    };
+    const QByteArray a = moment(s1, n1);
+    const QByteArray b = moment(s2, n2);
+    const int c = std::memcmp(a.constData(), b.constData(), static_cast<size_t>(std::min(a.size(), b.size())));
+    return c != 0 ? c : a.size() < b.size() ? -1 : a.size() > b.size() ? 1 : 0;
 }
 
 void LikeFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
@@ -274,7 +286,7 @@ public:
         m_folder = cs.SqliteFolder();
         m_spid = g_nextSpid++;
         sqlite3_create_collation(m_db, "TVCI", SQLITE_UTF16, nullptr, &CollateText);
-        sqlite3_create_collation(m_db, "TVDATE", SQLITE_UTF8, nullptr, &CollateDate);
+        sqlite3_create_collation(m_db, "TVDATE", SQLITE_UTF8, &m_dateOrder, &CollateDate);
         sqlite3_create_function(m_db, "like", 2, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
         sqlite3_create_function(m_db, "like", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, nullptr, &LikeFunction, nullptr, nullptr);
         RegisterNumberFunctions(m_db);

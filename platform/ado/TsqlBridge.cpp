@@ -485,6 +485,114 @@ private:
         return (word == op ? QString() : QStringLiteral("NOT ")) + m_t[word].text.toUpper();
     }
 
+    // The comparison (not LIKE) whose left operand starts at token i: its condition as
+    // ConditionAfter gives it, with the operand's last token and what ConditionOperand tells of
+    // it; empty when token i starts none.
+    QString ComparisonFrom(int i, int end, bool& plain, bool& text, int& operandLast, int& conditionLast) const
+    {
+        if (!BeginsOperand(i))
+            return QString();
+        operandLast = ConditionOperand(i, end, plain, text);
+        if (operandLast < 0)
+            return QString();
+        const QString condition = ConditionAfter(operandLast, end, conditionLast);
+        return condition.endsWith(QLatin1String("LIKE")) ? QString() : condition;
+    }
+
+    // A text compared with a date (a date column, a date expression) is converted to the date's
+    // type as SQL Server converts it (the date's type ranks above every text type), under the
+    // session's DATEFORMAT: a literal here, written in the form the back-end stores or refused
+    // with SQL Server's message; a bound text or a text column by the back-end's conversion of
+    // CAST. `D op text`, `text op D`, `D [NOT] BETWEEN a AND b` and `D [NOT] IN (a, ...)`, for
+    // the operand at token i.
+    bool DateComparison(int i, int end, QString& out, int& last)
+    {
+        bool plain = false;
+        bool text = false;
+        int operandLast = -1;
+        int conditionLast = -1;
+        const QString condition = ComparisonFrom(i, end, plain, text, operandLast, conditionLast);
+        const int right = condition.isEmpty() ? -1 : Next(m_t, conditionLast);
+        if (right < 0 || right >= end)
+            return false;
+        const bool range = condition.endsWith(QLatin1String("BETWEEN"));
+        const bool list = condition.endsWith(QLatin1String("IN"));
+        const SqlType type = m_typer.TypeOf(i, operandLast);
+        if (type.kind == SqlType::Text) {
+            bool rightPlain = false;
+            bool rightText = false;
+            const int rightLast = range || list ? -1 : ConditionOperand(right, end, rightPlain, rightText);
+            const SqlType rightType = rightLast < 0 ? SqlType() : m_typer.TypeOf(right, rightLast);
+            if (rightType.kind != SqlType::Date)
+                return false;
+            out = AsDate(i, operandLast, rightType) + u' ' + condition + u' ' + RewriteRange(right, rightLast + 1).trimmed();
+            last = rightLast;
+            return true;
+        }
+        if (type.kind != SqlType::Date)
+            return false;
+        // the operands on the right, [first, itemEnd) each
+        QStringList items;
+        const auto item = [&](int first, int itemEnd) { items << AsDate(first, Prev(m_t, itemEnd), type); };
+        if (list) {
+            const int first = Next(m_t, right);
+            if (!IsP(m_t[right], u'(') || first < 0 || Is(m_t[first], "SELECT"))
+                return false;
+            const int close = Closing(m_t, right, end);
+            if (close >= end)
+                return false;
+            for (int from = first, j = first; j >= 0 && j <= close; j = Next(m_t, j)) {
+                if (IsP(m_t[j], u'('))
+                    j = Closing(m_t, j, close);
+                else if (j == close || IsP(m_t[j], u',')) {
+                    if (from >= j)
+                        return false;
+                    item(from, j);
+                    from = Next(m_t, j);
+                }
+            }
+            out = RewriteRange(i, operandLast + 1).trimmed() + u' ' + condition + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + u')';
+            last = close;
+            return true;
+        }
+        bool rightPlain = false;
+        bool rightText = false;
+        int rightLast = ConditionOperand(right, end, rightPlain, rightText);
+        if (rightLast < 0)
+            return false;
+        item(right, rightLast + 1);
+        if (range) {
+            const int word = Next(m_t, rightLast);
+            const int high = word >= 0 && word < end && Is(m_t[word], "AND") ? Next(m_t, word) : -1;
+            rightLast = high >= 0 && high < end ? ConditionOperand(high, end, rightPlain, rightText) : -1;
+            if (rightLast < 0)
+                return false;
+            item(high, rightLast + 1);
+        }
+        out = RewriteRange(i, operandLast + 1).trimmed() + u' ' + condition + u' ' + items.join(QStringLiteral(" AND "));
+        last = rightLast;
+        return true;
+    }
+
+    // The operand [first, last] as a value of the date type `type` (date, smalldatetime or
+    // datetime) when it is a text, as it is written otherwise.
+    QString AsDate(int first, int last, const SqlType& type)
+    {
+        const QString written = RewriteRange(first, last + 1).trimmed();
+        if (m_typer.TypeOf(first, last).kind != SqlType::Text)
+            return written;
+        TsqlArgument a;
+        a.literal = first == last && m_t[first].kind == Tok::String;
+        a.national = a.literal && m_t[first].national;
+        a.text = a.literal ? LiteralText(m_t[first]) : QString();
+        a.sql = written;
+        QString error;
+        const QString form = TsqlCastForm(a, type.name == u"date" ? QStringLiteral("date") : QStringLiteral("datetime"), m_kind, m_ctx.session, error);
+        if (m_error.isEmpty())
+            m_error = error;
+        return form;
+    }
+
     // Text comparisons as SQL Server makes them, for the operand that starts at token i:
     //  - SQLite: an operand that is an expression (ISNULL(col, ''), a join of texts) has no
     //    collation of its own and would compare byte by byte; it is given TVCI.
@@ -494,16 +602,12 @@ private:
     // False when nothing is rewritten at token i.
     bool CollatedComparison(int i, int end, QString& out, int& last)
     {
-        if (!BeginsOperand(i))
-            return false;
         bool plain = false;
         bool text = false;
-        const int operandLast = ConditionOperand(i, end, plain, text);
-        if (operandLast < 0)
-            return false;
+        int operandLast = -1;
         int conditionLast = -1;
-        const QString condition = ConditionAfter(operandLast, end, conditionLast);
-        if (condition.isEmpty() || condition.endsWith(QLatin1String("LIKE")))
+        const QString condition = ComparisonFrom(i, end, plain, text, operandLast, conditionLast);
+        if (condition.isEmpty())
             return false;
         if (m_kind == BackendKind::SQLite) {
             if (plain || m_t[i].kind == Tok::String || IsP(m_t[i], u'?') || m_t[i].kind == Tok::Number)
@@ -811,7 +915,7 @@ private:
                     continue;
                 }
             }
-            if (CollatedComparison(i, end, comparison, comparisonLast)) {
+            if (DateComparison(i, end, comparison, comparisonLast) || CollatedComparison(i, end, comparison, comparisonLast)) {
                 out += comparison;
                 i = comparisonLast;
                 continue;
