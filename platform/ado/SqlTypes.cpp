@@ -83,6 +83,13 @@ SqlType DecimalType(int precision, int scale)
     return t;
 }
 
+QString PgPaddedText(const QString& sql, const SqlType& t)
+{
+    const QString text = QStringLiteral("dbo.tv_text(%1)").arg(sql);
+    const bool fixed = t.kind == SqlType::Text && t.size > 0 && (t.name == u"char" || t.name == u"nchar");
+    return fixed ? QStringLiteral("rpad(%1, %2)").arg(text).arg(t.size) : text;
+}
+
 SqlType DeclaredSqlType(const QString& name, int a, int b)
 {
     static const struct {

@@ -41,6 +41,11 @@ struct SqlType {
     QString SqlName() const;
 };
 
+// A value of type `t` as a text on PostgreSQL, with the trailing blanks SQL Server's value has: a
+// char(n) or nchar(n) value padded to its length (the database keeps it without them), any other
+// as it is (dbo.tv_text; a cast of bpchar to text would drop its blanks).
+QString PgPaddedText(const QString& sql, const SqlType& t);
+
 // The type of a column declared as SQL Server type `name` (lower case) with its arguments (0
 // when absent): bare decimal and numeric are decimal(18, 0). Unknown for a name it does not know.
 SqlType DeclaredSqlType(const QString& name, int a, int b);

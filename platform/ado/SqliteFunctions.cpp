@@ -66,8 +66,18 @@ bool MomentOf(sqlite3_context* ctx, sqlite3_value* v, const QString& dateFormat,
 
 QString DatePartArgument(sqlite3_value* v) { return CanonicalDatePart(TextOf(v)); }
 
-// tv_charindex(find, text, start): the 1-based place of `find` in `text` from `start`, compared
-// as the collation compares (case ignored); 0 when it is not there or `find` is empty.
+// Whether `find` (not empty) stands in `text` at `at`, compared as the collation compares (case
+// ignored, accents not); a blank at its end matches a blank only.
+bool FoundAt(const QString& text, qsizetype at, const QString& find)
+{
+    const qsizetype n = find.size();
+    return at + n <= text.size() &&
+           CompareTextCI(reinterpret_cast<const char16_t*>(text.utf16()) + at, n, reinterpret_cast<const char16_t*>(find.utf16()), n) == 0 &&
+           (find.back() != u' ' || text[at + n - 1] == u' ');
+}
+
+// tv_charindex(find, text, start): the 1-based place of `find` in `text` from `start`; 0 when it
+// is not there or `find` is empty.
 void CharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
@@ -77,15 +87,62 @@ void CharIndex(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     const QString find = TextOf(argv[0]);
     const QString text = TextOf(argv[1]);
     const qsizetype start = std::max<qsizetype>(argc > 2 && sqlite3_value_type(argv[2]) != SQLITE_NULL ? sqlite3_value_int64(argv[2]) : 1, 1);
-    const qsizetype n = find.size();
-    if (n > 0)
-        for (qsizetype at = start - 1; at + n <= text.size(); ++at)
-            if (CompareTextCI(reinterpret_cast<const char16_t*>(text.utf16()) + at, n, reinterpret_cast<const char16_t*>(find.utf16()), n) == 0 &&
-                (find.back() != u' ' || text[at + n - 1] == u' ')) {
+    if (!find.isEmpty())
+        for (qsizetype at = start - 1; at + find.size() <= text.size(); ++at)
+            if (FoundAt(text, at, find)) {
                 sqlite3_result_int64(ctx, at + 1);
                 return;
             }
     sqlite3_result_int64(ctx, 0);
+}
+
+// tv_replace(text, find, with): every `find` in `text` (found as CHARINDEX finds it, left to
+// right, not overlapping) replaced by `with`; `text` itself when `find` is empty.
+void Replace(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (AnyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString text = TextOf(argv[0]);
+    const QString find = TextOf(argv[1]);
+    if (find.isEmpty()) {
+        ResultText(ctx, text);
+        return;
+    }
+    const QString with = TextOf(argv[2]);
+    QString out;
+    qsizetype from = 0;
+    for (qsizetype at = 0; at + find.size() <= text.size();) {
+        if (FoundAt(text, at, find)) {
+            out += text.mid(from, at - from) + with;
+            at += find.size();
+            from = at;
+        } else {
+            ++at;
+        }
+    }
+    ResultText(ctx, out + text.mid(from));
+}
+
+// tv_substring(text, start, length): the characters at the places start .. start + length - 1
+// that the text has (places before 1 count, and give nothing); a negative length fails.
+void Substring(sqlite3_context* ctx, int argc, sqlite3_value** argv)
+{
+    if (AnyNull(argc, argv)) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const sqlite3_int64 start = sqlite3_value_int64(argv[1]);
+    const sqlite3_int64 length = sqlite3_value_int64(argv[2]);
+    if (length < 0) {
+        ResultError(ctx, QStringLiteral("Invalid length parameter passed to the substring function."));
+        return;
+    }
+    const QString text = TextOf(argv[0]);
+    const sqlite3_int64 first = std::max<sqlite3_int64>(start, 1);
+    const sqlite3_int64 end = start > INT64_MAX - length ? INT64_MAX : std::min<sqlite3_int64>(start + length, text.size() + 1);
+    ResultText(ctx, end > first ? text.mid(static_cast<qsizetype>(first - 1), static_cast<qsizetype>(end - first)) : QString());
 }
 
 // tv_left(text, n) and tv_right(text, n): a negative n fails as SQL Server's LEFT and RIGHT do.
@@ -318,7 +375,8 @@ void RegisterTsqlFunctions(sqlite3* db)
         {"tv_concat", -1, &Concat, nullptr},      {"tv_replicate", 2, &Replicate, nullptr}, {"tv_str", 3, &Str, nullptr},
         {"tv_isnumeric", 1, &IsNumeric, nullptr}, {"tv_dateadd", 4, &DateAddFunction, nullptr}, {"tv_datediff", 4, &DateDiffFunction, nullptr},
         {"tv_datepart", 4, &DatePartFunction, nullptr}, {"tv_datename", 4, &DatePartFunction, &kName}, {"tv_convert", 6, &ConvertFunction, nullptr},
-        {"tv_todate", 3, &ToDate, nullptr},       {"tv_datalength", 2, &DataLength, nullptr},
+        {"tv_todate", 3, &ToDate, nullptr},       {"tv_datalength", 2, &DataLength, nullptr}, {"tv_replace", 3, &Replace, nullptr},
+        {"tv_substring", 3, &Substring, nullptr},
     };
     for (const Entry& e : entries)
         sqlite3_create_function(db, e.name, e.args, flags, e.data, e.fn, nullptr, nullptr);

@@ -988,7 +988,8 @@ private:
                 // turns 'ß' into 'SS' and a final 'Σ' into 'ς')
                 const int close = Closing(m_t, nx, end);
                 if (close < end) {
-                    out += t.text.toLower() + QStringLiteral("(dbo.tv_text(") + RewriteRange(nx + 1, close).trimmed() + QStringLiteral(") COLLATE dbo.tv_case)");
+                    const SqlType type = Next(m_t, nx) < close ? m_typer.TypeOf(Next(m_t, nx), Prev(m_t, close)) : SqlType();
+                    out += t.text.toLower() + u'(' + PgPaddedText(RewriteRange(nx + 1, close).trimmed(), type) + QStringLiteral(" COLLATE dbo.tv_case)");
                     i = close;
                     continue;
                 }

@@ -30,11 +30,14 @@ namespace {
 // DATEFORMAT they are given) or a number of days since 1900-01-01.
 const TsqlFunction kFunctions[] = {
     {"LEN", "v", 1, "length(rtrim(CAST({1} AS TEXT), ' '))", "length(rtrim(CAST({1} AS text)))"},
-    {"CHARINDEX", "vvv", 2, "tv_charindex({1}, {2}, {3:1})", "dbo.tv_charindex(CAST({1} AS text), CAST({2} AS text), {3:1})"},
-    {"LEFT", "vv", 2, "tv_left({1}, {2})", "dbo.tv_left(CAST({1} AS text), {2})"},
-    {"RIGHT", "vv", 2, "tv_right({1}, {2})", "dbo.tv_right(CAST({1} AS text), {2})"},
+    {"CHARINDEX", "vvv", 2, "tv_charindex({1}, {2}, {3:1})", "dbo.tv_charindex(dbo.tv_text({1}), dbo.tv_text({2}), {3:1})"},
+    {"LEFT", "vv", 2, "tv_left({1}, {2})", "dbo.tv_left(dbo.tv_text({1}), {2})"},
+    {"RIGHT", "vv", 2, "tv_right({1}, {2})", "dbo.tv_right(dbo.tv_text({1}), {2})"},
+    {"SUBSTRING", "vvv", 3, "tv_substring({1}, {2}, {3})", "dbo.tv_substring(dbo.tv_text({1}), CAST({2} AS bigint), CAST({3} AS bigint))"},
+    {"REPLACE", "vvv", 3, "tv_replace({1}, {2}, {3})", "dbo.tv_replace(dbo.tv_text({1}), dbo.tv_text({2}), dbo.tv_text({3}))"},
+    {"LTRIM", "v", 1, "ltrim({1}, ' ')", "CAST(ltrim(dbo.tv_text({1}), ' ') AS varchar)"},
     {"CONCAT", "vv*", 2, "tv_concat({*})", "CAST(concat({*}) AS varchar)"},
-    {"REPLICATE", "vv", 2, "tv_replicate({1}, {2})", "dbo.tv_replicate(CAST({1} AS text), {2})"},
+    {"REPLICATE", "vv", 2, "tv_replicate({1}, {2})", "dbo.tv_replicate(dbo.tv_text({1}), {2})"},
     {"STR", "vvv", 1, "tv_str({1}, {2:10}, {3:0})", "dbo.tv_str(CAST({1} AS double precision), {2:10}, {3:0})"},
     {"ISNUMERIC", "v", 1, "tv_isnumeric({1})", "dbo.tv_isnumeric(CAST({1} AS text))"},
     {"IIF", "vvv", 3, "(CASE WHEN {1} THEN {2} ELSE {3} END)", "(CASE WHEN {1} THEN {2} ELSE {3} END)"},
@@ -208,7 +211,7 @@ QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, i
         else if (from.IsNumber())
             sql = QStringLiteral("CAST(%1 AS double precision)").arg(sql);
         else if (from.kind == SqlType::Text)  // with its trailing blanks
-            sql = QStringLiteral("dbo.tv_text(%1)").arg(sql);
+            sql = PgPaddedText(sql, from);
     }
     return QStringLiteral("%1tv_convert(%2, %3, %4, %5, %6, %7)")
         .arg(kind == BackendKind::SQLite ? QString() : QStringLiteral("dbo."), sql)
@@ -289,8 +292,8 @@ QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& arg
             values << DateArgument(args[k], kind, session, error);
             if (!error.isEmpty())
                 return QString();
-        } else {
-            values << args[k].sql;
+        } else {  // a char(n) value with the blanks that pad it
+            values << (kind == BackendKind::PostgreSQL && args[k].type.kind == SqlType::Text ? PgPaddedText(args[k].sql, args[k].type) : args[k].sql);
         }
     }
     return Fill(QLatin1String(kind == BackendKind::SQLite ? f.sqlite : f.pg), values, part, session);
@@ -365,7 +368,8 @@ bool TsqlSessionStatement(const QString& sql, TsqlSession& session, QString& err
 QString TsqlPgFunctionsPresent()
 {
     return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL AND to_regprocedure('dbo.tv_fit(text,integer,integer,text)') IS NOT NULL "
-                          "AND to_regprocedure('dbo.tv_identity()') IS NOT NULL");
+                          "AND to_regprocedure('dbo.tv_identity()') IS NOT NULL "
+                          "AND to_regprocedure('dbo.tv_replace(text,text,text)') IS NOT NULL");
 }
 
 QStringList TsqlPgFunctionStatements()
@@ -382,6 +386,21 @@ RETURN left(s, least(n, 2147483647)::integer); END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_right(s text, n bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 BEGIN IF n < 0 THEN RAISE EXCEPTION 'Invalid length parameter passed to the right function.'; END IF;
 RETURN right(s, least(n, 2147483647)::integer); END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_replace(s text, f text, r text) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE n integer := length(f); i integer := 1; done integer := 1; out text := '';
+BEGIN
+  IF n = 0 THEN RETURN s; END IF;
+  WHILE i + n - 1 <= length(s) LOOP
+    IF substr(s, i, n) COLLATE dbo.tv_ci = f COLLATE dbo.tv_ci AND (right(f, 1) <> ' ' OR substr(s, i + n - 1, 1) = ' ') THEN
+      out := out || substr(s, done, i - done) || r; i := i + n; done := i;
+    ELSE i := i + 1; END IF;
+  END LOOP;
+  RETURN out || substr(s, done);
+END $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_substring(s text, st bigint, n bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+BEGIN IF n < 0 THEN RAISE EXCEPTION 'Invalid length parameter passed to the substring function.'; END IF;
+IF st + n <= 1 OR st > length(s) THEN RETURN ''; END IF;
+RETURN substr(s, greatest(st, 1)::integer, (least(st + n, length(s) + 1) - greatest(st, 1))::integer); END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_replicate(s text, n bigint) RETURNS varchar LANGUAGE sql IMMUTABLE STRICT AS $$
 SELECT CASE WHEN n < 0 THEN NULL ELSE repeat(s, n::integer) END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_str(x double precision, len bigint, decimals bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$

@@ -833,7 +833,8 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
     if (!NeedsWriting(n))
         return a + QChar(u' ') + op + QChar(u' ') + b;
     if (n.type.kind == SqlType::Text)
-        return m_kind == BackendKind::SQLite ? QChar(u'(') + a + QStringLiteral(" || ") + b + QChar(u')') : QStringLiteral("dbo.tv_join(%1, %2)").arg(a, b);
+        return m_kind == BackendKind::SQLite ? QChar(u'(') + a + QStringLiteral(" || ") + b + QChar(u')')
+                                             : QStringLiteral("dbo.tv_join(%1, %2)").arg(PgPaddedText(a, l.type), PgPaddedText(b, r.type));
     const bool sqlite = m_kind == BackendKind::SQLite;
     if (sqlite && n.type.kind == SqlType::Date)  // a stored date's text, compared as a date
         return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
