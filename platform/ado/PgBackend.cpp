@@ -732,8 +732,9 @@ private:
     {
         QSqlQuery q(Db());
         if (q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'dbo' AND "
-                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text', 'tv_join', 'tv_text')")) &&
-            q.next() && q.value(0).toInt() == 12)
+                                  "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text', 'tv_float_text', 'tv_join', "
+                                  "'tv_text')")) &&
+            q.next() && q.value(0).toInt() == 13)
             return;
         static const char* const kFunctions[][4] = {
             {"tv_tinyint", "smallint", "trunc(v)", "v < 0 OR v > 255 THEN RAISE EXCEPTION 'Arithmetic overflow error for data type tinyint, value = %.', v"},
@@ -754,6 +755,14 @@ private:
                               "IF v !~ '^[[:space:]]*[-+]?[0-9]*[[:space:]]*$' THEN RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' "
                               "to data type %.', v, t USING ERRCODE = '22018'; END IF; "
                               "IF btrim(v) IN ('', '+', '-') THEN RETURN 0; END IF; RETURN CAST(v AS numeric); END $f$"));
+        // a text written to a float or real column: a plain number, also with an exponent, the
+        // empty or blank text 0 (PostgreSQL would refuse '' and take 'NaN' and 'Infinity')
+        q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_float_text(v text, t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN "
+                              "IF v IS NULL THEN RETURN NULL; END IF; "
+                              "IF btrim(v) = '' THEN RETURN 0; END IF; "
+                              "IF v !~ '^[[:space:]]*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?[[:space:]]*$' THEN "
+                              "RAISE EXCEPTION 'Error converting data type varchar to %.', t USING ERRCODE = '22018'; END IF; "
+                              "RETURN CAST(v AS double precision); END $f$"));
         // text + text: joined with the trailing blanks of a text column's value (a cast of bpchar
         // to text drops them; concat reads the value as it is); NULL with anything is NULL
         for (const char* args : {"a bpchar, b bpchar", "a bpchar, b text", "a text, b bpchar", "a text, b text"})

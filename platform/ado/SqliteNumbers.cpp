@@ -244,8 +244,13 @@ bool ReadDouble(sqlite3_context* ctx, sqlite3_value* v, const SqlType& t, double
         return true;
     }
     Exact x;
+    const QString text = TextValue(v);
+    if (text.trimmed().isEmpty()) {  // SQL Server reads an empty or blank text as 0
+        out = 0;
+        return true;
+    }
     if (ReadValue(v, x) != Read::Value) {
-        Fail(ctx, ConversionText(t, TextValue(v)));
+        Fail(ctx, ConversionText(t, text));
         return false;
     }
     out = std::strtod(TextOf(x).c_str(), nullptr);

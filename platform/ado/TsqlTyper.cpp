@@ -72,6 +72,13 @@ QString PgWholeFromText(const QString& value, const SqlType& t)
     return checked.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(digits, PgNumberType(t)) : checked;
 }
 
+// PostgreSQL: text `value` as float or real `t`, read as SQL Server reads it: a plain number, also
+// with an exponent, the empty text 0; anything else refused with its message.
+QString PgFloatFromText(const QString& value, const SqlType& t)
+{
+    return QStringLiteral("CAST(dbo.tv_float_text(CAST(%1 AS text), '%2') AS %3)").arg(value, t.SqlName(), PgNumberType(t));
+}
+
 const char* SqliteFunction(char op)
 {
     switch (op) {
@@ -296,6 +303,10 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         }
         if (value.column.IsWhole() && value.column.kind != SqlType::Bit && from.kind == SqlType::Text) {
             out = PgWholeFromText(text(), value.column);
+            return true;
+        }
+        if ((value.column.kind == SqlType::Float || value.column.kind == SqlType::Real) && from.kind == SqlType::Text) {
+            out = PgFloatFromText(text(), value.column);
             return true;
         }
         if (!PgChecked(value.column, QString()).isEmpty()) {
@@ -793,6 +804,8 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
             return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
         if (n.type.IsWhole() && from.kind == SqlType::Text)
             return PgWholeFromText(value, n.type);
+        if ((n.type.kind == SqlType::Float || n.type.kind == SqlType::Real) && from.kind == SqlType::Text)
+            return PgFloatFromText(value, n.type);
         if (n.type.kind == SqlType::Bit)  // any value but 0 is 1
             return QStringLiteral("CAST(sign(abs(CAST(%1 AS numeric))) AS smallint)").arg(value);
         const QString checked = n.type.kind == SqlType::SmallInt ? QStringLiteral("dbo.tv_smallint(%1)").arg(value) : PgChecked(n.type, value);

@@ -13,7 +13,7 @@
 //                           name: adInteger, adSmallInt, adTinyInt, adUnsignedTinyInt,
 //                           adBigInt, adNumeric(p,s), adCurrency, adDouble, adVarChar,
 //                           adVarWChar, adDBTimeStamp, adBoolean; the value NULL, or text as
-//                           the type reads it: "12.50", "2026-12-17 10:20:00.000")
+//                           the type reads it: "12.50", "2026-12-17 10:20:00.000"; none, an empty text)
 //   = v1 | v2               one row: each field as SQL Server shows it (below)
 //   : type1 | type2         the query's column types, as SQL Server names them
 //   ! text                  the statement fails and its error's description contains text
@@ -168,7 +168,7 @@ std::vector<Step> ReadSteps(const QString& path)
             const QString spec = body.trimmed();
             const int blank = static_cast<int>(spec.indexOf(u' '));
             Param p = ParamType(blank < 0 ? spec : spec.left(blank));
-            if (p.type == adEmpty || blank < 0 || !ParamValue(p, spec.mid(blank + 1)))
+            if (p.type == adEmpty || !ParamValue(p, blank < 0 ? QString() : spec.mid(blank + 1)))  // no value: an empty text
                 ADD_FAILURE() << where.toStdString() << ": cannot read the parameter \"" << spec.toStdString() << "\"";
             else
                 step.params.push_back(p);
