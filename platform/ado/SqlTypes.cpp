@@ -83,6 +83,15 @@ SqlType DecimalType(int precision, int scale)
     return t;
 }
 
+QString FloatStyleText(double value)
+{
+    QString text = QString::asprintf("%.6g", value);  // C's %g: trailing zeros dropped
+    const qsizetype e = text.indexOf(u'e');
+    if (e >= 0)  // the exponent of three digits
+        text = text.left(e + 2) + text.mid(e + 2).rightJustified(3, u'0');
+    return text;
+}
+
 QString PgPaddedText(const QString& sql, const SqlType& t)
 {
     const QString text = QStringLiteral("dbo.tv_text(%1)").arg(sql);

@@ -41,6 +41,10 @@ struct SqlType {
     QString SqlName() const;
 };
 
+// A float or real as SQL Server writes it as text in style 0, the default: six significant digits,
+// in scientific notation below 1e-4 and from 1e6 ("1.23457e+006", "1e-005", "-1234.57").
+QString FloatStyleText(double value);
+
 // A value of type `t` as a text on PostgreSQL, with the trailing blanks SQL Server's value has: a
 // char(n) or nchar(n) value padded to its length (the database keeps it without them), any other
 // as it is (dbo.tv_text; a cast of bpchar to text would drop its blanks).

@@ -2,6 +2,7 @@
 // (TsqlFunctions.cpp): each computes what SQL Server's function of the same name computes, and
 // fails with SQL Server's message where SQL Server fails. NULL in gives NULL out unless said.
 #include "platform/ado/Backend.h"
+#include "platform/ado/SqlTypes.h"
 #include "platform/ado/TsqlDates.h"
 
 #include <QtCore/QRegularExpression>
@@ -314,6 +315,8 @@ void ConvertFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
         if (!MomentOf(ctx, argv[0], QStringLiteral("ymd"), m))
             return;
         text = ConvertMoment(m, style);
+    } else if (decimals == -2 && (storage == SQLITE_FLOAT || storage == SQLITE_INTEGER)) {
+        text = FloatStyleText(sqlite3_value_double(argv[0]));
     } else if (storage == SQLITE_FLOAT && decimals >= 0) {
         text = QString::number(sqlite3_value_double(argv[0]), 'f', decimals);
     } else if (storage == SQLITE_INTEGER && decimals > 0) {

@@ -203,6 +203,7 @@ QString ConvertMoment(const TsqlMoment& m, int style)
             .arg((hour + 11) % 12 + 1, 2)
             .arg(stored.mid(14, 2), hour < 12 ? QStringLiteral("AM") : QStringLiteral("PM"));
     }
+    case 23: return stored.left(10);  // yyyy-mm-dd, the date type's own
     case 103: return dd + u'/' + mm + u'/' + yyyy;
     case 104: return dd + u'.' + mm + u'.' + yyyy;
     case 108: return stored.mid(11, 8);

@@ -11,9 +11,10 @@
 
 namespace tv::ado {
 
-// One T-SQL function. `args` gives each argument's kind, in order: 'v' a value, 'd' a date (a
-// text literal is read as a date here, under the session's DATEFORMAT), 'p' a datepart word, '*'
-// any number of values more. The forms name the arguments {1} .. {9} ({2:10}: 10 when the call
+// One T-SQL function. `args` gives each argument's kind, in order: 'v' a value, 's' a value made
+// a text as CAST to varchar makes it (a decimal with its scale, a float in style 0, a date in its
+// default style), 'd' a date (a text literal is read as a date here, under the session's
+// DATEFORMAT), 'p' a datepart word, '*' any number more of the kind before it. The forms name the arguments {1} .. {9} ({2:10}: 10 when the call
 // leaves the second out), {*} all of them joined by commas, {part} the datepart as a literal,
 // {datefirst} and {dateformat} the session's settings.
 struct TsqlFunction {
@@ -36,7 +37,7 @@ const TsqlFunction kFunctions[] = {
     {"SUBSTRING", "vvv", 3, "tv_substring({1}, {2}, {3})", "dbo.tv_substring(dbo.tv_text({1}), CAST({2} AS bigint), CAST({3} AS bigint))"},
     {"REPLACE", "vvv", 3, "tv_replace({1}, {2}, {3})", "dbo.tv_replace(dbo.tv_text({1}), dbo.tv_text({2}), dbo.tv_text({3}))"},
     {"LTRIM", "v", 1, "ltrim({1}, ' ')", "CAST(ltrim(dbo.tv_text({1}), ' ') AS varchar)"},
-    {"CONCAT", "vv*", 2, "tv_concat({*})", "CAST(concat({*}) AS varchar)"},
+    {"CONCAT", "ss*", 2, "tv_concat({*})", "CAST(concat({*}) AS varchar)"},
     {"REPLICATE", "vv", 2, "tv_replicate({1}, {2})", "dbo.tv_replicate(dbo.tv_text({1}), {2})"},
     {"STR", "vvv", 1, "tv_str({1}, {2:10}, {3:0})", "dbo.tv_str(CAST({1} AS double precision), {2:10}, {3:0})"},
     {"ISNUMERIC", "v", 1, "tv_isnumeric({1})", "dbo.tv_isnumeric(CAST({1} AS text))"},
@@ -65,7 +66,7 @@ QString ArgumentKinds(const TsqlFunction& f, int count)
     if (count < f.required || (!variadic && count > kinds.size()))
         return QString();
     while (kinds.size() < count)
-        kinds += u'v';
+        kinds += kinds.isEmpty() ? QChar(u'v') : kinds.back();
     return kinds.left(count);
 }
 
@@ -179,7 +180,7 @@ WrittenType ReadWrittenType(const QString& raw)
 QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, int style, BackendKind kind, QString& error)
 {
     if (style != 0 && ConvertMoment(TsqlMoment{QDate(2000, 1, 1), 0}, style).isEmpty()) {
-        error = QStringLiteral("CONVERT of a date to text is bridged for the styles 0, 100, 103, 104, 108, 112 and 120.");
+        error = QStringLiteral("CONVERT of a date to text is bridged for the styles 0, 23, 100, 103, 104, 108, 112 and 120.");
         return QString();
     }
     const bool fixed = type.name == u"char" || type.name == u"nchar";
@@ -195,8 +196,14 @@ QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, i
     }
     const SqlType& from = value.type;
     // a value of unknown type on SQLite is a date when a date's style is asked for
-    const int asDate = from.kind == SqlType::Date || (!from.IsKnown() && style != 0) ? style : -1;
-    const int decimals = from.kind == SqlType::Decimal ? from.scale : from.kind == SqlType::Money || from.kind == SqlType::SmallMoney ? 2 : -1;
+    int asDate = from.kind == SqlType::Date || (!from.IsKnown() && style != 0) ? style : -1;
+    if (asDate == 0 && from.name == u"date")  // the date type's default style is yyyy-mm-dd
+        asDate = 23;
+    // decimals: a decimal's scale, money's two; -2 a float or real, written in style 0
+    const int decimals = from.kind == SqlType::Decimal                                 ? from.scale
+                         : from.kind == SqlType::Money || from.kind == SqlType::SmallMoney ? 2
+                         : from.kind == SqlType::Float || from.kind == SqlType::Real       ? -2
+                                                                                         : -1;
     QString tooLong;
     if (from.IsWhole() && !national)
         tooLong = QStringLiteral("*");
@@ -290,6 +297,10 @@ QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& arg
             values << QString();
         } else if (c == u'd') {
             values << DateArgument(args[k], kind, session, error);
+            if (!error.isEmpty())
+                return QString();
+        } else if (c == u's' && (args[k].type.kind == SqlType::Date || (args[k].type.IsNumber() && !args[k].type.IsWhole()))) {
+            values << TextConversionForm(args[k], WrittenType{QStringLiteral("varchar"), QStringLiteral("max"), QString()}, 0, kind, error);
             if (!error.isEmpty())
                 return QString();
         } else {  // a char(n) value with the blanks that pad it
@@ -476,10 +487,10 @@ END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(d timestamp, style integer, len integer, fixed integer, decimals integer, toolong text)
 RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $$
 BEGIN
-  IF style NOT IN (-1, 0, 100, 103, 104, 108, 112, 120) THEN
-    RAISE EXCEPTION 'CONVERT of a date to text is bridged for the styles 0, 100, 103, 104, 108, 112 and 120.';
+  IF style NOT IN (-1, 0, 23, 100, 103, 104, 108, 112, 120) THEN
+    RAISE EXCEPTION 'CONVERT of a date to text is bridged for the styles 0, 23, 100, 103, 104, 108, 112 and 120.';
   END IF;
-  RETURN dbo.tv_fit(CASE style WHEN 103 THEN to_char(d, 'DD/MM/YYYY') WHEN 104 THEN to_char(d, 'DD.MM.YYYY') WHEN 108 THEN to_char(d, 'HH24:MI:SS')
+  RETURN dbo.tv_fit(CASE style WHEN 23 THEN to_char(d, 'YYYY-MM-DD') WHEN 103 THEN to_char(d, 'DD/MM/YYYY') WHEN 104 THEN to_char(d, 'DD.MM.YYYY') WHEN 108 THEN to_char(d, 'HH24:MI:SS')
     WHEN 112 THEN to_char(d, 'YYYYMMDD') WHEN 120 THEN to_char(d, 'YYYY-MM-DD HH24:MI:SS')
     ELSE to_char(d, 'Mon ') || lpad(to_char(d, 'FMDD'), 2) || to_char(d, ' YYYY ') || lpad(to_char(d, 'FMHH12'), 2) || to_char(d, ':MIAM') END, len, fixed, toolong);
 END $$)",
@@ -489,8 +500,25 @@ RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(CASE WHEN decimal
 RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x::text, len, fixed, toolong) $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x bigint, style integer, len integer, fixed integer, decimals integer, toolong text)
 RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x::text, len, fixed, toolong) $$)",
+        // float and real in style 0: six significant digits, as C's %g writes them, the exponent
+        // of three digits
         R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x double precision, style integer, len integer, fixed integer, decimals integer, toolong text)
-RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x::text, len, fixed, toolong) $$)",
+RETURNS varchar LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE e integer; v numeric; t text;
+BEGIN
+  IF x IS NULL THEN RETURN NULL; END IF;
+  IF x = 0 THEN RETURN dbo.tv_fit('0', len, fixed, toolong); END IF;
+  e := floor(log(abs(x::numeric)));
+  v := round(x::numeric, 5 - e);
+  IF abs(v) >= 10::numeric ^ (e + 1) THEN e := e + 1; v := round(x::numeric, 5 - e); END IF;
+  IF e < -4 OR e >= 6 THEN
+    v := round(v / 10::numeric ^ e, 5);
+  END IF;
+  t := v::text;
+  IF position('.' IN t) > 0 THEN t := rtrim(rtrim(t, '0'), '.'); END IF;
+  IF e < -4 OR e >= 6 THEN t := t || 'e' || CASE WHEN e < 0 THEN '-' ELSE '+' END || lpad(abs(e)::text, 3, '0'); END IF;
+  RETURN dbo.tv_fit(t, len, fixed, toolong);
+END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x text, style integer, len integer, fixed integer, decimals integer, toolong text)
 RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x, len, fixed, toolong) $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t text, fmt text) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
