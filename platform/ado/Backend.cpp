@@ -343,6 +343,11 @@ int CompareTextCI(const QString& a, const QString& b)
     return CompareTextCI(reinterpret_cast<const char16_t*>(a.utf16()), a.size(), reinterpret_cast<const char16_t*>(b.utf16()), b.size());
 }
 
+bool InLikeRange(char16_t first, char16_t last, char16_t c)
+{
+    return CompareTextCI(&first, 1, &c, 1) <= 0 && CompareTextCI(&c, 1, &last, 1) <= 0;
+}
+
 namespace {
 // One [set] at p (p points after '['); sets `end` after the ']' and answers whether c is in it.
 bool MatchSet(const char16_t* p, const char16_t* pe, char16_t c, const char16_t*& end)
@@ -356,11 +361,11 @@ bool MatchSet(const char16_t* p, const char16_t* pe, char16_t c, const char16_t*
     const char16_t* q = p;
     while (q < pe && *q != u']') {
         if (q + 2 < pe && q[1] == u'-' && q[2] != u']') {
-            if (Fold(q[0]) <= c && c <= Fold(q[2]))
+            if (InLikeRange(q[0], q[2], c))
                 found = true;
             q += 3;
         } else {
-            if (Fold(*q) == c)
+            if (Fold(*q) == Fold(c))
                 found = true;
             ++q;
         }
@@ -398,7 +403,7 @@ bool Like(const char16_t* t, const char16_t* te, const char16_t* p, const char16
         }
         if (*p == u'[') {
             const char16_t* after = nullptr;
-            if (!MatchSet(p + 1, pe, Fold(*t), after))
+            if (!MatchSet(p + 1, pe, *t, after))
                 return false;
             ++t;
             p = after;

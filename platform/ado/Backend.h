@@ -210,7 +210,11 @@ void DropDatabase(const ConnectionString& cs);
 // differ only in case (as Windows upper-cases them); trailing blanks ignored. <0, 0, >0.
 int CompareTextCI(const QString& a, const QString& b);
 int CompareTextCI(const char16_t* a, qsizetype na, const char16_t* b, qsizetype nb);
-// SQL Server's LIKE (% _ [set] [^set], optional escape) with the same case folding.
+// SQL Server's LIKE (% _ [set] [^set], optional escape) with the same case folding; a range
+// [a-f] holds what the collation puts between its ends (InLikeRange).
 bool LikeMatchCI(const char16_t* text, qsizetype nt, const char16_t* pattern, qsizetype np, char16_t escape = 0);
+// Whether `c` lies in LIKE's range `first`-`last` by the collation's order (CompareTextCI):
+// [α-γ] holds 'ά' and 'Ά' as it holds 'β'.
+bool InLikeRange(char16_t first, char16_t last, char16_t c);
 
 } // namespace tv::ado

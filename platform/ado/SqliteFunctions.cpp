@@ -42,23 +42,17 @@ bool MomentOf(sqlite3_context* ctx, sqlite3_value* v, const QString& dateFormat,
 {
     const int storage = sqlite3_value_type(v);
     if (storage == SQLITE_INTEGER || storage == SQLITE_FLOAT) {
-        const double days = sqlite3_value_double(v);
-        const double whole = std::floor(days);
-        out.date = QDate(1900, 1, 1).addDays(static_cast<qint64>(whole));
-        out.ms = static_cast<int>(std::llround((days - whole) * 86400000.0));
-        if (out.ms >= 86400000) {
-            out.ms -= 86400000;
-            out.date = out.date.addDays(1);
-        }
-        return true;
+        QString error;
+        if (MomentFromDays(sqlite3_value_double(v), out, error))
+            return true;
+        ResultError(ctx, error);
+        return false;
     }
     // the stored form first: it is no text a user wrote, and reads the same under every DATEFORMAT
     const QString text = TextOf(v);
-    static const QRegularExpression stored(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}:\\d{2}:\\d{2}\\.\\d{3})$"));
-    const QRegularExpressionMatch m = stored.match(text);
-    bool outOfRange = false;
-    if (m.hasMatch() && ParseTsqlDate(m.captured(1) + m.captured(2) + m.captured(3) + u' ' + m.captured(4), dateFormat, out))
+    if (MomentFromStored(text, out))
         return true;
+    bool outOfRange = false;
     if (ParseTsqlDate(text, dateFormat, out, &outOfRange))
         return true;
     ResultError(ctx, DateConversionError(outOfRange));
@@ -248,9 +242,18 @@ void DateAddFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     TsqlMoment m;
     TsqlMoment out;
+    long long number = 0;
+    QString error;
+    const int storage = sqlite3_value_type(argv[1]);
+    const bool counted = storage == SQLITE_INTEGER ? DateAddNumber(static_cast<double>(sqlite3_value_int64(argv[1])), number, error)
+                                                   : DateAddNumber(sqlite3_value_double(argv[1]), number, error);
+    if (!counted) {
+        ResultError(ctx, error);
+        return;
+    }
     if (!MomentOf(ctx, argv[2], TextOf(argv[3]), m))
         return;
-    if (!DateAdd(DatePartArgument(argv[0]), sqlite3_value_int64(argv[1]), m, out)) {
+    if (!DateAdd(DatePartArgument(argv[0]), number, m, out)) {
         ResultError(ctx, DateAddOverflowError());
         return;
     }
@@ -345,7 +348,8 @@ void DataLength(sqlite3_context* ctx, int, sqlite3_value** argv)
     sqlite3_result_int64(ctx, static_cast<sqlite3_int64>(TextOf(argv[0]).size()) * sqlite3_value_int(argv[1]));
 }
 
-// tv_todate(value, dateOnly, dateformat): CAST(value AS datetime) or (AS date) in the stored form.
+// tv_todate(value, kind, dateformat): CAST(value AS datetime) (kind 0), AS date (1) or AS
+// smalldatetime (2) in the stored form, rounded to the type and refused outside its range.
 void ToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
 {
     if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
@@ -355,9 +359,14 @@ void ToDate(sqlite3_context* ctx, int, sqlite3_value** argv)
     TsqlMoment m;
     if (!MomentOf(ctx, argv[0], TextOf(argv[2]), m))
         return;
-    if (sqlite3_value_int(argv[1]))
-        m.ms = 0;
-    ResultText(ctx, StoredMoment(m));
+    const int kind = sqlite3_value_int(argv[1]);
+    TsqlMoment held;
+    QString error;
+    if (!HoldMoment(m, kind == 1 ? DateKind::Date : kind == 2 ? DateKind::SmallDatetime : DateKind::Datetime, held, error)) {
+        ResultError(ctx, error);
+        return;
+    }
+    ResultText(ctx, StoredMoment(held));
 }
 
 } // namespace

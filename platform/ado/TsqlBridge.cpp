@@ -1,11 +1,13 @@
 // The T-SQL bridge (see TsqlBridge.h): a small tokenizer and one pass of rewriting rules.
 #include "platform/ado/TsqlBridge.h"
+#include "platform/ado/Backend.h"
 #include "platform/ado/PgColumnRules.h"
 #include "platform/ado/TsqlStatements.h"
 #include "platform/ado/TsqlTokens.h"
 #include "platform/ado/TsqlTyper.h"
 
 #include <QtCore/QHash>
+#include <QtCore/QMutex>
 #include <QtCore/QRegularExpression>
 
 #include <algorithm>
@@ -82,8 +84,37 @@ QString PgType(const TypeSpec& t, const QString& column)
     return n;
 }
 
+// The members of LIKE's range `first`-`last` that an upper-cased text holds, by the collation's
+// order (InLikeRange), as the inside of a bracket expression of code-point runs.
+QString LikeRangeClass(char16_t first, char16_t last)
+{
+    static QMutex mutex;
+    static QHash<quint32, QString> made;
+    const quint32 key = (quint32(first) << 16) | last;
+    const QMutexLocker lock(&mutex);
+    if (const auto found = made.constFind(key); found != made.constEnd())
+        return *found;
+    const auto member = [first, last](char32_t c) {
+        return !QChar::isSurrogate(c) && QChar::toUpper(c) == c && InLikeRange(first, last, static_cast<char16_t>(c));
+    };
+    const auto code = [](char32_t c) { return QStringLiteral("\\u%1").arg(static_cast<uint>(c), 4, 16, QChar(u'0')); };
+    QString out;
+    for (char32_t c = 0x20; c <= 0xFFFF; ++c) {
+        if (!member(c))
+            continue;
+        char32_t end = c;
+        while (end < 0xFFFF && member(end + 1))
+            ++end;
+        out += end == c ? code(c) : code(c) + u'-' + code(end);
+        c = end;
+    }
+    made.insert(key, out);
+    return out;
+}
+
 // SQL Server's LIKE pattern (% _ [set] [^set] [a-z]) as a PostgreSQL regular expression over
-// upper-cased text: letters upper-cased as the compared text is, everything else literal.
+// upper-cased text: letters upper-cased as the compared text is, a range by the collation's
+// order, everything else literal.
 QString LikeRegex(const QString& pattern)
 {
     QString re = QStringLiteral("^");
@@ -113,8 +144,15 @@ QString LikeRegex(const QString& pattern)
                 re += u'^';
                 ++k;
             }
-            for (; k < close; ++k)
+            for (; k < close; ++k) {
+                if (k + 2 < close && pattern[k + 1] == u'-') {
+                    const QString members = LikeRangeClass(pattern[k].unicode(), pattern[k + 2].unicode());
+                    re += members.isEmpty() ? QStringLiteral("\\uffff") : members;  // an empty range holds no character a text has
+                    k += 2;
+                    continue;
+                }
                 literal(pattern[k], true);
+            }
             re += u']';
             i = close;
         } else {
@@ -305,13 +343,10 @@ public:
         : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes)
     {
         m_typer.SetDateFormat(ctx.session.dateFormat);
-        if (m_kind == BackendKind::PostgreSQL) {
-            FindOrderItems();
-            FindLikes();
+        FindOrderItems();
+        FindLikes();
+        if (m_kind == BackendKind::PostgreSQL)
             FindAssignments();
-        } else {
-            FindOrderItems();
-        }
     }
 
     BridgeResult Run()
@@ -848,12 +883,34 @@ private:
         return nx >= 0 && Is(m_t[nx], "ESCAPE");
     }
 
-    // A LIKE operand as upper-cased text. SQL Server compares a number or a date with a pattern
-    // as its text; PostgreSQL takes a collation and upper() on texts alone, so the operand is
-    // made text first (a no-op for the text columns).
-    QString UpperIcu(const QString& operand) const
+    // A LIKE operand as upper-cased text, each character by itself (dbo.tv_case: no letter
+    // becomes several, so '_' stays one character). SQL Server compares a number or a date with
+    // a pattern as its text; PostgreSQL takes a collation and upper() on texts alone, so the
+    // operand is made text first (a no-op for the text columns).
+    QString UpperEach(const QString& operand) const
     {
-        return QStringLiteral("upper((%1)::text COLLATE \"und-x-icu\")").arg(operand.trimmed());
+        return QStringLiteral("upper((%1)::text COLLATE dbo.tv_case)").arg(operand.trimmed());
+    }
+
+    // The matched expression of LIKE [first, last] with the trailing blanks SQL Server matches:
+    // when the expression or the pattern is Unicode (nchar, nvarchar, ntext, N'...') all of them,
+    // a char(n) value's padding too; for other data none (the LIKE remarks of the Transact-SQL
+    // reference: trailing blanks of the matched expression are ignored, but are significant
+    // for Unicode data). A bound pattern counts as neither.
+    QString LikeOperand(int first, int last, const LikeSpan& span)
+    {
+        const SqlType left = m_typer.TypeOf(first, last);
+        // a bound pattern leaves it to the expression: the bridge sees its value, not its ADO type
+        const bool bound = span.rightBegin == span.rightLast && IsP(m_t[span.rightBegin], u'?');
+        const SqlType pattern = bound ? SqlType() : m_typer.TypeOf(span.rightBegin, span.rightLast);
+        const auto national = [](const SqlType& t) { return t.kind == SqlType::Text && (t.name.startsWith(u'n') || t.name == u"sysname"); };
+        const bool unicode = national(left) || national(pattern) || (m_t[span.rightBegin].kind == Tok::String && m_t[span.rightBegin].text.startsWith(u'N'));
+        const QString operand = RewriteRange(first, last + 1).trimmed();
+        if (m_kind == BackendKind::SQLite)
+            return unicode ? operand : QStringLiteral("rtrim(%1, ' ')").arg(operand);
+        if (!unicode)
+            return QStringLiteral("rtrim((%1)::text, ' ')").arg(operand);
+        return left.kind == SqlType::Text ? PgPaddedText(operand, left) : operand;
     }
 
     bool IsCreateTable() const
@@ -883,20 +940,26 @@ private:
                 if (like != m_likes.constEnd() && like->rightLast < end) {
                     const LikeSpan span = like.value();
                     m_likes.remove(i);
+                    if (m_kind == BackendKind::SQLite) {  // the layer's like() does the rest
+                        out += LikeOperand(i, span.leftEnd - 1, span);
+                        i = span.leftEnd - 1;
+                        continue;
+                    }
+                    const QString operand = UpperEach(LikeOperand(i, span.leftEnd - 1, span));
                     const Token& pattern = m_t[span.rightBegin];
                     if (span.rightBegin == span.rightLast && IsP(pattern, u'?') && !FollowedByEscape(span.rightLast)) {
                         // a bound pattern is not known here: it is bound as its regular expression
                         m_likeMarkers.push_back(MarkersBefore(span.rightBegin));
-                        out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" !~ ?") : QStringLiteral(" ~ ?"));
+                        out += operand + (span.negated ? QStringLiteral(" !~ ?") : QStringLiteral(" ~ ?"));
                     } else if (span.rightBegin == span.rightLast && pattern.kind == Tok::String && pattern.text.contains(u'[') &&
                                !FollowedByEscape(span.rightLast)) {
                         // PostgreSQL's LIKE has no [set]: the pattern becomes a regular expression
-                        out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ")) +
+                        out += operand + (span.negated ? QStringLiteral(" !~ ") : QStringLiteral(" ~ ")) +
                                Literal(LikeRegex(pattern.text.mid(1, pattern.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'"))));
                     } else {
                         // SQL Server's LIKE has no escape character unless ESCAPE names one
-                        out += UpperIcu(RewriteRange(i, span.leftEnd)) + (span.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
-                               UpperIcu(RewriteRange(span.rightBegin, span.rightLast + 1)) +
+                        out += operand + (span.negated ? QStringLiteral(" NOT LIKE ") : QStringLiteral(" LIKE ")) +
+                               UpperEach(RewriteRange(span.rightBegin, span.rightLast + 1)) +
                                (FollowedByEscape(span.rightLast) ? QString() : QStringLiteral(" ESCAPE ''"));
                     }
                     i = span.rightLast;
@@ -998,11 +1061,11 @@ private:
             if (emptyCall >= 0) {
                 if (Is(t, "DB_NAME"))
                     out += Literal(m_ctx.database);
-                else if (m_kind == BackendKind::PostgreSQL)
-                    out += QStringLiteral("LOCALTIMESTAMP(3)");
-                else  // a column's DEFAULT takes an expression in parentheses only
-                    out += Prev(m_t, i) >= 0 && Is(m_t[Prev(m_t, i)], "DEFAULT") ? QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))")
-                                                                                 : QStringLiteral("strftime('%Y-%m-%d %H:%M:%f','now','localtime')");
+                else if (Prev(m_t, i) >= 0 && Is(m_t[Prev(m_t, i)], "DEFAULT"))  // held by the column's rules when stored
+                    out += m_kind == BackendKind::PostgreSQL ? QStringLiteral("LOCALTIMESTAMP(3)") : QStringLiteral("(strftime('%Y-%m-%d %H:%M:%f','now','localtime'))");
+                else  // a datetime: to its tick of 1/300 s
+                    out += m_kind == BackendKind::PostgreSQL ? QStringLiteral("dbo.tv_datetime(LOCALTIMESTAMP(3), 0)")
+                                                             : QStringLiteral("tv_todate(strftime('%Y-%m-%d %H:%M:%f','now','localtime'), 0, 'ymd')");
                 i = emptyCall;
                 continue;
             }

@@ -8,6 +8,7 @@
 #include <QtCore/QStringList>
 
 #include <climits>
+#include <cmath>
 
 namespace tv::ado {
 
@@ -77,8 +78,57 @@ QString StoredMoment(const TsqlMoment& m)
         .arg(ms % 1000, 3, 10, QChar(u'0'));
 }
 
+bool MomentFromStored(const QString& stored, TsqlMoment& out)
+{
+    static const QRegularExpression shape(QStringLiteral("^(\\d{4})-(\\d{2})-(\\d{2}) (\\d{2}):(\\d{2}):(\\d{2})\\.(\\d{3})$"));
+    const QRegularExpressionMatch m = shape.match(stored);
+    if (!m.hasMatch())
+        return false;
+    const QDate date(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
+    const int hour = m.captured(4).toInt();
+    const int minute = m.captured(5).toInt();
+    const int second = m.captured(6).toInt();
+    if (!date.isValid() || hour > 23 || minute > 59 || second > 59)
+        return false;
+    out = {date, ((hour * 60 + minute) * 60 + second) * 1000 + m.captured(7).toInt()};
+    return true;
+}
+
+bool MomentFromDays(double days, TsqlMoment& out, QString& error)
+{
+    const DateValue v = DateFromDays(days, DateKind::Datetime);
+    if (!v.ok()) {
+        error = v.error;
+        return false;
+    }
+    return MomentFromStored(v.stored, out);
+}
+
+bool HoldMoment(const TsqlMoment& m, DateKind kind, TsqlMoment& out, QString& error)
+{
+    const DateValue v = DateFromText(StoredMoment(m), kind, DateOrder::YMD);
+    if (!v.ok()) {
+        error = v.error;
+        return false;
+    }
+    return MomentFromStored(v.stored, out);
+}
+
+bool DateAddNumber(double number, long long& out, QString& error)
+{
+    const double whole = std::trunc(number);
+    if (!std::isfinite(number) || whole < INT_MIN || whole > INT_MAX) {
+        error = QStringLiteral("Arithmetic overflow error converting expression to data type int.");
+        return false;
+    }
+    out = static_cast<long long>(whole);
+    return true;
+}
+
 bool DateAdd(const QString& part, long long number, const TsqlMoment& m, TsqlMoment& out)
 {
+    if (number < INT_MIN || number > INT_MAX || !m.date.isValid())
+        return false;
     static const QDate kFirst(1753, 1, 1);
     static const QDate kLast(9999, 12, 31);
     long long months = 0;
@@ -111,8 +161,10 @@ bool DateAdd(const QString& part, long long number, const TsqlMoment& m, TsqlMom
     if (days > 4000000 || days < -4000000)
         return false;
     date = date.addDays(days);
-    out = {date, static_cast<int>(total - days * kMsPerDay)};
-    return date.isValid() && date >= kFirst && date <= kLast;
+    if (!date.isValid() || date < kFirst || date > kLast)
+        return false;
+    QString error;
+    return HoldMoment(TsqlMoment{date, static_cast<int>(total - days * kMsPerDay)}, DateKind::Datetime, out, error);
 }
 
 bool DateDiff(const QString& part, const TsqlMoment& a, const TsqlMoment& b, long long& out)
@@ -178,6 +230,8 @@ QString DateName(const QString& part, const TsqlMoment& m, int dateFirst)
     static const char* const kMonths[] = {"January", "February", "March",     "April",   "May",      "June",
                                           "July",    "August",   "September", "October", "November", "December"};
     static const char* const kDays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
+    if (!m.date.isValid())
+        return QString();
     if (part == u"month")
         return QLatin1String(kMonths[m.date.month() - 1]);
     if (part == u"weekday")

@@ -6,6 +6,8 @@
 // A moment is a day and the milliseconds since its midnight; no time zone is involved.
 #pragma once
 
+#include "platform/ado/ColumnRules.h"
+
 #include <QtCore/QDate>
 #include <QtCore/QString>
 
@@ -33,11 +35,24 @@ QString CanonicalDateFormat(const QString& word);
 bool ParseTsqlDate(const QString& text, const QString& dateFormat, TsqlMoment& out, bool* outOfRange = nullptr);
 // The stored form 'yyyy-mm-dd hh:mm:ss.fff'.
 QString StoredMoment(const TsqlMoment& m);
+// The stored form read back; false for any other text.
+bool MomentFromStored(const QString& stored, TsqlMoment& out);
+// A number of days from 1900-01-01 as the datetime SQL Server makes of it (ticks of 1/300 s):
+// false, with SQL Server's overflow text in `error`, beyond datetime's range or for no number
+// (infinite, NaN).
+bool MomentFromDays(double days, TsqlMoment& out, QString& error);
+// `m` held as `kind` holds it (ColumnRules.h, invariant 3): datetime to its tick, smalldatetime
+// to the minute, date to the day; false, with SQL Server's out-of-range text in `error`, outside
+// the kind's range.
+bool HoldMoment(const TsqlMoment& m, DateKind kind, TsqlMoment& out, QString& error);
 
 // DATEADD: `number` of `part` (a canonical part name) added; year, quarter and month keep the day
-// or take the month's last. False when the result falls outside datetime's 1753-01-01 ..
-// 9999-12-31.
+// or take the month's last; the result held as a datetime (to its tick). False when the result
+// falls outside datetime's 1753-01-01 .. 9999-12-31. `number` is an int (DateAddNumber).
 bool DateAdd(const QString& part, long long number, const TsqlMoment& m, TsqlMoment& out);
+// DATEADD's number as SQL Server takes it: an int, a fraction cut off; false, with SQL Server's
+// overflow text in `error`, beyond int or for no number (infinite, NaN).
+bool DateAddNumber(double number, long long& out, QString& error);
 // DATEDIFF: the number of `part` boundaries crossed from `a` to `b` (weeks begin on Sunday,
 // whatever DATEFIRST says). False when the count overflows int.
 bool DateDiff(const QString& part, const TsqlMoment& a, const TsqlMoment& b, long long& out);

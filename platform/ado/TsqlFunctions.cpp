@@ -1,5 +1,6 @@
 // SQL Server's everyday functions on the back-ends (see TsqlFunctions.h).
 #include "platform/ado/TsqlFunctions.h"
+#include "platform/ado/PgColumnRules.h"
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/TsqlDates.h"
 #include "platform/ado/TsqlTokens.h"
@@ -45,7 +46,7 @@ const TsqlFunction kFunctions[] = {
     {"YEAR", "d", 1, "tv_datepart('year', {1}, 7, {dateformat})", "dbo.tv_datepart('year', {1}, 7)"},
     {"MONTH", "d", 1, "tv_datepart('month', {1}, 7, {dateformat})", "dbo.tv_datepart('month', {1}, 7)"},
     {"DAY", "d", 1, "tv_datepart('day', {1}, 7, {dateformat})", "dbo.tv_datepart('day', {1}, 7)"},
-    {"DATEADD", "pvd", 3, "(tv_dateadd({part}, {2}, {3}, {dateformat}) COLLATE TVDATE)", "dbo.tv_dateadd({part}, CAST({2} AS bigint), {3})"},
+    {"DATEADD", "pvd", 3, "(tv_dateadd({part}, {2}, {3}, {dateformat}) COLLATE TVDATE)", "dbo.tv_dateadd({part}, CAST({2} AS numeric), {3})"},
     {"DATEDIFF", "pdd", 3, "tv_datediff({part}, {2}, {3}, {dateformat})", "dbo.tv_datediff({part}, {2}, {3})"},
     {"DATEPART", "pd", 2, "tv_datepart({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datepart({part}, {2}, {datefirst})"},
     {"DATENAME", "pd", 2, "tv_datename({part}, {2}, {datefirst}, {dateformat})", "dbo.tv_datename({part}, {2}, {datefirst})"},
@@ -70,14 +71,17 @@ QString ArgumentKinds(const TsqlFunction& f, int count)
     return kinds.left(count);
 }
 
-// A date argument as the back-end takes it: a text literal read as SQL Server reads it.
-QString DateArgument(const TsqlArgument& a, BackendKind kind, const TsqlSession& session, QString& error)
+// A date argument as the back-end takes it: a text literal read as SQL Server reads it, and
+// held as a datetime where the function makes it one (`datetime`: DATEADD's date; the others
+// read a literal as datetime2, to the millisecond written).
+QString DateArgument(const TsqlArgument& a, BackendKind kind, const TsqlSession& session, bool datetime, QString& error)
 {
     TsqlMoment m;
-    if (a.number) {  // days since 1900-01-01
-        const double days = a.raw.trimmed().toDouble();
-        m.date = QDate(1900, 1, 1).addDays(static_cast<qint64>(std::floor(days)));
-        m.ms = static_cast<int>(std::llround((days - std::floor(days)) * 86400000.0)) % 86400000;
+    bool signedNumber = false;  // a number with its sign ("-1e90") is two tokens
+    const double days = a.raw.trimmed().toDouble(&signedNumber);
+    if (a.number || (!a.literal && signedNumber)) {  // days since 1900-01-01
+        if (!MomentFromDays(days, m, error))
+            return QString();
         const QString stored = tsql::Literal(StoredMoment(m));
         return kind == BackendKind::SQLite ? stored : QStringLiteral("CAST(%1 AS timestamp(3))").arg(stored);
     }
@@ -88,6 +92,8 @@ QString DateArgument(const TsqlArgument& a, BackendKind kind, const TsqlSession&
         error = DateConversionError(outOfRange);
         return QString();
     }
+    if (datetime && !HoldMoment(TsqlMoment(m), DateKind::Datetime, m, error))
+        return QString();
     return kind == BackendKind::SQLite ? tsql::Literal(StoredMoment(m)) : QStringLiteral("CAST(%1 AS timestamp(3))").arg(tsql::Literal(StoredMoment(m)));
 }
 
@@ -296,7 +302,7 @@ QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& arg
             }
             values << QString();
         } else if (c == u'd') {
-            values << DateArgument(args[k], kind, session, error);
+            values << DateArgument(args[k], kind, session, qstrcmp(f.name, "DATEADD") == 0, error);
             if (!error.isEmpty())
                 return QString();
         } else if (c == u's' && (args[k].type.kind == SqlType::Date || (args[k].type.IsNumber() && !args[k].type.IsWhole()))) {
@@ -321,27 +327,29 @@ QString TsqlCastForm(const TsqlArgument& value, const QString& type, BackendKind
     const WrittenType written = ReadWrittenType(type);
     if (IsTextSqlType(written.name))
         return TextConversionForm(value, written, 0, kind, error);
-    const QString t = type.toLower();
-    const bool date = t == u"date";
-    if (!date && t != u"datetime" && t != u"smalldatetime")
+    DateKind dateKind = DateKind::Datetime;
+    if (!DateKindOf(written.name, dateKind))
         return QString();
-    if (value.literal) {
-        TsqlMoment m;
-        bool outOfRange = false;
-        if (!ParseTsqlDate(value.text, session.dateFormat, m, &outOfRange)) {
-            error = DateConversionError(outOfRange);
+    const bool date = dateKind == DateKind::Date;
+    if (value.literal) {  // read, rounded to the type and checked against its range here
+        const DateValue held = DateFromText(value.text, dateKind, DateOrderOf(session.dateFormat));
+        if (!held.ok()) {
+            error = held.error;
             return QString();
         }
-        if (date)
-            m.ms = 0;
-        const QString stored = tsql::Literal(StoredMoment(m));
+        const QString stored = tsql::Literal(held.stored);
         if (kind == BackendKind::SQLite)
             return QStringLiteral("(%1 COLLATE TVDATE)").arg(stored);
         return QStringLiteral("CAST(%1 AS %2)").arg(stored, date ? QStringLiteral("date") : QStringLiteral("timestamp(3)"));
     }
+    // tv_todate's kind: 0 datetime, 1 date, 2 smalldatetime
+    const int sqliteKind = date ? 1 : dateKind == DateKind::SmallDatetime ? 2 : 0;
     if (kind == BackendKind::SQLite)
-        return QStringLiteral("(tv_todate(%1, %2, %3) COLLATE TVDATE)").arg(value.sql, date ? QStringLiteral("1") : QStringLiteral("0"), tsql::Literal(session.dateFormat));
-    return QStringLiteral("dbo.%1(%2, %3)").arg(date ? QStringLiteral("tv_todate") : QStringLiteral("tv_todatetime"), value.sql, tsql::Literal(session.dateFormat));
+        return QStringLiteral("(tv_todate(%1, %2, %3) COLLATE TVDATE)").arg(value.sql, QString::number(sqliteKind), tsql::Literal(session.dateFormat));
+    if (date)
+        return QStringLiteral("dbo.tv_todate(%1, %2)").arg(value.sql, tsql::Literal(session.dateFormat));
+    return QStringLiteral("dbo.tv_datetime(dbo.tv_todatetime(%1, %2), %3)")
+        .arg(value.sql, tsql::Literal(session.dateFormat), QString::number(static_cast<int>(dateKind)));
 }
 
 bool TsqlSessionStatement(const QString& sql, TsqlSession& session, QString& error)
@@ -380,33 +388,38 @@ QString TsqlPgFunctionsPresent()
 {
     return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL AND to_regprocedure('dbo.tv_fit(text,integer,integer,text)') IS NOT NULL "
                           "AND to_regprocedure('dbo.tv_identity()') IS NOT NULL "
-                          "AND to_regprocedure('dbo.tv_replace(text,text,text)') IS NOT NULL");
+                          "AND to_regprocedure('dbo.tv_replace(text,text,text)') IS NOT NULL "
+                          "AND to_regprocedure('dbo.tv_dateadd(text,numeric,timestamp)') IS NOT NULL");
 }
 
 QStringList TsqlPgFunctionStatements()
 {
     // Each function computes what its SQLite twin (SqliteFunctions.cpp) computes.
     static const char* const kStatements[] = {
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_charindex(f text, s text, st bigint) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
-SELECT CASE WHEN f IS NULL OR s IS NULL THEN NULL WHEN f = '' THEN 0 ELSE
-COALESCE(NULLIF(strpos(upper(substr(s, greatest(COALESCE(st, 1), 1)::integer) COLLATE "und-x-icu"), upper(f COLLATE "und-x-icu")), 0)
-+ greatest(COALESCE(st, 1), 1)::integer - 1, 0) END $$)",
+        kPgDatetimeFunction,
+        // places counted in characters: each character upper-cased by itself (dbo.tv_case), so
+        // that no letter becomes several ('ΐ', 'ß')
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_charindex(f text, s text, st bigint) RETURNS integer LANGUAGE plpgsql IMMUTABLE AS $$
+DECLARE first integer := greatest(COALESCE(st, 1), 1)::integer;
+BEGIN
+  IF f IS NULL OR s IS NULL THEN RETURN NULL; END IF;
+  IF f = '' THEN RETURN 0; END IF;
+  RETURN COALESCE(NULLIF(strpos(upper(substr(s, first) COLLATE dbo.tv_case), upper(f COLLATE dbo.tv_case)), 0) + first - 1, 0);
+END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_left(s text, n bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 BEGIN IF n < 0 THEN RAISE EXCEPTION 'Invalid length parameter passed to the left function.'; END IF;
 RETURN left(s, least(n, 2147483647)::integer); END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_right(s text, n bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 BEGIN IF n < 0 THEN RAISE EXCEPTION 'Invalid length parameter passed to the right function.'; END IF;
 RETURN right(s, least(n, 2147483647)::integer); END $$)",
+        // every `f` in `s` as CHARINDEX finds it, in one pass of a regular expression: `f` taken
+        // literally, case ignored character by character (σ, ς and Σ as one letter), accents not
         R"(CREATE OR REPLACE FUNCTION dbo.tv_replace(s text, f text, r text) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
-DECLARE n integer := length(f); i integer := 1; done integer := 1; out text := '';
+DECLARE re text;
 BEGIN
-  IF n = 0 THEN RETURN s; END IF;
-  WHILE i + n - 1 <= length(s) LOOP
-    IF substr(s, i, n) COLLATE dbo.tv_ci = f COLLATE dbo.tv_ci AND (right(f, 1) <> ' ' OR substr(s, i + n - 1, 1) = ' ') THEN
-      out := out || substr(s, done, i - done) || r; i := i + n; done := i;
-    ELSE i := i + 1; END IF;
-  END LOOP;
-  RETURN out || substr(s, done);
+  IF f = '' THEN RETURN s; END IF;
+  re := regexp_replace(regexp_replace(f COLLATE dbo.tv_case, '([^[:alnum:]])', '\\\1', 'g'), '[σςΣ]', '[σςΣ]', 'g');
+  RETURN regexp_replace(s COLLATE dbo.tv_case, re, replace(r COLLATE dbo.tv_case, '\', '\\'), 'gi');
 END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_substring(s text, st bigint, n bigint) RETURNS varchar LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 BEGIN IF n < 0 THEN RAISE EXCEPTION 'Invalid length parameter passed to the substring function.'; END IF;
@@ -428,22 +441,32 @@ BEGIN
 END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_isnumeric(x text) RETURNS integer LANGUAGE sql IMMUTABLE AS $$
 SELECT CASE WHEN x ~ '^\s*[-+]?\s*[$€£¥]?\s*[-+]?\s*((\d[\d,]*(\.\d*)?|\.\d+)([eE][-+]?\d+)?)?\s*$' AND x ~ '[-+$€£¥0-9]' THEN 1 ELSE 0 END $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_dateadd(p text, n bigint, d timestamp) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
-DECLARE r timestamp;
+        // the number an int, its fraction cut off; the result held as a datetime (to its tick)
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_dateadd(p text, x numeric, d timestamp) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+DECLARE r timestamp; n bigint;
 BEGIN
+  IF trunc(x) < -2147483648 OR trunc(x) > 2147483647 THEN
+    RAISE EXCEPTION 'Arithmetic overflow error converting expression to data type int.' USING ERRCODE = '22003';
+  END IF;
+  n := trunc(x);
   IF abs(n) > (CASE p WHEN 'year' THEN 10000 WHEN 'quarter' THEN 40000 WHEN 'month' THEN 120000 WHEN 'week' THEN 530000 WHEN 'day' THEN 3700000
       WHEN 'dayofyear' THEN 3700000 WHEN 'weekday' THEN 3700000 ELSE 9223372036854775807 END) THEN
     RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.';
   END IF;
-  r := CASE p WHEN 'year' THEN d + make_interval(years => n::integer) WHEN 'quarter' THEN d + make_interval(months => (n * 3)::integer)
-    WHEN 'month' THEN d + make_interval(months => n::integer) WHEN 'week' THEN d + make_interval(days => (n * 7)::integer)
-    WHEN 'hour' THEN d + n * interval '1 hour' WHEN 'minute' THEN d + n * interval '1 minute'
-    WHEN 'second' THEN d + n * interval '1 second' WHEN 'millisecond' THEN d + n * interval '1 millisecond'
-    ELSE d + make_interval(days => n::integer) END;
-  IF r < TIMESTAMP '1753-01-01' OR r >= TIMESTAMP '10000-01-01' THEN RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.'; END IF;
-  RETURN r;
-EXCEPTION WHEN numeric_value_out_of_range OR datetime_field_overflow OR interval_field_overflow THEN
-  RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.';
+  BEGIN
+    r := CASE p WHEN 'year' THEN d + make_interval(years => n::integer) WHEN 'quarter' THEN d + make_interval(months => (n * 3)::integer)
+      WHEN 'month' THEN d + make_interval(months => n::integer) WHEN 'week' THEN d + make_interval(days => (n * 7)::integer)
+      WHEN 'hour' THEN d + n * interval '1 hour' WHEN 'minute' THEN d + n * interval '1 minute'
+      WHEN 'second' THEN d + n * interval '1 second' WHEN 'millisecond' THEN d + n * interval '1 millisecond'
+      ELSE d + make_interval(days => n::integer) END;
+  EXCEPTION WHEN numeric_value_out_of_range OR datetime_field_overflow OR interval_field_overflow THEN
+    RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.';
+  END;
+  -- 9999-12-31 23:59:59.999 rounds past the last day
+  IF r < TIMESTAMP '1753-01-01' OR r >= TIMESTAMP '9999-12-31 23:59:59.999' THEN
+    RAISE EXCEPTION 'Adding a value to a ''datetime'' column caused an overflow.';
+  END IF;
+  RETURN dbo.tv_datetime(r, 0);
 END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_datediff(p text, a timestamp, b timestamp) RETURNS integer LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE days bigint := b::date - a::date; r numeric;
@@ -567,8 +590,12 @@ BEGIN
   RETURN make_date(y, mo, d) + ms * interval '1 millisecond';
 END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t timestamp, fmt text) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$ SELECT t $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(n numeric, fmt text) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$
-SELECT TIMESTAMP '1900-01-01' + n * interval '1 day' $$)",
+        // days from 1900-01-01, within datetime's range (1753-01-01 is day -53690)
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(n numeric, fmt text) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE AS $$
+BEGIN
+  IF n < -53690 OR n >= 2958464 THEN RAISE EXCEPTION 'Arithmetic overflow error converting expression to data type datetime.' USING ERRCODE = '22003'; END IF;
+  RETURN TIMESTAMP '1900-01-01' + n * interval '1 day';
+END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t text, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_todatetime(t, fmt)::date $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t timestamp, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT t::date $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todate(t date, fmt text) RETURNS date LANGUAGE sql IMMUTABLE AS $$ SELECT t $$)",

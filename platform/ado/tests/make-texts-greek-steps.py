@@ -85,6 +85,61 @@ def literal(text):
     return "N'" + text.replace("'", "''") + "'"
 
 
+def in_range(lo, hi, c):
+    return collator.compare(lo, c) <= 0 and collator.compare(c, hi) <= 0
+
+
+def edge_cases(words, say):
+    """LIKE ranges by the collation's order, letters that full case folding makes longer ('ΐ',
+    'ΰ', 'ß') counted as one place, and trailing blanks in LIKE: ignored at the end of char and
+    varchar data, significant for Unicode data (like-transact-sql, Remarks)."""
+    rng = random.Random(75)
+    say("# LIKE ranges hold what the collation orders between their ends (like-transact-sql, [ ])")
+    for _ in range(10):
+        lo, hi = sorted(rng.sample(PLAIN, 2), key=PLAIN.index)
+        lo, hi = (c.upper() if rng.random() < 0.3 else c for c in (lo, hi))
+        negated = rng.random() < 0.3
+        second = rng.random() < 0.3
+        pattern = ("_" if second else "") + "[" + ("^" if negated else "") + lo + "-" + hi + "]%"
+        ids = sorted(i for i, w in enumerate(words, 1) if len(w) > second and in_range(lo, hi, w[int(second)]) != negated)
+        say("? SELECT ID FROM W WHERE N LIKE %s ORDER BY ID" % literal(pattern))
+        for i in ids:
+            say("= %d" % i)
+    say("# Places counted in characters: 'ΐ', 'ΰ' and 'ß' are one each (charindex-, substring-,")
+    say("# len-, left- and right-transact-sql)")
+    say("> CREATE TABLE P (ID int NOT NULL PRIMARY KEY, N nvarchar(40) NULL)")
+    phrases = []
+    for i in range(1, 13):
+        first = rng.choice(words)
+        at = rng.randint(0, len(first))
+        first = first[:at] + rng.choice("ΐΰß") + first[at:]
+        phrases.append(first + " " + rng.choice(words))
+        say("> INSERT INTO P (ID, N) VALUES (%d, %s)" % (i, literal(phrases[-1])))
+    say("? SELECT ID, CHARINDEX(N' ', N), SUBSTRING(N, CHARINDEX(N' ', N) + 1, 40), LEN(N), LEFT(N, 3), RIGHT(RTRIM(N), 3) FROM P ORDER BY ID")
+    for i, n in enumerate(phrases, 1):
+        blank = n.index(" ") + 1
+        say("= %d | %d | %s | %d | %s | %s" % (i, blank, n[blank:], len(n.rstrip(" ")), n[:3], n.rstrip(" ")[-3:]))
+    say("# Trailing blanks in LIKE: ignored at the end of varchar data, significant for nvarchar")
+    say("> CREATE TABLE TB (ID int NOT NULL PRIMARY KEY, V varchar(30) NULL, N nvarchar(30) NULL)")
+    padded = []
+    for i in range(1, 13):
+        w = rng.choice(words) + " " * rng.randint(0, 2)
+        padded.append(w)
+        say("> INSERT INTO TB (ID, V, N) VALUES (%d, %s, %s)" % (i, literal(w)[1:], literal(w)))
+    for _ in range(8):
+        w = toggle_case(rng.choice(padded).rstrip(" "), rng)
+        cut = rng.randint(1, len(w))
+        pattern = rng.choice([w, "%" + w[cut - 1:], w[:cut - 1] + "_" + w[cut:], w[:cut] + "%"])
+        v_ids = sorted(i for i, x in enumerate(padded, 1) if like(x.rstrip(" "), pattern))
+        n_ids = sorted(i for i, x in enumerate(padded, 1) if like(x, pattern))
+        say("? SELECT ID FROM TB WHERE V LIKE %s ORDER BY ID" % literal(pattern)[1:])
+        for i in v_ids:
+            say("= %d" % i)
+        say("? SELECT ID FROM TB WHERE N LIKE %s ORDER BY ID" % literal(pattern))
+        for i in n_ids:
+            say("= %d" % i)
+
+
 def main():
     rng = random.Random(SEED)
     words = []
@@ -152,6 +207,7 @@ def main():
             say("? SELECT ID FROM W WHERE N LIKE %s ORDER BY ID" % literal(pattern))
             for j in ids:
                 say("= %d" % j)
+    edge_cases(words, say)
     path = os.path.join(os.path.dirname(os.path.abspath(__file__)), "data", "sqlserver", "texts-greek-random.steps")
     with open(path, "w", encoding="utf-8") as f:
         f.write("\n".join(out) + "\n")

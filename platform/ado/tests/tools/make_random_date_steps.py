@@ -14,6 +14,9 @@ import pathlib
 import random
 import sys
 
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent))
+from dates_random_steps import held_datetime, held_smalldatetime  # noqa: E402  the one oracle of held dates
+
 OUT = pathlib.Path(__file__).resolve().parent.parent / "data" / "sqlserver" / "functions-random-dates.steps"
 SUNDAY = dt.date(1900, 1, 7)
 
@@ -78,6 +81,45 @@ def moment(rng):
     return start + dt.timedelta(seconds=rng.randrange(0, 200 * 365 * 86400))
 
 
+def edge_moment(rng, first, last):
+    """A moment between the days `first` and `last` whose time lies on an edge of the 1/300 s
+    ticks or of the minute: its last milliseconds of a second, or those of 29 and 59 seconds."""
+    day = first + dt.timedelta(days=rng.randrange((last - first).days + 1))
+    ms = rng.choice([rng.randrange(990, 1000), rng.randrange(0, 10), rng.randrange(1000)])
+    second = rng.choice([29, 59, rng.randrange(60)])
+    return dt.datetime.combine(day, dt.time(rng.randrange(24), rng.randrange(60), second)) + dt.timedelta(milliseconds=ms)
+
+
+def shown_ms(d):
+    return d.strftime("%Y-%m-%d %H:%M:%S.") + "%03d" % (d.microsecond // 1000)
+
+
+def held_cases():
+    """Texts made datetime and smalldatetime by CAST and CONVERT, and DATEADD of milliseconds,
+    each held as its type holds it: datetime to the nearest 1/300 s tick, smalldatetime to the
+    minute (29.998 s down, 29.999 s up) within 1900-01-01 .. 2079-06-06 23:59 (datetime- and
+    smalldatetime-transact-sql); DATEADD reads a text as a datetime and gives one."""
+    rng = random.Random(75)
+    out = ["# Times on the edges of datetime's 1/300 s and smalldatetime's minute, through CAST,",
+           "# CONVERT and DATEADD (datetime-, smalldatetime- and dateadd-transact-sql)."]
+    small_error = "! The conversion of a varchar data type to a smalldatetime data type resulted in an out-of-range value."
+    for case in range(30):
+        a = edge_moment(rng, dt.date(1900, 1, 1), dt.date(2079, 6, 5))
+        n = rng.choice([rng.randrange(-6, 7), rng.randrange(-100000, 100000)])
+        lit = a.strftime("%Y%m%d %H:%M:%S.") + "%03d" % (a.microsecond // 1000)
+        moved = held_datetime(held_datetime(a) + dt.timedelta(milliseconds=n))
+        out.append(f"? SELECT CAST('{lit}' AS datetime), CONVERT(smalldatetime, '{lit}'), DATEADD(millisecond, {n}, '{lit}')")
+        out.append("= " + " | ".join([shown_ms(held_datetime(a)), shown_ms(held_smalldatetime(a)), shown_ms(moved)]))
+    for first, last in ((dt.date(1900, 1, 1), dt.date(1900, 1, 1)), (dt.date(2079, 6, 6), dt.date(2079, 6, 6))):
+        for case in range(4):
+            a = edge_moment(rng, first, last)
+            lit = a.strftime("%Y-%m-%d %H:%M:%S.") + "%03d" % (a.microsecond // 1000)
+            held = held_smalldatetime(a)
+            out.append(f"? SELECT CAST('{lit}' AS smalldatetime)")
+            out.append("= " + shown_ms(held) if held <= dt.datetime(2079, 6, 6, 23, 59) else small_error)
+    return out
+
+
 def main():
     rng = random.Random(69)
     lines = [
@@ -107,6 +149,7 @@ def main():
             for d in (a, a, b, a):
                 lines.append(f"$ adDBTimeStamp {d.strftime('%Y-%m-%d %H:%M:%S')}")
         lines.append("= " + " | ".join(answers))
+    lines.extend(held_cases())
     text = "\n".join(lines) + "\n"
     if "--check" in sys.argv:
         if OUT.read_text(encoding="utf-8") != text:
