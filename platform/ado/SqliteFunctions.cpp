@@ -177,7 +177,7 @@ void Replicate(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     }
     const sqlite3_int64 n = sqlite3_value_int64(argv[1]);
     const QString text = TextOf(argv[0]);
-    if (n * text.size() > 100000000) {
+    if (!text.isEmpty() && n > 100000000 / text.size()) {
         sqlite3_result_error_toobig(ctx);
         return;
     }
