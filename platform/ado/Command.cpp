@@ -45,10 +45,10 @@ const char* IntegerTypeName(DataTypeEnum t)
 VARTYPE VariantTypeOf(DataTypeEnum t)
 {
     switch (t) {
+    case adTinyInt:  // signed, -128 to 127 (checked apart), taken as a smallint
     case adSmallInt: return VT_I2;
     case adInteger: return VT_I4;
     case adBigInt: return VT_I8;
-    case adTinyInt:
     case adUnsignedTinyInt: return VT_UI1;
     case adSingle: return VT_R4;
     case adDouble: return VT_R8;
@@ -153,6 +153,8 @@ std::vector<_variant_t> _Command::InputValues() const
                 RefuseValue(*p, at, p->GetValue(), e);
             }
         }
+        if (v.vt == VT_I2 && p->GetType() == adTinyInt && (v.iVal < -128 || v.iVal > 127))  // a signed byte
+            RefuseValue(*p, at, p->GetValue(), _com_error(AdoHr::Overflow));
         inputs.push_back(v);
     }
     return inputs;

@@ -190,6 +190,16 @@ QString ConstraintName(const QString& text)
         ArithmeticOverflow();
     if (state == u"22012")
         CommandError(kDivideByZero);
+    // the square root of a negative, the logarithm of 0
+    if (state == u"2201F" || state == u"2201E")
+        CommandError(kInvalidFloat);
+    // a float beyond real's range or beyond a double's
+    if (state == u"22003" && (text.contains(QLatin1String("for type real")) || text.contains(QLatin1String("value out of range"))))
+    {
+        const bool real = text.contains(QLatin1String("for type real"));
+        EngineError(OverflowText(DeclaredSqlType(real ? QStringLiteral("real") : QStringLiteral("float"), 0, 0), real ? SqlType::Float : SqlType::Unknown,
+                                 QString()));
+    }
     if (state == u"22P02" && text.contains(QLatin1String("invalid input syntax for type"))) {
         // "invalid input syntax for type numeric: "abc"": SQL Server's conversion error
         static const QRegularExpression input(QStringLiteral("for type ([a-z ]+): \"(.*)\""));

@@ -131,10 +131,12 @@ SqlType DeclaredSqlType(const QString& name, int a, int b)
     return SqlType();
 }
 
-SqlType NumberLiteralType(const QString& text)
+SqlType NumberLiteralType(const QString& signedText)
 {
-    if (text.contains(u'e') || text.contains(u'E'))
+    if (signedText.contains(u'e') || signedText.contains(u'E'))
         return Of(SqlType::Float);
+    const bool negative = signedText.startsWith(u'-');
+    const QString text = negative ? signedText.mid(1) : signedText;
     const qsizetype point = text.indexOf(u'.');
     QString digits = text;
     digits.remove(u'.');
@@ -146,7 +148,7 @@ SqlType NumberLiteralType(const QString& text)
     if (point < 0) {
         bool ok = false;
         const long long v = text.toLongLong(&ok);
-        if (ok && v <= INT_MAX)
+        if (ok && (negative ? -v >= INT_MIN : v <= INT_MAX))  // -2147483648 is an int
             return Of(SqlType::Int);
     }
     return DecimalType(std::max(precision, 1), scale);
@@ -274,6 +276,129 @@ SqlType AvgType(const SqlType& t)
     if (t.kind == SqlType::Decimal)
         return DecimalType(kMaxPrecision, std::max(t.scale, 6));
     return SumType(t);
+}
+
+namespace {
+
+bool NameIn(const QString& name, std::initializer_list<const char*> names)
+{
+    for (const char* n : names)
+        if (name.compare(QLatin1String(n), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+SqlType TextOf(const SqlType& from, int size)
+{
+    SqlType t = Of(SqlType::Text);
+    t.name = from.kind == SqlType::Text && from.name.startsWith(u'n') ? QStringLiteral("nvarchar") : QStringLiteral("varchar");
+    t.size = size;
+    return t;
+}
+
+// POWER's result: a decimal(p, s) gives decimal(38, s), the whole numbers below bigint int,
+// money money; float, real, bit and the texts float.
+SqlType PowerType(const SqlType& t)
+{
+    switch (t.kind) {
+    case SqlType::Decimal: return DecimalType(kMaxPrecision, t.scale);
+    case SqlType::TinyInt:
+    case SqlType::SmallInt:
+    case SqlType::Int: return Of(SqlType::Int);
+    case SqlType::BigInt: return t;
+    case SqlType::Money:
+    case SqlType::SmallMoney: return Of(SqlType::Money);
+    case SqlType::Unknown:
+    case SqlType::Null: return t;
+    default: return Of(SqlType::Float);
+    }
+}
+
+// SIGN's result: bigint bigint, the smaller whole numbers int, money money, a decimal itself,
+// anything else float.
+SqlType SignType(const SqlType& t)
+{
+    switch (t.kind) {
+    case SqlType::TinyInt:
+    case SqlType::SmallInt:
+    case SqlType::Int: return Of(SqlType::Int);
+    case SqlType::BigInt:
+    case SqlType::Decimal: return t;
+    case SqlType::Money:
+    case SqlType::SmallMoney: return Of(SqlType::Money);
+    case SqlType::Unknown:
+    case SqlType::Null: return t;
+    default: return Of(SqlType::Float);
+    }
+}
+
+} // namespace
+
+SqlType FunctionType(const QString& name, const std::vector<SqlType>& args)
+{
+    const auto arg = [&](size_t k) { return k < args.size() ? args[k] : SqlType(); };
+    if (NameIn(name, {"ISNULL"}))
+        return arg(0).IsKnown() && arg(0).kind != SqlType::Null ? arg(0) : arg(1);
+    if (NameIn(name, {"COALESCE"})) {  // an untyped NULL takes no part; all of them NULL: int
+        SqlType t;
+        t.kind = SqlType::Null;
+        for (const SqlType& a : args)
+            t = a.kind == SqlType::Null ? t : t.kind == SqlType::Null ? a : UnionType(t, a);
+        return t.kind == SqlType::Null ? Of(SqlType::Int) : t;
+    }
+    if (NameIn(name, {"IIF"}))
+        return UnionType(arg(1), arg(2));
+    if (NameIn(name, {"NULLIF", "MIN", "MAX", "ABS", "ROUND"}))
+        return arg(0);
+    if (NameIn(name, {"SUM"}))
+        return SumType(arg(0));
+    if (NameIn(name, {"AVG"}))
+        return AvgType(arg(0));
+    if (NameIn(name, {"SIGN"}))
+        return SignType(arg(0));
+    if (NameIn(name, {"POWER"}))
+        return PowerType(arg(0));
+    if (NameIn(name, {"FLOOR", "CEILING"})) {
+        const SqlType t = arg(0);
+        return t.kind == SqlType::Decimal ? DecimalType(t.precision, 0) : t;
+    }
+    if (NameIn(name, {"SQRT", "SQUARE", "EXP", "LOG", "LOG10", "PI", "RAND", "SIN", "COS", "TAN", "ASIN", "ACOS", "ATAN", "ATN2", "COT"}))
+        return Of(SqlType::Float);
+    if (NameIn(name, {"COUNT", "LEN", "DATALENGTH", "CHARINDEX", "PATINDEX", "ISNUMERIC", "ISDATE", "DATEPART", "DATEDIFF", "YEAR", "MONTH",
+                      "DAY", "ASCII", "UNICODE"}))
+        return Of(SqlType::Int);
+    if (NameIn(name, {"SCOPE_IDENTITY"}))
+        return DecimalType(kMaxPrecision, 0);
+    if (NameIn(name, {"COUNT_BIG", "DATEDIFF_BIG"}))
+        return Of(SqlType::BigInt);
+    if (NameIn(name, {"GETDATE", "CURRENT_TIMESTAMP", "DATEADD"})) {
+        if (NameIn(name, {"DATEADD"}) && arg(2).kind == SqlType::Date)
+            return arg(2);  // a text read as a date is datetime
+        SqlType t = Of(SqlType::Date);
+        t.name = QStringLiteral("datetime");
+        return t;
+    }
+    // texts: of the first argument's length where the function keeps it
+    if (NameIn(name, {"LEFT", "RIGHT", "SUBSTRING", "LTRIM", "RTRIM", "UPPER", "LOWER", "REVERSE"}))
+        return TextOf(arg(0), arg(0).kind == SqlType::Text ? arg(0).size : 0);
+    if (NameIn(name, {"REPLACE", "REPLICATE", "STUFF"}))
+        return TextOf(arg(0), 0);
+    if (NameIn(name, {"CONCAT"})) {
+        SqlType t = TextOf(SqlType(), 0);
+        for (const SqlType& a : args)
+            if (a.kind == SqlType::Text && a.name.startsWith(u'n'))
+                t.name = QStringLiteral("nvarchar");
+        return t;
+    }
+    if (NameIn(name, {"STR", "SPACE", "CHAR"}))
+        return TextOf(SqlType(), NameIn(name, {"CHAR"}) ? 1 : 0);
+    if (NameIn(name, {"DATENAME", "NCHAR"})) {
+        SqlType t = Of(SqlType::Text);
+        t.name = QStringLiteral("nvarchar");
+        t.size = NameIn(name, {"NCHAR"}) ? 1 : 30;
+        return t;
+    }
+    return SqlType();
 }
 
 int TypeCode(const SqlType& t)

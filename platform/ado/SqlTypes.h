@@ -22,6 +22,8 @@
 
 #include <QtCore/QString>
 
+#include <vector>
+
 namespace tv::ado {
 
 struct SqlType {
@@ -53,7 +55,8 @@ QString PgPaddedText(const QString& sql, const SqlType& t);
 // The type of a column declared as SQL Server type `name` (lower case) with its arguments (0
 // when absent): bare decimal and numeric are decimal(18, 0). Unknown for a name it does not know.
 SqlType DeclaredSqlType(const QString& name, int a, int b);
-// The type SQL Server gives a number literal: a whole number within int is int, a longer one
+// The type SQL Server gives a number literal, with its sign or without: a whole number within
+// int is int (-2147483648 too), a longer one
 // decimal(digits, 0); with a point decimal(digits, decimals); with an exponent float.
 SqlType NumberLiteralType(const QString& text);
 // decimal(p, s) with SQL Server's limit of 38 applied (invariant 2).
@@ -70,6 +73,15 @@ SqlType UnionType(const SqlType& a, const SqlType& b);
 // SUM and AVG of a value of type `t` (MIN and MAX keep it).
 SqlType SumType(const SqlType& t);
 SqlType AvgType(const SqlType& t);
+// The type of a call of the built-in function `name` (any case) with arguments of types `args`
+// (Unknown where an argument's type is not known, a datepart word included), as SQL Server
+// types it: aggregates, ISNULL (its first argument's type) and COALESCE (the highest), the
+// functions of numbers (ABS, SIGN and ROUND keep their argument's type, POWER its first
+// argument's by its own table, SQRT and the other float functions float), of dates (DATEPART,
+// DATEDIFF, YEAR, ... int; DATEADD its date's type) and of texts (LEN, CHARINDEX, ISNUMERIC int;
+// LEFT, SUBSTRING, UPPER, ... a text). Unknown for a function it does not know, and for CAST and
+// CONVERT, whose type is the one they name.
+SqlType FunctionType(const QString& name, const std::vector<SqlType>& args);
 
 // One integer for a numeric type and back (invariant 3); 0 for a type that is no number.
 int TypeCode(const SqlType& t);
@@ -89,5 +101,7 @@ QString ColumnOverflowText(const SqlType& to, const QString& value, const QStrin
 // SQL Server's refusal of a text that is no number converted to type `to`.
 QString ConversionText(const SqlType& to, const QString& text);
 inline const QString kDivideByZero = QStringLiteral("Divide by zero error encountered.");
+// SQL Server's refusal of a float operation without a result (the square root of a negative).
+inline const QString kInvalidFloat = QStringLiteral("An invalid floating point operation occurred.");
 
 } // namespace tv::ado

@@ -20,11 +20,11 @@
 //     AVG are computed by the same functions to the type SQL Server gives them (TsqlTyper.h), so
 //     no engine rule of SQLite's (integer division of a whole decimal, binary noise in sums, the
 //     storage class of the first row) decides a value.
-//     A decimal the layer binds (a bound adNumeric, AddNew, a field write) that a double would
-//     not read back as is refused when bound (DataOverflow, "... has more significant digits
-//     than ..."): SQLite reads a bound number itself before any function sees its digits. A
-//     double is read through its shortest text, so a value reads back as written (12345678.994
-//     in a decimal(38,10) reads 12345678.9940000000, without binary noise).
+//     A decimal the layer binds (a bound adNumeric, AddNew, a field write) is bound as its text,
+//     which tv_cast reads whole: rounded to its column's scale, a value that a double would not
+//     read back as is refused then (DataOverflow, "... has more significant digits than ...").
+//     A double is read through its shortest text, so a value reads back as written
+//     (12345678.994 in a decimal(38,10) reads 12345678.9940000000, without binary noise).
 //  6. Text columns of a length and date columns hold what SQL Server holds (SqliteColumnRules.h):
 //     triggers that each connection adds to a table that lacks them refuse a text too long and
 //     a text that is no date, and keep dates in the stored form, rounded and within their type's
@@ -212,16 +212,7 @@ bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
 
 // A decimal is stored as a 64-bit integer when whole, else as a double, which keeps 15
 // significant digits whole: a value the stored double would not read back as (its shortest
-// text has other digits) is refused with this text when bound, never stored changed.
-const char kNotKeptWhole[] = "has more significant digits than a decimal with a fraction keeps on this database (15); it is not stored.";
-
-// Whether the double `stored` reads back (through its shortest text) as the number `text`.
-bool ReadsBackAs(std::string_view text, double stored)
-{
-    char buffer[40];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, stored);
-    return SameNumber(text, std::string_view(buffer, static_cast<size_t>(result.ptr - buffer)));
-}
+// text has other digits) is refused with kNotKeptWhole when written, never stored changed.
 
 class SqliteBackend;
 
@@ -659,28 +650,9 @@ private:
             _variant_t text;
             text.ChangeType(VT_BSTR, &v);
             const QByteArray t = text.BstrText().toUtf8();
-            if (v.vt == VT_DECIMAL)
-                RequireKeptWhole(std::string_view(t.constData(), static_cast<size_t>(t.size())));
             sqlite3_bind_text(st, i, t.constData(), static_cast<int>(t.size()), SQLITE_TRANSIENT);
         }
         }
-    }
-
-    // A decimal that SQLite would keep only as a double that reads back as another number (more
-    // than 15 significant digits with a fraction, or a whole number past 64 bits) is refused:
-    // the engine converts it before any trigger could see its digits.
-    static void RequireKeptWhole(std::string_view text)
-    {
-        if (text.size() <= 16)
-            return;
-        long long integer = 0;
-        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), integer);
-        if (error == std::errc() && end == text.data() + text.size())
-            return;
-        if (!ReadsBackAs(text, std::strtod(std::string(text).c_str(), nullptr)))
-            Raise(AdoHr::DataOverflow, QStringLiteral("The value %1 %2").arg(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())),
-                                                                             QLatin1String(kNotKeptWhole)),
-                  kProviderSource);
     }
 
     QString m_name;

@@ -6,6 +6,7 @@
 #include <sqlite3.h>
 
 #include <charconv>
+#include <cfloat>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -88,8 +89,9 @@ bool ReadExact(std::string_view text, Exact& out, bool allowExponent = true)
         int exponent = 0;
         const char* from = text.data() + i + 1 + (i + 1 < e && text[i + 1] == '+');
         const auto [end, error] = std::from_chars(from, text.data() + e, exponent);
-        if (error != std::errc() || end != text.data() + e || exponent < -100 || exponent > 100)
+        if (error != std::errc() || end != text.data() + e || exponent > 100)
             return false;
+        exponent = std::max(exponent, -400);  // far below any scale: 0 below
         scale -= exponent;
         i = e;
         if (scale < 0) {
@@ -228,12 +230,30 @@ void ResultExact(sqlite3_context* ctx, Exact x, const SqlType& t, SqlType::Kind 
     }
     // a double holds 15 significant digits whole; a value of more is kept as its exact text,
     // which every function here and the reading of a decimal take whole
-    const std::string text = TextOf(x);
-    if (DigitCount(x.m) > 15) {
+    // (trailing zeros dropped: one value is one text or one double, whatever its scale)
+    Exact shortest = x;
+    for (; shortest.scale > 0 && shortest.m % 10 == 0; --shortest.scale)
+        shortest.m /= 10;
+    const std::string text = TextOf(shortest);
+    if (DigitCount(shortest.m) > 15) {
         sqlite3_result_text(ctx, text.c_str(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
         return;
     }
     sqlite3_result_double(ctx, std::strtod(text.c_str(), nullptr));
+}
+
+// Hands d back as float or real t; beyond the type refused (real ends at 3.40E+38).
+void ResultFloat(sqlite3_context* ctx, double d, const SqlType& t, SqlType::Kind from)
+{
+    if (std::isnan(d)) {
+        Fail(ctx, kInvalidFloat);
+        return;
+    }
+    if (!std::isfinite(d) || (t.kind == SqlType::Real && std::fabs(d) > static_cast<double>(FLT_MAX))) {
+        Fail(ctx, OverflowText(t, from, QString()));
+        return;
+    }
+    sqlite3_result_double(ctx, t.kind == SqlType::Real ? static_cast<double>(static_cast<float>(d)) : d);
 }
 
 // The double of an operand; false (with the error given) for a text that is no number.
@@ -312,11 +332,7 @@ void Arithmetic(sqlite3_context* ctx, int, sqlite3_value** argv)
             return;
         }
         const double r = Op == '+' ? x + y : Op == '-' ? x - y : Op == '*' ? x * y : Op == '/' ? x / y : std::fmod(x, y);
-        if (!std::isfinite(r)) {
-            Fail(ctx, OverflowText(t, SqlType::Float, QString()));
-            return;
-        }
-        sqlite3_result_double(ctx, r);
+        ResultFloat(ctx, r, t, SqlType::Unknown);
         return;
     }
     Exact x;
@@ -436,7 +452,7 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
     if (t.kind == SqlType::Float || t.kind == SqlType::Real) {
         double d = 0;
         if (ReadDouble(ctx, v, t, d))
-            sqlite3_result_double(ctx, t.kind == SqlType::Real ? static_cast<double>(static_cast<float>(d)) : d);
+            ResultFloat(ctx, d, t, SqlType::Float);
         return;
     }
     if (AlreadyOfType(v, storage, t)) {  // the common case, at once
@@ -505,12 +521,13 @@ void ConvertFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
         const bool wholeInteger = Rescale(stored, t.scale) && stored.m % Pow10(stored.scale) == 0 && stored.m / Pow10(stored.scale) >= LLONG_MIN &&
                                   stored.m / Pow10(stored.scale) <= LLONG_MAX;
         if (!wholeInteger && Fits(stored, t) && DigitCount(stored.m / Pow10(TrailingZeros(stored))) > 15) {
-            Fail(ctx, QStringLiteral("The value %1 of column '%2' has more than the 15 significant digits a number column keeps on SQLite.")
-                          .arg(QString::fromStdString(TextOf(stored)), TextValue(argv[3])));
+            Fail(ctx, QStringLiteral("The value %1 of column '%2' %3")
+                          .arg(QString::fromStdString(TextOf(stored)), TextValue(argv[3]), QLatin1String(kNotKeptWhole)));
             return;
         }
     }
-    ResultExact(ctx, x, t, from, t.IsWhole());
+    // a fraction made a whole number is cut toward zero, money rounded
+    ResultExact(ctx, x, t, from, t.IsWhole() && from != SqlType::Money && from != SqlType::SmallMoney);
 }
 
 // tv_decimal(v, p, s): v as decimal(p, s).
@@ -570,7 +587,83 @@ void RoundFunction(sqlite3_context* ctx, int argc, sqlite3_value** argv)
             }
         }
     }
+    // past the type's digits SQL Server names the expression
+    if (Exact fitted = x; t.kind == SqlType::Decimal && (!Rescale(fitted, t.scale) || !Fits(fitted, t))) {
+        Fail(ctx, QStringLiteral("Arithmetic overflow error converting expression to data type numeric."));
+        return;
+    }
     ResultExact(ctx, x, t, t.kind);
+}
+
+// tv_power(x, y, t): POWER(x, y) of result type t. A whole exponent of an exact base gives the
+// exact power; any other is computed in float and brought to t as a float is converted: a
+// whole number cut, a decimal or money rounded to its scale. Beyond the type refused.
+void PowerFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    const SqlType t = TypeOfCode(sqlite3_value_int(argv[2]));
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL || sqlite3_value_type(argv[1]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    SqlType f;
+    f.kind = SqlType::Float;
+    double x = 0;
+    double y = 0;
+    if (!ReadDouble(ctx, argv[0], f, x) || !ReadDouble(ctx, argv[1], f, y))
+        return;
+    if (!t.IsExact()) {
+        ResultFloat(ctx, std::pow(x, y), t.IsKnown() ? t : f, SqlType::Unknown);
+        return;
+    }
+    Exact base;
+    if (y >= 0 && y <= 128 && y == std::floor(y) && ReadValue(argv[0], base) == Read::Value) {
+        Exact r{1, 0};
+        bool fits = true;
+        for (int k = 0; k < static_cast<int>(y) && fits; ++k) {
+            fits = !__builtin_mul_overflow(r.m, base.m, &r.m) && DigitCount(r.m) <= kMaxDigits;
+            r.scale += base.scale;
+            if (fits && r.scale > kMaxDigits)  // decimals far below the type's: cut
+                Rescale(r, kMaxDigits, true);
+        }
+        if (!fits) {
+            Fail(ctx, OverflowText(t, SqlType::Unknown, QString()));
+            return;
+        }
+        ResultExact(ctx, r, t, SqlType::Unknown);
+        return;
+    }
+    const double d = std::pow(x, y);
+    Exact r;
+    char buffer[40];
+    const auto written = std::to_chars(buffer, buffer + sizeof buffer, d);
+    if (std::isnan(d)) {
+        Fail(ctx, kInvalidFloat);
+        return;
+    }
+    if (!std::isfinite(d) || !ReadExact(std::string_view(buffer, static_cast<size_t>(written.ptr - buffer)), r)) {
+        Fail(ctx, OverflowText(t, SqlType::Unknown, QString()));
+        return;
+    }
+    ResultExact(ctx, r, t, SqlType::Unknown, t.IsWhole());
+}
+
+// sqrt(v): SQLite's square root, but a negative v is refused as SQL Server refuses it.
+void SqrtFunction(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    SqlType f;
+    f.kind = SqlType::Float;
+    double d = 0;
+    if (!ReadDouble(ctx, argv[0], f, d))
+        return;
+    if (d < 0) {
+        Fail(ctx, kInvalidFloat);
+        return;
+    }
+    sqlite3_result_double(ctx, std::sqrt(d));
 }
 
 // SUM and AVG of exact numbers, summed exactly. SQLite's aggregate memory is aligned to 8 bytes
@@ -662,23 +755,11 @@ void RegisterNumberFunctions(sqlite3* db)
     Register(db, "tv_decimal", 3, &DecimalFunction);
     Register(db, "tv_round", 3, &RoundFunction);
     Register(db, "tv_round", 4, &RoundFunction);
+    Register(db, "tv_power", 3, &PowerFunction);
+    Register(db, "sqrt", 1, &SqrtFunction);
     for (const char* name : {"tv_sum", "tv_avg"})
         sqlite3_create_function(db, name, 2, SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr, nullptr, &SumStep,
                                 name[3] == 's' ? &SumFinal<false> : &SumFinal<true>);
-}
-
-bool SameNumber(std::string_view a, std::string_view b)
-{
-    Exact x;
-    Exact y;
-    if (!ReadExact(a, x) || !ReadExact(b, y))
-        return false;
-    for (Exact* e : {&x, &y})
-        while (e->scale > 0 && e->m % 10 == 0) {
-            e->m /= 10;
-            --e->scale;
-        }
-    return x.m == y.m && x.scale == y.scale;
 }
 
 } // namespace tv::ado

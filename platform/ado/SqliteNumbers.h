@@ -10,6 +10,8 @@
 //                             every value written to a number column
 //   tv_decimal(v, p, s)       v as decimal(p, s)
 //   tv_round(v, n, t[, f])    ROUND(v, n[, f]) of a value of type t
+//   tv_power(x, y, t)         POWER(x, y) of result type t
+//   sqrt(v)                   SQLite's own, but a negative v refused as SQL Server refuses it
 //   tv_sum(v, t), tv_avg(v, t) aggregates with a result of type t
 //
 // Invariants:
@@ -23,17 +25,15 @@
 //  3. NULL in gives NULL out.
 #pragma once
 
-#include <string_view>
 
 struct sqlite3;
 
 namespace tv::ado {
 
+// The end of the refusal of a decimal that a number column would keep as another number.
+inline constexpr char kNotKeptWhole[] = "has more significant digits than a decimal with a fraction keeps on this database (15); it is not stored.";
+
 // Registers the functions above on `db`.
 void RegisterNumberFunctions(sqlite3* db);
-
-// Whether the number texts `a` and `b` ([sign]digits[.digits][e[sign]digits]) are the same
-// number, digit for digit; false when either is no such text or has more than 38 digits.
-bool SameNumber(std::string_view a, std::string_view b);
 
 } // namespace tv::ado

@@ -29,8 +29,8 @@ QString SqliteType(const TypeSpec& t)
 {
     const QString& n = t.name;
     auto args = [&]() {
-        if (t.a == -2)
-            return QStringLiteral("(max)");
+        if (t.a == -2)  // max: no length, which SQLite reads as a number only
+            return QString();
         if (t.a < 0)
             return QString();
         return t.b < 0 ? QStringLiteral("(%1)").arg(t.a) : QStringLiteral("(%1,%2)").arg(t.a).arg(t.b);

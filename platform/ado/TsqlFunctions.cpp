@@ -41,7 +41,7 @@ const TsqlFunction kFunctions[] = {
     {"CONCAT", "ss*", 2, "tv_concat({*})", "CAST(concat({*}) AS varchar)"},
     {"REPLICATE", "vv", 2, "tv_replicate({1}, {2})", "dbo.tv_replicate(dbo.tv_text({1}), {2})"},
     {"STR", "vvv", 1, "tv_str({1}, {2:10}, {3:0})", "dbo.tv_str(CAST({1} AS double precision), {2:10}, {3:0})"},
-    {"ISNUMERIC", "v", 1, "tv_isnumeric({1})", "dbo.tv_isnumeric(CAST({1} AS text))"},
+    {"ISNUMERIC", "v", 1, "tv_isnumeric({1})", "dbo.tv_isnumeric(CAST({1} AS text) COLLATE \"C\")"},
     {"IIF", "vvv", 3, "(CASE WHEN {1} THEN {2} ELSE {3} END)", "(CASE WHEN {1} THEN {2} ELSE {3} END)"},
     {"YEAR", "d", 1, "tv_datepart('year', {1}, 7, {dateformat})", "dbo.tv_datepart('year', {1}, 7)"},
     {"MONTH", "d", 1, "tv_datepart('month', {1}, 7, {dateformat})", "dbo.tv_datepart('month', {1}, 7)"},

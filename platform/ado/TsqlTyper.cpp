@@ -50,10 +50,11 @@ QString PgNumberType(const SqlType& t)
 // Server's range; empty for other types.
 QString PgChecked(const SqlType& t, const QString& value)
 {
+    const QString number = QStringLiteral("CAST(%1 AS numeric)").arg(value);  // a float as well
     switch (t.kind) {
-    case SqlType::TinyInt: return QStringLiteral("dbo.tv_tinyint(%1)").arg(value);
-    case SqlType::Money: return QStringLiteral("dbo.tv_money(%1)").arg(value);
-    case SqlType::SmallMoney: return QStringLiteral("dbo.tv_smallmoney(%1)").arg(value);
+    case SqlType::TinyInt: return QStringLiteral("dbo.tv_tinyint(%1)").arg(number);
+    case SqlType::Money: return QStringLiteral("dbo.tv_money(%1)").arg(number);
+    case SqlType::SmallMoney: return QStringLiteral("dbo.tv_smallmoney(%1)").arg(number);
     default: return QString();
     }
 }
@@ -64,12 +65,33 @@ QString PgWholeFromText(const QString& value, const SqlType& t)
 {
     const QString text = QStringLiteral("CAST(%1 AS text) COLLATE \"C\"").arg(value);
     const QString digits = QStringLiteral("dbo.tv_whole_text(%1, '%2')").arg(text, t.SqlName());
-    if (t.kind == SqlType::SmallInt)
-        return QStringLiteral("dbo.tv_smallint(%1)").arg(digits);
     if (t.kind == SqlType::Bit)  // also the texts TRUE and FALSE
         return QStringLiteral("CAST(CASE upper(btrim(%1)) WHEN 'TRUE' THEN 1 WHEN 'FALSE' THEN 0 ELSE sign(abs(%2)) END AS smallint)").arg(text, digits);
     const QString checked = PgChecked(t, digits);
     return checked.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(digits, PgNumberType(t)) : checked;
+}
+
+// PostgreSQL: number `value` as bit: any value but 0 is 1.
+QString PgBit(const QString& value)
+{
+    return QStringLiteral("CAST(sign(abs(CAST(%1 AS numeric))) AS smallint)").arg(value);
+}
+
+bool IsMoney(const SqlType& t) { return t.kind == SqlType::Money || t.kind == SqlType::SmallMoney; }
+
+// PostgreSQL: POWER(x, y) of result type t, computed in numeric where t is exact (a whole
+// exponent gives the exact power) and brought to t as SQL Server brings a float: a whole
+// number cut, a decimal rounded to its scale, beyond the type refused.
+QString PgPower(const QString& x, const QString& y, const SqlType& t)
+{
+    if (t.kind == SqlType::Float || t.kind == SqlType::Real)
+        return QStringLiteral("power(CAST(%1 AS double precision), CAST(%2 AS double precision))").arg(x, y);
+    const QString power = QStringLiteral("power(CAST(%1 AS numeric), CAST(%2 AS numeric))").arg(x, y);
+    if (t.IsWhole())
+        return QStringLiteral("CAST(trunc(%1) AS %2)").arg(power, PgNumberType(t));
+    if (IsMoney(t))
+        return PgChecked(t, power);
+    return QStringLiteral("CAST(round(%1, %2) AS %3)").arg(power, QString::number(t.scale), PgNumberType(t));
 }
 
 // PostgreSQL: text `value` as float or real `t`, read as SQL Server reads it: a plain number, also
@@ -309,14 +331,25 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
             out = PgFloatFromText(text(), value.column);
             return true;
         }
-        if (!PgChecked(value.column, QString()).isEmpty()) {
-            out = PgChecked(value.column, text());
+        if (value.column.kind == SqlType::Bit && from.IsNumber()) {  // any value but 0 is 1
+            out = PgBit(text());
             return true;
         }
-        // a fraction into a whole-number column: cut (PostgreSQL would round it)
-        if (!value.column.IsWhole() || !from.IsNumber() || from.IsWhole() || (from.kind == SqlType::Decimal && from.scale == 0))
+        // an expression of text (a text function's result) into a decimal or money column
+        if ((value.column.kind == SqlType::Decimal || IsMoney(value.column)) && from.kind == SqlType::Text && i != last) {
+            out = Converted(QStringLiteral("CAST(%1 AS text)").arg(text()), from, value.column);
+            return true;
+        }
+        // a fraction into a whole-number column: cut (PostgreSQL would round it), money rounded;
+        // the server refuses a smallint or an int beyond its type with the column named
+        const bool fraction = from.IsNumber() && !from.IsWhole() && !(from.kind == SqlType::Decimal && from.scale == 0);
+        const bool cut = value.column.IsWhole() && fraction;
+        if (!cut && PgChecked(value.column, QString()).isEmpty())
             return false;
-        out = QStringLiteral("trunc(CAST(%1 AS numeric))").arg(text());
+        const QString whole =
+            cut ? QStringLiteral("%1(CAST(%2 AS numeric))").arg(IsMoney(from) ? QStringLiteral("round") : QStringLiteral("trunc"), text()) : text();
+        const QString checked = PgChecked(value.column, whole);
+        out = checked.isEmpty() ? whole : checked;
         return true;
     }
     return false;
@@ -483,59 +516,15 @@ bool ExpressionTyper::Conversion(int first, int last, int& valueFirst, int& valu
 
 SqlType ExpressionTyper::TypeOfCall(int first, int last)
 {
-    const int open = Next(m_t, first);
-    const auto args = Arguments(open, last);
-    auto arg = [&](size_t k) { return k < args.size() ? TypeOf(args[k].first, args[k].second) : SqlType(); };
-    const Token& f = m_t[first];
-    if (Is(f, "ISNULL")) {
-        const SqlType a = arg(0);
-        return a.IsKnown() && a.kind != SqlType::Null ? a : arg(1);
-    }
-    if (Is(f, "COALESCE")) {
-        SqlType t = arg(0);
-        for (size_t k = 1; k < args.size(); ++k)
-            t = UnionType(t, arg(k));
-        return t;
-    }
-    if (Is(f, "SUM"))
-        return SumType(arg(0));
-    if (Is(f, "AVG"))
-        return AvgType(arg(0));
-    if (IsAnyOf(f, {"MIN", "MAX", "ABS", "ROUND"}))
-        return arg(0);
-    if (IsAnyOf(f, {"COUNT", "LEN", "YEAR", "MONTH", "DAY", "DATEDIFF", "CHARINDEX", "DATALENGTH"})) {
-        SqlType t;
-        t.kind = SqlType::Int;
-        return t;
-    }
-    if (Is(f, "COUNT_BIG")) {
-        SqlType t;
-        t.kind = SqlType::BigInt;
-        return t;
-    }
-    if (IsAnyOf(f, {"FLOOR", "CEILING"})) {
-        SqlType t = arg(0);
-        if (t.kind == SqlType::Decimal)
-            t = DecimalType(t.precision, 0);
-        return t;
-    }
-    if (Is(f, "DATEADD")) {  // the date's type; a text read as a date is datetime
-        const SqlType date = arg(2);
-        if (date.kind == SqlType::Date)
-            return date;
-    }
-    if (Is(f, "GETDATE") || Is(f, "DATEADD")) {
-        SqlType t;
-        t.kind = SqlType::Date;
-        t.name = QStringLiteral("datetime");
-        return t;
-    }
     int valueFirst = -1;
     int valueLast = -1;
     SqlType to;
     if (Conversion(first, last, valueFirst, valueLast, to))
         return to;
-    return SqlType();
+    std::vector<SqlType> args;
+    for (const auto& [argFirst, argLast] : Arguments(Next(m_t, first), last))
+        args.push_back(TypeOf(argFirst, argLast));
+    return FunctionType(NameOf(m_t[first]), args);
 }
 
 SqlType ExpressionTyper::TypeOfCase(int first, int last)
@@ -612,7 +601,9 @@ int ExpressionTyper::ParsePrimary(int i, int end, Node& out)
         out.kids.push_back(std::move(group));
         return close;
     }
-    if (!IsNameToken(t) || IsReserved(t) || IsKeyword(t))
+    const int call = Next(m_t, i);
+    const bool textCall = IsAnyOf(t, {"LEFT", "RIGHT"}) && call >= 0 && call < end && IsP(m_t[call], u'(');  // not a join
+    if (!IsNameToken(t) || ((IsReserved(t) || IsKeyword(t)) && !textCall))
         return -1;
     int last = i;
     for (;;) {
@@ -701,7 +692,7 @@ void ExpressionTyper::TypeNode(Node& n)
     }
     const Token& t = m_t[n.first];
     if (t.kind == Tok::Number || (n.first != n.last && (IsP(t, u'-') || IsP(t, u'+')))) {
-        n.type = NumberLiteralType(m_t[n.last].text);
+        n.type = NumberLiteralType(IsP(t, u'-') ? QStringLiteral("-") + m_t[n.last].text : m_t[n.last].text);
     } else if (t.kind == Tok::String) {
         n.type = DeclaredSqlType(t.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar"), static_cast<int>(LiteralText(t).size()), 0);
     } else if (IsP(t, u'?')) {
@@ -720,13 +711,20 @@ void ExpressionTyper::TypeNode(Node& n)
     }
 }
 
+bool ExpressionTyper::IsNumberMarker(const Node& n) const
+{
+    return n.op == 0 && n.first == n.last && IsP(m_t[n.first], u'?') && n.type.IsNumber();
+}
+
 bool ExpressionTyper::NeedsWriting(const Node& n) const
 {
     for (const Node& k : n.kids)
         if (NeedsWriting(k))
             return true;
     const bool sqlite = m_kind == BackendKind::SQLite;
-    if (n.op == 'u' || n.op == 'g' || (n.op == 0 && !IsP(m_t[n.last], u')')))
+    if (n.op == 'u')  // the least whole number has no opposite in its type
+        return sqlite && n.type.IsExact() && n.type.kind != SqlType::Decimal;
+    if (n.op == 'g' || (n.op == 0 && !IsP(m_t[n.last], u')')))
         return false;
     if (n.op == 0) {
         // calls: SUM, AVG, ROUND and CAST to a number
@@ -735,12 +733,25 @@ bool ExpressionTyper::NeedsWriting(const Node& n) const
             return false;
         if (Is(f, "CAST") || Is(f, "CONVERT"))
             return n.type.IsNumber();
-        if (Is(f, "SUM"))
-            return sqlite && n.type.IsExact();
+        if (Is(f, "SUM"))  // the server sums an int to a bigint: SQL Server's int refuses the overflow
+            return n.type.IsExact() && (sqlite || n.type.kind == SqlType::Int);
         if (Is(f, "AVG"))
             return n.type.IsExact();
         if (Is(f, "ROUND"))
-            return n.type.IsNumber() && (sqlite || Arguments(Next(m_t, n.first), n.last).size() > 2);
+            return n.type.IsNumber() && (sqlite || n.type.kind == SqlType::Decimal || n.type.kind == SqlType::Float || n.type.kind == SqlType::Real ||
+                                         Arguments(Next(m_t, n.first), n.last).size() > 2);
+        if (Is(f, "POWER"))
+            return n.type.IsNumber();
+        if (Is(f, "SIGN"))
+            return !sqlite && n.type.IsWhole();
+        if (Is(f, "ABS"))
+            return sqlite && n.type.IsExact() && n.type.kind != SqlType::Decimal;
+        if (Is(f, "SQRT"))
+            return !sqlite;
+        SqlType a;
+        SqlType b;
+        if (Is(f, "ISNULL"))
+            return const_cast<ExpressionTyper*>(this)->IsNullConverts(n.first, n.last, a, b);
         return false;
     }
     const SqlType& a = n.kids[0].type;
@@ -751,7 +762,7 @@ bool ExpressionTyper::NeedsWriting(const Node& n) const
         return false;
     if (sqlite)
         return true;
-    if (a.kind == SqlType::Text || b.kind == SqlType::Text)
+    if (a.kind == SqlType::Text || b.kind == SqlType::Text || IsNumberMarker(n.kids[0]) || IsNumberMarker(n.kids[1]))
         return true;
     const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
     // the server keeps a tinyint as a smallint and money as numeric: SQL Server's range is checked
@@ -763,6 +774,40 @@ bool ExpressionTyper::NeedsWriting(const Node& n) const
     const int sb = b.kind == SqlType::Decimal ? b.scale : 0;
     const int natural = n.op == '*' ? sa + sb : std::max(sa, sb);
     return (n.op == '/' && n.type.kind == SqlType::Decimal) || (n.type.kind == SqlType::Decimal && n.type.scale < natural);
+}
+
+QString ExpressionTyper::Converted(const QString& value, const SqlType& from, const SqlType& to) const
+{
+    if (m_kind == BackendKind::SQLite)
+        return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, QString::number(TypeCode(to)), QString::number(TypeCode(from)));
+    if (to.IsWhole() && from.kind == SqlType::Text)
+        return PgWholeFromText(value, to);
+    if ((to.kind == SqlType::Float || to.kind == SqlType::Real) && from.kind == SqlType::Text)
+        return PgFloatFromText(value, to);
+    if (to.kind == SqlType::Bit)
+        return PgBit(value);
+    // money made a whole number is rounded, any other fraction cut (PostgreSQL rounds them all)
+    QString whole = value;
+    if (to.IsWhole() && IsMoney(from))
+        whole = QStringLiteral("round(CAST(%1 AS numeric))").arg(value);
+    else if (to.IsWhole() && from.IsNumber() && !from.IsWhole())
+        whole = QStringLiteral("trunc(CAST(%1 AS numeric))").arg(value);
+    const QString checked = to.kind == SqlType::SmallInt ? QStringLiteral("dbo.tv_smallint(CAST(%1 AS numeric))").arg(whole) : PgChecked(to, whole);
+    return checked.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(whole, PgNumberType(to)) : checked;
+}
+
+bool ExpressionTyper::IsNullConverts(int first, int last, SqlType& a, SqlType& b)
+{
+    const auto args = Arguments(Next(m_t, first), last);
+    if (args.size() != 2)
+        return false;
+    a = TypeOf(args[0].first, args[0].second);
+    b = TypeOf(args[1].first, args[1].second);
+    if (!b.IsKnown() || b.kind == SqlType::Null)
+        return false;
+    if (a.kind == SqlType::Text)  // a longer text is cut to the first one's length
+        return b.kind == SqlType::Text && a.size > 0 && (b.size == 0 || b.size > a.size);
+    return a.IsNumber() && (b.IsNumber() || b.kind == SqlType::Text) && TypeCode(a) != TypeCode(b);
 }
 
 QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten)
@@ -778,7 +823,7 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
     const QString code = QString::number(TypeCode(n.type));
     rewritten = true;
     if (Is(f, "SUM") && !Is(m_t[args[0].first], "DISTINCT"))
-        return QStringLiteral("tv_sum(%1, %2)").arg(argText(0), code);
+        return sqlite ? QStringLiteral("tv_sum(%1, %2)").arg(argText(0), code) : QStringLiteral("CAST(SUM(%1) AS integer)").arg(argText(0));
     if (Is(f, "AVG") && !Is(m_t[args[0].first], "DISTINCT")) {
         if (sqlite)
             return QStringLiteral("tv_avg(%1, %2)").arg(argText(0), code);
@@ -789,32 +834,38 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
     if (Is(f, "ROUND") && args.size() >= 2) {
         if (sqlite)
             return QStringLiteral("tv_round(%1, %2, %3%4)").arg(argText(0), argText(1), code, args.size() > 2 ? QStringLiteral(", ") + argText(2) : QString());
-        if (args.size() > 2)
-            return QStringLiteral("(CASE WHEN (%3) <> 0 THEN trunc(%1, %2) ELSE round(%1, %2) END)").arg(argText(0), argText(1), argText(2));
-        rewritten = false;
-        return QString();
+        const bool isFloat = n.type.kind == SqlType::Float || n.type.kind == SqlType::Real;
+        const QString value = isFloat ? QStringLiteral("CAST(%1 AS numeric)").arg(argText(0)) : argText(0);
+        QString rounded = args.size() > 2 ? QStringLiteral("(CASE WHEN (%3) <> 0 THEN trunc(%1, %2) ELSE round(%1, %2) END)").arg(value, argText(1), argText(2))
+                                          : QStringLiteral("round(%1, %2)").arg(value, argText(1));
+        // the result keeps the argument's type: a decimal that outgrows its digits is refused
+        return n.type.kind == SqlType::Decimal || isFloat ? QStringLiteral("CAST(%1 AS %2)").arg(rounded, PgNumberType(n.type)) : rounded;
+    }
+    if (Is(f, "POWER") && args.size() == 2) {
+        if (sqlite)
+            return QStringLiteral("tv_power(%1, %2, %3)").arg(argText(0), argText(1), code);
+        return PgPower(argText(0), argText(1), n.type);
+    }
+    if (Is(f, "SIGN"))  // the server's sign of a whole number is numeric
+        return QStringLiteral("CAST(sign(%1) AS %2)").arg(argText(0), PgNumberType(n.type));
+    if (Is(f, "ABS"))  // the type's least value has no positive: refused as beyond the type
+        return QStringLiteral("tv_cast(abs(%1), %2, %2)").arg(argText(0), code);
+    if (Is(f, "SQRT"))
+        return QStringLiteral("sqrt(CAST(%1 AS double precision))").arg(argText(0));
+    SqlType first;
+    SqlType second;
+    if (Is(f, "ISNULL") && IsNullConverts(n.first, n.last, first, second)) {
+        const QString replacement =
+            first.kind != SqlType::Text ? Converted(Operand(args[1].first, args[1].second, leaf), second, first)
+            : sqlite                    ? QStringLiteral("substr(%1, 1, %2)").arg(argText(1), QString::number(first.size))
+                                        : QStringLiteral("left(CAST(%1 AS text), %2)").arg(argText(1), QString::number(first.size));
+        return QStringLiteral("COALESCE(%1, %2)").arg(argText(0), replacement);
     }
     int valueFirst = -1;
     int valueLast = -1;
     SqlType to;
     if (Conversion(n.first, n.last, valueFirst, valueLast, to)) {
-        const QString value = Operand(valueFirst, valueLast, leaf);
-        const SqlType from = TypeOf(valueFirst, valueLast);
-        if (sqlite)
-            return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
-        if (n.type.IsWhole() && from.kind == SqlType::Text)
-            return PgWholeFromText(value, n.type);
-        if ((n.type.kind == SqlType::Float || n.type.kind == SqlType::Real) && from.kind == SqlType::Text)
-            return PgFloatFromText(value, n.type);
-        if (n.type.kind == SqlType::Bit)  // any value but 0 is 1
-            return QStringLiteral("CAST(sign(abs(CAST(%1 AS numeric))) AS smallint)").arg(value);
-        const QString checked = n.type.kind == SqlType::SmallInt ? QStringLiteral("dbo.tv_smallint(%1)").arg(value) : PgChecked(n.type, value);
-        if (!checked.isEmpty())
-            return checked;
-        // PostgreSQL rounds a fraction made a whole number; SQL Server cuts it
-        if (n.type.IsWhole() && from.IsNumber() && !from.IsWhole())
-            return QStringLiteral("CAST(trunc(CAST(%1 AS numeric)) AS %2)").arg(value, PgNumberType(n.type));
-        return QStringLiteral("CAST(%1 AS %2)").arg(value, PgNumberType(n.type));
+        return Converted(Operand(valueFirst, valueLast, leaf), TypeOf(valueFirst, valueLast), n.type);
     }
     rewritten = false;
     return QString();
@@ -828,10 +879,15 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
         if (rewritten)
             return call;
         m_declined.push_back(n.first);  // written as it stands: not offered here again
+        // a bound number is typed by its value: the server would guess it from the other operand
+        if (m_kind == BackendKind::PostgreSQL && IsNumberMarker(n))
+            return QStringLiteral("CAST(%1 AS %2)").arg(leaf(n.first, n.last).trimmed(), PgNumberType(n.type));
         return Operand(n.first, n.last, leaf);
     }
     if (n.op == 'g')
         return QChar(u'(') + Emit(n.kids[0], leaf, error) + QChar(u')');
+    if (n.op == 'u' && m_kind == BackendKind::SQLite && n.type.IsExact() && n.type.kind != SqlType::Decimal)
+        return QStringLiteral("tv_sub(0, %1, %2)").arg(Emit(n.kids[0], leaf, error), QString::number(TypeCode(n.type)));
     if (n.op == 'u')
         return QStringLiteral("-") + Emit(n.kids[0], leaf, error);
     const Node& l = n.kids[0];

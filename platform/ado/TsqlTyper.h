@@ -75,6 +75,12 @@ private:
     QString Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
     QString EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten);
     bool NeedsWriting(const Node& n) const;
+    // A bare '?' bound to a number.
+    bool IsNumberMarker(const Node& n) const;
+    // `value`, of type `from`, converted to number type `to` as SQL Server converts it (CAST).
+    QString Converted(const QString& value, const SqlType& from, const SqlType& to) const;
+    // ISNULL(a, b) whose replacement b is converted to a's type: a's type and b's differ.
+    bool IsNullConverts(int first, int last, SqlType& a, SqlType& b);
     // The operand [first, last] as the back-end reads it whole.
     QString Operand(int first, int last, const std::function<QString(int, int)>& leaf) const;
     void FindTables();
