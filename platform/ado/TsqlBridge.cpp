@@ -730,7 +730,16 @@ private:
             last = operandLast;
             return true;
         }
-        const QString left = QStringLiteral("rtrim(") + Collated(i, operandLast) + QStringLiteral(") ");
+        const QString operand = Collated(i, operandLast);
+        const QString left = QStringLiteral("rtrim(") + operand + QStringLiteral(") ");
+        // IN a subquery or a list of expressions: the left operand's collation decides
+        const auto leftAlone = [&]() {
+            if (!NeedsCollation(i, operandLast))
+                return false;
+            out = operand;
+            last = operandLast;
+            return true;
+        };
         const int right = Next(m_t, conditionLast);
         if (right < 0 || right >= end)
             return false;
@@ -756,16 +765,16 @@ private:
         QStringList items;
         for (int j = Next(m_t, right); j >= 0 && j < close; j = Next(m_t, j)) {
             if (!(m_t[j].kind == Tok::String || IsP(m_t[j], u'?')))
-                return false;
+                return leftAlone();
             items << QStringLiteral("rtrim(") + m_t[j].text + QChar(u')');
             j = Next(m_t, j);
             if (j == close)
                 break;
             if (j < 0 || !IsP(m_t[j], u','))
-                return false;
+                return leftAlone();
         }
         if (items.isEmpty())
-            return false;
+            return leftAlone();
         out = left + condition + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + QChar(u')');
         last = close;
         return true;

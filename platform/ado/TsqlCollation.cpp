@@ -181,6 +181,25 @@ std::vector<CollatedItem> CollatedItems(const std::vector<Token>& t)
                 out.push_back({CollatedItem::Aggregate, first, last, -1});
             continue;
         }
+        // CASE value WHEN ...: the value up to the first WHEN at its depth
+        if (Is(tok, "CASE") && open >= 0 && !Is(t[open], "WHEN")) {
+            int last = -1;
+            bool when = false;
+            for (int j = open, depth = 0; j >= 0 && j < n && depth >= 0; j = Next(t, j)) {
+                if (IsP(t[j], u'(') || Is(t[j], "CASE"))
+                    ++depth;
+                else if (IsP(t[j], u')') || Is(t[j], "END"))
+                    --depth;
+                else if (depth == 0 && Is(t[j], "WHEN"))
+                    when = true;
+                if (when)
+                    break;
+                last = j;
+            }
+            if (when && last >= open)
+                out.push_back({CollatedItem::CaseValue, open, last, -1});
+            continue;
+        }
         if (!Is(tok, "SELECT"))
             continue;
         const int end = QueryEnd(t, s);
@@ -204,7 +223,9 @@ std::vector<CollatedItem> CollatedItems(const std::vector<Token>& t)
             else if (depth == 0 && Is(t[j], "ORDER"))
                 order = j;
         }
-        if (distinct || compound)
+        // x IN (SELECT item ...) compares x with the item
+        const bool inList = before >= 0 && IsP(t[before], u'(') && beforeThat >= 0 && Is(t[beforeThat], "IN");
+        if (distinct || compound || inList)
             for (const SelectItem& item : SelectListItems(t, s))
                 out.push_back({CollatedItem::Select, item.first, item.last, s});
         if (group >= 0 && AfterBy(t, group) >= 0)

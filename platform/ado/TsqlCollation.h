@@ -34,14 +34,16 @@ namespace tv::ado::tsql {
 // (nvarchar(30)), and IIF and NULLIF whose result is a text. Unknown for any other call.
 SqlType TextCallType(const QString& name, const std::vector<SqlType>& args);
 
-// A place in a statement where a text's collation decides the answer, beside the comparisons:
-// the first and last token of the expression.
+// A place in a statement where a text's collation decides the answer, beside the comparison
+// operators: the first and last token of the expression.
 struct CollatedItem {
     enum Kind {
         Group,     // an item of GROUP BY
         Order,     // an item of ORDER BY (an expression, an alias or a position)
-        Select,    // an item of a SELECT DISTINCT list, or of a UNION, EXCEPT or INTERSECT branch
-        Aggregate  // the argument of MIN or MAX, or of COUNT(DISTINCT ...)
+        Select,    // an item of a SELECT DISTINCT list, of a UNION, EXCEPT or INTERSECT branch,
+                   // or of a subquery after IN
+        Aggregate, // the argument of MIN or MAX, or of COUNT(DISTINCT ...)
+        CaseValue  // the value a simple CASE compares with each WHEN
     };
     Kind kind;
     int first;
