@@ -67,14 +67,17 @@ const char* const kSetupStatements[] = {
 
 // The collation UPPER and LOWER map characters under (dbo.tv_case): the C library's UTF-8 one,
 // which maps each character by itself as SQL Server does ('ß' stays, a final 'Σ' becomes 'σ');
-// ICU's where the server has none. Made once per database, when a connection first opens it.
+// ICU's where the server has none. Beside it the domain dbo.tv_ci_char, bpchar under dbo.tv_ci,
+// that the bridge casts a computed text to so that it compares as a text column does
+// (TsqlCollation.h). Made once per database, when a connection first opens it.
 const char* const kCaseCollation =
     "DO $$ DECLARE c text; BEGIN IF NOT EXISTS (SELECT 1 FROM pg_collation c JOIN pg_namespace n ON n.oid = c.collnamespace "
     "WHERE n.nspname = 'dbo' AND c.collname = 'tv_case') THEN "
     "SELECT collname INTO c FROM pg_collation WHERE collprovider = 'c' AND collctype ILIKE '%.utf%8' "
     "AND collencoding IN (-1, pg_char_to_encoding('UTF8')) ORDER BY collctype ILIKE 'C.%' DESC, collname LIMIT 1; "
     "IF c IS NULL THEN CREATE COLLATION dbo.tv_case (provider = icu, locale = 'und'); "
-    "ELSE EXECUTE format('CREATE COLLATION dbo.tv_case FROM pg_catalog.%I', c); END IF; END IF; END $$";
+    "ELSE EXECUTE format('CREATE COLLATION dbo.tv_case FROM pg_catalog.%I', c); END IF; END IF; "
+    "IF to_regtype('dbo.tv_ci_char') IS NULL THEN CREATE DOMAIN dbo.tv_ci_char AS bpchar COLLATE dbo.tv_ci; END IF; END $$";
 
 QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); }
 

@@ -381,9 +381,9 @@ SqlType FunctionType(const QString& name, const std::vector<SqlType>& args)
     // texts: of the first argument's length where the function keeps it
     if (NameIn(name, {"LEFT", "RIGHT", "SUBSTRING", "LTRIM", "RTRIM", "UPPER", "LOWER", "REVERSE"}))
         return TextOf(arg(0), arg(0).kind == SqlType::Text ? arg(0).size : 0);
-    if (NameIn(name, {"REPLACE", "REPLICATE", "STUFF"}))
+    if (NameIn(name, {"REPLICATE", "STUFF"}))
         return TextOf(arg(0), 0);
-    if (NameIn(name, {"CONCAT"})) {
+    if (NameIn(name, {"REPLACE", "CONCAT"})) {  // nvarchar when any argument is Unicode
         SqlType t = TextOf(SqlType(), 0);
         for (const SqlType& a : args)
             if (a.kind == SqlType::Text && a.name.startsWith(u'n'))
@@ -391,7 +391,7 @@ SqlType FunctionType(const QString& name, const std::vector<SqlType>& args)
         return t;
     }
     if (NameIn(name, {"STR", "SPACE", "CHAR"}))
-        return TextOf(SqlType(), NameIn(name, {"CHAR"}) ? 1 : 0);
+        return TextOf(SqlType(), NameIn(name, {"CHAR"}) ? 1 : NameIn(name, {"STR"}) ? 10 : 0);
     if (NameIn(name, {"DATENAME", "NCHAR"})) {
         SqlType t = Of(SqlType::Text);
         t.name = QStringLiteral("nvarchar");

@@ -2,6 +2,7 @@
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/PgColumnRules.h"
+#include "platform/ado/TsqlCollation.h"
 #include "platform/ado/TsqlStatements.h"
 #include "platform/ado/TsqlTokens.h"
 #include "platform/ado/TsqlTyper.h"
@@ -347,6 +348,7 @@ public:
         FindLikes();
         if (m_kind == BackendKind::PostgreSQL)
             FindAssignments();
+        FindCollatedItems();
     }
 
     BridgeResult Run()
@@ -387,6 +389,7 @@ private:
     std::vector<int> m_likeMarkers;  // PostgreSQL: markers bound as LIKE patterns
     std::vector<std::pair<int, int>> m_markerMoves;  // TOP (?): the marker, moved past this many
     QHash<int, int> m_orderItems;  // SQLite: ORDER BY expressions to collate, first token → last
+    QHash<int, int> m_collated;    // texts put under the collation (TsqlCollation.h), first token → last
     struct SqliteIdentity {
         QString column;
         int seed;
@@ -447,6 +450,102 @@ private:
                IsP(m_t[before], u',');
     }
 
+    // The END of the CASE at token i (before `end`); -1 when it has none.
+    int CaseEnd(int i, int end) const
+    {
+        for (int j = i, depth = 0; j >= 0 && j < end; j = Next(m_t, j)) {
+            if (Is(m_t[j], "CASE"))
+                ++depth;
+            else if (Is(m_t[j], "END") && --depth == 0)
+                return j;
+        }
+        return -1;
+    }
+
+    // Whether [first, last] is a column named by itself (with its table or alias).
+    bool IsPlainColumn(int first, int last) const
+    {
+        for (int j = first; j >= 0 && j <= last; j = Next(m_t, j))
+            if (!(IsP(m_t[j], u'.') || (IsNameToken(m_t[j]) && !IsKeyword(m_t[j]) && !Is(m_t[j], "NULL"))) || (j == last && IsP(m_t[j], u'.')))
+                return false;
+        return first >= 0 && first <= last && !(Next(m_t, first) >= 0 && Next(m_t, first) <= last && IsP(m_t[Next(m_t, first)], u'('));
+    }
+
+    // Whether the expression [first, last] is a text that the collation is put on: a computed
+    // text (not a plain column, which has its own); on SQLite also an expression whose type is
+    // not known, as it would otherwise compare byte by byte (a number compares as one still).
+    bool NeedsCollation(int first, int last)
+    {
+        if (first < 0 || last < first || IsPlainColumn(first, last))
+            return false;
+        const SqlType type = m_typer.TypeOf(first, last);
+        if (type.kind == SqlType::Text)
+            return true;
+        return m_kind == BackendKind::SQLite && !type.IsKnown() && m_t[first].kind != Tok::Number && !IsP(m_t[first], u'?');
+    }
+
+    // The expression [first, last] as the back-end writes it, under the collation when it needs it.
+    QString Collated(int first, int last)
+    {
+        const QString written = RewriteRange(first, last + 1).trimmed();
+        if (!NeedsCollation(first, last) || written.endsWith(QLatin1String("COLLATE TVDATE)")))  // a date keeps its own
+            return written;
+        return UnderCollation(written, m_kind);
+    }
+
+    // The number of significant tokens of [first, last].
+    int Span(int first, int last) const
+    {
+        int n = 0;
+        for (int j = first; j >= 0 && j <= last; j = Next(m_t, j))
+            ++n;
+        return n;
+    }
+
+    // Where the collation decides beside the comparisons (GROUP BY, DISTINCT, UNION, MIN, MAX,
+    // ORDER BY), the texts to put under it. PostgreSQL refuses a select item that a GROUP BY
+    // names otherwise than it is grouped, and an ORDER BY of a SELECT DISTINCT that is not in
+    // its list: the same expression is put under the collation wherever the query writes it.
+    void FindCollatedItems()
+    {
+        const std::vector<CollatedItem> items = CollatedItems(m_t);
+        const bool pg = m_kind == BackendKind::PostgreSQL;
+        for (const CollatedItem& item : items) {
+            int first = item.first;
+            int last = item.last;
+            if (item.kind == CollatedItem::Order) {
+                if (!pg && !(first == last && m_t[first].kind == Tok::Number))
+                    continue;  // SQLite: FindOrderItems has them
+                // an alias or a position names a select item: that item is sorted
+                const std::vector<SelectItem> list = first == last ? SelectListItems(m_t, item.select) : std::vector<SelectItem>();
+                for (size_t k = 0; k < list.size(); ++k) {
+                    const bool position = m_t[first].kind == Tok::Number && m_t[first].text.toInt() == static_cast<int>(k) + 1;
+                    const bool alias = list[k].alias >= 0 && IsNameToken(m_t[first]) && NameOf(m_t[list[k].alias]).compare(NameOf(m_t[first]), Qt::CaseInsensitive) == 0;
+                    if (position || alias) {
+                        first = list[k].first;
+                        last = list[k].last;
+                        break;
+                    }
+                }
+            }
+            if (m_collated.contains(first) || !NeedsCollation(first, last))
+                continue;
+            m_collated.insert(first, last);
+            if (!pg || item.select < 0)
+                continue;
+            // the same expression elsewhere in its query
+            const int span = Span(first, last);
+            const int queryEnd = ScopeEnd(item.select, static_cast<int>(m_t.size()));
+            for (int j = Next(m_t, item.select); j >= 0 && j < queryEnd; j = Next(m_t, j)) {
+                int jLast = j;
+                for (int k = 1; k < span && jLast >= 0; ++k)
+                    jLast = Next(m_t, jLast);
+                if (jLast >= 0 && j != first && !m_collated.contains(j) && SameExpression(m_t, j, jLast, first, last))
+                    m_collated.insert(j, jLast);
+            }
+        }
+    }
+
     // The operand of a condition that starts at token i: a name chain, a call, a parenthesised
     // group, a literal or '?', joined by '+' or '||' to more of them. Its last token (-1 when
     // token i starts none), whether it is a single name chain, and whether it is text (a text
@@ -465,6 +564,11 @@ private:
                 text = text || m_t[j].kind == Tok::String;
                 if (j != i)
                     plain = false;
+            } else if (Is(m_t[j], "CASE")) {
+                primaryLast = CaseEnd(j, end);
+                if (primaryLast < 0)
+                    return -1;
+                plain = false;
             } else if (IsP(m_t[j], u'(') || (IsNameToken(m_t[j]) && !IsKeyword(m_t[j]))) {
                 primaryLast = OperandLast(j);
                 if (primaryLast >= end)
@@ -645,21 +749,34 @@ private:
         if (condition.isEmpty())
             return false;
         if (m_kind == BackendKind::SQLite) {
-            if (plain || m_t[i].kind == Tok::String || IsP(m_t[i], u'?') || m_t[i].kind == Tok::Number)
+            // a literal and a bound value take the collation too: two of them compare under it
+            if (!NeedsCollation(i, operandLast))
                 return false;
-            const SqlType type = m_typer.TypeOf(i, operandLast);
-            if (type.IsKnown() && type.kind != SqlType::Text)  // a number or a date compares as one
-                return false;
-            // a date from a bridged call keeps its own collation, TVDATE
-            const QString operand = RewriteRange(i, operandLast + 1);
-            out = operand.endsWith(QLatin1String("COLLATE TVDATE)")) ? operand : QChar(u'(') + operand + QStringLiteral(") COLLATE TVCI");
+            out = Collated(i, operandLast);
             last = operandLast;
             return true;
         }
-        if (!text || m_assignment.empty() || (condition == u"=" && m_assignment[static_cast<size_t>(Next(m_t, operandLast))]) ||
-            condition.endsWith(QLatin1String("BETWEEN")))
+        text = text || m_typer.TypeOf(i, operandLast).kind == SqlType::Text;
+        if (!text || m_assignment.empty() || (condition == u"=" && m_assignment[static_cast<size_t>(Next(m_t, operandLast))]))
             return false;
-        const QString left = QStringLiteral("rtrim(") + RewriteRange(i, operandLast + 1).trimmed() + QStringLiteral(") ");
+        if (condition.endsWith(QLatin1String("BETWEEN"))) {
+            // the range is compared under the left operand's collation (a column's is its own)
+            if (!NeedsCollation(i, operandLast))
+                return false;
+            out = Collated(i, operandLast);
+            last = operandLast;
+            return true;
+        }
+        const QString operand = Collated(i, operandLast);
+        const QString left = QStringLiteral("rtrim(") + operand + QStringLiteral(") ");
+        // IN a subquery or a list of expressions: the left operand's collation decides
+        const auto leftAlone = [&]() {
+            if (!NeedsCollation(i, operandLast))
+                return false;
+            out = operand;
+            last = operandLast;
+            return true;
+        };
         const int right = Next(m_t, conditionLast);
         if (right < 0 || right >= end)
             return false;
@@ -668,9 +785,11 @@ private:
             bool rightPlain = false;
             bool rightText = false;
             const int rightLast = ConditionOperand(right, end, rightPlain, rightText);
-            if (rightLast < 0 || !(rightText || (right == rightLast && IsP(m_t[right], u'?'))))
+            if (rightLast < 0 || !(rightText || (right == rightLast && IsP(m_t[right], u'?')) || m_typer.TypeOf(right, rightLast).kind == SqlType::Text))
                 return false;
-            out = left + condition + QStringLiteral(" rtrim(") + RewriteRange(right, rightLast + 1).trimmed() + QChar(u')');
+            // a literal or a bound value takes the left operand's collation
+            const bool bare = right == rightLast && (m_t[right].kind == Tok::String || IsP(m_t[right], u'?'));
+            out = left + condition + QStringLiteral(" rtrim(") + (bare ? RewriteRange(right, rightLast + 1).trimmed() : Collated(right, rightLast)) + QChar(u')');
             last = rightLast;
             return true;
         }
@@ -683,24 +802,34 @@ private:
         QStringList items;
         for (int j = Next(m_t, right); j >= 0 && j < close; j = Next(m_t, j)) {
             if (!(m_t[j].kind == Tok::String || IsP(m_t[j], u'?')))
-                return false;
+                return leftAlone();
             items << QStringLiteral("rtrim(") + m_t[j].text + QChar(u')');
             j = Next(m_t, j);
             if (j == close)
                 break;
             if (j < 0 || !IsP(m_t[j], u','))
-                return false;
+                return leftAlone();
         }
         if (items.isEmpty())
-            return false;
+            return leftAlone();
         out = left + condition + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + QChar(u')');
         last = close;
         return true;
     }
 
-    // Start of the operand that ends at token j (a name chain, a call or a parenthesised group).
+    // Start of the operand that ends at token j (a name chain, a call, a parenthesised group or
+    // a CASE expression).
     int OperandStart(int j) const
     {
+        if (Is(m_t[j], "END")) {
+            for (int k = j, depth = 0; k >= 0; k = Prev(m_t, k)) {
+                if (Is(m_t[k], "END"))
+                    ++depth;
+                else if (Is(m_t[k], "CASE") && --depth == 0)
+                    return k;
+            }
+            return j;
+        }
         if (IsP(m_t[j], u')')) {
             int depth = 0;
             for (int k = j; k >= 0; --k) {
@@ -863,7 +992,10 @@ private:
             const int r = Next(m_t, k);
             if (j < 0 || r < 0)
                 continue;
-            const int l = OperandStart(j);
+            // the left operand is the whole sum or join before LIKE (its operators bind tighter)
+            int l = OperandStart(j);
+            for (int op = Prev(m_t, l); op > 0 && IsArithmeticToken(m_t[op]) && Prev(m_t, op) >= 0; op = Prev(m_t, l))
+                l = OperandStart(Prev(m_t, op));
             m_likes.insert(l, LikeSpan{j + 1, r, OperandLast(r), negated});
         }
     }
@@ -974,6 +1106,16 @@ private:
                     const int itemLast = item.value();
                     m_orderItems.remove(i);
                     out += QChar(u'(') + RewriteRange(i, itemLast + 1) + QStringLiteral(") COLLATE TVCI");
+                    i = itemLast;
+                    continue;
+                }
+            }
+            if (!m_collated.isEmpty()) {
+                const auto item = m_collated.constFind(i);
+                if (item != m_collated.constEnd() && item.value() < end) {
+                    const int itemLast = item.value();
+                    m_collated.remove(i);
+                    out += Collated(i, itemLast);
                     i = itemLast;
                     continue;
                 }
@@ -1373,6 +1515,11 @@ private:
             return -1;
         const int close = Next(m_t, open);
         return close >= 0 && close < end && IsP(m_t[close], u')') ? close : -1;
+    }
+
+    static bool IsArithmeticToken(const Token& t)
+    {
+        return IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%');
     }
 
     // Whether the operand ending at token j is text the statement itself shows: a string

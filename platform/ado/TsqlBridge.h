@@ -20,19 +20,24 @@
 //   @@TRANCOUNT, @@SPID   → the connection's nesting count / session number, as numbers
 //   @@SERVERNAME, DB_NAME() → the server's name / the connection's database, as text literals
 //   text + text           → text || text where one operand is a string literal, @@SERVERNAME or
-//                           DB_NAME() and neither is a number literal (NULL joins to NULL on all three)
+//                           DB_NAME() and neither is a number literal, or where the typer knows
+//                           both operands for texts (NULL joins to NULL on all three)
 //   WITH (NOLOCK), WITH(NOLOCK) → removed
 //   arithmetic, CAST to a number, ROUND, SUM, AVG → as SQL Server computes them, from the types
 //                           SQL Server gives each part (TsqlTyper.h)
 //   text comparisons      → as SQL Server's collation compares: case ignored, trailing blanks
 //                           ignored, for every operand, not only a column against a value.
-//                           SQLite: an operand that is an expression (ISNULL(col, ''), a join of
-//                           texts) before =, <>, <, >, IN or BETWEEN, and such an ORDER BY item,
-//                           get COLLATE TVCI. PostgreSQL: a text operand (a text column per
-//                           context.columnKind, a literal, ISNULL/COALESCE of one, a join) compared
-//                           with a literal, ? or another text operand, or [NOT] IN a list of
-//                           literals and ?, is rtrim()med on both sides; assignments in SET lists
-//                           stay as they are
+//                           A computed text (a literal, a bound text, a call that gives text, a
+//                           CASE, a join; TsqlCollation.h) is put under the database's collation
+//                           (SQLite COLLATE TVCI, PostgreSQL the domain dbo.tv_ci_char) where the
+//                           collation decides: before =, <>, <, >, IN or BETWEEN, as an item of
+//                           GROUP BY or ORDER BY (also by alias or position), of a SELECT
+//                           DISTINCT list or a UNION, EXCEPT or INTERSECT branch, and inside MIN,
+//                           MAX and COUNT(DISTINCT ...); PostgreSQL puts the same expression under
+//                           it wherever its query writes it, so that a grouped item still matches.
+//                           PostgreSQL also rtrim()s a text operand compared with a literal, ?
+//                           or another text operand, or [NOT] IN a list of literals and ?, on
+//                           both sides; assignments in SET lists stay as they are
 //   a LIKE b, a NOT LIKE b  → unchanged (SQLite: the layer's LIKE folds case) / both operands
 //                           upper-cased under an ICU collation (PostgreSQL), since LIKE is not
 //                           served by the case-insensitive collation there, with ESCAPE '' unless

@@ -1,5 +1,6 @@
 // The bridge's typing of expressions (see TsqlTyper.h).
 #include "platform/ado/TsqlTyper.h"
+#include "platform/ado/TsqlCollation.h"
 
 #include <algorithm>
 
@@ -130,19 +131,7 @@ ExpressionTyper::ExpressionTyper(const std::vector<Token>& tokens, BackendKind k
 
 std::vector<std::pair<int, int>> ExpressionTyper::SelectItems(int select) const
 {
-    int i = Next(m_t, select);
-    while (i >= 0 && IsAnyOf(m_t[i], {"DISTINCT", "ALL", "TOP"})) {
-        if (Is(m_t[i], "TOP")) {
-            i = Next(m_t, i);
-            if (i >= 0 && IsP(m_t[i], u'('))
-                i = Closing(m_t, i, static_cast<int>(m_t.size()));
-            i = i >= 0 ? Next(m_t, i) : -1;
-            if (i >= 0 && Is(m_t[i], "PERCENT"))
-                i = Next(m_t, i);
-            continue;
-        }
-        i = Next(m_t, i);
-    }
+    int i = SelectListStart(m_t, select);
     const int n = static_cast<int>(m_t.size());
     std::vector<std::pair<int, int>> items;
     while (i >= 0 && i < n) {
@@ -601,9 +590,10 @@ int ExpressionTyper::ParsePrimary(int i, int end, Node& out)
         out.kids.push_back(std::move(group));
         return close;
     }
+    // LEFT and RIGHT name a join or, called, a function
     const int call = Next(m_t, i);
-    const bool textCall = IsAnyOf(t, {"LEFT", "RIGHT"}) && call >= 0 && call < end && IsP(m_t[call], u'(');  // not a join
-    if (!IsNameToken(t) || ((IsReserved(t) || IsKeyword(t)) && !textCall))
+    const bool function = IsAnyOf(t, {"LEFT", "RIGHT"}) && call >= 0 && call < end && IsP(m_t[call], u'(');
+    if (!IsNameToken(t) || ((IsReserved(t) || IsKeyword(t)) && !function))
         return -1;
     int last = i;
     for (;;) {
@@ -704,6 +694,11 @@ void ExpressionTyper::TypeNode(Node& n)
         n.type.kind = SqlType::Null;
     } else if (Is(t, "CASE")) {
         n.type = TypeOfCase(n.first, n.last);
+    } else if (IsP(t, u'(') && Next(m_t, n.first) >= 0 && Is(m_t[Next(m_t, n.first)], "SELECT")) {
+        // a scalar subquery: the text its one item gives (other types are left to the engine)
+        const auto items = SelectItems(Next(m_t, n.first));
+        const SqlType item = items.size() == 1 ? TypeOf(items[0].first, items[0].second) : SqlType();
+        n.type = item.kind == SqlType::Text ? item : SqlType();
     } else if (IsNameToken(t) && IsP(m_t[n.last], u')')) {
         n.type = TypeOfCall(n.first, n.last);
     } else if (IsNameToken(t)) {
@@ -936,7 +931,9 @@ bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int
     const Token& t = m_t[i];
     if (std::find(m_declined.begin(), m_declined.end(), i) != m_declined.end())
         return false;
-    if (!(t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || IsP(t, u'(') || IsP(t, u'-') || IsNameToken(t)) || IsReserved(t))
+    const int call = Next(m_t, i);
+    const bool function = IsAnyOf(t, {"LEFT", "RIGHT"}) && call >= 0 && IsP(m_t[call], u'(');
+    if (!(t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || IsP(t, u'(') || IsP(t, u'-') || IsNameToken(t)) || (IsReserved(t) && !function))
         return false;
     const int before = Prev(m_t, i);
     // the count of a TOP ends no operand: the select list begins after it

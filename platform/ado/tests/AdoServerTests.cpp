@@ -510,7 +510,7 @@ TEST(AdoBridge, TrimsTextComparisonsButNotAssignments)
         {"SELECT * FROM dbo.T t WHERE t.K<>'a ' OR t.K >= ?", "SELECT * FROM dbo.T t WHERE rtrim(t.K) <> rtrim('a ') OR rtrim(t.K) >= rtrim(?)"},
         {"SELECT * FROM T WHERE K = C AND K = 5", "SELECT * FROM T WHERE rtrim(K) = rtrim(C) AND K = 5"},
         {"SELECT * FROM T WHERE ISNULL(K, '') IN ('a ', ?) AND N IN (1, 2)",
-         "SELECT * FROM T WHERE rtrim(COALESCE(K, '')) IN (rtrim('a '), rtrim(?)) AND N IN (1, 2)"},
+         "SELECT * FROM T WHERE rtrim(CAST(COALESCE(K, '') AS dbo.tv_ci_char)) IN (rtrim('a '), rtrim(?)) AND N IN (1, 2)"},
     };
     for (const auto& k : cases)
         EXPECT_EQ(QString::fromLatin1(k.pg), tv::ado::RewriteTsql(QString::fromLatin1(k.tsql), BackendKind::PostgreSQL, ctx).sql) << k.tsql;

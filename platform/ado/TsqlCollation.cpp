@@ -1,0 +1,224 @@
+// The database's collation on text expressions (see TsqlCollation.h).
+#include "platform/ado/TsqlCollation.h"
+
+namespace tv::ado::tsql {
+
+namespace {
+
+// Words that end a clause of a SELECT at its own depth.
+bool EndsClause(const Token& t)
+{
+    return IsAnyOf(t, {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "OFFSET", "LIMIT"}) ||
+           IsP(t, u';');
+}
+
+bool IsCompoundWord(const Token& t) { return IsAnyOf(t, {"UNION", "EXCEPT", "INTERSECT"}); }
+
+// The items of a list that starts at token `first`: [first, last] of each, split at the commas
+// at its own depth, up to a word that ends the clause, a ')' that closes an outer group or the
+// end of the tokens.
+std::vector<std::pair<int, int>> ListItems(const std::vector<Token>& t, int first)
+{
+    std::vector<std::pair<int, int>> items;
+    const int n = static_cast<int>(t.size());
+    int depth = 0;
+    int from = first;
+    int last = -1;
+    for (int j = first; j >= 0 && j < n; j = Next(t, j)) {
+        if (IsP(t[j], u'(') || Is(t[j], "CASE")) {
+            ++depth;
+        } else if (IsP(t[j], u')') || Is(t[j], "END")) {
+            if (--depth < 0)
+                break;
+        } else if (depth == 0 && (EndsClause(t[j]) || IsP(t[j], u','))) {
+            if (last >= from)
+                items.emplace_back(from, last);
+            if (!IsP(t[j], u','))
+                return items;
+            from = Next(t, j);
+            last = -1;
+            continue;
+        }
+        last = j;
+    }
+    if (from >= 0 && last >= from)
+        items.emplace_back(from, last);
+    return items;
+}
+
+// The end of the query whose SELECT is at token `select`: the ')' that closes the group around
+// it, or the end of the tokens.
+int QueryEnd(const std::vector<Token>& t, int select)
+{
+    const int n = static_cast<int>(t.size());
+    int depth = 0;
+    for (int j = select; j < n; ++j) {
+        if (IsP(t[j], u'('))
+            ++depth;
+        else if (IsP(t[j], u')') && --depth < 0)
+            return j;
+    }
+    return n;
+}
+
+// The first token after the clause word (GROUP BY, ORDER BY) at token `word`; -1 when BY does
+// not follow.
+int AfterBy(const std::vector<Token>& t, int word)
+{
+    const int by = Next(t, word);
+    return by >= 0 && Is(t[by], "BY") ? Next(t, by) : -1;
+}
+
+} // namespace
+
+int SelectListStart(const std::vector<Token>& t, int select)
+{
+    int i = Next(t, select);
+    while (i >= 0 && IsAnyOf(t[i], {"DISTINCT", "ALL", "TOP"})) {
+        if (Is(t[i], "TOP")) {
+            i = Next(t, i);
+            if (i >= 0 && IsP(t[i], u'('))
+                i = Closing(t, i, static_cast<int>(t.size()));
+            i = i >= 0 ? Next(t, i) : -1;
+            if (i >= 0 && Is(t[i], "PERCENT"))
+                i = Next(t, i);
+            continue;
+        }
+        i = Next(t, i);
+    }
+    return i;
+}
+
+std::vector<SelectItem> SelectListItems(const std::vector<Token>& t, int select)
+{
+    const int i = SelectListStart(t, select);
+    std::vector<SelectItem> items;
+    if (i < 0)
+        return items;
+    for (const auto& [first, last] : ListItems(t, i)) {
+        if (IsP(t[last], u'*'))
+            return {};
+        SelectItem item{first, last, -1};
+        const int eq = Next(t, first);
+        if (eq >= 0 && eq < last && IsP(t[eq], u'=') && IsNameToken(t[first])) {  // name = expression
+            item.alias = first;
+            item.first = Next(t, eq);
+        } else if (last != first && IsNameToken(t[last]) && !IsKeyword(t[last]) && !Is(t[last], "END")) {
+            const int before = Prev(t, last);
+            const bool named = Is(t[before], "AS") || !(IsP(t[before], u'.') || IsP(t[before], u'+') || IsP(t[before], u'-') ||
+                                                        IsP(t[before], u'*') || IsP(t[before], u'/') || IsP(t[before], u'%') || IsP(t[before], u'(') ||
+                                                        IsKeyword(t[before]) || IsAnyOf(t[before], {"DISTINCT", "ALL"}));
+            if (named) {
+                item.alias = last;
+                item.last = Is(t[before], "AS") ? Prev(t, before) : before;
+            }
+        }
+        if (item.first >= 0 && item.last >= item.first)
+            items.push_back(item);
+    }
+    return items;
+}
+
+std::vector<CollatedItem> CollatedItems(const std::vector<Token>& t)
+{
+    std::vector<CollatedItem> out;
+    const int n = static_cast<int>(t.size());
+    for (int s = 0; s < n; ++s) {
+        const Token& tok = t[s];
+        // MIN(x), MAX(x), COUNT(DISTINCT x)
+        const int open = Next(t, s);
+        if (tok.kind == Tok::Word && open >= 0 && IsP(t[open], u'(') && IsAnyOf(tok, {"MIN", "MAX", "COUNT"})) {
+            const int close = Closing(t, open, n);
+            int first = Next(t, open);
+            const bool distinct = first >= 0 && Is(t[first], "DISTINCT");
+            if (distinct)
+                first = Next(t, first);
+            const int last = close < n ? Prev(t, close) : -1;
+            if ((distinct || !Is(tok, "COUNT")) && first >= 0 && last >= first && !IsP(t[first], u'*'))
+                out.push_back({CollatedItem::Aggregate, first, last, -1});
+            continue;
+        }
+        // CASE value WHEN ...: the value up to the first WHEN at its depth
+        if (Is(tok, "CASE") && open >= 0 && !Is(t[open], "WHEN")) {
+            int last = -1;
+            bool when = false;
+            for (int j = open, depth = 0; j >= 0 && j < n && depth >= 0; j = Next(t, j)) {
+                if (IsP(t[j], u'(') || Is(t[j], "CASE"))
+                    ++depth;
+                else if (IsP(t[j], u')') || Is(t[j], "END"))
+                    --depth;
+                else if (depth == 0 && Is(t[j], "WHEN"))
+                    when = true;
+                if (when)
+                    break;
+                last = j;
+            }
+            if (when && last >= open)
+                out.push_back({CollatedItem::CaseValue, open, last, -1});
+            continue;
+        }
+        if (!Is(tok, "SELECT"))
+            continue;
+        const int end = QueryEnd(t, s);
+        const int before = Prev(t, s);
+        const int beforeThat = before >= 0 ? Prev(t, before) : -1;
+        bool compound = before >= 0 && (IsCompoundWord(t[before]) || (Is(t[before], "ALL") && beforeThat >= 0 && IsCompoundWord(t[beforeThat])));
+        const int second = Next(t, s);
+        const bool distinct = second >= 0 && Is(t[second], "DISTINCT");
+        int group = -1;
+        int order = -1;
+        for (int j = s + 1, depth = 0; j < end; ++j) {
+            if (IsP(t[j], u'('))
+                ++depth;
+            else if (IsP(t[j], u')'))
+                --depth;
+            else if (depth == 0 && IsCompoundWord(t[j])) {
+                compound = true;  // the next branch has its own clauses; the last has the ORDER BY
+                break;
+            } else if (depth == 0 && Is(t[j], "GROUP"))
+                group = j;
+            else if (depth == 0 && Is(t[j], "ORDER"))
+                order = j;
+        }
+        // x IN (SELECT item ...) compares x with the item
+        const bool inList = before >= 0 && IsP(t[before], u'(') && beforeThat >= 0 && Is(t[beforeThat], "IN");
+        if (distinct || compound || inList)
+            for (const SelectItem& item : SelectListItems(t, s))
+                out.push_back({CollatedItem::Select, item.first, item.last, s});
+        if (group >= 0 && AfterBy(t, group) >= 0)
+            for (const auto& [first, last] : ListItems(t, AfterBy(t, group)))
+                out.push_back({CollatedItem::Group, first, last, s});
+        if (order >= 0 && AfterBy(t, order) >= 0)
+            for (auto [first, last] : ListItems(t, AfterBy(t, order))) {
+                while (last > first && IsAnyOf(t[last], {"ASC", "DESC"}))
+                    last = Prev(t, last);
+                const int collate = Prev(t, last);
+                if (collate > first && Is(t[collate], "COLLATE"))
+                    continue;  // a collation of its own
+                out.push_back({CollatedItem::Order, first, last, s});
+            }
+    }
+    std::stable_sort(out.begin(), out.end(), [](const CollatedItem& a, const CollatedItem& b) { return a.first < b.first; });
+    return out;
+}
+
+bool SameExpression(const std::vector<Token>& t, int a, int aLast, int b, int bLast)
+{
+    while (a >= 0 && b >= 0 && a <= aLast && b <= bLast) {
+        if (t[a].kind != t[b].kind || t[a].national != t[b].national ||
+            t[a].text.compare(t[b].text, t[a].kind == Tok::String ? Qt::CaseSensitive : Qt::CaseInsensitive) != 0)
+            return false;
+        a = Next(t, a);
+        b = Next(t, b);
+    }
+    return (a < 0 || a > aLast) && (b < 0 || b > bLast);
+}
+
+QString UnderCollation(const QString& sql, BackendKind kind)
+{
+    if (kind == BackendKind::SQLite)
+        return QChar(u'(') + sql + QStringLiteral(") COLLATE TVCI");
+    return QStringLiteral("CAST(") + sql + QStringLiteral(" AS dbo.tv_ci_char)");
+}
+
+} // namespace tv::ado::tsql

@@ -1,0 +1,72 @@
+// The database's collation on text expressions. A text column carries the collation of the
+// database (case ignored, accents kept, trailing blanks ignored); SQL Server gives the same
+// collation to every text a statement computes from columns, literals or bound values, so that
+// an expression compares, groups, sorts and de-duplicates as a column does. The bridge asks
+// here which calls yield text, where in a statement the collation decides the answer, and how
+// each back-end writes a text expression under it.
+//
+// Invariants:
+//  1. The type of a call's result (FunctionType, SqlTypes.h) is the one place that says which
+//     functions give text; the typer (TsqlTyper.h) reads it, and so every rule that asks an
+//     expression's type.
+//  2. A plain column is never rewritten: it has its collation already, and an index on it stays
+//     usable. Only computed texts are put under the collation.
+//  3. UnderCollation gives an expression its collation without changing its value: SQLite
+//     COLLATE TVCI; PostgreSQL the domain dbo.tv_ci_char (bpchar under dbo.tv_ci, made with the
+//     database's other helpers), whose collation is implicit as a column's is, so that it
+//     combines with a column's and with text literals, and a collation written inside the
+//     expression (dbo.tv_case of UPPER) does not leak out of it.
+#pragma once
+
+#include "platform/ado/ConnectionString.h"
+#include "platform/ado/SqlTypes.h"
+#include "platform/ado/TsqlTokens.h"
+
+#include <QtCore/QString>
+
+#include <vector>
+
+namespace tv::ado::tsql {
+
+// A place in a statement where a text's collation decides the answer, beside the comparison
+// operators: the first and last token of the expression.
+struct CollatedItem {
+    enum Kind {
+        Group,     // an item of GROUP BY
+        Order,     // an item of ORDER BY (an expression, an alias or a position)
+        Select,    // an item of a SELECT DISTINCT list, of a UNION, EXCEPT or INTERSECT branch,
+                   // or of a subquery after IN
+        Aggregate, // the argument of MIN or MAX, or of COUNT(DISTINCT ...)
+        CaseValue  // the value a simple CASE compares with each WHEN
+    };
+    Kind kind;
+    int first;
+    int last;
+    int select;  // the SELECT the item belongs to
+};
+
+// Every such place of `t`, in order of the first token.
+std::vector<CollatedItem> CollatedItems(const std::vector<Token>& t);
+
+// The first token of the select list after the SELECT at token `select`, past DISTINCT, ALL and
+// TOP n [PERCENT]; -1 when there is none.
+int SelectListStart(const std::vector<Token>& t, int select);
+
+// The items of the select list after the SELECT at token `select`: the first and last token of
+// each expression, and `alias` the token of its name (-1 when none is given). Empty when the
+// list holds '*'.
+struct SelectItem {
+    int first;
+    int last;
+    int alias;
+};
+std::vector<SelectItem> SelectListItems(const std::vector<Token>& t, int select);
+
+// Whether the token ranges [a, aLast] and [b, bLast] write the same expression (blanks,
+// comments and the case of words aside).
+bool SameExpression(const std::vector<Token>& t, int a, int aLast, int b, int bLast);
+
+// `sql`, a text expression, under the database's collation (invariant 3).
+QString UnderCollation(const QString& sql, BackendKind kind);
+
+} // namespace tv::ado::tsql
