@@ -386,7 +386,7 @@ bool TsqlSessionStatement(const QString& sql, TsqlSession& session, QString& err
 
 QString TsqlPgFunctionsPresent()
 {
-    return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_1()') IS NOT NULL AND to_regprocedure('dbo.tv_fit(text,integer,integer,text)') IS NOT NULL "
+    return QStringLiteral("SELECT 1 WHERE to_regprocedure('dbo.tv_functions_2()') IS NOT NULL AND to_regprocedure('dbo.tv_fit(text,integer,integer,text)') IS NOT NULL "
                           "AND to_regprocedure('dbo.tv_identity()') IS NOT NULL "
                           "AND to_regprocedure('dbo.tv_replace(text,text,text)') IS NOT NULL "
                           "AND to_regprocedure('dbo.tv_dateadd(text,numeric,timestamp)') IS NOT NULL");
@@ -544,7 +544,7 @@ BEGIN
 END $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_convert(x text, style integer, len integer, fixed integer, decimals integer, toolong text)
 RETURNS varchar LANGUAGE sql IMMUTABLE AS $$ SELECT dbo.tv_fit(x, len, fixed, toolong) $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t text, fmt text) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_textdatetime(t text, fmt text) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE STRICT AS $$
 DECLARE m text[]; parts text[]; y integer; mo integer; d integer; rest text; ms bigint := 0; tm text[]; h integer; c text;
 BEGIN
   t := btrim(t);
@@ -589,6 +589,8 @@ BEGIN
   END IF;
   RETURN make_date(y, mo, d) + ms * interval '1 millisecond';
 END $$)",
+        // a text is read by its characters, whatever collation the expression that gave it has
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t text, fmt text) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE STRICT AS $$ SELECT dbo.tv_textdatetime(t COLLATE "C", fmt) $$)",
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(t timestamp, fmt text) RETURNS timestamp(3) LANGUAGE sql IMMUTABLE AS $$ SELECT t $$)",
         // days from 1900-01-01, within datetime's range (1753-01-01 is day -53690)
         R"(CREATE OR REPLACE FUNCTION dbo.tv_todatetime(n numeric, fmt text) RETURNS timestamp(3) LANGUAGE plpgsql IMMUTABLE AS $$
@@ -602,7 +604,7 @@ END $$)",
         // @@IDENTITY and SCOPE_IDENTITY(): NULL before the session's first insert of an identity
         R"(CREATE OR REPLACE FUNCTION dbo.tv_identity() RETURNS bigint LANGUAGE plpgsql VOLATILE AS $$
 BEGIN RETURN lastval(); EXCEPTION WHEN object_not_in_prerequisite_state THEN RETURN NULL; END $$)",
-        R"(CREATE OR REPLACE FUNCTION dbo.tv_functions_1() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$)",
+        R"(CREATE OR REPLACE FUNCTION dbo.tv_functions_2() RETURNS integer LANGUAGE sql IMMUTABLE AS $$ SELECT 1 $$)",
     };
     QStringList out;
     for (const char* s : kStatements)
