@@ -343,9 +343,9 @@ public:
     PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement);
     bool Next(_variant_t* out) override;
     bool NextInto(RowStore& store) override;
-    void TypeComputedColumns(const std::vector<SqlType>& types) override
+    void TypeComputedColumns(const std::vector<SqlType>& types, const std::vector<bool>& plain) override
     {
-        RowSource::TypeComputedColumns(types);
+        RowSource::TypeComputedColumns(types, plain);
         if (m_result)
             for (size_t i = 0; i < m_columns.size() && i < m_read.size(); ++i)
                 m_read[i] = ReadingOf(PQftype(m_result, static_cast<int>(i)), m_columns[i].type);
@@ -590,7 +590,7 @@ protected:
         // the trigger of each table written, from all of its columns (ADD COLUMN declares one)
         QStringList tables;
         for (const DeclaredColumn& c : columns)
-            if (!tables.contains(c.table, Qt::CaseInsensitive))
+            if (!c.view && !tables.contains(c.table, Qt::CaseInsensitive))
                 tables << c.table;
         for (const QString& table : tables)
             for (const QString& statement : PgDateTriggerStatements(DeclaredColumns(table)))

@@ -524,6 +524,18 @@ private:
             }
         }
         sqlite3_finalize(st);
+        // a view's computed columns have no declared type: the layer wrote theirs in its text
+        if (std::any_of(info.types.cbegin(), info.types.cend(), [](const SqlType& t) { return !t.IsKnown(); })) {
+            const std::vector<SqlType> types = ViewTypesOf(
+                Single(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE "
+                                      "UNION ALL SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"),
+                       {table}));
+            for (size_t k = 0; k < types.size() && k < static_cast<size_t>(info.names.size()); ++k) {
+                SqlType& t = info.types[info.names[static_cast<qsizetype>(k)].toLower()];
+                if (!t.IsKnown())
+                    t = types[k];
+            }
+        }
         return m_tables.insert(key, info).value();
     }
 
