@@ -23,7 +23,14 @@
 //                           DB_NAME() and neither is a number literal (NULL joins to NULL on all three)
 //   WITH (NOLOCK), WITH(NOLOCK) → removed
 //   arithmetic, CAST to a number, ROUND, SUM, AVG → as SQL Server computes them, from the types
-//                           SQL Server gives each part (TsqlTyper.h)
+//                           SQL Server gives each part (TsqlTyper.h), in every query of the
+//                           statement: views, derived tables, common table expressions,
+//                           subqueries and UNION branches, each branch converted to its column's
+//                           type; names resolved by scope through the statement's tree
+//                           (TsqlTree.h)
+//   CREATE VIEW           → unchanged; its columns are typed from its query and recorded as a
+//                           table's are (declared; SQLite: a comment after the query that lists
+//                           them, ViewTypesComment), so that a view reads as a table does
 //   text comparisons      → as SQL Server's collation compares: case ignored, trailing blanks
 //                           ignored, for every operand, not only a column against a value.
 //                           SQLite: an operand that is an expression (ISNULL(col, ''), a join of

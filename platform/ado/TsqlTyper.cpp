@@ -111,6 +111,8 @@ void ExpressionTyper::FindWrites()
     if (m_writesFound)
         return;
     m_writesFound = true;
+    if (m_tree.Deep())
+        return;
     FindColumnWrites();
     FindBranchConversions();
 }
@@ -560,6 +562,8 @@ SqlType ExpressionTyper::TypeOfCase(int first, int last)
 
 SqlType ExpressionTyper::TypeOf(int first, int last)
 {
+    if (m_tree.Deep())
+        return SqlType();
     Node n;
     const int end = last + 1;
     if (ParseSum(first, end, n) != last)
@@ -872,6 +876,8 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
 
 bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last, QString& error)
 {
+    if (m_tree.Deep())
+        return false;
     const Token& t = m_t[i];
     if (std::find(m_declined.begin(), m_declined.end(), i) != m_declined.end())
         return false;

@@ -8,8 +8,23 @@
 //   PostgreSQL  a decimal division is cut to SQL Server's scale (trunc), a product of money
 //               rounded to four places, AVG of whole numbers cut to a whole number, CAST of a
 //               fraction to a whole number cut toward zero, date ± n counts days, text + text ||
-// An expression with a part of unknown type (a column the catalogue does not know, a subquery)
-// is left as it is written, but for what is known of it.
+// An expression with a part of unknown type (a column the catalogue does not know) is left as it
+// is written, but for what is known of it.
+//
+// Names and queries are read through the statement's tree (TsqlTree.h), built once with the
+// typer:
+//  - a name is the column of the nearest source that has it: the core's own FROM first, then
+//    the cores around a subquery, outwards; a qualified name only of the source so named
+//  - a derived table's, a common table expression's and a view's columns have the types of
+//    their query's items (a view's as its CREATE VIEW recorded them: ViewColumns)
+//  - a scalar subquery has the type of its one item; NULLIF the type of its first argument;
+//    IIF, CASE and COALESCE, and every UNION, EXCEPT or INTERSECT column, the type of highest
+//    precedence over all their values (UnionType)
+//  - each branch's value whose type is not its query column's is written converted to it, where
+//    it is written; INSERT ... SELECT converts every branch's values to the columns they meet
+//  - an item's type is worked out once and kept; a query that reads itself (a recursive common
+//    table expression) is not known, so typing ends; a statement past the tree's nesting bound
+//    is left as it is written.
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
