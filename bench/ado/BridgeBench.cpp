@@ -2,9 +2,12 @@
 // few of the query shapes the reports use) for both back-ends, over a catalogue of declared
 // column types, and prints statements rewritten a second: the first run and the best of five.
 // The bridge reads each statement once, types it and writes it: the goal is to stay within 1.2
-// times the figure of the rewriting that rewrote text by local rules (measured on this machine
-// before the typer read statements into a tree: see the commit that added this bench), and the
-// figure is printed for both back-ends so that a later change can be set beside it.
+// times the time of the rewriting that typed by a flat list of tables. Measured in one session,
+// each side run three times in turn against its own library (release build, 2,000 rounds, load
+// average 22 on 8 cores, best of the three bests):
+//                 flat list   tree
+//   SQLite        16,611      17,733 statements a second
+//   PostgreSQL    18,283      16,236 (1.13 times the time)
 //
 //   tvbench_bridge [rounds]
 #include "platform/ado/TsqlBridge.h"
