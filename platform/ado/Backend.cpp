@@ -32,12 +32,12 @@ void EngineError(const QString& text)
     CommandError(text);
 }
 
-void RowSource::TypeComputedColumns(const std::vector<SqlType>& types)
+void RowSource::TypeComputedColumns(const std::vector<SqlType>& types, const std::vector<bool>& plain)
 {
     for (size_t i = 0; i < types.size() && i < m_columns.size(); ++i) {
         const SqlType& t = types[i];
         ColumnInfo& c = m_columns[i];
-        if (!t.IsKnown() || t.kind == SqlType::Null)
+        if (!t.IsKnown() || t.kind == SqlType::Null || (i < plain.size() && plain[i] && !c.baseTable.isEmpty()))
             continue;
         // a computed value, though an engine may take it for the column it is named after
         const QString name = c.name;
@@ -206,7 +206,7 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     ExecResult r = Run(bridged.sql, StatementVerb(tsql), bridged.markerOrder.empty() ? values : ordered, timeoutSeconds);
     m_rowCount = r.affected >= 0 ? r.affected : r.rows ? -1 : 0;
     if (r.rows) {
-        r.rows->TypeComputedColumns(bridged.resultTypes);
+        r.rows->TypeComputedColumns(bridged.resultTypes, bridged.resultPlain);
         r.rows->SpellAsStatement(identifiers);
     }
     if (!bridged.declared.empty())

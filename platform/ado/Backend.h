@@ -51,8 +51,10 @@ public:
     // list's spelling); columns the statement does not name keep theirs.
     // Gives each computed column the SQL Server type the bridge found for it
     // (BridgeResult::resultTypes; Unknown leaves a column as it is, a plain column is Unknown
-    // there). Called before the first Next.
-    virtual void TypeComputedColumns(const std::vector<SqlType>& types);
+    // there). `plain`: for each, whether it is a column read as it stands from a table, a view or
+    // a derived table: its type then serves only where the engine knows no table for it (a
+    // view's or a derived table's computed column). Called before the first Next.
+    virtual void TypeComputedColumns(const std::vector<SqlType>& types, const std::vector<bool>& plain = {});
     void SpellAsStatement(const QStringList& identifiers)
     {
         for (ColumnInfo& c : m_columns)

@@ -356,9 +356,9 @@ public:
     PgRows(QSqlQuery&& q, PgBackend& owner, const QString& statement);
     bool Next(_variant_t* out) override;
     bool NextInto(RowStore& store) override;
-    void TypeComputedColumns(const std::vector<SqlType>& types) override
+    void TypeComputedColumns(const std::vector<SqlType>& types, const std::vector<bool>& plain) override
     {
-        RowSource::TypeComputedColumns(types);
+        RowSource::TypeComputedColumns(types, plain);
         if (m_result)
             for (size_t i = 0; i < m_columns.size() && i < m_read.size(); ++i)
                 m_read[i] = ReadingOf(PQftype(m_result, static_cast<int>(i)), m_columns[i].type);
@@ -603,7 +603,7 @@ protected:
         // the trigger of each table written, from all of its columns (ADD COLUMN declares one)
         QStringList tables;
         for (const DeclaredColumn& c : columns)
-            if (!tables.contains(c.table, Qt::CaseInsensitive))
+            if (!c.view && !tables.contains(c.table, Qt::CaseInsensitive))
                 tables << c.table;
         for (const QString& table : tables)
             for (const QString& statement : PgDateTriggerStatements(DeclaredColumns(table)))
@@ -1084,14 +1084,42 @@ void PgRows::Convert(const QVariant& q, const ColumnInfo& c, Out& v) const
         v = _variant_t::Null();
         return;
     }
+    // a value the column's type does not read (a fraction where the layer expected a whole
+    // number): read as the server gives it, a number as a decimal; what is no number is refused
+    auto unread = [&](const char* type) {
+        _variant_t text(q.toString());
+        DECIMAL d;
+        if (!DecimalFromTextWhole(text.BstrText(), d))
+            CommandError(ConversionText(DeclaredSqlType(QLatin1String(type), 0, 0), q.toString()));
+        _variant_t exact;
+        exact.ChangeType(VT_DECIMAL, &text);
+        v = std::move(exact);
+    };
+    bool ok = true;
     switch (c.type) {
     case adInteger:
     case adSmallInt:
     case adUnsignedTinyInt:
-    case adBigInt: v = IntegerOfType(q.toLongLong(), c.type); return;
+    case adBigInt: {
+        const qlonglong x = q.toLongLong(&ok);
+        if (ok)
+            v = IntegerOfType(x, c.type);
+        else
+            unread(c.type == adBigInt ? "bigint" : c.type == adSmallInt ? "smallint" : c.type == adUnsignedTinyInt ? "tinyint" : "int");
+        return;
+    }
     case adBoolean: v = _variant_t(q.typeId() == QMetaType::Bool ? q.toBool() : q.toLongLong() != 0); return;
-    case adDouble: v = _variant_t(q.toDouble()); return;
-    case adSingle: v = _variant_t(q.toFloat()); return;
+    case adDouble:
+    case adSingle: {
+        const double x = q.toDouble(&ok);
+        if (!ok)
+            unread(c.type == adDouble ? "float" : "real");
+        else if (c.type == adDouble)
+            v = _variant_t(x);
+        else
+            v = _variant_t(static_cast<float>(x));
+        return;
+    }
     case adNumeric:
     case adCurrency: {
         _variant_t text(q.toString());

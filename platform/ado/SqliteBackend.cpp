@@ -223,6 +223,13 @@ public:
     bool Next(_variant_t* out) override;
     bool NextInto(RowStore& store) override;
     void FirstStep();
+    void TypeComputedColumns(const std::vector<SqlType>& types, const std::vector<bool>& plain) override
+    {
+        RowSource::TypeComputedColumns(types, plain);
+        for (size_t i = 0; i < types.size() && i < m_guessed.size(); ++i)
+            if (types[i].IsKnown() && types[i].kind != SqlType::Null && !(i < plain.size() && plain[i] && !m_columns[i].baseTable.isEmpty()))
+                m_guessed[i] = false;
+    }
 
 private:
     void Describe();
@@ -238,6 +245,9 @@ private:
     bool m_havePending = false;
     bool m_done = false;
     std::vector<bool> m_typed;  // column has a declared type
+    // A column of no known type, described by its first value: each value is read by its own
+    // storage class, so that a fraction after a whole first value is never made whole.
+    std::vector<bool> m_guessed;
 };
 
 class SqliteBackend final : public Backend {
@@ -515,6 +525,18 @@ private:
             }
         }
         sqlite3_finalize(st);
+        // a view's computed columns have no declared type: the layer wrote theirs in its text
+        if (std::any_of(info.types.cbegin(), info.types.cend(), [](const SqlType& t) { return !t.IsKnown(); })) {
+            const std::vector<SqlType> types = ViewTypesOf(
+                Single(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE "
+                                      "UNION ALL SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"),
+                       {table}));
+            for (size_t k = 0; k < types.size() && k < static_cast<size_t>(info.names.size()); ++k) {
+                SqlType& t = info.types[info.names[static_cast<qsizetype>(k)].toLower()];
+                if (!t.IsKnown())
+                    t = types[k];
+            }
+        }
         return m_tables.insert(key, info).value();
     }
 
@@ -678,6 +700,7 @@ void SqliteRows::Describe()
     const int n = sqlite3_column_count(m_st);
     m_columns.resize(n);
     m_typed.assign(n, false);
+    m_guessed.assign(n, false);
     for (int i = 0; i < n; ++i) {
         ColumnInfo& c = m_columns[i];
         c.name = QString::fromUtf8(sqlite3_column_name(m_st, i));
@@ -719,6 +742,7 @@ void SqliteRows::FirstStep()
                 continue;
             const int storage = sqlite3_column_type(m_st, static_cast<int>(i));
             const DataTypeEnum t = TypeOfStorage(storage);
+            m_guessed[i] = true;
             if (t == adInteger)
                 DescribeSqlType(m_columns[i], QStringLiteral("int"), 0, 0, 0, true, false);
             else if (t == adDouble)
@@ -793,6 +817,15 @@ void SqliteRows::Convert(int i, Out& v) const
     const int storage = sqlite3_column_type(m_st, i);
     if (storage == SQLITE_NULL) {
         v = _variant_t::Null();
+        return;
+    }
+    // a column described by its first value: a fraction or a text after it is read as it is
+    // stored (m_guessed), an integer in a float column as the double it is
+    if (m_guessed[static_cast<size_t>(i)] && ((storage == SQLITE_FLOAT && c.type == adInteger) || (storage == SQLITE_TEXT && c.type != adDBTimeStamp))) {
+        if (storage == SQLITE_FLOAT)
+            v = _variant_t(sqlite3_column_double(m_st, i));
+        else
+            v = _variant_t(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_st, i)), sqlite3_column_bytes(m_st, i)));
         return;
     }
     switch (c.type) {

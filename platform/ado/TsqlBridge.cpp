@@ -1,6 +1,7 @@
 // The T-SQL bridge (see TsqlBridge.h): a small tokenizer and one pass of rewriting rules.
 #include "platform/ado/TsqlBridge.h"
 #include "platform/ado/Backend.h"
+#include "platform/ado/FieldTypes.h"
 #include "platform/ado/PgColumnRules.h"
 #include "platform/ado/TsqlCollation.h"
 #include "platform/ado/TsqlStatements.h"
@@ -358,7 +359,8 @@ public:
             r.sql = RewriteCreateTable(r.declared);
         else if (!RewriteAddDefault(r.sql) && !RewriteAddColumn(r.sql, r.declared))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
-        r.resultTypes = m_typer.SelectListTypes();
+        r.resultTypes = m_typer.SelectListTypes(&r.resultPlain);
+        DeclareView(r);
         r.error = m_error;
         r.likePatternMarkers = std::move(m_likeMarkers);
         for (const auto& [marker, past] : m_markerMoves) {
@@ -1654,6 +1656,33 @@ private:
         return true;
     }
 
+    // CREATE VIEW: the view's columns, typed from its query, for the back-end's catalogue.
+    void DeclareView(BridgeResult& r)
+    {
+        std::vector<DeclaredColumn> columns;
+        for (const tsql::ExpressionTyper::ViewColumn& c : m_typer.ViewColumns()) {
+            DeclaredColumn d;
+            d.table = m_typer.ViewName();
+            d.column = c.name;
+            d.view = true;
+            if (c.type.IsKnown() && c.type.kind != SqlType::Null) {
+                d.sqlType = c.type.SqlName();
+                d.size = c.type.size;
+                d.precision = c.type.precision;
+                d.scale = c.type.scale;
+            }
+            columns.push_back(d);
+        }
+        if (columns.empty())
+            return;
+        if (m_kind == BackendKind::SQLite)
+            r.sql += QChar(u' ') + ViewTypesComment(columns);
+        // only the typed columns enter the dictionary
+        for (DeclaredColumn& d : columns)
+            if (!d.sqlType.isEmpty() && !d.column.isEmpty())
+                r.declared.push_back(std::move(d));
+    }
+
     QString RewriteCreateTable(std::vector<DeclaredColumn>& declared)
     {
         int i = Next(m_t, -1);          // CREATE
@@ -1874,6 +1903,38 @@ bool ExactNumberShape(const QString& name, int precision, int scale, int& stored
 }
 
 QString LikePatternRegex(const QString& pattern) { return LikeRegex(pattern); }
+
+QString ViewTypesComment(const std::vector<DeclaredColumn>& columns)
+{
+    QStringList types;
+    for (const DeclaredColumn& c : columns) {
+        QString type = c.sqlType;
+        if (c.sqlType == u"decimal" || c.sqlType == u"numeric")
+            type += QStringLiteral("(%1,%2)").arg(c.precision).arg(c.scale);
+        else if (IsTextSqlType(c.sqlType) && c.size > 0)
+            type += QStringLiteral("(%1)").arg(c.size);
+        types << type;
+    }
+    return QStringLiteral("/*tv_types:") + types.join(u'|') + QStringLiteral("*/");
+}
+
+std::vector<SqlType> ViewTypesOf(const QString& createSql)
+{
+    static const QLatin1String kStart("/*tv_types:");
+    const QString text = createSql.trimmed();
+    const qsizetype at = text.lastIndexOf(kStart);
+    if (at < 0 || !text.endsWith(QLatin1String("*/")))
+        return {};
+    std::vector<SqlType> types;
+    for (const QString& decl : text.mid(at + kStart.size(), text.size() - 2 - at - kStart.size()).split(u'|')) {
+        QString name;
+        int a = 0;
+        int b = 0;
+        ParseDeclaredType(decl, name, a, b);
+        types.push_back(decl.isEmpty() ? SqlType() : DeclaredSqlType(name.toLower(), a, b));
+    }
+    return types;
+}
 
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)
 {

@@ -24,7 +24,14 @@
 //                           both operands for texts (NULL joins to NULL on all three)
 //   WITH (NOLOCK), WITH(NOLOCK) → removed
 //   arithmetic, CAST to a number, ROUND, SUM, AVG → as SQL Server computes them, from the types
-//                           SQL Server gives each part (TsqlTyper.h)
+//                           SQL Server gives each part (TsqlTyper.h), in every query of the
+//                           statement: views, derived tables, common table expressions,
+//                           subqueries and UNION branches, each branch converted to its column's
+//                           type; names resolved by scope through the statement's tree
+//                           (TsqlTree.h)
+//   CREATE VIEW           → unchanged; its columns are typed from its query and recorded as a
+//                           table's are (declared; SQLite: a comment after the query that lists
+//                           them, ViewTypesComment), so that a view reads as a table does
 //   text comparisons      → as SQL Server's collation compares: case ignored, trailing blanks
 //                           ignored, for every operand, not only a column against a value.
 //                           A computed text (a literal, a bound text, a call that gives text, a
@@ -91,6 +98,7 @@ struct DeclaredColumn {
     int scale = 0;
     bool identity = false;
     bool notNull = false;
+    bool view = false;  // a column of a view, typed from its query
 };
 
 struct BridgeContext {
@@ -120,7 +128,9 @@ bool MentionsCatalog(const QString& sql, const char* view);
 
 struct BridgeResult {
     QString sql;
-    // Filled for CREATE TABLE: the declared columns, for the back-end's type dictionary.
+    // Filled for CREATE TABLE: the declared columns, for the back-end's type dictionary; for
+    // CREATE VIEW the view's columns, typed from its query (SQLite keeps them in the view's
+    // own text: ViewTypesComment).
     std::vector<DeclaredColumn> declared;
     // SQL Server's error text for a statement it refuses (a column of size 0); empty otherwise.
     // The statement must not run when it is set.
@@ -131,6 +141,8 @@ struct BridgeResult {
     // The SQL Server types of the outermost select list's computed items, in order (Unknown for
     // a plain column and for what the bridge cannot type); empty when not known.
     std::vector<SqlType> resultTypes;
+    // For each of resultTypes: whether the item is a column as it stands (TypeComputedColumns).
+    std::vector<bool> resultPlain;
     // The values to bind, by the statement's markers in the rewritten text: markerOrder[k] is the
     // index of the value the k-th marker takes (TOP (?) moves its marker to the LIMIT at the end).
     // Empty: in order.
@@ -150,6 +162,13 @@ bool IsTextSqlType(const QString& name);
 // given the type's arguments (0 when absent): decimal and numeric (18,0 by default), money
 // (19,4), smallmoney (10,4). False, outputs unchanged, for any other type.
 bool ExactNumberShape(const QString& name, int precision, int scale, int& storedPrecision, int& storedScale);
+
+// SQLite keeps a view's column types in the view's own text, as a comment after its query that
+// lists them in the view's column order: "/*tv_types:int|decimal(21,2)||money*/" (empty for a
+// column of no known type). The comment for `columns`, and the types read back from a stored
+// CREATE VIEW text (empty when it has none).
+QString ViewTypesComment(const std::vector<DeclaredColumn>& columns);
+std::vector<SqlType> ViewTypesOf(const QString& createSql);
 
 // Rewrites one statement for `kind`. Never raises: text it does not know passes unchanged, and
 // what SQL Server would refuse comes back in `error`.

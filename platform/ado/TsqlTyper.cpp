@@ -125,47 +125,8 @@ struct ExpressionTyper::Node {
 
 ExpressionTyper::ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, TableColumnsLookup tableColumns,
                                  std::vector<SqlType> markers)
-    : m_t(tokens), m_kind(kind), m_columns(std::move(columns)), m_markers(std::move(markers)), m_tableColumns(std::move(tableColumns))
+    : m_t(tokens), m_tree(tokens), m_kind(kind), m_columns(std::move(columns)), m_markers(std::move(markers)), m_tableColumns(std::move(tableColumns))
 {
-}
-
-std::vector<std::pair<int, int>> ExpressionTyper::SelectItems(int select) const
-{
-    int i = SelectListStart(m_t, select);
-    const int n = static_cast<int>(m_t.size());
-    std::vector<std::pair<int, int>> items;
-    while (i >= 0 && i < n) {
-        // the item runs to ',' or the end of the list at depth 0
-        int depth = 0;
-        int itemLast = -1;
-        int j = i;
-        for (; j < n; ++j) {
-            if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
-                continue;
-            if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
-                ++depth;
-            else if ((IsP(m_t[j], u')') || Is(m_t[j], "END")) && --depth < 0)
-                break;
-            if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "UNION", "HAVING"})))
-                break;
-            if (depth == 0 && IsP(m_t[j], u'*') && (itemLast < 0 || IsP(m_t[itemLast], u'.')))
-                return {};
-            itemLast = j;
-        }
-        if (itemLast < 0)
-            return {};
-        int from = i;
-        const int eq = Next(m_t, i);
-        if (eq >= 0 && eq < itemLast && IsP(m_t[eq], u'=') && IsNameToken(m_t[i]))
-            from = Next(m_t, eq);  // Name = expression
-        Node node;
-        const int exprLast = const_cast<ExpressionTyper*>(this)->ParseSum(from, itemLast + 1, node);
-        items.emplace_back(from, exprLast < 0 ? itemLast : exprLast);
-        if (j >= n || !IsP(m_t[j], u','))
-            break;
-        i = Next(m_t, j);
-    }
-    return items;
 }
 
 void ExpressionTyper::FindWrites()
@@ -173,24 +134,48 @@ void ExpressionTyper::FindWrites()
     if (m_writesFound)
         return;
     m_writesFound = true;
+    if (m_tree.Deep())
+        return;
+    FindColumnWrites();
+    FindBranchConversions();
+}
+
+void ExpressionTyper::FindBranchConversions()
+{
+    if (!m_columns)
+        return;
+    for (size_t q = 0; q < m_tree.Queries().size(); ++q) {
+        const StatementTree::Query& query = m_tree.Queries()[q];
+        if (query.cores.size() < 2)
+            continue;
+        for (size_t k = 0; k < m_tree.CoreAt(query.cores[0]).items.size(); ++k) {
+            const SqlType to = QueryItemType(static_cast<int>(q), k);
+            if (!to.IsNumber())
+                continue;
+            for (int c : query.cores) {
+                const auto& items = m_tree.CoreAt(c).items;
+                if (k >= items.size())
+                    continue;
+                const StatementTree::Item& item = items[k];
+                const SqlType from = TypeOf(item.first, item.last);
+                if (!from.IsNumber() || (from.kind == to.kind && from.precision == to.precision && from.scale == to.scale))
+                    continue;
+                const bool written = std::any_of(m_writes.begin(), m_writes.end(), [&](const auto& w) { return w.first == item.first; });
+                if (!written)
+                    m_writes.emplace_back(item.first, StoredValue{item.last, to, QString()});
+            }
+        }
+    }
+}
+
+void ExpressionTyper::FindColumnWrites()
+{
     const int verb = Next(m_t, -1);
     if (verb < 0 || !m_columns)
         return;
     const int n = static_cast<int>(m_t.size());
     // the table written: its last name part, and the token after it
-    auto tableAt = [&](int i, QString& table) {
-        if (i < 0 || !IsNameToken(m_t[i]))
-            return -1;
-        for (int dot = Next(m_t, i); dot >= 0 && IsP(m_t[dot], u'.');) {
-            const int after = Next(m_t, dot);
-            if (after < 0 || !IsNameToken(m_t[after]))
-                break;
-            i = after;
-            dot = Next(m_t, i);
-        }
-        table = NameOf(m_t[i]);
-        return Next(m_t, i);
-    };
+    auto tableAt = [&](int i, QString& table) { return ReadTableName(m_t, i, table); };
     auto add = [&](const QString& table, const QString& column, int first, int last) {
         const SqlType t = m_columns(table, column);
         if ((t.IsNumber() || t.kind == SqlType::Date) && first >= 0 && last >= first)
@@ -250,10 +235,13 @@ void ExpressionTyper::FindWrites()
     }
     if (at < 0 || columns.isEmpty())
         return;
-    if (Is(m_t[at], "SELECT")) {
-        const auto items = SelectItems(at);
-        for (size_t k = 0; k < items.size() && k < static_cast<size_t>(columns.size()); ++k)
-            add(table, columns[static_cast<qsizetype>(k)], items[k].first, items[k].second);
+    if (m_tree.InsertQuery() >= 0) {
+        // every branch's values meet the columns
+        for (int c : m_tree.QueryAt(m_tree.InsertQuery()).cores) {
+            const auto& items = m_tree.CoreAt(c).items;
+            for (size_t k = 0; k < items.size() && k < static_cast<size_t>(columns.size()); ++k)
+                add(table, columns[static_cast<qsizetype>(k)], items[k].first, items[k].last);
+        }
         return;
     }
     if (!Is(m_t[at], "VALUES"))
@@ -306,6 +294,13 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         const SqlType from = TypeOf(i, last);
         // written only when this function writes the value: writing it marks its operands done
         const auto text = [&] { return Operand(i, last, leaf); };
+        if (value.name.isEmpty()) {  // a branch of a UNION, to the query's column type
+            if (m_kind == BackendKind::SQLite)
+                out = QStringLiteral("tv_cast(%1, %2, %3)").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from));
+            else
+                out = QStringLiteral("CAST(%1 AS %2)").arg(text(), PgNumberType(value.column));
+            return true;
+        }
         if (value.column.kind == SqlType::Date)
             return WriteStoredDate(i, last, from, text, out);
         if (m_kind == BackendKind::SQLite) {
@@ -422,6 +417,9 @@ SqlType ExpressionTyper::TypeOfName(int first, int last)
         if (q >= 0)
             qualifier = NameOf(m_t[q]);
     }
+    const int core = m_tree.CoreOf(first);
+    if (core >= 0)
+        return TypeInScope(core, qualifier, column);
     for (const TableRef& ref : m_tables) {
         if (!qualifier.isEmpty() && ref.alias.compare(qualifier, Qt::CaseInsensitive) != 0 && ref.table.compare(qualifier, Qt::CaseInsensitive) != 0)
             continue;
@@ -547,6 +545,8 @@ SqlType ExpressionTyper::TypeOfCase(int first, int last)
 
 SqlType ExpressionTyper::TypeOf(int first, int last)
 {
+    if (m_tree.Deep())
+        return SqlType();
     Node n;
     const int end = last + 1;
     if (ParseSum(first, end, n) != last)
@@ -692,13 +692,12 @@ void ExpressionTyper::TypeNode(Node& n)
         n.type = k < static_cast<int>(m_markers.size()) ? m_markers[static_cast<size_t>(k)] : SqlType();
     } else if (Is(t, "NULL")) {
         n.type.kind = SqlType::Null;
+    } else if (IsP(t, u'(')) {
+        const int query = m_tree.QueryStartingAt(Next(m_t, n.first));  // a scalar subquery
+        if (query >= 0)
+            n.type = QueryItemType(query, 0);
     } else if (Is(t, "CASE")) {
         n.type = TypeOfCase(n.first, n.last);
-    } else if (IsP(t, u'(') && Next(m_t, n.first) >= 0 && Is(m_t[Next(m_t, n.first)], "SELECT")) {
-        // a scalar subquery: the text its one item gives (other types are left to the engine)
-        const auto items = SelectItems(Next(m_t, n.first));
-        const SqlType item = items.size() == 1 ? TypeOf(items[0].first, items[0].second) : SqlType();
-        n.type = item.kind == SqlType::Text ? item : SqlType();
     } else if (IsNameToken(t) && IsP(m_t[n.last], u')')) {
         n.type = TypeOfCall(n.first, n.last);
     } else if (IsNameToken(t)) {
@@ -928,6 +927,8 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
 
 bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last, QString& error)
 {
+    if (m_tree.Deep())
+        return false;
     const Token& t = m_t[i];
     if (std::find(m_declined.begin(), m_declined.end(), i) != m_declined.end())
         return false;
@@ -963,25 +964,141 @@ bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int
     return true;
 }
 
-std::vector<SqlType> ExpressionTyper::SelectListTypes()
+std::vector<SqlType> ExpressionTyper::SelectListTypes(std::vector<bool>* plain)
 {
     const int first = Next(m_t, -1);
-    if (first < 0 || !Is(m_t[first], "SELECT"))
+    const int q = m_tree.MainQuery();
+    if (first < 0 || !(Is(m_t[first], "SELECT") || Is(m_t[first], "WITH")) || q < 0 || !m_tree.ViewName().isEmpty())
+        return {};
+    const StatementTree::Query& query = m_tree.QueryAt(q);
+    const StatementTree::Core& core = m_tree.CoreAt(query.cores[0]);
+    if (core.star)
         return {};
     std::vector<SqlType> types;
-    for (const auto& [from, last] : SelectItems(first)) {
-        Node node;
-        SqlType type;
-        const bool parsed = ParseSum(from, last + 1, node) == last;
-        const bool plainColumn = node.op == 0 && IsNameToken(m_t[node.first]) && !IsP(m_t[node.last], u')') && !Is(m_t[node.first], "CASE") &&
-                                 !Is(m_t[node.first], "NULL");
-        if (parsed && !plainColumn) {
-            TypeNode(node);
-            type = node.type;
+    for (size_t k = 0; k < core.items.size(); ++k) {
+        types.push_back(QueryItemType(q, k));
+        if (plain) {
+            const StatementTree::Item& item = core.items[k];
+            plain->push_back(query.cores.size() == 1 && !ItemName(StatementTree::Item{item.first, item.last, QString()}).isEmpty());
         }
-        types.push_back(type);
     }
     return types;
+}
+
+std::vector<ExpressionTyper::ViewColumn> ExpressionTyper::ViewColumns()
+{
+    const int q = m_tree.MainQuery();
+    if (m_tree.ViewName().isEmpty() || q < 0)
+        return {};
+    const StatementTree::Core& core = m_tree.CoreAt(m_tree.QueryAt(q).cores[0]);
+    if (core.star)
+        return {};
+    std::vector<ViewColumn> columns;
+    for (size_t k = 0; k < core.items.size(); ++k) {
+        const QStringList& names = m_tree.ViewColumns();
+        const QString name = k < static_cast<size_t>(names.size()) ? names[static_cast<qsizetype>(k)] : ItemName(core.items[k]);
+        columns.push_back({name, QueryItemType(q, k)});
+    }
+    return columns;
+}
+
+QString ExpressionTyper::ItemName(const StatementTree::Item& item) const
+{
+    if (!item.alias.isEmpty())
+        return item.alias;
+    // a column as it stands: name or qualifier.name
+    if (item.last < 0 || !IsNameToken(m_t[item.last]) || Is(m_t[item.last], "NULL") || IsReserved(m_t[item.last]) || IsKeyword(m_t[item.last]))
+        return QString();
+    for (int j = item.last; j > item.first;) {
+        const int dot = Prev(m_t, j);
+        const int name = dot >= 0 ? Prev(m_t, dot) : -1;
+        if (dot < item.first || !IsP(m_t[dot], u'.') || name < item.first || !IsNameToken(m_t[name]))
+            return QString();
+        j = name;
+    }
+    return NameOf(m_t[item.last]);
+}
+
+SqlType ExpressionTyper::TypeInScope(int core, const QString& qualifier, const QString& column)
+{
+    for (int c = core, hops = 0; c >= 0 && hops <= StatementTree::kMaxDepth; c = m_tree.CoreAt(c).scope, ++hops) {
+        for (const StatementTree::Source& s : m_tree.CoreAt(c).sources) {
+            if (!qualifier.isEmpty() && s.alias.compare(qualifier, Qt::CaseInsensitive) != 0 &&
+                (s.table.isEmpty() || s.table.compare(qualifier, Qt::CaseInsensitive) != 0))
+                continue;
+            const SqlType t = TypeOfSource(s, column);
+            if (t.IsKnown())
+                return t;
+        }
+    }
+    return SqlType();
+}
+
+SqlType ExpressionTyper::TypeOfSource(const StatementTree::Source& source, const QString& column)
+{
+    if (source.query >= 0)
+        return QueryColumnType(source.query, source.columns, column);
+    if (const StatementTree::Cte* cte = m_tree.CteNamed(source.table); cte && cte->query >= 0)
+        return QueryColumnType(cte->query, cte->columns, column);
+    return m_columns(source.table, column);
+}
+
+SqlType ExpressionTyper::QueryColumnType(int q, const QStringList& names, const QString& column)
+{
+    const StatementTree::Query& query = m_tree.QueryAt(q);
+    if (query.cores.empty())
+        return SqlType();
+    if (!names.isEmpty()) {
+        for (qsizetype k = 0; k < names.size(); ++k)
+            if (names[k].compare(column, Qt::CaseInsensitive) == 0)
+                return QueryItemType(q, static_cast<size_t>(k));
+        return SqlType();
+    }
+    const StatementTree::Core& core = m_tree.CoreAt(query.cores[0]);
+    for (size_t k = 0; k < core.items.size(); ++k)
+        if (ItemName(core.items[k]).compare(column, Qt::CaseInsensitive) == 0)
+            return QueryItemType(q, k);
+    if (!core.star)
+        return SqlType();
+    for (const StatementTree::Source& s : core.sources) {  // SELECT *: the column of a source
+        const SqlType t = TypeOfSource(s, column);
+        if (t.IsKnown())
+            return t;
+    }
+    return SqlType();
+}
+
+SqlType ExpressionTyper::QueryItemType(int q, size_t k)
+{
+    auto find = [&]() {
+        return std::find_if(m_itemTypes.begin(), m_itemTypes.end(), [&](const ItemType& t) { return t.q == q && t.k == k; });
+    };
+    if (const auto it = find(); it != m_itemTypes.end())
+        return it->done ? it->type : SqlType();  // a query that reads itself: not known
+    m_itemTypes.push_back({q, k, SqlType(), false});
+    SqlType type;
+    bool any = false;
+    for (int c : m_tree.QueryAt(q).cores) {
+        const auto& items = m_tree.CoreAt(c).items;
+        if (k >= items.size()) {
+            type = SqlType();
+            break;
+        }
+        const SqlType t = TypeOf(items[k].first, items[k].last);
+        if (!t.IsKnown()) {  // one branch unknown: the column is
+            type = SqlType();
+            break;
+        }
+        if (!any || type.kind == SqlType::Null)
+            type = t;
+        else if (t.kind != SqlType::Null)
+            type = UnionType(type, t);
+        any = true;
+    }
+    const auto it = find();
+    it->type = type;
+    it->done = true;
+    return type;
 }
 
 } // namespace tv::ado::tsql

@@ -8,13 +8,29 @@
 //   PostgreSQL  a decimal division is cut to SQL Server's scale (trunc), a product of money
 //               rounded to four places, AVG of whole numbers cut to a whole number, CAST of a
 //               fraction to a whole number cut toward zero, date ± n counts days, text + text ||
-// An expression with a part of unknown type (a column the catalogue does not know, a subquery)
-// is left as it is written, but for what is known of it.
+// An expression with a part of unknown type (a column the catalogue does not know) is left as it
+// is written, but for what is known of it.
+//
+// Names and queries are read through the statement's tree (TsqlTree.h), built once with the
+// typer:
+//  - a name is the column of the nearest source that has it: the core's own FROM first, then
+//    the cores around a subquery, outwards; a qualified name only of the source so named
+//  - a derived table's, a common table expression's and a view's columns have the types of
+//    their query's items (a view's as its CREATE VIEW recorded them: ViewColumns)
+//  - a scalar subquery has the type of its one item; NULLIF the type of its first argument;
+//    IIF, CASE and COALESCE, and every UNION, EXCEPT or INTERSECT column, the type of highest
+//    precedence over all their values (UnionType)
+//  - each branch's value whose type is not its query column's is written converted to it, where
+//    it is written; INSERT ... SELECT converts every branch's values to the columns they meet
+//  - an item's type is worked out once and kept; a query that reads itself (a recursive common
+//    table expression) is not known, so typing ends; a statement past the tree's nesting bound
+//    is left as it is written.
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/SqlTypes.h"
 #include "platform/ado/TsqlTokens.h"
+#include "platform/ado/TsqlTree.h"
 
 #include <QtCore/QStringList>
 
@@ -50,10 +66,20 @@ public:
     // A statement SQL Server refuses (text - text) sets `error`.
     bool Write(int i, int end, const std::function<QString(int first, int last)>& leaf, QString& out, int& last, QString& error);
 
-    // The types of the outermost select list's items, in order; Unknown for a plain column (its
-    // declared type describes it) and for what is not known. Empty when the statement is no
-    // SELECT or its list has '*'.
-    std::vector<SqlType> SelectListTypes();
+    // The types of the outermost query's items, in order (over every branch of a UNION);
+    // Unknown for what is not known. `plain` gets, for each, whether it is a column read as it
+    // stands from one table or view (whose engine may describe it itself). Empty when the
+    // statement is no SELECT or its list has '*'.
+    std::vector<SqlType> SelectListTypes(std::vector<bool>* plain = nullptr);
+
+    // CREATE VIEW: the view's columns with the types of its query's items, as CREATE TABLE
+    // declares a table's (names as the view gives them); empty for any other statement.
+    struct ViewColumn {
+        QString name;
+        SqlType type;
+    };
+    std::vector<ViewColumn> ViewColumns();
+    const QString& ViewName() const { return m_tree.ViewName(); }
 
     // The type of the value a statement writes to a column: the expression [first, last].
     SqlType TypeOf(int first, int last);
@@ -84,14 +110,25 @@ private:
     // The operand [first, last] as the back-end reads it whole.
     QString Operand(int first, int last, const std::function<QString(int, int)>& leaf) const;
     void FindTables();
+    // Names by scope (TsqlTree.h): the type of column `column` (qualified by `qualifier`, or
+    // empty) seen from core `core` outwards; Unknown when no source of theirs has it.
+    SqlType TypeInScope(int core, const QString& qualifier, const QString& column);
+    // The type of the column `column` of a source of a core.
+    SqlType TypeOfSource(const StatementTree::Source& source, const QString& column);
+    // The type of column `column` (by its name) or of item `k` of query `q`: over every branch.
+    SqlType QueryColumnType(int q, const QStringList& names, const QString& column);
+    SqlType QueryItemType(int q, size_t k);
+    // The name an item gives its column: its alias, or a plain column's name; empty for none.
+    QString ItemName(const StatementTree::Item& item) const;
+    // The conversions of each UNION branch's values to the query's column type.
+    void FindBranchConversions();
     void FindWrites();
-    // The items of the select list after the SELECT at token `select`: first and last token of
-    // each expression (without its alias); empty when the list has '*'.
-    std::vector<std::pair<int, int>> SelectItems(int select) const;
+    void FindColumnWrites();
     // The arguments of the call whose '(' is at `open`: first and last token of each.
     std::vector<std::pair<int, int>> Arguments(int open, int close) const;
 
     const std::vector<Token>& m_t;
+    StatementTree m_tree;
     BackendKind m_kind;
     ColumnTypeLookup m_columns;
     std::vector<SqlType> m_markers;
@@ -110,6 +147,13 @@ private:
     std::vector<std::pair<int, StoredValue>> m_writes;  // by first token
     bool m_writesFound = false;
     std::vector<int> m_declined;  // first tokens of operands written as they stand
+    struct ItemType {
+        int q;
+        size_t k;
+        SqlType type;
+        bool done;  // false while it is being typed (a recursive common table expression)
+    };
+    std::vector<ItemType> m_itemTypes;
     QString m_dateFormat = QStringLiteral("mdy");
 };
 

@@ -1,0 +1,378 @@
+// The shape of a statement (see TsqlTree.h).
+#include "platform/ado/TsqlTree.h"
+
+namespace tv::ado::tsql {
+
+namespace {
+
+// Words that end a select list, a FROM clause or a source's alias.
+bool IsClauseEnd(const Token& t)
+{
+    return IsAnyOf(t, {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "JOIN", "INNER",
+                       "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "SET", "WITH", "SELECT", "INSERT", "UPDATE", "DELETE", "VALUES", "AS",
+                       "USING", "APPLY", "LIMIT", "AND", "OR", "NOT", "END", "WHEN", "THEN", "ELSE", "IS", "IN", "LIKE", "BETWEEN", "ASC",
+                       "DESC", "COLLATE", "CASE", "NULL", "ALL", "DISTINCT", "TOP", "BY", "EXISTS"});
+}
+
+bool IsSetOperator(const Token& t) { return IsAnyOf(t, {"UNION", "EXCEPT", "INTERSECT"}); }
+
+} // namespace
+
+StatementTree::StatementTree(const std::vector<Token>& tokens) : m_t(tokens)
+{
+    m_coreOf.assign(m_t.size(), -1);
+    Read();
+    if (m_deep) {
+        m_queries.clear();
+        m_cores.clear();
+        m_ctes.clear();
+        m_coreOf.assign(m_t.size(), -1);
+        m_main = -1;
+        m_insertQuery = -1;
+    }
+}
+
+int StatementTree::QueryStartingAt(int i) const
+{
+    for (size_t q = 0; q < m_queries.size(); ++q)
+        if (m_queries[q].first == i)
+            return static_cast<int>(q);
+    return -1;
+}
+
+const StatementTree::Cte* StatementTree::CteNamed(const QString& name) const
+{
+    for (const Cte& c : m_ctes)
+        if (c.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+int ReadTableName(const std::vector<Token>& t, int i, QString& name)
+{
+    if (i < 0 || !IsNameToken(t[i]) || (t[i].kind == Tok::Word && IsClauseEnd(t[i])))
+        return -1;
+    for (int dot = Next(t, i); dot >= 0 && IsP(t[dot], u'.');) {
+        int after = Next(t, dot);
+        while (after >= 0 && IsP(t[after], u'.'))  // master..sysdatabases
+            after = Next(t, after);
+        if (after < 0 || !IsNameToken(t[after]))
+            break;
+        i = after;
+        dot = Next(t, i);
+    }
+    name = NameOf(t[i]);
+    return Next(t, i);
+}
+
+int StatementTree::ReadAlias(int i, QString& alias) const
+{
+    if (i >= 0 && Is(m_t[i], "AS"))
+        i = Next(m_t, i);
+    if (i >= 0 && IsNameToken(m_t[i]) && !(m_t[i].kind == Tok::Word && (IsClauseEnd(m_t[i]) || IsKeyword(m_t[i])))) {
+        alias = NameOf(m_t[i]);
+        return Next(m_t, i);
+    }
+    return i;
+}
+
+int StatementTree::ReadNameList(int open, QStringList& names) const
+{
+    const int n = static_cast<int>(m_t.size());
+    const int close = Closing(m_t, open, n);
+    for (int j = Next(m_t, open); j >= 0 && j < close; j = Next(m_t, j))
+        if (IsNameToken(m_t[j]))
+            names << NameOf(m_t[j]);
+    return close < n ? Next(m_t, close) : -1;
+}
+
+void StatementTree::AddItem(Core& core, int first, int last) const
+{
+    if (first < 0 || last < first)
+        return;
+    if (IsP(m_t[last], u'*')) {
+        const int before = Prev(m_t, last);
+        if (last == first || (before >= first && IsP(m_t[before], u'.'))) {
+            core.star = true;
+            return;
+        }
+    }
+    Item item{first, last, QString()};
+    const int eq = Next(m_t, first);
+    const int before = Prev(m_t, last);
+    if (eq >= 0 && eq < last && IsP(m_t[eq], u'=') && IsNameToken(m_t[first]) && !IsClauseEnd(m_t[first])) {
+        item.alias = NameOf(m_t[first]);  // name = expression
+        item.first = Next(m_t, eq);
+    } else if (last > first && IsNameToken(m_t[last]) && !(m_t[last].kind == Tok::Word && (IsClauseEnd(m_t[last]) || IsKeyword(m_t[last]))) &&
+               before >= first && !IsP(m_t[before], u'.')) {
+        const Token& b = m_t[before];
+        if (Is(b, "AS")) {
+            item.alias = NameOf(m_t[last]);
+            item.last = Prev(m_t, before);
+        } else if (b.kind == Tok::Number || b.kind == Tok::String || b.kind == Tok::Var || b.kind == Tok::Bracket || b.kind == Tok::Quoted ||
+                   IsP(b, u')') || Is(b, "END") || (b.kind == Tok::Word && !IsClauseEnd(b) && !IsKeyword(b))) {
+            item.alias = NameOf(m_t[last]);  // expression alias
+            item.last = before;
+        }
+    }
+    if (item.first >= 0 && item.last >= item.first)
+        core.items.push_back(item);
+}
+
+void StatementTree::Read()
+{
+    enum class Role { Top, Derived, Cte, Other };
+    enum class Clause { Items, From, Other };
+    struct Frame {
+        Role role;
+        int outer;      // the core around the parentheses
+        int core;       // the core of this frame's own query, or -1
+        int query;      // this frame's current query, or -1
+        int cte;        // Role::Cte: the expression's index
+        int sourceCore; // Role::Derived: the core the derived table is a source of
+    };
+    struct State {
+        Clause clause = Clause::Other;
+        int itemStart = -1;
+        bool expectSource = false;
+    };
+    std::vector<State> states;  // by core
+    std::vector<Frame> stack{{Role::Top, -1, -1, -1, -1, -1}};
+    std::vector<std::pair<int, int>> cteOpens;  // '(' of a common table expression's body, its index
+    const int n = static_cast<int>(m_t.size());
+    int statementStart = Next(m_t, -1);
+
+    auto current = [&]() { return stack.back().core >= 0 ? stack.back().core : stack.back().outer; };
+    auto closeCore = [&](Frame& f, int last) {
+        if (f.core < 0)
+            return;
+        Core& c = m_cores[static_cast<size_t>(f.core)];
+        State& s = states[static_cast<size_t>(f.core)];
+        if (s.clause == Clause::Items)
+            AddItem(c, s.itemStart, last);
+        s.clause = Clause::Other;
+        c.last = std::max(c.first, last);
+        if (f.query >= 0)
+            m_queries[static_cast<size_t>(f.query)].last = c.last;
+        f.core = -1;
+    };
+    auto newCore = [&](int first, int query, int scope) {
+        Core c;
+        c.first = first;
+        c.last = first;
+        c.query = query;
+        c.scope = scope;
+        m_cores.push_back(std::move(c));
+        states.emplace_back();
+        return static_cast<int>(m_cores.size()) - 1;
+    };
+    // WITH name [(columns)] AS ( at `name`: the expression is recorded and its body's '(' noted
+    auto readCteHeader = [&](int name) {
+        if (name < 0 || !IsNameToken(m_t[name]))
+            return;
+        Cte cte{NameOf(m_t[name]), {}, -1};
+        int j = Next(m_t, name);
+        if (j >= 0 && IsP(m_t[j], u'('))
+            j = ReadNameList(j, cte.columns);
+        if (j < 0 || !Is(m_t[j], "AS"))
+            return;
+        j = Next(m_t, j);
+        if (j < 0 || !IsP(m_t[j], u'('))
+            return;
+        m_ctes.push_back(cte);
+        cteOpens.emplace_back(j, static_cast<int>(m_ctes.size()) - 1);
+    };
+    // the start of a statement: its header
+    auto readHeader = [&](int i) {
+        if (i < 0)
+            return;
+        if (Is(m_t[i], "WITH")) {
+            readCteHeader(Next(m_t, i));
+        } else if (Is(m_t[i], "INSERT")) {
+            int j = Next(m_t, i);
+            if (j >= 0 && Is(m_t[j], "INTO"))
+                j = Next(m_t, j);
+            j = ReadName(j, m_insertTable);
+            if (j >= 0 && IsP(m_t[j], u'(')) {
+                const int close = Closing(m_t, j, n);
+                if (close < n && Next(m_t, j) < close && !Is(m_t[Next(m_t, j)], "SELECT"))
+                    ReadNameList(j, m_insertColumns);
+            }
+        } else if (Is(m_t[i], "CREATE")) {
+            const int view = Next(m_t, i);
+            if (view < 0 || !Is(m_t[view], "VIEW"))
+                return;
+            const int j = ReadName(Next(m_t, view), m_viewName);
+            if (j >= 0 && IsP(m_t[j], u'('))
+                ReadNameList(j, m_viewColumns);
+        } else if (Is(m_t[i], "UPDATE") || Is(m_t[i], "DELETE")) {
+            const int core = newCore(i, -1, -1);
+            stack.back().core = core;
+            int j = Next(m_t, i);
+            if (Is(m_t[i], "DELETE") && j >= 0 && Is(m_t[j], "FROM"))
+                j = Next(m_t, j);
+            Source target;
+            j = ReadName(j, target.table);
+            if (j >= 0 && Is(m_t[i], "DELETE"))
+                ReadAlias(j, target.alias);
+            if (!target.table.isEmpty())
+                m_cores.back().sources.push_back(target);
+        }
+    };
+    readHeader(statementStart);
+
+    for (int i = 0; i < n; ++i) {
+        const Token& t = m_t[i];
+        if (t.kind == Tok::Space || t.kind == Tok::Comment) {
+            m_coreOf[static_cast<size_t>(i)] = current();
+            continue;
+        }
+        if (IsP(t, u'(')) {
+            m_coreOf[static_cast<size_t>(i)] = current();
+            Frame f{Role::Other, current(), -1, -1, -1, -1};
+            const int own = stack.back().core;
+            if (own >= 0 && states[static_cast<size_t>(own)].expectSource) {
+                f.role = Role::Derived;
+                f.sourceCore = own;
+                states[static_cast<size_t>(own)].expectSource = false;
+            }
+            for (const auto& [open, cte] : cteOpens)
+                if (open == i) {
+                    f.role = Role::Cte;
+                    f.cte = cte;
+                }
+            stack.push_back(f);
+            if (static_cast<int>(stack.size()) > kMaxDepth) {
+                m_deep = true;
+                return;
+            }
+            continue;
+        }
+        if (IsP(t, u')') && stack.size() > 1) {
+            Frame f = stack.back();
+            stack.pop_back();
+            closeCore(f, Prev(m_t, i));
+            m_coreOf[static_cast<size_t>(i)] = current();
+            if (f.role == Role::Derived && f.query >= 0) {
+                Source s;
+                s.query = f.query;
+                int j = ReadAlias(Next(m_t, i), s.alias);
+                if (j >= 0 && IsP(m_t[j], u'(') && !s.alias.isEmpty())
+                    ReadNameList(j, s.columns);
+                m_cores[static_cast<size_t>(f.sourceCore)].sources.push_back(s);
+            } else if (f.role == Role::Cte) {
+                m_ctes[static_cast<size_t>(f.cte)].query = f.query;
+                const int comma = Next(m_t, i);
+                if (comma >= 0 && IsP(m_t[comma], u','))
+                    readCteHeader(Next(m_t, comma));
+            }
+            continue;
+        }
+        if (IsP(t, u';') && stack.size() == 1) {
+            closeCore(stack.back(), Prev(m_t, i));
+            stack.back().query = -1;
+            m_coreOf[static_cast<size_t>(i)] = -1;
+            readHeader(Next(m_t, i));
+            continue;
+        }
+        Frame& f = stack.back();
+        if (Is(t, "SELECT")) {
+            const int before = Prev(m_t, i);
+            const int op = before >= 0 && Is(m_t[before], "ALL") ? Prev(m_t, before) : before;
+            const bool branch = f.query >= 0 && op >= 0 && IsSetOperator(m_t[op]);
+            closeCore(f, branch ? Prev(m_t, op) : before);
+            if (!branch) {
+                Query q;
+                q.first = i;
+                q.outer = f.role == Role::Derived || f.role == Role::Cte ? -1 : f.outer;
+                m_queries.push_back(q);
+                f.query = static_cast<int>(m_queries.size()) - 1;
+                if (stack.size() == 1 && m_main < 0)
+                    m_main = f.query;
+                if (stack.size() == 1 && m_insertQuery < 0 && !m_insertTable.isEmpty())
+                    m_insertQuery = f.query;
+            }
+            Query& q = m_queries[static_cast<size_t>(f.query)];
+            f.core = newCore(i, f.query, q.outer);
+            q.cores.push_back(f.core);
+            q.last = i;
+            // DISTINCT, ALL and TOP n [PERCENT] [WITH TIES] come before the items
+            int start = Next(m_t, i);
+            while (start >= 0 && IsAnyOf(m_t[start], {"DISTINCT", "ALL", "TOP"})) {
+                if (Is(m_t[start], "TOP")) {
+                    start = Next(m_t, start);
+                    if (start >= 0 && IsP(m_t[start], u'('))
+                        start = Closing(m_t, start, n);
+                    start = start >= 0 && start < n ? Next(m_t, start) : -1;
+                    if (start >= 0 && Is(m_t[start], "PERCENT"))
+                        start = Next(m_t, start);
+                    const int ties = start >= 0 ? Next(m_t, start) : -1;
+                    if (start >= 0 && Is(m_t[start], "WITH") && ties >= 0 && Is(m_t[ties], "TIES"))
+                        start = Next(m_t, ties);
+                    continue;
+                }
+                start = Next(m_t, start);
+            }
+            State& s = states[static_cast<size_t>(f.core)];
+            s.clause = Clause::Items;
+            s.itemStart = start;
+            m_coreOf[static_cast<size_t>(i)] = f.core;
+            continue;
+        }
+        m_coreOf[static_cast<size_t>(i)] = current();
+        if (f.core < 0)
+            continue;
+        Core& core = m_cores[static_cast<size_t>(f.core)];
+        State& s = states[static_cast<size_t>(f.core)];
+        if (s.clause == Clause::Items) {
+            if (i < s.itemStart)
+                continue;
+            if (IsP(t, u',')) {
+                AddItem(core, s.itemStart, Prev(m_t, i));
+                s.itemStart = Next(m_t, i);
+                continue;
+            }
+            if (t.kind == Tok::Word && IsAnyOf(t, {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR"})) {
+                AddItem(core, s.itemStart, Prev(m_t, i));
+                s.clause = Clause::Other;
+            } else {
+                continue;
+            }
+        }
+        if (Is(t, "FROM")) {
+            s.clause = Clause::From;
+            s.expectSource = true;
+            continue;
+        }
+        if (s.clause != Clause::From)
+            continue;
+        if (IsAnyOf(t, {"WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "SET"})) {
+            s.clause = Clause::Other;
+            s.expectSource = false;
+        } else if (IsAnyOf(t, {"JOIN", "APPLY"}) || IsP(t, u',')) {
+            s.expectSource = true;
+        } else if (Is(t, "ON")) {
+            s.expectSource = false;
+        } else if (s.expectSource && IsNameToken(t)) {
+            Source src;
+            int j = ReadName(i, src.table);
+            if (j == -1 && src.table.isEmpty())
+                continue;
+            s.expectSource = false;
+            j = ReadAlias(j, src.alias);
+            core.sources.push_back(src);
+            // the name's tokens belong to this core; the scan goes on after them
+            const int stop = j < 0 ? n : j;
+            for (int k = i + 1; k < stop; ++k)
+                m_coreOf[static_cast<size_t>(k)] = f.core;
+            i = stop - 1;
+        }
+    }
+    const int last = Prev(m_t, n);
+    while (!stack.empty()) {
+        closeCore(stack.back(), last);
+        stack.pop_back();
+    }
+}
+
+} // namespace tv::ado::tsql
