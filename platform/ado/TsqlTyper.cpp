@@ -298,7 +298,7 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         if (value.column.kind == SqlType::Date)
             return WriteStoredDate(i, last, from, text, out);
         if (m_kind == BackendKind::SQLite) {
-            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
+            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text(), QString::number(TypeCode(value.column)), QString::number(TypeCode(from)), QString(value.name).replace(u'\'', QLatin1String("''")));
             return true;
         }
         if (value.column.IsWhole() && value.column.kind != SqlType::Bit && from.kind == SqlType::Text) {
@@ -784,7 +784,7 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
             return QStringLiteral("tv_avg(%1, %2)").arg(argText(0), code);
         if (n.type.IsWhole())
             return QStringLiteral("CAST(trunc(AVG(%1)) AS %2)").arg(argText(0), PgNumberType(n.type));
-        return QStringLiteral("trunc(AVG(%1), %2)").arg(argText(0)).arg(n.type.scale);
+        return QStringLiteral("trunc(AVG(%1), %2)").arg(argText(0), QString::number(n.type.scale));
     }
     if (Is(f, "ROUND") && args.size() >= 2) {
         if (sqlite)
@@ -801,7 +801,7 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
         const QString value = Operand(valueFirst, valueLast, leaf);
         const SqlType from = TypeOf(valueFirst, valueLast);
         if (sqlite)
-            return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, code).arg(TypeCode(from));
+            return QStringLiteral("tv_cast(%1, %2, %3)").arg(value, code, QString::number(TypeCode(from)));
         if (n.type.IsWhole() && from.kind == SqlType::Text)
             return PgWholeFromText(value, n.type);
         if ((n.type.kind == SqlType::Float || n.type.kind == SqlType::Real) && from.kind == SqlType::Text)
@@ -850,9 +850,9 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
                                              : QStringLiteral("dbo.tv_join(%1, %2)").arg(PgPaddedText(a, l.type), PgPaddedText(b, r.type));
     const bool sqlite = m_kind == BackendKind::SQLite;
     if (sqlite && n.type.kind == SqlType::Date)  // a stored date's text, compared as a date
-        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
+        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(n.type)));
     if (sqlite)
-        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
+        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(n.type)));
     if (n.type.kind == SqlType::Date) {
         if (l.type.kind == SqlType::Date && r.type.kind == SqlType::Date)
             return QStringLiteral("(timestamp '1900-01-01' + (%1 - %2))").arg(a, b);
@@ -868,9 +868,9 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
     const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
     QString result = a + QChar(u' ') + op + QChar(u' ') + b;
     if (n.op == '/' && (n.type.kind == SqlType::Decimal || money))
-        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b).arg(n.type.scale);
+        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b, QString::number(n.type.scale));
     else if (n.type.kind == SqlType::Decimal || money)
-        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b).arg(n.type.scale);
+        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b, QString::number(n.type.scale));
     const QString checked = PgChecked(n.type, result);
     return checked.isEmpty() ? result : checked;
 }
