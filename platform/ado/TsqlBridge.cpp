@@ -366,7 +366,7 @@ public:
         r.likePatternMarkers = std::move(m_likeMarkers);
         for (const auto& [marker, past] : m_markerMoves) {
             if (r.markerOrder.empty())
-                for (int k = 0; k < MarkersBefore(static_cast<int>(m_t.size())); ++k)
+                for (int k = 0, markers = MarkersBefore(static_cast<int>(m_t.size())); k < markers; ++k)
                     r.markerOrder.push_back(k);
             const auto at = std::find(r.markerOrder.begin(), r.markerOrder.end(), marker);
             if (at == r.markerOrder.end())

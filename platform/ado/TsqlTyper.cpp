@@ -705,9 +705,12 @@ void ExpressionTyper::TypeNode(Node& n)
     } else if (t.kind == Tok::String) {
         n.type = DeclaredSqlType(t.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar"), static_cast<int>(LiteralText(t).size()), 0);
     } else if (IsP(t, u'?')) {
-        int k = 0;
-        for (int j = 0; j < n.first; ++j)
-            k += IsP(m_t[j], u'?') ? 1 : 0;
+        if (m_markersBefore.empty()) {
+            m_markersBefore.assign(m_t.size(), 0);
+            for (size_t j = 1; j < m_t.size(); ++j)
+                m_markersBefore[j] = m_markersBefore[j - 1] + (IsP(m_t[j - 1], u'?') ? 1 : 0);
+        }
+        const int k = m_markersBefore[static_cast<size_t>(n.first)];
         n.type = k < static_cast<int>(m_markers.size()) ? m_markers[static_cast<size_t>(k)] : SqlType();
     } else if (Is(t, "NULL")) {
         n.type.kind = SqlType::Null;
@@ -827,7 +830,7 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
         const QString call = NeedsWriting(n) ? EmitCall(n, leaf, rewritten) : QString();
         if (rewritten)
             return call;
-        m_declined.push_back(n.first);  // written as it stands: not offered here again
+        m_declined.insert(n.first);  // written as it stands: not offered here again
         return Operand(n.first, n.last, leaf);
     }
     if (n.op == 'g')
@@ -878,7 +881,7 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
 bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last, QString& error)
 {
     const Token& t = m_t[i];
-    if (std::find(m_declined.begin(), m_declined.end(), i) != m_declined.end())
+    if (m_declined.contains(i))
         return false;
     if (!(t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || IsP(t, u'(') || IsP(t, u'-') || IsNameToken(t)) || IsReserved(t))
         return false;
@@ -919,8 +922,8 @@ std::vector<SqlType> ExpressionTyper::SelectListTypes()
     for (const auto& [from, last] : SelectItems(first)) {
         Node node;
         SqlType type;
-        const bool parsed = ParseSum(from, last + 1, node) == last;
-        const bool plainColumn = node.op == 0 && IsNameToken(m_t[node.first]) && !IsP(m_t[node.last], u')') && !Is(m_t[node.first], "CASE") &&
+        const bool parsed = ParseSum(from, last + 1, node) == last;  // a node that did not parse has no first token
+        const bool plainColumn = parsed && node.op == 0 && IsNameToken(m_t[node.first]) && !IsP(m_t[node.last], u')') && !Is(m_t[node.first], "CASE") &&
                                  !Is(m_t[node.first], "NULL");
         if (parsed && !plainColumn) {
             TypeNode(node);

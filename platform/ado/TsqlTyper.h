@@ -16,6 +16,7 @@
 #include "platform/ado/SqlTypes.h"
 #include "platform/ado/TsqlTokens.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -103,7 +104,8 @@ private:
     };
     std::vector<std::pair<int, StoredValue>> m_writes;  // by first token
     bool m_writesFound = false;
-    std::vector<int> m_declined;  // first tokens of operands written as they stand
+    QSet<int> m_declined;  // first tokens of operands written as they stand
+    std::vector<int> m_markersBefore;  // by token: the '?' markers before it; filled when first needed
     QString m_dateFormat = QStringLiteral("mdy");
 };
 
