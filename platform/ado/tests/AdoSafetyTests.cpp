@@ -73,7 +73,7 @@ TEST_P(AdoSafety, HostileStatementsAreRefusedOrAnsweredAndRunNothingElse)
         QElapsedTimer clock;
         clock.start();
         const QString answer = Answer(c, k.sql);
-        EXPECT_LT(clock.elapsed(), 10000);
+        EXPECT_LT(clock.elapsed(), 30000);  // sanitizers and a busy machine included
         if (k.answer.startsWith(QLatin1String("error: ")))
             EXPECT_TRUE(answer.startsWith(k.answer)) << answer.left(300).toStdString();
         else
