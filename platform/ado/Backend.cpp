@@ -4,6 +4,7 @@
 #include "platform/ado/ProcedureCall.h"
 #include "platform/mfc/Collation.h"
 #include "platform/ado/TsqlStatements.h"
+#include "platform/ado/TsqlTokens.h"
 
 namespace tv::ado {
 
@@ -73,6 +74,10 @@ bool BufferedRows::Next(_variant_t* out)
 
 ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds)
 {
+    // a batch that cannot be read runs no statement of it, as on SQL Server
+    const QString unreadable = tsql::StatementTextError(tsql::Tokenize(tsql));
+    if (!unreadable.isEmpty())
+        CommandError(unreadable);
     const std::vector<BatchStatement> batch = SplitBatch(tsql);
     if (batch.size() <= 1)
         return ExecuteOne(tsql, params, timeoutSeconds);
@@ -204,6 +209,8 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
         if (k >= 0 && k < static_cast<int>(values.size()))
             ordered.push_back(values[static_cast<size_t>(k)]);
     ExecResult r = Run(bridged.sql, StatementVerb(tsql), bridged.markerOrder.empty() ? values : ordered, timeoutSeconds);
+    for (const QString& statement : bridged.following)
+        Run(statement, StatementVerb(tsql), {}, timeoutSeconds);
     m_rowCount = r.affected >= 0 ? r.affected : r.rows ? -1 : 0;
     if (r.rows) {
         r.rows->TypeComputedColumns(bridged.resultTypes, bridged.resultPlain);
@@ -278,7 +285,7 @@ QString DeclaredTypeOf(const ColumnInfo& c)
 ExecResult Backend::SelectInto(const QString& table, const QString& query, const std::vector<_variant_t>& params, long timeoutSeconds)
 {
     if (const int unnamed = UnnamedSelectItem(query))
-        CommandError(QStringLiteral("No column name was specified for column %1 of '%2'.").arg(unnamed).arg(table));
+        CommandError(QStringLiteral("No column name was specified for column %1 of '%2'.").arg(QString::number(unnamed), table));
     std::vector<ColumnInfo> columns;
     {
         const ExecResult probe = ExecuteOne(query, params, timeoutSeconds);

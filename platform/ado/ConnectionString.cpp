@@ -171,8 +171,8 @@ LoginStore& Logins()
 QString LoginKey(const ConnectionString& cs)
 {
     return QStringLiteral("%1\n%2\n%3\n%4")
-        .arg(static_cast<int>(cs.Backend()))
-        .arg(cs.DataSource().trimmed().toLower(), cs.Value(QStringLiteral("Port")).trimmed(), cs.User().trimmed().toLower());
+        .arg(QString::number(static_cast<int>(cs.Backend())), cs.DataSource().trimmed().toLower(), cs.Value(QStringLiteral("Port")).trimmed(),
+             cs.User().trimmed().toLower());
 }
 
 } // namespace

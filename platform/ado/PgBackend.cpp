@@ -21,6 +21,7 @@
 #include "platform/ado/TsqlFunctions.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/Identity.h"
+#include "platform/ado/TsqlTokens.h"
 #include "platform/ado/PgColumnRules.h"
 #include "platform/ado/RowStore.h"
 
@@ -80,6 +81,85 @@ const char* const kCaseCollation =
     "IF to_regtype('dbo.tv_ci_char') IS NULL THEN CREATE DOMAIN dbo.tv_ci_char AS bpchar COLLATE dbo.tv_ci; END IF; END $$";
 
 QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); }
+
+bool IsPgNameChar(QChar c) { return c.isLetterOrNumber() || c == u'_' || c == u'$' || c.unicode() > 0x7F; }
+
+// The index just past the literal, quoted name or comment that starts at `i` as PostgreSQL reads
+// it ('...', E'...' with backslash escapes, "...", $tag$...$tag$, -- and nesting /* */), or `i`
+// when none starts there; s.size() when the text ends inside it.
+qsizetype PgSkipQuoted(const QString& s, qsizetype i)
+{
+    const qsizetype n = s.size();
+    const QChar c = s[i];
+    const bool startsToken = i == 0 || !IsPgNameChar(s[i - 1]);
+    if (c == u'-' && i + 1 < n && s[i + 1] == u'-') {
+        qsizetype end = i;
+        while (end < n && s[end] != u'\n' && s[end] != u'\r')
+            ++end;
+        return end;
+    }
+    if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
+        int depth = 0;
+        for (qsizetype j = i; j + 1 < n; ++j) {
+            if (s[j] == u'/' && s[j + 1] == u'*') {
+                ++depth;
+                ++j;
+            } else if (s[j] == u'*' && s[j + 1] == u'/') {
+                ++j;
+                if (--depth == 0)
+                    return j + 1;
+            }
+        }
+        return n;
+    }
+    const bool escaped = (c == u'E' || c == u'e') && startsToken && i + 1 < n && s[i + 1] == u'\'';
+    if (c == u'\'' || c == u'"' || escaped) {
+        const QChar quote = escaped ? QChar(u'\'') : c;
+        for (qsizetype j = escaped ? i + 2 : i + 1; j < n; ++j) {
+            if (escaped && s[j] == u'\\')
+                ++j;
+            else if (s[j] == quote && j + 1 < n && s[j + 1] == quote)
+                ++j;
+            else if (s[j] == quote)
+                return j + 1;
+        }
+        return n;
+    }
+    if (c == u'$' && startsToken) {
+        qsizetype j = i + 1;
+        while (j < n && IsPgNameChar(s[j]) && s[j] != u'$' && !(j == i + 1 && s[j].isDigit()))
+            ++j;
+        if (j >= n || s[j] != u'$')
+            return i;  // a parameter ($1) or no quote
+        const QString tag = s.mid(i, j - i + 1);
+        const qsizetype end = s.indexOf(tag, j + 1);
+        return end < 0 ? n : end + tag.size();
+    }
+    return i;
+}
+
+// Whether PostgreSQL reads at most one statement in `sql`: after a ';' outside literals, quoted
+// names and comments there is nothing but blanks, comments and more ';'.
+bool PgHoldsOneStatement(const QString& sql)
+{
+    bool ended = false;
+    for (qsizetype i = 0; i < sql.size();) {
+        const qsizetype past = PgSkipQuoted(sql, i);
+        const bool comment = past > i && (sql[i] == u'-' || sql[i] == u'/');
+        if (past > i) {
+            if (ended && !comment)
+                return false;
+            i = past;
+            continue;
+        }
+        if (sql[i] == u';')
+            ended = true;
+        else if (ended && !sql[i].isSpace())
+            return false;
+        ++i;
+    }
+    return true;
+}
 
 // PostgreSQL's name of an ADO isolation level (its read uncommitted reads committed data).
 QString IsolationClause(long level)
@@ -440,6 +520,8 @@ public:
         QSqlQuery q(Db());
         q.exec(QStringLiteral("SET search_path TO dbo, public"));
         q.exec(QStringLiteral("SET DateStyle TO ISO, MDY"));  // SQL Server's DATEFORMAT mdy
+        // a backslash in a literal is itself, as the layer's one-statement check reads it
+        q.exec(QStringLiteral("SET standard_conforming_strings TO on"));
         q.exec(QString::fromUtf8(kCaseCollation));
         if (q.exec(QStringLiteral("SELECT pg_backend_pid()")) && q.next())
             m_spid = q.value(0).toInt();
@@ -547,6 +629,12 @@ protected:
         // texts and numbers written into date columns are read as SQL Server reads them
         std::vector<_variant_t> values = params;
         const QString statement = verb == u"INSERT" || verb == u"UPDATE" ? PgDateValues(sql, values, m_declaredLookup, m_dateOrder) : sql;
+        // exactly the one statement the layer wrote runs: the driver would run every statement
+        // the text holds (and cut it at a NUL)
+        if (statement.contains(QChar(u'\0')))
+            CommandError(QLatin1String(tsql::kNulInStatement));
+        if (!PgHoldsOneStatement(statement))
+            CommandError(QLatin1String(tsql::kMoreThanOneStatement));
         // inside a transaction a failing statement undoes only itself, as on SQL Server;
         // PostgreSQL would otherwise spoil the whole transaction
         const bool guarded = m_tranCount > 0;
@@ -1258,7 +1346,7 @@ bool RunClientTool(const QString& program, QStringList arguments, const Connecti
         return true;
     error = QString::fromUtf8(process.readAllStandardError()).trimmed();
     if (error.isEmpty())
-        error = QStringLiteral("%1 ended with code %2.").arg(program).arg(process.exitCode());
+        error = QStringLiteral("%1 ended with code %2.").arg(program, QString::number(process.exitCode()));
     return false;
 }
 

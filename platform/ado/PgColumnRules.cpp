@@ -92,14 +92,13 @@ QStringList PgDateTriggerStatements(const std::vector<DeclaredColumn>& columns)
     for (const DeclaredColumn& c : columns) {
         DateKind kind;
         if (DateKindOf(c.sqlType, kind))
-            assignments << QStringLiteral("NEW.%1 := dbo.tv_datetime(NEW.%1, %2);").arg(ServerName(c.column)).arg(static_cast<int>(kind));
+            assignments << QStringLiteral("NEW.%1 := dbo.tv_datetime(NEW.%1, %2);").arg(ServerName(c.column), QString::number(static_cast<int>(kind)));
         else if (c.size > 0 && IsTextSqlType(c.sqlType))
             // blanks beyond the length are cut (the length check refuses anything else beyond
             // it, counting the characters before the trailing blanks); concat keeps the blanks
             // within the length, which a cast of bpchar to text would drop
             assignments << QStringLiteral("IF octet_length(NEW.%1) > %2 AND char_length(NEW.%1) <= %2 THEN NEW.%1 := left(concat(NEW.%1), %2); END IF;")
-                               .arg(ServerName(c.column))
-                               .arg(c.size);
+                               .arg(ServerName(c.column), QString::number(c.size));
     }
     if (assignments.isEmpty())
         return {};

@@ -96,7 +96,7 @@ QString PgPaddedText(const QString& sql, const SqlType& t)
 {
     const QString text = QStringLiteral("dbo.tv_text(%1)").arg(sql);
     const bool fixed = t.kind == SqlType::Text && t.size > 0 && (t.name == u"char" || t.name == u"nchar");
-    return fixed ? QStringLiteral("rpad(%1, %2)").arg(text).arg(t.size) : text;
+    return fixed ? QStringLiteral("rpad(%1, %2)").arg(text, QString::number(t.size)) : text;
 }
 
 SqlType DeclaredSqlType(const QString& name, int a, int b)
@@ -456,7 +456,7 @@ QString ColumnOverflowText(const SqlType& to, const QString& value, const QStrin
     long long hi = 0;
     WholeRange(to.kind, lo, hi);
     return OverflowText(to, SqlType::BigInt, value) +
-           QStringLiteral(" The value %1 of column '%2' does not fit its type (%3 to %4).").arg(value, column).arg(lo).arg(hi);
+           QStringLiteral(" The value %1 of column '%2' does not fit its type (%3 to %4).").arg(value, column, QString::number(lo), QString::number(hi));
 }
 
 QString ConversionText(const SqlType& to, const QString& text)

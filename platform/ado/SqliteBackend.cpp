@@ -45,6 +45,7 @@
 #include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/ado/Identity.h"
+#include "platform/ado/TsqlTokens.h"
 #include "platform/ado/RowStore.h"
 #include "platform/ado/SqliteColumnRules.h"
 #include "platform/ado/SqliteNumbers.h"
@@ -370,6 +371,8 @@ public:
             const QString detail = msg.section(u':', 1).trimmed();
             Raise(AdoHr::IntegrityViolation, IntegrityDescription(verb, kind, QChar(u'\'') + (detail.isEmpty() ? msg : detail) + QChar(u'\'')), kProviderSource);
         }
+        if (msg == u"parser stack overflow" || msg.startsWith(QLatin1String("Expression tree is too large")))
+            CommandError(QLatin1String(tsql::kNestedTooDeeply));  // SQLite nests less deeply than SQL Server
         if (msg == kTruncatedText || msg.endsWith(QLatin1String(kNotKeptWhole)))
             Raise(AdoHr::DataOverflow, msg, kProviderSource);
         if ((rc & 0xff) == SQLITE_INTERRUPT)
@@ -392,6 +395,22 @@ public:
         sqlite3_progress_handler(m_db, 2000, &SqliteBackend::Progress, this);
     }
     void EndDeadline() { sqlite3_progress_handler(m_db, 0, nullptr, nullptr); }
+
+    // Whether SQLite finds no statement in [tail, end): blanks, comments and ';' only.
+    bool OnlyBlanksFollow(const char* tail, const char* end) const
+    {
+        while (tail && tail < end) {
+            sqlite3_stmt* st = nullptr;
+            const char* next = nullptr;
+            const int rc = sqlite3_prepare_v2(m_db, tail, static_cast<int>(end - tail), &st, &next);
+            const bool statement = st != nullptr;
+            sqlite3_finalize(st);
+            if (rc != SQLITE_OK || statement || next <= tail)
+                return false;
+            tail = next;
+        }
+        return true;
+    }
 
 protected:
     ExecResult Run(const QString& sql, const QString& verb, const std::vector<_variant_t>& params, long timeoutSeconds) override
@@ -416,27 +435,32 @@ protected:
                 }
             }
         } kept{m_db, verb == u"ALTER" && ForgetColumnRules(m_db, sql)};
+        if (sql.contains(QChar(u'\0')))
+            CommandError(QLatin1String(tsql::kNulInStatement));
         const QByteArray utf8 = sql.toUtf8();
-        const char* tail = utf8.constData();
-        const char* end = tail + utf8.size();
+        const char* end = utf8.constData() + utf8.size();
+        const char* tail = nullptr;
+        sqlite3_stmt* st = nullptr;
         ExecResult result;
-        size_t nextParam = 0;
         StartDeadline(timeoutSeconds);
-        while (tail < end) {
-            sqlite3_stmt* st = nullptr;
-            const char* stmtStart = tail;
-            int rc = sqlite3_prepare_v2(m_db, tail, static_cast<int>(end - tail), &st, &tail);
-            if (rc != SQLITE_OK) {
-                EndDeadline();
-                RaiseLast(rc, verb);
-            }
-            if (!st)
-                continue;
-            const QString stmtVerb = StatementVerb(QString::fromUtf8(stmtStart, static_cast<int>(tail - stmtStart)));
-            const int count = sqlite3_bind_parameter_count(st);
+        int rc = sqlite3_prepare_v2(m_db, utf8.constData(), static_cast<int>(utf8.size()), &st, &tail);
+        if (rc != SQLITE_OK) {
+            EndDeadline();
+            RaiseLast(rc, verb);
+        }
+        // exactly the one statement the layer wrote runs: anything after it but blanks and
+        // comments refuses the whole
+        if (!OnlyBlanksFollow(tail, end)) {
+            sqlite3_finalize(st);
+            EndDeadline();
+            CommandError(QLatin1String(tsql::kMoreThanOneStatement));
+        }
+        if (st) {
+            const QString stmtVerb = StatementVerb(sql);
             try {
-                for (int i = 1; i <= count && nextParam < params.size(); ++i)
-                    Bind(st, i, params[nextParam++]);
+                const int count = sqlite3_bind_parameter_count(st);
+                for (int i = 1; i <= count && static_cast<size_t>(i) <= params.size(); ++i)
+                    Bind(st, i, params[static_cast<size_t>(i - 1)]);
             } catch (...) {
                 sqlite3_finalize(st);  // a value refused as it is bound leaves no statement behind
                 EndDeadline();

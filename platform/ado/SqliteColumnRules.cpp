@@ -115,13 +115,13 @@ QString RuleOf(const QString& column, const QString& declared)
     ParseDeclaredType(declared, name, a, b);
     DateKind kind;
     if (DateKindOf(name, kind))
-        return QStringLiteral("tv_datetime(NEW.%1, %2)").arg(Quoted(column)).arg(static_cast<int>(kind));
+        return QStringLiteral("tv_datetime(NEW.%1, %2)").arg(Quoted(column), QString::number(static_cast<int>(kind)));
     if (name == u"sysname")
         a = 128;
     if (!IsTextSqlType(name) || name == u"text" || name == u"ntext" || a <= 0)
         return QString();
     const bool fixed = name == u"char" || name == u"nchar";
-    return QStringLiteral("tv_text(NEW.%1, %2, %3)").arg(Quoted(column)).arg(a).arg(fixed ? 1 : 0);
+    return QStringLiteral("tv_text(NEW.%1, %2, %3)").arg(Quoted(column), QString::number(a), QString::number(fixed ? 1 : 0));
 }
 
 // Runs `script` as one step: all of it, or nothing and the error raised.

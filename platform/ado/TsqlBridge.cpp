@@ -60,7 +60,7 @@ QString PgType(const TypeSpec& t, const QString& column)
         const int size = n == u"sysname" ? 128 : t.a;
         QString type = QStringLiteral("bpchar COLLATE dbo.tv_ci");
         if (size > 0)
-            type += QStringLiteral(" CONSTRAINT %1 CHECK (char_length(%2) <= %3)").arg(PgTextLengthCheck(column), column).arg(size);
+            type += QStringLiteral(" CONSTRAINT %1 CHECK (char_length(%2) <= %3)").arg(PgTextLengthCheck(column), column, QString::number(size));
         return type;
     }
     if (n == u"text" || n == u"ntext")
@@ -177,7 +177,7 @@ QString NameValues(const QStringList& names)
 {
     QStringList rows;
     for (int i = 0; i < names.size(); ++i)
-        rows << QStringLiteral("(%1, %2)").arg(Literal(names[i])).arg(i + 1);
+        rows << QStringLiteral("(%1, %2)").arg(Literal(names[i]), QString::number(i + 1));
     return rows.isEmpty() ? QString() : QStringLiteral("(VALUES ") + rows.join(QStringLiteral(", ")) + QChar(u')');
 }
 
@@ -333,6 +333,45 @@ const char* CatalogAlias(Catalog c)
 }
 
 // Words after a table reference that begin the next clause (so no alias follows).
+// `text` with `re` replaced by `after` where it stands outside string literals, quoted names and
+// comments, which come through as they are.
+QString ReplacedOutsideLiterals(const QString& text, const QRegularExpression& re, const QString& after)
+{
+    QString out;
+    QString plain;
+    for (const Token& t : Tokenize(text)) {
+        if (t.kind != Tok::String && t.kind != Tok::Quoted && t.kind != Tok::Bracket && t.kind != Tok::Comment) {
+            plain += t.text;
+            continue;
+        }
+        out += plain.replace(re, after) + (t.national ? QStringLiteral("N") : QString()) + t.text;
+        plain.clear();
+    }
+    return out + plain.replace(re, after);
+}
+
+// The tokens as the back-ends are to read them: a comment that not every back-end would read as
+// one becomes a blank (a nested block comment, which SQLite ends at its first "*/"; a line comment
+// with a carriage return, where PostgreSQL ends it), and a literal or quoted name right
+// after a word, a number or '&' gets a blank before it (PostgreSQL reads E'...' and U&'...' as
+// one token, with escapes).
+std::vector<Token> Separated(std::vector<Token> t)
+{
+    std::vector<Token> out;
+    out.reserve(t.size());
+    for (Token& k : t) {
+        if (k.kind == Tok::Comment && (k.text.indexOf(QLatin1String("/*"), 1) >= 0 || k.text.contains(u'\r'))) {
+            k.kind = Tok::Space;
+            k.text = QStringLiteral(" ");
+        } else if ((k.kind == Tok::String || k.kind == Tok::Quoted) && !out.empty() &&
+                   (out.back().kind == Tok::Word || out.back().kind == Tok::Number || IsP(out.back(), u'&'))) {
+            out.push_back({Tok::Space, QStringLiteral(" ")});
+        }
+        out.push_back(std::move(k));
+    }
+    return out;
+}
+
 bool IsClauseWord(const Token& t)
 {
     return IsAnyOf(t, {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "ORDER", "GROUP", "HAVING",
@@ -342,7 +381,7 @@ bool IsClauseWord(const Token& t)
 class Rewriter {
 public:
     Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx)
-        : m_t(Tokenize(sql)), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes)
+        : m_t(Separated(Tokenize(sql))), m_kind(kind), m_ctx(ctx), m_typer(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes)
     {
         m_typer.SetDateFormat(ctx.session.dateFormat);
         FindOrderItems();
@@ -362,10 +401,11 @@ public:
         r.resultTypes = m_typer.SelectListTypes(&r.resultPlain);
         DeclareView(r);
         r.error = m_error;
+        r.following.assign(m_following.begin(), m_following.end());
         r.likePatternMarkers = std::move(m_likeMarkers);
         for (const auto& [marker, past] : m_markerMoves) {
             if (r.markerOrder.empty())
-                for (int k = 0; k < MarkersBefore(static_cast<int>(m_t.size())); ++k)
+                for (int k = 0, markers = MarkersBefore(static_cast<int>(m_t.size())); k < markers; ++k)
                     r.markerOrder.push_back(k);
             const auto at = std::find(r.markerOrder.begin(), r.markerOrder.end(), marker);
             if (at == r.markerOrder.end())
@@ -400,6 +440,7 @@ private:
     };
     std::vector<SqliteIdentity> m_sqliteIdentities;  // CREATE TABLE: identities that are not the key
     QString m_error;                                 // what SQL Server refuses in the statement
+    QStringList m_following;                         // statements of the layer's own after it
     std::vector<bool> m_assignment;  // '=' tokens that assign in a SET list
     tsql::ExpressionTyper m_typer;    // after m_t, which it reads
 
@@ -1739,20 +1780,17 @@ private:
                 if (stored.startsWith(u'"'))
                     stored = stored.mid(1, stored.size() - 2);
                 if (id.seed != 1)
-                    out += QStringLiteral("; INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
-                               .arg(temp ? QStringLiteral("temp.") : QString(), Literal(stored))
-                               .arg(static_cast<qlonglong>(id.seed) - 1);
+                    m_following << QStringLiteral("INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
+                               .arg(temp ? QStringLiteral("temp.") : QString(), Literal(stored), QString::number(static_cast<qlonglong>(id.seed) - 1));
                 continue;
             }
-            out += QStringLiteral("; CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = "
+            m_following << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = "
                                   "(SELECT COALESCE(%6(%3) + %4, %5) FROM %2) WHERE rowid = NEW.rowid; "
                                   "SELECT tv_identity_set(%3, rowid) FROM %2 WHERE rowid = NEW.rowid; END")
                        .arg(QChar(u'"') + QStringLiteral("tv_identity_%1_%2").arg(table.toLower(), id.column.toLower()).replace(u'"', QLatin1String("\"\"")) +
                                 QChar(u'"'),
-                            tableName, column)
-                       .arg(id.step)
-                       .arg(id.seed)
-                       .arg(id.step < 0 ? QStringLiteral("MIN") : QStringLiteral("MAX"));
+                            tableName, column, QString::number(id.step), QString::number(id.seed),
+                            id.step < 0 ? QStringLiteral("MIN") : QStringLiteral("MAX"));
         }
         return out;
     }
@@ -1854,12 +1892,12 @@ private:
             const bool rowidKey = col.identity && primaryKey && identityStep == 1 && identityStart >= 1;
             type = rowidKey ? QStringLiteral("INTEGER") : SqliteType(spec);
             if (rowidKey) {
-                rest.replace(QRegularExpression(QStringLiteral("PRIMARY\\s+KEY(\\s+(CLUSTERED|NONCLUSTERED))?"), QRegularExpression::CaseInsensitiveOption),
-                             QStringLiteral("PRIMARY KEY AUTOINCREMENT"));
+                rest = ReplacedOutsideLiterals(rest, QRegularExpression(QStringLiteral("PRIMARY\\s+KEY(\\s+(CLUSTERED|NONCLUSTERED))?"), QRegularExpression::CaseInsensitiveOption),
+                                               QStringLiteral("PRIMARY KEY AUTOINCREMENT"));
                 m_sqliteIdentities.push_back({col.column, identityStart, identityStep, true});
             } else if (col.identity) {
                 // the row goes in without its number, which the trigger then gives it
-                rest.replace(QRegularExpression(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption), QString());
+                rest = ReplacedOutsideLiterals(rest, QRegularExpression(QStringLiteral("\\bNOT\\s+NULL\\b"), QRegularExpression::CaseInsensitiveOption), QString());
                 m_sqliteIdentities.push_back({col.column, identityStart, identityStep, false});
             }
         } else {
@@ -1875,7 +1913,7 @@ private:
                                  : identityStep < 0 && identityStart > -1 ? QStringLiteral(" MAXVALUE %1").arg(identityStart)
                                                                            : QString());
         }
-        rest.replace(QRegularExpression(QStringLiteral("\\b(NONCLUSTERED|CLUSTERED)\\b"), QRegularExpression::CaseInsensitiveOption), QString());
+        rest = ReplacedOutsideLiterals(rest, QRegularExpression(QStringLiteral("\\b(NONCLUSTERED|CLUSTERED)\\b"), QRegularExpression::CaseInsensitiveOption), QString());
         return (name + QChar(u' ') + type + QChar(u' ') + rest.trimmed()).trimmed();
     }
 };
@@ -1938,6 +1976,10 @@ std::vector<SqlType> ViewTypesOf(const QString& createSql)
 
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)
 {
+    BridgeResult refused;
+    refused.error = StatementTextError(Tokenize(sql));
+    if (!refused.error.isEmpty())
+        return refused;
     return Rewriter(RewriteStatementForms(sql, kind), kind, context).Run();
 }
 

@@ -74,7 +74,8 @@
 //                           column or step is numbered by a trigger after each insert; PostgreSQL:
 //                           decimal(p,0) is numbered as bigint);
 //                           a size or precision of 0 is refused; the declared types are recorded
-// String literals, quoted identifiers and comments are never rewritten.
+// String literals, quoted identifiers and comments are never rewritten; a comment that a back-end
+// would read otherwise (a nested one) is left out.
 #pragma once
 
 #include "platform/ado/ConnectionString.h"
@@ -147,6 +148,9 @@ struct BridgeResult {
     // index of the value the k-th marker takes (TOP (?) moves its marker to the LIMIT at the end).
     // Empty: in order.
     std::vector<int> markerOrder;
+    // Statements of the layer's own that run after `sql`, each on its own (SQLite, CREATE TABLE:
+    // the trigger and seed of an identity column); `sql` itself is always one statement.
+    std::vector<QString> following;
 };
 
 // SQL Server's LIKE pattern (% _ [set] [^set] [a-z], no escape character) as a PostgreSQL

@@ -97,23 +97,33 @@ QString DateArgument(const TsqlArgument& a, BackendKind kind, const TsqlSession&
     return kind == BackendKind::SQLite ? tsql::Literal(StoredMoment(m)) : QStringLiteral("CAST(%1 AS timestamp(3))").arg(tsql::Literal(StoredMoment(m)));
 }
 
-QString Fill(QString form, const QStringList& args, const QString& part, const TsqlSession& session)
+// The form with its placeholders filled in one pass over the form's own text: what an argument
+// holds ({1}, {*} or %1 inside a literal) is never read as a placeholder.
+QString Fill(const QString& form, const QStringList& args, const QString& part, const TsqlSession& session)
 {
-    static const QRegularExpression placeholder(QStringLiteral("\\{(\\d)(?::([^}]*))?\\}"));
+    static const QRegularExpression placeholder(QStringLiteral("\\{(?:(\\d)(?::([^}]*))?|(\\*|part|datefirst|dateformat))\\}"));
     QString out;
     qsizetype from = 0;
     for (auto it = placeholder.globalMatch(form); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        const int index = m.captured(1).toInt() - 1;
-        out += form.mid(from, m.capturedStart() - from);
-        out += index < args.size() ? args[index] : m.captured(2);
+        out += QStringView(form).mid(from, m.capturedStart() - from);
         from = m.capturedEnd();
+        const QString name = m.captured(3);
+        if (name.isEmpty()) {
+            const int index = m.captured(1).toInt() - 1;
+            out += index < args.size() ? args[index] : m.captured(2);
+        } else if (name == u"*") {
+            out += args.join(QLatin1String(", "));
+        } else if (name == u"part") {
+            out += tsql::Literal(part);
+        } else if (name == u"datefirst") {
+            out += QString::number(session.dateFirst);
+        } else {
+            out += tsql::Literal(session.dateFormat);
+        }
     }
-    out += form.mid(from);
-    return out.replace(QLatin1String("{*}"), args.join(QLatin1String(", ")))
-        .replace(QLatin1String("{part}"), tsql::Literal(part))
-        .replace(QLatin1String("{datefirst}"), QString::number(session.dateFirst))
-        .replace(QLatin1String("{dateformat}"), tsql::Literal(session.dateFormat));
+    out += QStringView(form).mid(from);
+    return out;
 }
 
 // The storage size SQL Server gives a value of fixed-size type `t` (int 4, datetime 8, decimal
@@ -149,16 +159,16 @@ QString DataLengthForm(const TsqlArgument& value, BackendKind kind, QString& err
         return QStringLiteral("NULL");
     if (const int size = FixedSize(t); size > 0)
         return QStringLiteral("(CASE WHEN %1 IS NULL THEN NULL ELSE %2 END)")
-            .arg(kind == BackendKind::SQLite ? QStringLiteral("(%1)").arg(value.sql) : QStringLiteral("CAST(%1 AS text)").arg(value.sql))
-            .arg(size);
+            .arg(kind == BackendKind::SQLite ? QStringLiteral("(%1)").arg(value.sql) : QStringLiteral("CAST(%1 AS text)").arg(value.sql),
+                 QString::number(size));
     if (t.kind != SqlType::Text) {
         error = QStringLiteral("DATALENGTH is bridged for values of a known type; the type of '%1' is not known here.").arg(value.raw.trimmed());
         return QString();
     }
     const int unit = t.name.startsWith(u'n') ? 2 : 1;
     if (kind == BackendKind::SQLite)
-        return QStringLiteral("tv_datalength(%1, %2)").arg(value.sql).arg(unit);
-    return QStringLiteral("dbo.tv_datalength(dbo.tv_text(%1), %2)").arg(value.sql).arg(unit);  // with its trailing blanks
+        return QStringLiteral("tv_datalength(%1, %2)").arg(value.sql, QString::number(unit));
+    return QStringLiteral("dbo.tv_datalength(dbo.tv_text(%1), %2)").arg(value.sql, QString::number(unit));  // with its trailing blanks
 }
 
 // A type written as CAST and CONVERT take it: name, size or precision, scale.
@@ -227,12 +237,8 @@ QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, i
             sql = PgPaddedText(sql, from);
     }
     return QStringLiteral("%1tv_convert(%2, %3, %4, %5, %6, %7)")
-        .arg(kind == BackendKind::SQLite ? QString() : QStringLiteral("dbo."), sql)
-        .arg(asDate)
-        .arg(length)
-        .arg(fixed ? 1 : 0)
-        .arg(decimals)
-        .arg(tsql::Literal(tooLong));
+        .arg(kind == BackendKind::SQLite ? QString() : QStringLiteral("dbo."), sql, QString::number(asDate), QString::number(length),
+             QString::number(fixed ? 1 : 0), QString::number(decimals), tsql::Literal(tooLong));
 }
 
 // CONVERT(type[(n)], value [, style]) to a date or a text type; to a number the expression
@@ -283,7 +289,7 @@ QString TsqlCallForm(const TsqlFunction& f, const std::vector<TsqlArgument>& arg
 {
     const QString kinds = ArgumentKinds(f, static_cast<int>(args.size()));
     if (kinds.isEmpty() && !(args.empty() && f.required == 0 && !*f.args)) {
-        error = QStringLiteral("The %1 function requires %2 argument(s).").arg(QLatin1String(f.name)).arg(f.required);
+        error = QStringLiteral("The %1 function requires %2 argument(s).").arg(QLatin1String(f.name), QString::number(f.required));
         return QString();
     }
     if (kinds.startsWith(u't'))

@@ -28,32 +28,39 @@ std::vector<Token> Tokenize(const QString& s)
                 ++i;
             out.push_back({Tok::Comment, s.mid(start, i - start)});
         } else if (c == u'/' && i + 1 < n && s[i + 1] == u'*') {
-            const int end = static_cast<int>(s.indexOf(QLatin1String("*/"), i + 2));
-            i = end < 0 ? n : end + 2;
-            out.push_back({Tok::Comment, s.mid(start, i - start)});
-        } else if (c == u'\'' || c == u'"') {
-            ++i;
-            while (i < n) {
-                if (s[i] == c && i + 1 < n && s[i + 1] == c) {
+            // comments nest: each "/*" inside needs its own "*/"
+            int depth = 0;
+            bool closed = false;
+            while (i < n && !closed) {
+                if (s[i] == u'/' && i + 1 < n && s[i + 1] == u'*') {
+                    ++depth;
                     i += 2;
-                    continue;
-                }
-                if (s[i] == c) {
+                } else if (s[i] == u'*' && i + 1 < n && s[i + 1] == u'/') {
+                    i += 2;
+                    closed = --depth == 0;
+                } else {
                     ++i;
-                    break;
                 }
-                ++i;
             }
-            out.push_back({c == u'\'' ? Tok::String : Tok::Quoted, s.mid(start, i - start), national});
+            out.push_back({Tok::Comment, s.mid(start, i - start), false, !closed});
+        } else if (c == u'\'' || c == u'"' || c == u'[') {
+            // a doubled closing mark stands for itself: 'it''s', "a""b", [a]]b]
+            const QChar close = c == u'[' ? QChar(u']') : c;
+            bool closed = false;
+            ++i;
+            while (i < n && !closed) {
+                if (s[i] == close && i + 1 < n && s[i + 1] == close)
+                    i += 2;
+                else
+                    closed = s[i++] == close;
+            }
+            const Tok kind = c == u'\'' ? Tok::String : c == u'"' ? Tok::Quoted : Tok::Bracket;
+            out.push_back({kind, s.mid(start, i - start), national && kind == Tok::String, !closed});
             national = false;
         } else if ((c == u'N' || c == u'n') && i + 1 < n && s[i + 1] == u'\'') {
             ++i;  // N'...' literal: the prefix is dropped, the literal kept
             national = true;
             continue;
-        } else if (c == u'[') {
-            const int end = static_cast<int>(s.indexOf(u']', i + 1));
-            i = end < 0 ? n : end + 1;
-            out.push_back({Tok::Bracket, s.mid(start, i - start)});
         } else if (c == u'@') {
             ++i;
             while (i < n && (IsWordChar(s[i]) || s[i] == u'@'))
@@ -81,6 +88,101 @@ std::vector<Token> Tokenize(const QString& s)
         }
     }
     return out;
+}
+
+namespace {
+
+// Whether an arithmetic chain at one level of parentheses ends at `t`: the typer reads + - * /
+// % between operands (a group in parentheses among them), and stops at any other punctuation and
+// at these words.
+bool EndsChain(const Token& t)
+{
+    if (t.kind == Tok::Punct)
+        return !(IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%') || IsP(t, u'.') || IsP(t, u'?') || IsP(t, u'(') ||
+                 IsP(t, u')'));
+    return IsKeyword(t) || IsAnyOf(t, {"FROM", "AS", "IS", "LIKE", "BETWEEN", "BY", "END", "JOIN", "UNION", "SET", "VALUES", "INTO"});
+}
+
+// Words that never begin an operand: an operator before one lacks its operand.
+bool EndsExpression(const Token& t)
+{
+    return IsAnyOf(t, {"FROM", "WHERE", "AND", "OR", "THEN", "ELSE", "END", "WHEN", "ON", "GROUP", "ORDER", "BY", "HAVING", "UNION",
+                       "EXCEPT", "INTERSECT", "AS", "IS", "IN", "LIKE", "BETWEEN", "JOIN", "INTO", "VALUES", "SET", "SELECT", "ESCAPE",
+                       "COLLATE", "ASC", "DESC"});
+}
+
+// SQL Server's refusal of the operator (+ - / %) at `op` when no operand follows it; empty when
+// one does (or another sign, or '=' of a compound assignment).
+QString MissingOperandError(const std::vector<Token>& t, int op)
+{
+    const int next = Next(t, op);
+    if (next < 0)
+        return QStringLiteral("Incorrect syntax near '%1'.").arg(t[static_cast<size_t>(op)].text);
+    const Token& k = t[static_cast<size_t>(next)];
+    if (k.kind == Tok::Word && EndsExpression(k))
+        return QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(k.text.toUpper());
+    if (k.kind != Tok::Punct || IsP(k, u'(') || IsP(k, u'?') || IsP(k, u'+') || IsP(k, u'-') || IsP(k, u'~') || IsP(k, u'$') ||
+        IsP(k, u'{') || IsP(k, u'='))
+        return QString();
+    return QStringLiteral("Incorrect syntax near '%1'.").arg(k.text);
+}
+
+QString UnclosedError(const Token& t)
+{
+    if (t.kind == Tok::Comment)
+        return QStringLiteral("Missing end comment mark '*/'.");
+    return QStringLiteral("Unclosed quotation mark after the character string '%1'.").arg(t.text.mid(1));
+}
+
+} // namespace
+
+QString StatementTextError(const std::vector<Token>& t)
+{
+    struct Level {
+        bool subquery = false;
+        int chain = 0;  // arithmetic operators since the chain began
+    };
+    std::vector<Level> levels(1);
+    int subqueries = 0;
+    int cases = 0;
+    int signs = 0;  // operators in a row with no operand between
+    for (size_t i = 0; i < t.size(); ++i) {
+        const Token& k = t[i];
+        if (k.text.contains(QChar(u'\0')))
+            return QLatin1String(kNulInStatement);
+        if (k.unclosed)
+            return UnclosedError(k);
+        if (k.kind == Tok::Space || k.kind == Tok::Comment)
+            continue;
+        const bool sign = IsP(k, u'+') || IsP(k, u'-') || IsP(k, u'*') || IsP(k, u'/') || IsP(k, u'%');
+        signs = sign ? signs + 1 : 0;
+        if (sign && !IsP(k, u'*')) {  // '*' also stands for every column
+            const QString missing = MissingOperandError(t, static_cast<int>(i));
+            if (!missing.isEmpty())
+                return missing;
+        }
+        if (sign && ++levels.back().chain > kMaxOperatorChain)
+            return QLatin1String(kNestedTooDeeply);
+        if (IsP(k, u'(')) {
+            const int inner = Next(t, static_cast<int>(i));
+            levels.push_back({inner >= 0 && Is(t[static_cast<size_t>(inner)], "SELECT"), 0});
+            subqueries += levels.back().subquery ? 1 : 0;
+            if (subqueries > kMaxSubqueryNesting)
+                return QLatin1String(kNestedTooDeeply);
+        } else if (IsP(k, u')') && levels.size() > 1) {
+            subqueries -= levels.back().subquery ? 1 : 0;
+            levels.pop_back();
+        } else if (Is(k, "CASE") && ++cases > kMaxCaseNesting) {
+            return QStringLiteral("Case expressions may only be nested to level %1.").arg(kMaxCaseNesting);
+        } else if (Is(k, "END") && cases > 0) {
+            --cases;
+        }
+        if (!sign && EndsChain(k))
+            levels.back().chain = 0;
+        if (static_cast<int>(levels.size()) - 1 + signs > kMaxNesting)
+            return QLatin1String(kNestedTooDeeply);
+    }
+    return QString();
 }
 
 bool Is(const Token& t, const char* word)
@@ -146,7 +248,7 @@ bool IsPlainName(const QString& s)
     return re.match(s).hasMatch();
 }
 
-QString BracketInner(const QString& b) { return b.mid(1, b.size() - 2); }
+QString BracketInner(const QString& b) { return b.mid(1, b.size() - 2).replace(QLatin1String("]]"), QLatin1String("]")); }
 
 // A name token (word, [bracketed], "quoted", #temp) as plain text.
 QString NameOf(const Token& t)
@@ -162,8 +264,10 @@ QString NameFor(const QString& name, BackendKind kind)
 {
     if (name.startsWith(u'#'))
         return QChar(u'"') + name.toLower() + QChar(u'"');
-    if (kind == BackendKind::SQLite)
+    if (kind == BackendKind::SQLite && (IsPlainName(name) || !name.contains(u']')))
         return IsPlainName(name) ? name : QChar(u'[') + name + QChar(u']');
+    if (kind == BackendKind::SQLite)  // SQLite's [name] has no way to hold a ']'
+        return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
     return IsPlainName(name) ? name : QChar(u'"') + name.toLower().replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
 }
 

@@ -17,11 +17,33 @@ struct Token {
     Tok kind;
     QString text;
     bool national = false;  // a string literal written N'...'
+    bool unclosed = false;  // a literal, quoted name or comment that the text ends inside
 };
 
 // The tokens of `s`, blanks and comments included, so that joining their texts gives `s` back
 // (less the N of N'...' literals).
 std::vector<Token> Tokenize(const QString& s);
+
+// How deep a statement may nest, as SQL Server bounds it: parentheses (and runs of signs such
+// as "- - 1"), CASE inside CASE, subqueries inside subqueries, and the arithmetic operators that
+// one expression chains at one level. Every reader of the tokens recurses no deeper than these.
+constexpr int kMaxNesting = 128;
+constexpr int kMaxCaseNesting = 10;
+constexpr int kMaxSubqueryNesting = 32;
+constexpr int kMaxOperatorChain = 1000;
+
+// The refusals of a statement that holds a NUL character, of one nested beyond the bounds below
+// (or beyond a back-end's own), and of a text handed to a back-end that holds more than the one
+// statement the layer wrote.
+inline constexpr const char* kNulInStatement = "Incorrect syntax near NUL (character 0x0000): a statement cannot hold it.";
+inline constexpr const char* kNestedTooDeeply =
+    "Some part of your SQL statement is nested too deeply. Rewrite the query or break it up into smaller queries.";
+inline constexpr const char* kMoreThanOneStatement = "The statement holds more than one statement; none of it was run.";
+
+// SQL Server's refusal of a statement (or batch) with tokens `t`, before anything reads it
+// further: a comment, string literal or quoted name still open at the end, a NUL character,
+// nesting beyond the bounds above. Empty when the tokens can be read.
+QString StatementTextError(const std::vector<Token>& t);
 
 // Whether `t` is the word (any case).
 bool Is(const Token& t, const char* word);

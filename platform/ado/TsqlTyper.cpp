@@ -304,7 +304,7 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         if (value.column.kind == SqlType::Date)
             return WriteStoredDate(i, last, from, text, out);
         if (m_kind == BackendKind::SQLite) {
-            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from)).arg(QString(value.name).replace(u'\'', QLatin1String("''")));
+            out = QStringLiteral("tv_cast(%1, %2, %3, '%4')").arg(text(), QString::number(TypeCode(value.column)), QString::number(TypeCode(from)), QString(value.name).replace(u'\'', QLatin1String("''")));
             return true;
         }
         if (value.column.IsWhole() && value.column.kind != SqlType::Bit && from.kind == SqlType::Text) {
@@ -686,9 +686,12 @@ void ExpressionTyper::TypeNode(Node& n)
     } else if (t.kind == Tok::String) {
         n.type = DeclaredSqlType(t.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar"), static_cast<int>(LiteralText(t).size()), 0);
     } else if (IsP(t, u'?')) {
-        int k = 0;
-        for (int j = 0; j < n.first; ++j)
-            k += IsP(m_t[j], u'?') ? 1 : 0;
+        if (m_markersBefore.empty()) {
+            m_markersBefore.assign(m_t.size(), 0);
+            for (size_t j = 1; j < m_t.size(); ++j)
+                m_markersBefore[j] = m_markersBefore[j - 1] + (IsP(m_t[j - 1], u'?') ? 1 : 0);
+        }
+        const int k = m_markersBefore[static_cast<size_t>(n.first)];
         n.type = k < static_cast<int>(m_markers.size()) ? m_markers[static_cast<size_t>(k)] : SqlType();
     } else if (Is(t, "NULL")) {
         n.type.kind = SqlType::Null;
@@ -823,7 +826,7 @@ QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int
             return QStringLiteral("tv_avg(%1, %2)").arg(argText(0), code);
         if (n.type.IsWhole())
             return QStringLiteral("CAST(trunc(AVG(%1)) AS %2)").arg(argText(0), PgNumberType(n.type));
-        return QStringLiteral("trunc(AVG(%1), %2)").arg(argText(0)).arg(n.type.scale);
+        return QStringLiteral("trunc(AVG(%1), %2)").arg(argText(0), QString::number(n.type.scale));
     }
     if (Is(f, "ROUND") && args.size() >= 2) {
         if (sqlite)
@@ -872,7 +875,7 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
         const QString call = NeedsWriting(n) ? EmitCall(n, leaf, rewritten) : QString();
         if (rewritten)
             return call;
-        m_declined.push_back(n.first);  // written as it stands: not offered here again
+        m_declined.insert(n.first);  // written as it stands: not offered here again
         // a bound number is typed by its value: the server would guess it from the other operand
         if (m_kind == BackendKind::PostgreSQL && IsNumberMarker(n))
             return QStringLiteral("CAST(%1 AS %2)").arg(leaf(n.first, n.last).trimmed(), PgNumberType(n.type));
@@ -900,9 +903,9 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
                                              : QStringLiteral("dbo.tv_join(%1, %2)").arg(PgPaddedText(a, l.type), PgPaddedText(b, r.type));
     const bool sqlite = m_kind == BackendKind::SQLite;
     if (sqlite && n.type.kind == SqlType::Date)  // a stored date's text, compared as a date
-        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
+        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(n.type)));
     if (sqlite)
-        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b).arg(TypeCode(n.type));
+        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(n.type)));
     if (n.type.kind == SqlType::Date) {
         if (l.type.kind == SqlType::Date && r.type.kind == SqlType::Date)
             return QStringLiteral("(timestamp '1900-01-01' + (%1 - %2))").arg(a, b);
@@ -918,9 +921,9 @@ QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, in
     const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
     QString result = a + QChar(u' ') + op + QChar(u' ') + b;
     if (n.op == '/' && (n.type.kind == SqlType::Decimal || money))
-        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b).arg(n.type.scale);
+        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b, QString::number(n.type.scale));
     else if (n.type.kind == SqlType::Decimal || money)
-        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b).arg(n.type.scale);
+        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b, QString::number(n.type.scale));
     const QString checked = PgChecked(n.type, result);
     return checked.isEmpty() ? result : checked;
 }
@@ -930,7 +933,7 @@ bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int
     if (m_tree.Deep())
         return false;
     const Token& t = m_t[i];
-    if (std::find(m_declined.begin(), m_declined.end(), i) != m_declined.end())
+    if (m_declined.contains(i))
         return false;
     const int call = Next(m_t, i);
     const bool function = IsAnyOf(t, {"LEFT", "RIGHT"}) && call >= 0 && IsP(m_t[call], u'(');

@@ -32,6 +32,7 @@
 #include "platform/ado/TsqlTokens.h"
 #include "platform/ado/TsqlTree.h"
 
+#include <QtCore/QSet>
 #include <QtCore/QStringList>
 
 #include <functional>
@@ -146,7 +147,8 @@ private:
     };
     std::vector<std::pair<int, StoredValue>> m_writes;  // by first token
     bool m_writesFound = false;
-    std::vector<int> m_declined;  // first tokens of operands written as they stand
+    QSet<int> m_declined;  // first tokens of operands written as they stand
+    std::vector<int> m_markersBefore;  // by token: the '?' markers before it; filled when first needed
     struct ItemType {
         int q;
         size_t k;

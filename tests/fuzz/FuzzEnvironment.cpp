@@ -42,6 +42,7 @@ const std::vector<Target>& Targets()
         {"archive", &FuzzArchive},
         {"dates", &FuzzDates},
         {"tsql", &FuzzTsql},
+        {"tsql_run", &FuzzTsqlRun},
         {"zip", &FuzzZip},
         {"framing", &FuzzFraming},
         {"xlsx", &FuzzXlsx},

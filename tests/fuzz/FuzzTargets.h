@@ -82,6 +82,7 @@ void FuzzResourceScript(const std::uint8_t* data, std::size_t size);
 void FuzzArchive(const std::uint8_t* data, std::size_t size);
 void FuzzDates(const std::uint8_t* data, std::size_t size);
 void FuzzTsql(const std::uint8_t* data, std::size_t size);
+void FuzzTsqlRun(const std::uint8_t* data, std::size_t size);
 void FuzzZip(const std::uint8_t* data, std::size_t size);
 void FuzzFraming(const std::uint8_t* data, std::size_t size);
 void FuzzXlsx(const std::uint8_t* data, std::size_t size);

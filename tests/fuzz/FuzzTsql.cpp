@@ -1,6 +1,7 @@
 // The T-SQL bridge: the text (UTF-8) is rewritten for both back-ends, split as a batch and
 // taken apart by the helpers that read statements; each statement of the batch is rewritten
-// again on its own.
+// again on its own. The mode's second bit gives every column a type, so that the typer reads
+// and writes the expressions.
 #include "tests/fuzz/FuzzTargets.h"
 
 #include "platform/ado/TsqlBridge.h"
@@ -20,6 +21,23 @@ tv::ado::BridgeContext Context(std::uint8_t mode)
     context.procedures = {QStringLiteral("TV_GetSubsys"), QStringLiteral("TV_UserLogin")};
     if (mode & 1)
         context.columnKind = [](const QString& column) { return static_cast<int>(column.size() % 3) - 1; };
+    if (mode & 2) {  // the typer at work: every column has a type, by its name
+        context.columnType = [](const QString&, const QString& column) {
+            static const tv::ado::SqlType kTypes[] = {
+                tv::ado::DeclaredSqlType(QStringLiteral("int"), 0, 0),          tv::ado::DeclaredSqlType(QStringLiteral("decimal"), 10, 2),
+                tv::ado::DeclaredSqlType(QStringLiteral("money"), 0, 0),        tv::ado::DeclaredSqlType(QStringLiteral("float"), 0, 0),
+                tv::ado::DeclaredSqlType(QStringLiteral("nvarchar"), 20, 0),    tv::ado::DeclaredSqlType(QStringLiteral("datetime"), 0, 0),
+                tv::ado::DeclaredSqlType(QStringLiteral("char"), 5, 0),         tv::ado::DeclaredSqlType(QStringLiteral("tinyint"), 0, 0),
+                tv::ado::DeclaredSqlType(QStringLiteral("smalldatetime"), 0, 0), tv::ado::SqlType(),
+            };
+            return kTypes[static_cast<size_t>(column.size()) % (sizeof kTypes / sizeof kTypes[0])];
+        };
+        context.tableColumns = [](const QString&) { return QStringList{QStringLiteral("ID"), QStringLiteral("N"), QStringLiteral("P")}; };
+        context.markerTypes = {tv::ado::DeclaredSqlType(QStringLiteral("nvarchar"), 4, 0), tv::ado::DeclaredSqlType(QStringLiteral("int"), 0, 0),
+                               tv::ado::DecimalType(38, 4)};
+    }
+    if (mode & 4)
+        context.session.dateFormat = QStringLiteral("dmy");
     return context;
 }
 

@@ -1,0 +1,1 @@
+SELECT N'it''s', N'{*}', N'{datefirst}', N'%1', N'%3%', N'--', N'/*', N';', N']]', N'«Καλημέρα»', [ID] AS [a]]b] FROM T

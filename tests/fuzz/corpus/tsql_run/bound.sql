@@ -1,0 +1,1 @@
+SELECT ID FROM T WHERE N = ? OR P > ? OR D < ?

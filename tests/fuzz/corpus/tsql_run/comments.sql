@@ -1,0 +1,1 @@
+SELECT 1 /* a /* b */ ; DELETE FROM T; /* */ */ -- tail

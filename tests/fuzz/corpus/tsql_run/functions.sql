@@ -1,0 +1,1 @@
+SELECT CHARINDEX(N'θ', N), LEFT(N, 2), DATEADD(dd, 1, D), DATEPART(dw, D), CONVERT(varchar(10), D, 103), ISNULL(P, 0), IIF(Q > 2, N'a', N'b') FROM T

@@ -1,0 +1,1 @@
+SELECT E'\', N'; DELETE FROM T; --' FROM (SELECT 1 AS E) AS X
