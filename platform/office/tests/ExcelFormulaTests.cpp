@@ -96,12 +96,18 @@ const FormulaCase kFormulas[] = {
     {"=SUM(C2:C3)", "#VALUE!"},         // errors of the cells a range holds pass on (C3 is =B4*2 below)
     {"=Κανένα!A1", "#REF!"},
     {"=10^400", "#NUM!"},
+    {"=SUM(IF(B3<1,B2,5):B3)", "1235"}, // a span of what IF returns
+    {"=SUM(IF(B3>1,B2,5):B3)", "#VALUE!"}, // a span of a value
+    {"=SUM(B2:B3:Κανένα!A1)", "#REF!"},
     // kept, without a value
     {"=VLOOKUP(1,B2:B3,1)", ""},
     {"=SUM(B2:B3", ""},
     {"=B2+", ""},
     {"=ΟΝΟΜΑ", ""},
     {"=B2:B3", ""},
+    {"=SUM(B2:5)", ""},                 // a span of what is no reference
+    {"=SUM((B2+1):B3)", ""},
+    {"=SUM(B2:Φύλλο2!A2)", ""},          // a span over two sheets
     {"=D2+1", ""},                      // it reads a cell without a value
 };
 
