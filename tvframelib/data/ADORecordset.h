@@ -188,7 +188,9 @@ public:
     void SetStrField(const char* name, CString value);
 
     // The SetFieldValue family: TRUE when written, or skipped on a read-only recordset; FALSE
-    // after a reported failure. An empty text writes NULL; an int is written whole (32 bits).
+    // after a reported failure. An empty text writes NULL; an int is written whole (32 bits), and
+    // so are a long and an unsigned long (64 bits): a column too narrow for the number refuses
+    // it (FALSE, reported) and keeps its value.
     BOOL SetFieldValue(int index, CString value);
     BOOL SetFieldValue(const char* name, CString value);
     BOOL SetFieldValue(int index, unsigned char value);
