@@ -110,7 +110,8 @@ public:
     BOOL IsFieldExist(const CString& name);
 
     // Field reading: TRUE with `value` set, FALSE (value unchanged) after a reported error or a
-    // type the form does not take.
+    // type the form does not take. Whole numbers are read whole: one the variable cannot hold
+    // is an error (an unsigned long takes every decimal from 0 to 2^64 - 1).
     BOOL GetFieldValue(const char* name, double& value);
     BOOL GetFieldValue(int index, double& value);
     BOOL GetFieldValue(const char* name, long& value);

@@ -116,7 +116,16 @@ TEST_P(AdoRecordsetEdit, LongNumbersAreWrittenWholeOrRefused)
                 EXPECT_TRUE(rs.Update()) << rs.GetLastErrorString().qt().toStdString();
             CADORecordset check(&m_db);
             ASSERT_TRUE(check.Open(CString(QStringLiteral("SELECT %1 FROM WIDE").arg(QLatin1String(c.column)))));
-            EXPECT_EQ(static_cast<const QString&>(static_cast<_bstr_t>(check.GetVarField(c.column))).toStdString(), c.stored && !kept ? c.stored : "1");
+            const std::string expected = c.stored && !kept ? c.stored : "1";
+            EXPECT_EQ(static_cast<const QString&>(static_cast<_bstr_t>(check.GetVarField(c.column))).toStdString(), expected);
+            // read back whole into the type it was written from
+            std::visit(
+                [&](auto v) {
+                    decltype(v) back = 0;
+                    EXPECT_TRUE(check.GetFieldValue(c.column, back));
+                    EXPECT_EQ(std::to_string(back), expected);
+                },
+                c.value);
         }
     }
     EXPECT_EQ(0, m_boxes.Count());
