@@ -213,11 +213,13 @@ private:
     }
     // References joined by ':' into the area that spans them: "A1:B2:C3", "(A1):B2",
     // "Φύλλο2!A1:Φύλλο2!B2", "IF(X,A1,A2):B9". Two references of one sheet written as such are
-    // one reference at once; any other end is worked out when the formula is (Range).
+    // one reference at once; any other end is worked out when the formula is (Range), and each
+    // such span nests one level deeper.
     bool Spanned(Node& out)
     {
         if (!Primary(out))
             return false;
+        const int depth = m_depth;
         while (m_i < m_s.size() && m_s[m_i] == u':') {
             ++m_i;
             Node end;
@@ -230,12 +232,15 @@ private:
                 out.grouped = false;
                 continue;
             }
+            if (++m_depth > kMaxNesting)
+                return false;
             Node range;
             range.kind = Node::Range;
             range.operands.push_back(std::move(out));
             range.operands.push_back(std::move(end));
             out = std::move(range);
         }
+        m_depth = depth;
         return true;
     }
     // Whether the node may stand for a reference: a reference, a span of them, one after a

@@ -68,7 +68,8 @@ namespace tv::office {
 class ExcelSheet;
 class ExcelWorkbook;
 
-// The deepest nesting of parentheses, function calls and signs a computed formula may have.
+// The deepest nesting of parentheses, function calls, signs and spans of what a function returns
+// a computed formula may have.
 constexpr int kMaxNesting = 64;
 
 class FormulaResults {

@@ -165,6 +165,27 @@ TEST(ExcelFormulas, CircularReferencesAndLongChainsEndWithAValue)
     EXPECT_EQ(Shown(NewExcel::Range(third, QStringLiteral("A1")).GetProperty(QStringLiteral("Value"))), QString::number(kRows));
 }
 
+// Signs, parentheses and spans of what IF returns nest to a limit: a formula nested deeper is
+// kept without a value.
+TEST(ExcelFormulas, FormulasNestedPastTheLimitHaveNoValue)
+{
+    NewExcel xl;
+    Put(xl.Range(QStringLiteral("B1")), QStringLiteral("Value"), _variant_t(2.0));
+    const auto signs = [](int n) { return u'=' + QString(n, u'-') + QStringLiteral("B1"); };
+    const auto parentheses = [](int n) { return u'=' + QString(n, u'(') + QStringLiteral("B1") + QString(n, u')'); };
+    const auto spans = [](int n) { return QStringLiteral("=SUM(") + QStringLiteral("IF(1=1,B1):").repeated(n) + QStringLiteral("B1)"); };
+    const struct {
+        QString formula;
+        const char* value;
+    } cases[] = {
+        {signs(10), "2"}, {signs(1000), ""}, {parentheses(10), "2"}, {parentheses(1000), ""}, {spans(10), "2"}, {spans(200), ""},
+    };
+    for (const auto& c : cases) {
+        Put(xl.Range(QStringLiteral("A1")), QStringLiteral("Formula"), _variant_t(c.formula));
+        EXPECT_EQ(ValueOf(xl, QStringLiteral("A1")).toStdString(), c.value) << c.formula.left(40).toStdString();
+    }
+}
+
 // Columns of totals as long as a sheet gets: running totals (each row adds its number to the
 // total above), totals and counts of the rows below each cell (each formula reads a range that
 // holds the formulas below it), read back cell by cell.
