@@ -371,7 +371,7 @@ private:
             const QString last = Word();
             const bool followed = m_i < m_s.size() && (m_s[m_i] == u'(' || m_s[m_i] == u'!');
             if (cell && !followed && ParseCellName(last, r2, c2)) {
-                out.area = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
+                out.area = Spanning({r1, c1, r1, c1}, {r2, c2, r2, c2});
                 return true;
             }
             const auto column = [](QString letters, int& n) {
