@@ -1,5 +1,6 @@
 #include "platform/office/WorkbookFormula.h"
 
+#include "platform/mfc/Collation.h"
 #include "platform/office/ExcelWorkbook.h"
 #include "platform/office/NumberFormat.h"
 #include "platform/office/TextValue.h"
@@ -100,7 +101,7 @@ QString ToText(const Val& v)
 // ---- formulas as trees ----
 
 struct Node {
-    enum Kind { Number, Text, Bool, Error, Missing, Ref, Negate, Plus, Percent, Chain, Call } kind = Missing;
+    enum Kind { Number, Text, Bool, Error, Missing, Ref, Range, Negate, Plus, Percent, Chain, Call } kind = Missing;
     double number = 0;
     CellError error = CellError::Value;   // Error: the error
     QString text;                       // Text: the text; Ref: the sheet's name (empty: own); Call: the name
@@ -108,9 +109,16 @@ struct Node {
     ExcelArea area;
     bool single = false;                // Ref: one cell named as such
     bool grouped = false;               // written in parentheses of its own
-    std::vector<Node> operands;         // Chain: the operands; Call: the arguments; Negate...: one
+    std::vector<Node> operands;         // Chain: the operands; Call: the arguments; Range: its two ends; Negate...: one
     std::vector<QString> operators;     // Chain: the operator before each operand after the first
 };
+
+// The least area that holds both.
+ExcelArea Spanning(const ExcelArea& a, const ExcelArea& b)
+{
+    return {std::min(a.firstRow, b.firstRow), std::min(a.firstColumn, b.firstColumn), std::max(a.lastRow, b.lastRow),
+            std::max(a.lastColumn, b.lastColumn)};
+}
 
 // A recursive-descent reader of one formula; any text it does not take fails the whole.
 class Parser {
@@ -201,7 +209,51 @@ private:
             out.operands.push_back(std::move(inner));
             return true;
         }
-        return Primary(out);
+        return Spanned(out);
+    }
+    // References joined by ':' into the area that spans them: "A1:B2:C3", "(A1):B2",
+    // "Φύλλο2!A1:Φύλλο2!B2", "IF(X,A1,A2):B9". Two references of one sheet written as such are
+    // one reference at once; any other end is worked out when the formula is (Range), and each
+    // such span nests one level deeper.
+    bool Spanned(Node& out)
+    {
+        if (!Primary(out))
+            return false;
+        const int depth = m_depth;
+        while (m_i < m_s.size() && m_s[m_i] == u':') {
+            ++m_i;
+            Node end;
+            if (!Primary(end) || !MayBeReference(out) || !MayBeReference(end))
+                return false;
+            if (out.kind == Node::Ref && end.kind == Node::Ref && out.ownSheet == end.ownSheet &&
+                (out.ownSheet || out.text.compare(end.text, Qt::CaseInsensitive) == 0)) {
+                out.area = Spanning(out.area, end.area);
+                out.single = false;
+                out.grouped = false;
+                continue;
+            }
+            if (++m_depth > kMaxNesting)
+                return false;
+            Node range;
+            range.kind = Node::Range;
+            range.operands.push_back(std::move(out));
+            range.operands.push_back(std::move(end));
+            out = std::move(range);
+        }
+        m_depth = depth;
+        return true;
+    }
+    // Whether the node may stand for a reference: a reference, a span of them, one after a
+    // unary plus, or what IF returns.
+    static bool MayBeReference(const Node& node)
+    {
+        switch (node.kind) {
+        case Node::Ref:
+        case Node::Range: return true;
+        case Node::Plus: return MayBeReference(node.operands[0]);
+        case Node::Call: return node.text == QLatin1String("IF");
+        default: return false;
+        }
     }
     template <typename F>
     bool Deeper(F f)
@@ -306,33 +358,37 @@ private:
         }
         return false;
     }
-    // "A1", "A1:B2" or "A:C" from its first word on.
+    // "A1", "A1:B2" or "A:C" from its first word on. A ':' that a cell or a column does not
+    // follow is left to Spanned ("A1:Φύλλο2!B2", "A1:IF(...)").
     bool Area(const QString& first, Node& out)
     {
         out.kind = Node::Ref;
         int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
         const bool cell = ParseCellName(first, r1, c1);
-        if (m_i >= m_s.size() || m_s[m_i] != u':') {
-            out.single = true;
-            out.area = {r1, c1, r1, c1};
-            return cell;
+        const qsizetype colon = m_i;
+        if (colon < m_s.size() && m_s[colon] == u':') {
+            ++m_i;
+            const QString last = Word();
+            const bool followed = m_i < m_s.size() && (m_s[m_i] == u'(' || m_s[m_i] == u'!');
+            if (cell && !followed && ParseCellName(last, r2, c2)) {
+                out.area = Spanning({r1, c1, r1, c1}, {r2, c2, r2, c2});
+                return true;
+            }
+            const auto column = [](QString letters, int& n) {
+                letters.remove(u'$');
+                int row = 0;
+                return !letters.isEmpty() && std::all_of(letters.begin(), letters.end(), [](QChar ch) { return ch.isLetter(); }) &&
+                       ParseCellName(letters + QStringLiteral("1"), row, n);
+            };
+            if (!cell && !followed && column(first, c1) && column(last, c2)) {
+                out.area = {1, std::min(c1, c2), kMaxSheetRows, std::max(c1, c2)};
+                return true;
+            }
+            m_i = colon;
         }
-        ++m_i;
-        const QString last = Word();
-        if (cell && ParseCellName(last, r2, c2)) {
-            out.area = {std::min(r1, r2), std::min(c1, c2), std::max(r1, r2), std::max(c1, c2)};
-            return true;
-        }
-        const auto column = [](QString letters, int& n) {
-            letters.remove(u'$');
-            int row = 0;
-            return !letters.isEmpty() && std::all_of(letters.begin(), letters.end(), [](QChar ch) { return ch.isLetter(); }) &&
-                   ParseCellName(letters + QStringLiteral("1"), row, n);
-        };
-        if (cell || !column(first, c1) || !column(last, c2))
-            return false;
-        out.area = {1, std::min(c1, c2), kMaxSheetRows, std::max(c1, c2)};
-        return true;
+        out.single = true;
+        out.area = {r1, c1, r1, c1};
+        return cell;
     }
     bool TextLiteral(Node& out)
     {
@@ -668,18 +724,48 @@ private:
     }
 
     // The nodes a formula reads: the formula cells of its references and the tree nodes of
-    // its ranges.
+    // its ranges. A span whose ends are known only when it is worked out (Range) reads, on each
+    // sheet, the area that spans every reference its ends may give.
     void Reads(const Node& node, const ExcelSheet* own, std::vector<int>& out)
     {
-        if (node.kind != Node::Ref) {
-            for (const Node& operand : node.operands)
-                Reads(operand, own, out);
+        if (node.kind == Node::Ref) {
+            if (const ExcelSheet* sheet = SheetOf(node, own))
+                ReadsArea(sheet, node.area, out);
             return;
         }
-        const ExcelSheet* sheet = SheetOf(node, own);
-        if (!sheet)
+        if (node.kind == Node::Range) {
+            std::map<const ExcelSheet*, ExcelArea> spans;
+            EndsOf(node, own, spans);
+            for (const auto& [sheet, area] : spans)
+                ReadsArea(sheet, area, out);
+        }
+        for (const Node& operand : node.operands)
+            Reads(operand, own, out);
+    }
+
+    // The areas of the references a node may give where a reference is taken, spanned sheet by sheet.
+    void EndsOf(const Node& node, const ExcelSheet* own, std::map<const ExcelSheet*, ExcelArea>& spans) const
+    {
+        if (node.kind == Node::Ref) {
+            if (const ExcelSheet* sheet = SheetOf(node, own)) {
+                const auto [at, fresh] = spans.try_emplace(sheet, node.area);
+                if (!fresh)
+                    at->second = Spanning(at->second, node.area);
+            }
             return;
-        const ExcelArea& a = node.area;
+        }
+        if (node.kind == Node::Call && node.text == QLatin1String("IF")) {
+            for (size_t i = 1; i < node.operands.size(); ++i)
+                EndsOf(node.operands[i], own, spans);
+            return;
+        }
+        if (node.kind == Node::Range || node.kind == Node::Plus)
+            for (const Node& operand : node.operands)
+                EndsOf(operand, own, spans);
+    }
+
+    void ReadsArea(const ExcelSheet* sheet, const ExcelArea& a, std::vector<int>& out)
+    {
         if (OneCell(a)) {
             Column* c = ColumnOf(sheet, a.firstColumn);
             const int p = c ? c->PositionOf(a.firstRow) : -1;
@@ -865,7 +951,8 @@ private:
         case Node::Bool: return Val::Of(node.number != 0);
         case Node::Error: return Val::Fail(node.error);
         case Node::Missing: return {};
-        case Node::Ref: return ValueOf(Resolve(node, own));
+        case Node::Ref:
+        case Node::Range: return ValueOf(Resolve(node, own));
         case Node::Plus: return Scalar(node.operands[0], own);
         case Node::Negate:
         case Node::Percent: {
@@ -894,20 +981,41 @@ private:
     }
 
     // A node as the functions that tell references from values take it: a reference stays a
-    // reference, also when a function returns it (the branch IF takes); anything else is its
-    // value.
+    // reference through every operation that gives one (a unary plus, parentheses, the span of
+    // two references, the branch IF takes); anything else is its value.
     Operand Resolve(const Node& node, const ExcelSheet* own)
     {
-        if (node.kind == Node::Ref) {
+        switch (node.kind) {
+        case Node::Ref: {
             const ExcelSheet* sheet = SheetOf(node, own);
             return sheet ? Operand{sheet, node.area, {}} : Operand{nullptr, {}, Val::Fail(CellError::Ref)};
         }
-        if (node.kind == Node::Call && node.text == QLatin1String("IF")) {
-            Val outcome;
-            const Node* branch = Branch(node, own, outcome);
-            return branch ? Resolve(*branch, own) : Operand{nullptr, {}, outcome};
+        case Node::Plus: return Resolve(node.operands[0], own);
+        case Node::Range: return Span(node, own);
+        case Node::Call:
+            if (node.text == QLatin1String("IF")) {
+                Val outcome;
+                const Node* branch = Branch(node, own, outcome);
+                return branch ? Resolve(*branch, own) : Operand{nullptr, {}, outcome};
+            }
+            break;
+        default: break;
         }
         return {nullptr, {}, Scalar(node, own)};
+    }
+
+    // The area that spans the references of a Range's two ends; an end's error, or #VALUE!
+    // where an end is no reference. Ends on two sheets are not computed.
+    Operand Span(const Node& node, const ExcelSheet* own)
+    {
+        const Operand first = Resolve(node.operands[0], own);
+        const Operand last = Resolve(node.operands[1], own);
+        for (const Operand* end : {&first, &last})
+            if (!end->sheet)
+                return {nullptr, {}, end->value.kind == Val::Error ? end->value : Val::Fail(CellError::Value)};
+        if (first.sheet != last.sheet)
+            throw NotComputed();
+        return {first.sheet, Spanning(first.area, last.area), {}};
     }
 
     // `last`: the chain is the formula's last operation, and its last operator an addition or a
@@ -960,8 +1068,10 @@ private:
         return std::isfinite(r) ? Val::Of(r) : Val::Fail(CellError::Num);
     }
 
-    // Excel's order: numbers, then texts (without regard to case), then booleans; an empty
-    // value is the other side's zero, "" or FALSE.
+    // The spreadsheet's order: numbers, then texts, then booleans; an empty value is the other
+    // side's zero, "" or FALSE. Texts compare in the linguistic order without regard to case:
+    // base letters first ("Ήλιος" after "Βήτα", "é" before "f"), accents breaking ties ("e"
+    // before "é", "αλφα" before "άλφα"); equal only when they differ in case alone.
     static Val Compare(const QString& op, Val a, Val b)
     {
         if (a.kind == Val::Error || b.kind == Val::Error)
@@ -973,7 +1083,7 @@ private:
         const auto rank = [](const Val& v) { return v.kind == Val::Number ? 0 : v.kind == Val::Text ? 1 : 2; };
         int order = rank(a) - rank(b);
         if (order == 0 && a.kind == Val::Text)
-            order = a.text.compare(b.text, Qt::CaseInsensitive);
+            order = tv::CompareLinguistic(a.text, b.text);
         else if (order == 0)
             order = a.number < b.number ? -1 : a.number > b.number ? 1 : 0;
         const bool result = op == QLatin1String("=")    ? order == 0

@@ -4,9 +4,11 @@
 //     arguments, '.' in numbers, A1 references.
 //  2. Computed are: numbers, texts in double quotes, TRUE and FALSE; references to a cell or a
 //     range of the formula's own sheet or of another one ("B2", "$B$2", "B2:C9", "A:C",
-//     "Φύλλο2!A1", "'My sheet'!A1:B3"); the operators + - * / ^ & = <> < > <= >=, unary - and +,
-//     % and parentheses, with Excel's precedence (the sign before %, % before ^, ^ before * and
-//     /, those before + and -, then &, then the comparisons; each from the left); and the
+//     "Φύλλο2!A1", "'My sheet'!A1:B3"); the span ':' of two references ("A1:B2:C3",
+//     "Φύλλο2!A1:Φύλλο2!B2", "IF(X,A1,A2):B9"); the operators + - * / ^ & = <> < > <= >=,
+//     unary - and +, % and parentheses, with Excel's precedence (':' first, then the sign, the
+//     sign before %, % before ^, ^ before * and /, those before + and -, then &, then the
+//     comparisons; each from the left); and the
 //     functions SUM, AVERAGE, MIN, MAX, COUNT, ROUND and IF. Any other formula (another
 //     function, a name, a malformed text, one longer than Excel's 8,192 characters or nested
 //     deeper than kMaxNesting) is kept as written and has no value, and neither has a formula
@@ -20,9 +22,15 @@
 //     Excel's 1900 date system (NumberFormat.h).
 //  3a. SUM, AVERAGE, MIN, MAX and COUNT take from a reference only the numbers of its cells
 //     (texts, logical values and empty cells are left out), and from any other argument its
-//     value (a number's text and a logical value count); a reference that IF returns is a
-//     reference (=COUNT(IF(1=1,A1)) is 0 with A1 empty), and where one value is wanted it gives
-//     the value of its cell.
+//     value (a number's text and a logical value count). A reference stays a reference through
+//     every operation that gives one: a unary plus, parentheses, a span and the branch IF takes
+//     (=COUNT(+A1) and =COUNT(IF(1=1,A1)) are 0 with A1 empty; a unary minus or % gives a
+//     value); where one value is wanted it gives the value of its cell.
+//  3c. Texts compare (= <> < > <= >=) in one linguistic order without regard to case: base
+//     letters first, Greek and Latin accents breaking ties ("Βήτα" < "Ζήτα" < "Ήλιος",
+//     "e" < "é" < "f"), Latin before Greek; two texts are equal only when they differ in case
+//     or letter form alone ("ΆΛΦΑ" and "άλφα", "σ" and "ς"). It is the order the data layer
+//     sorts texts by (tv::CompareLinguistic).
 //  3b. When the formula's last operation is an addition or a subtraction (not in parentheses of
 //     its own) whose operands are one number to 15 significant digits but for their signs, the
 //     result is 0, as Excel compensates for the binary error of its operands (=0.1+0.2-0.3 is
@@ -60,7 +68,8 @@ namespace tv::office {
 class ExcelSheet;
 class ExcelWorkbook;
 
-// The deepest nesting of parentheses, function calls and signs a computed formula may have.
+// The deepest nesting of parentheses, function calls, signs and spans of what a function returns
+// a computed formula may have.
 constexpr int kMaxNesting = 64;
 
 class FormulaResults {

@@ -110,7 +110,8 @@ public:
     BOOL IsFieldExist(const CString& name);
 
     // Field reading: TRUE with `value` set, FALSE (value unchanged) after a reported error or a
-    // type the form does not take.
+    // type the form does not take. Whole numbers are read whole: one the variable cannot hold
+    // is an error (an unsigned long takes every decimal from 0 to 2^64 - 1).
     BOOL GetFieldValue(const char* name, double& value);
     BOOL GetFieldValue(int index, double& value);
     BOOL GetFieldValue(const char* name, long& value);
@@ -188,7 +189,9 @@ public:
     void SetStrField(const char* name, CString value);
 
     // The SetFieldValue family: TRUE when written, or skipped on a read-only recordset; FALSE
-    // after a reported failure. An empty text writes NULL; an int is written whole (32 bits).
+    // after a reported failure. An empty text writes NULL; an int is written whole (32 bits), and
+    // so are a long and an unsigned long (64 bits): a column too narrow for the number refuses
+    // it (FALSE, reported) and keeps its value.
     BOOL SetFieldValue(int index, CString value);
     BOOL SetFieldValue(const char* name, CString value);
     BOOL SetFieldValue(int index, unsigned char value);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <algorithm>
 #include <limits>
+#include <type_traits>
 
 _variant_t CADORecordset::NameKey(const char* name)
 {
@@ -154,6 +155,15 @@ long long WholeIn(const _variant_t& v, long long lo, long long hi)
 template <class T>
 T WholeOf(const _variant_t& v)
 {
+    if constexpr (std::is_unsigned_v<T> && sizeof(T) == sizeof(unsigned long long)) {
+        // a 64-bit unsigned variable also holds the decimals past long long
+        bool ok = false;
+        const unsigned long long past = v.vt == VT_DECIMAL && v.decVal.sign == 0
+                                            ? tv::ado::DecimalToText(v.decVal).section(u'.', 0, 0).toULongLong(&ok)
+                                            : 0;
+        if (ok && past > static_cast<unsigned long long>(std::numeric_limits<long long>::max()))
+            return static_cast<T>(past);
+    }
     constexpr auto hi = std::min<unsigned long long>(std::numeric_limits<T>::max(), std::numeric_limits<long long>::max());
     return static_cast<T>(WholeIn(v, std::numeric_limits<T>::min(), static_cast<long long>(hi)));
 }

@@ -11,6 +11,7 @@
 #include "tvframelib/core/TVMath.h"
 
 #include <cstdlib>
+#include <limits>
 
 namespace {
 
@@ -430,6 +431,19 @@ _variant_t BoolValue(bool value)
     v.boolVal = value ? 1 : 0;  // 1 for true, as the framework writes it
     return v;
 }
+// An unsigned long whole (this platform's has 64 bits): within 32 bits as COM's unsigned long,
+// beyond them as a 64-bit integer, and past that as an exact decimal, so that the column's own
+// range takes or refuses it as it does every other number.
+_variant_t UnsignedValue(unsigned long value)
+{
+    if (value <= std::numeric_limits<unsigned int>::max())
+        return _variant_t(static_cast<unsigned int>(value));
+    if (value <= static_cast<unsigned long>(std::numeric_limits<long long>::max()))
+        return _variant_t(static_cast<long long>(value));
+    DECIMAL whole;
+    whole.Lo64 = value;
+    return _variant_t(whole);
+}
 } // namespace
 
 BOOL CADORecordset::SetFieldValue(int index, CString value) { return PutFieldValue(IndexKey(index), TextValue(value)); }
@@ -441,8 +455,8 @@ BOOL CADORecordset::SetFieldValue(int index, int value) { return PutFieldValue(I
 BOOL CADORecordset::SetFieldValue(const char* name, int value) { return PutFieldValue(name, _variant_t(static_cast<long>(value))); }
 BOOL CADORecordset::SetFieldValue(int index, long value) { return PutFieldValue(IndexKey(index), _variant_t(value)); }
 BOOL CADORecordset::SetFieldValue(const char* name, long value) { return PutFieldValue(name, _variant_t(value)); }
-BOOL CADORecordset::SetFieldValue(int index, unsigned long value) { return PutFieldValue(IndexKey(index), _variant_t(static_cast<unsigned int>(value))); }
-BOOL CADORecordset::SetFieldValue(const char* name, unsigned long value) { return PutFieldValue(name, _variant_t(static_cast<unsigned int>(value))); }
+BOOL CADORecordset::SetFieldValue(int index, unsigned long value) { return PutFieldValue(IndexKey(index), UnsignedValue(value)); }
+BOOL CADORecordset::SetFieldValue(const char* name, unsigned long value) { return PutFieldValue(name, UnsignedValue(value)); }
 BOOL CADORecordset::SetFieldValue(int index, double value) { return PutFieldValue(IndexKey(index), _variant_t(value)); }
 BOOL CADORecordset::SetFieldValue(const char* name, double value) { return PutFieldValue(name, _variant_t(value)); }
 BOOL CADORecordset::SetFieldValue(int index, COleDateTime value) { return PutFieldValue(IndexKey(index), _variant_t(static_cast<DATE>(value), VT_DATE)); }

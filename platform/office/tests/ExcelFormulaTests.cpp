@@ -96,12 +96,18 @@ const FormulaCase kFormulas[] = {
     {"=SUM(C2:C3)", "#VALUE!"},         // errors of the cells a range holds pass on (C3 is =B4*2 below)
     {"=Κανένα!A1", "#REF!"},
     {"=10^400", "#NUM!"},
+    {"=SUM(IF(B3<1,B2,5):B3)", "1235"}, // a span of what IF returns
+    {"=SUM(IF(B3>1,B2,5):B3)", "#VALUE!"}, // a span of a value
+    {"=SUM(B2:B3:Κανένα!A1)", "#REF!"},
     // kept, without a value
     {"=VLOOKUP(1,B2:B3,1)", ""},
     {"=SUM(B2:B3", ""},
     {"=B2+", ""},
     {"=ΟΝΟΜΑ", ""},
     {"=B2:B3", ""},
+    {"=SUM(B2:5)", ""},                 // a span of what is no reference
+    {"=SUM((B2+1):B3)", ""},
+    {"=SUM(B2:Φύλλο2!A2)", ""},          // a span over two sheets
     {"=D2+1", ""},                      // it reads a cell without a value
 };
 
@@ -157,6 +163,27 @@ TEST(ExcelFormulas, CircularReferencesAndLongChainsEndWithAValue)
     for (int r = 1; r <= kRows; ++r)
         Put(NewExcel::Range(third, QStringLiteral("A%1").arg(r)), QStringLiteral("Formula"), _variant_t(QStringLiteral("=A%1+1").arg(r + 1)));
     EXPECT_EQ(Shown(NewExcel::Range(third, QStringLiteral("A1")).GetProperty(QStringLiteral("Value"))), QString::number(kRows));
+}
+
+// Signs, parentheses and spans of what IF returns nest to a limit: a formula nested deeper is
+// kept without a value.
+TEST(ExcelFormulas, FormulasNestedPastTheLimitHaveNoValue)
+{
+    NewExcel xl;
+    Put(xl.Range(QStringLiteral("B1")), QStringLiteral("Value"), _variant_t(2.0));
+    const auto signs = [](int n) { return u'=' + QString(n, u'-') + QStringLiteral("B1"); };
+    const auto parentheses = [](int n) { return u'=' + QString(n, u'(') + QStringLiteral("B1") + QString(n, u')'); };
+    const auto spans = [](int n) { return QStringLiteral("=SUM(") + QStringLiteral("IF(1=1,B1):").repeated(n) + QStringLiteral("B1)"); };
+    const struct {
+        QString formula;
+        const char* value;
+    } cases[] = {
+        {signs(10), "2"}, {signs(1000), ""}, {parentheses(10), "2"}, {parentheses(1000), ""}, {spans(10), "2"}, {spans(200), ""},
+    };
+    for (const auto& c : cases) {
+        Put(xl.Range(QStringLiteral("A1")), QStringLiteral("Formula"), _variant_t(c.formula));
+        EXPECT_EQ(ValueOf(xl, QStringLiteral("A1")).toStdString(), c.value) << c.formula.left(40).toStdString();
+    }
 }
 
 // Columns of totals as long as a sheet gets: running totals (each row adds its number to the
@@ -425,7 +452,7 @@ using tv::office::ExcelSheet;
 using tv::office::ExcelWorkbook;
 
 // The cells the formulas below read: A1 empty, B1 5, C1 "x", D1 =1=1 (TRUE), E1 the text "7",
-// F1 3 and F2 4; each formula goes in column A from row 3 on.
+// F1 3 and F2 4, G1 =F1*2 (6); each formula goes in column A from row 3 on.
 ExcelWorkbook EdgeBook(const std::vector<const char*>& formulas)
 {
     ExcelWorkbook book;
@@ -437,6 +464,7 @@ ExcelWorkbook EdgeBook(const std::vector<const char*>& formulas)
     sheet->Cell(1, 5).value = _variant_t("7");
     sheet->Cell(1, 6).value = _variant_t(3.0);
     sheet->Cell(2, 6).value = _variant_t(4.0);
+    sheet->Cell(1, 7).formula = QStringLiteral("=F1*2");
     int row = 3;
     for (const char* formula : formulas)
         sheet->Cell(row++, 1).formula = QString::fromUtf8(formula);
@@ -490,6 +518,57 @@ const EdgeCase kComparedCases[] = {
     {"=COUNT(IF(1=1,C1,1))", "0", "0"},
     {"=ROUND(IF(1=1,E1),0)", "7", "7"},             // where one value is wanted, the cell's value
     {"=IF(1=1,B1)*2", "10", "10"},
+    // A reference stays a reference through a unary plus, parentheses and the span ':' of two
+    // references; a unary minus and % give values.
+    {"=MIN(+A1,B1)", "5", "5"},
+    {"=AVERAGE(+A1,B1)", "5", "5"},
+    {"=COUNT(+A1)", "0", "0"},
+    {"=SUM(+C1,B1)", "5", "5"},
+    {"=SUM(+F1:F2)", "7", "7"},
+    {"=COUNT(++A1)", "0", "0"},
+    {"=COUNT((+A1))", "0", "0"},
+    {"=SUM(+(F1:F2))", "7", "7"},
+    {"=COUNT(+IF(1=1,A1))", "0", "0"},
+    {"=SUM(F1:F1:F2)", "7", "7"},
+    {"=SUM((F1):F2)", "7", "7"},
+    {"=SUM(F1:(F2))", "7", "7"},
+    {"=SUM(Φύλλο1!F1:Φύλλο1!F2)", "7", "7"},
+    {"=SUM(IF(1=1,F1):F2)", "7", "7"},
+    {"=SUM(IF(1=1,F1:F2):F1)", "7", "7"},
+    {"=SUM(IF(1=1,F1):G1)", "9", "9"},               // a span over a formula's cell
+    {"=COUNT(IF(1=1,A1):A1)", "0", "0"},
+    {"=SUM(IF(1=1,#REF!):F2)", "#REF!", "#REF!"},
+    {"=COUNT(-A1)", "1", "1"},
+    {"=COUNT(A1%)", "1", "1"},
+    {"=SUM(-C1,B1)", "#VALUE!", "#VALUE!"},
+    // Texts compare in the linguistic order without regard to case: base letters first,
+    // accents breaking ties, equal when they differ in case or letter form alone.
+    {"=(\"Ήλιος\">\"Βήτα\")*1", "1", "1"},
+    {"=(\"Ζήτα\">\"Ήλιος\")*1", "0", "0"},
+    {"=(\"Άννα\"<\"Βήτα\")*1", "1", "1"},
+    {"=(\"ωμέγα\">\"Ψ\")*1", "1", "1"},
+    {"=(\"αλφα\"<\"άλφα\")*1", "1", "1"},
+    {"=(\"άλφα\"<\"αλφβ\")*1", "1", "1"},
+    {"=(\"άλφα\"=\"ΆΛΦΑ\")*1", "1", "1"},
+    {"=(\"ω\">=\"ώ\")*1", "0", "0"},
+    {"=(\"ϊ\">\"ι\")*1", "1", "1"},
+    {"=(\"ΐ\">\"ϊ\")*1", "1", "1"},
+    {"=(\"ς\"=\"σ\")*1", "1", "1"},
+    {"=(\"é\"<\"f\")*1", "1", "1"},
+    {"=(\"e\"<\"é\")*1", "1", "1"},
+    {"=(\"é\"<>\"e\")*1", "1", "1"},
+    {"=(\"É\"=\"é\")*1", "1", "1"},
+    {"=(\"côte\"<=\"coté\")*1", "0", "0"},
+    {"=(\"ß\"=\"ss\")*1", "0", "0"},
+    {"=(\"ß\">\"ss\")*1", "1", "1"},
+    {"=(\"ß\"<\"st\")*1", "1", "1"},
+    {"=(\"a-b\"<\"ab\")*1", "1", "1"},
+    {"=(\"10\"<\"9\")*1", "1", "1"},
+    {"=(C1>=\"X\")*1", "1", "1"},
+    {"=(C1<>\"X\")*1", "0", "0"},
+    // Latin before Greek (LibreOffice's Greek locale puts Greek first).
+    {"=(\"z\"<\"α\")*1", "1", nullptr},
+    {"=(\"Ω\"<\"a\")*1", "0", nullptr},
     // An addition or subtraction that is the formula's last operation and is zero but for the
     // binary error of its operands gives 0.
     {"=0.1+0.2-0.3", "0", "0"},

@@ -11,6 +11,8 @@
 #include <QtCore/QTemporaryDir>
 
 #include <array>
+#include <string>
+#include <variant>
 
 namespace {
 
@@ -64,6 +66,69 @@ TEST_P(AdoRecordsetEdit, TypedGettersConvertTextsAndNumbers)
     rs.SetShowErrorMsg(0);
     EXPECT_EQ(0, rs.GetIntField("NOPE"));
     EXPECT_TRUE(rs.GetLastErrorString().qt().contains(QStringLiteral("Item cannot be found")));
+}
+
+// A long and an unsigned long (64 bits on this platform) are written whole, by name and by
+// index: a column that holds the number stores it, one too narrow refuses it as ADO refuses a
+// value its field cannot hold, and keeps what it had. SQLite keeps a decimal beyond 64-bit
+// integers as a double, so there a number past them is refused when the row is written.
+TEST_P(AdoRecordsetEdit, LongNumbersAreWrittenWholeOrRefused)
+{
+    Exec("CREATE TABLE WIDE (ID int PRIMARY KEY, N int, BIG bigint, DEC decimal(20,0))");
+    Exec("INSERT INTO WIDE (ID, N, BIG, DEC) VALUES (1, 1, 1, 1)");
+    struct Case {
+        const char* column;
+        int index;
+        std::variant<long, unsigned long> value;
+        const char* stored;  // null: refused, the column keeps 1
+        bool pastSqlite = false;
+    };
+    const Case cases[] = {
+        {"N", 1, 7UL, "7"},
+        {"N", 1, 2147483647UL, "2147483647"},
+        {"N", 1, 2147483648UL, nullptr},
+        {"N", 1, 4294967295UL, nullptr},
+        {"N", 1, 5000000000UL, nullptr},
+        {"N", 1, -5000000000L, nullptr},
+        {"BIG", 2, 5000000000UL, "5000000000"},
+        {"BIG", 2, 9223372036854775807UL, "9223372036854775807"},
+        {"BIG", 2, 9223372036854775808UL, nullptr},
+        {"BIG", 2, -5000000000L, "-5000000000"},
+        {"DEC", 3, 18446744073709551615UL, "18446744073709551615", true},
+        {"DEC", 3, 5000000000L, "5000000000"},
+    };
+    for (const Case& c : cases) {
+        for (const bool byIndex : {false, true}) {
+            SCOPED_TRACE(std::string(c.column) + (byIndex ? " by index " : " by name ") +
+                         std::visit([](auto v) { return std::to_string(v); }, c.value));
+            Exec("UPDATE WIDE SET N = 1, BIG = 1, DEC = 1");
+            CADORecordset rs(&m_db);
+            ASSERT_TRUE(rs.Open("SELECT * FROM WIDE"));
+            rs.SetShowErrorMsg(0);
+            const BOOL written = std::visit([&](auto v) { return byIndex ? rs.SetFieldValue(c.index, v) : rs.SetFieldValue(c.column, v); }, c.value);
+            EXPECT_EQ(c.stored != nullptr, written != FALSE);
+            const bool kept = c.pastSqlite && !IsPostgres();
+            if (!written)
+                EXPECT_TRUE(rs.GetLastErrorString().qt().contains(QStringLiteral("out of the range of its type"))) << rs.GetLastErrorString().qt().toStdString();
+            else if (kept)
+                EXPECT_TRUE(!rs.Update() && rs.GetLastErrorString().qt().contains(QStringLiteral("it is not stored")));
+            else
+                EXPECT_TRUE(rs.Update()) << rs.GetLastErrorString().qt().toStdString();
+            CADORecordset check(&m_db);
+            ASSERT_TRUE(check.Open(CString(QStringLiteral("SELECT %1 FROM WIDE").arg(QLatin1String(c.column)))));
+            const std::string expected = c.stored && !kept ? c.stored : "1";
+            EXPECT_EQ(static_cast<const QString&>(static_cast<_bstr_t>(check.GetVarField(c.column))).toStdString(), expected);
+            // read back whole into the type it was written from
+            std::visit(
+                [&](auto v) {
+                    decltype(v) back = 0;
+                    EXPECT_TRUE(check.GetFieldValue(c.column, back));
+                    EXPECT_EQ(std::to_string(back), expected);
+                },
+                c.value);
+        }
+    }
+    EXPECT_EQ(0, m_boxes.Count());
 }
 
 TEST_P(AdoRecordsetEdit, BinaryDataThroughChunksAndAsText)
