@@ -1336,6 +1336,8 @@ TEST_P(XListMoves, AnIdentityKeyedListStoresShowsChangesAndDeletesExactlyTheRows
          Shape::NoKey,
          {{New, nullptr, 0, {"1/3/26", "A1", "4", "γ"}}, {Change, "01/03/26", 3, {"5"}}, {Delete, "01/03/26", 0, {}}},
          "1|2026-03-01|A1|2.500|αρχή", "01/03/26|A1|Ασπιρίνη|2,500|αρχή", {kNoKey, kNoKey, kNoKey}},
+        {"a changed item code shows its item's name", Shape::IdentityKey, {{Change, "1", 2, {"B2"}}}, "1|2026-03-01|B2|2.500|αρχή",
+         "1|01/03/26|B2|Γάζες|2,500|αρχή", {}},
         {"a text longer than its column", Shape::IdentityKey, {{New, nullptr, 0, {"7/3/26", "A1", "1", kLong, kEsc}}},
          "1|2026-03-01|A1|2.500|αρχή", "1|01/03/26|A1|Ασπιρίνη|2,500|αρχή",
          {std::string("The value \"") + kLong + "\" of column 5 (Σημείωση) cannot be written: it is not a text of at most 40 characters."}},
@@ -1349,7 +1351,9 @@ TEST_P(XListMoves, AnIdentityKeyedListStoresShowsChangesAndDeletesExactlyTheRows
             Boxes boxes(IDYES);
             for (const Step& step : c.steps) {
                 const int row = RowOf(step.row);
-                ASSERT_NE(-2, row) << step.row << " in " << Shown() << " held " << Held() << " error " << made->m_strLastError.toStdString();
+                EXPECT_NE(-2, row) << step.row << " in " << Shown() << " held " << Held() << " error " << made->m_strLastError.toStdString();
+                if (row == -2)
+                    continue;
                 if (step.kind == Delete) {
                     made->SetFocusedItem(row, TRUE, TRUE);
                     made->SetSelectionMark(row);
