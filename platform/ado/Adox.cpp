@@ -1,6 +1,8 @@
 // ADOX: catalog, tables and columns read from the back-end.
 #include "platform/ado/Adox.h"
 
+#include "platform/ado/RecordsetWrite.h"
+
 #include <QtCore/QRegularExpression>
 
 namespace {
@@ -164,6 +166,14 @@ bool IsAutoIncrementColumn(_Connection& connection, const QString& table, const 
         return false;
     return connection.Engine().Kind() == BackendKind::PostgreSQL ? PgAutoIncrement(connection, bare, column)
                                                                  : SqliteAutoIncrement(connection, bare, column);
+}
+
+QStringList PrimaryKeyColumns(_Connection& connection, const QString& table)
+{
+    const QString bare = BareName(table);
+    if (bare.startsWith(u'#'))
+        return {};
+    return RowWriter::PrimaryKeyNames(connection, bare);
 }
 
 } // namespace tv::ado

@@ -95,4 +95,8 @@ namespace tv::ado {
 // Whether `column` of `table` is an identity column on the connection's back-end. Raises
 // _com_error when the connection is closed.
 bool IsAutoIncrementColumn(_Connection& connection, const QString& table, const QString& column);
+// The column names of `table`'s primary key, in key order (spelled as the back-end keeps them:
+// compare them without regard to case); empty when the table has none or does not exist.
+// Raises _com_error when the connection is closed.
+QStringList PrimaryKeyColumns(_Connection& connection, const QString& table);
 }

@@ -284,7 +284,9 @@ void Delete(_Connection& conn, RowStore& store, const Target& t, const RowEdit& 
         Conflict();
 }
 
-QStringList PrimaryKeyNames(_Connection& conn, const QString& table)
+} // namespace
+
+QStringList RowWriter::PrimaryKeyNames(_Connection& conn, const QString& table)
 {
     const QString sql = conn.Engine().Kind() == BackendKind::SQLite
                             ? QStringLiteral("SELECT name FROM pragma_table_info(?) WHERE pk > 0 ORDER BY pk")
@@ -302,8 +304,6 @@ QStringList PrimaryKeyNames(_Connection& conn, const QString& table)
             names << name.BstrText();
     return names;
 }
-
-} // namespace
 
 namespace {
 

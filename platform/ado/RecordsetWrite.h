@@ -21,6 +21,9 @@ struct RowWriter {
     // The base table of the recordset's fields: their only one, or for a join the table of the
     // key columns; empty when there is none, or a join whose keys are not known.
     static QString BaseTable(const RowStore& store);
+    // The column names of `table`'s primary key in key order; empty when it has none. Raises
+    // the back-end's error.
+    static QStringList PrimaryKeyNames(_Connection& conn, const QString& table);
 };
 
 // `value` converted to the variant type that holds `column`'s values (text padded to a fixed

@@ -1,6 +1,7 @@
 // The database-bound list: a page of a pharmacy's items read from a SQLite database, with the
 // order column's arrow and two rows checked in page mode; and the editable list changing a row's
-// price in its MDI flow, the cell's editor open over the cell; and the editable list printed as
+// price in its MDI flow, the cell's editor open over the cell; the editable list of stock
+// movements keyed by an identity, after a new row was typed; and the editable list printed as
 // a text report, in the print preview.
 #include "tools/gallery/Gallery.h"
 
@@ -18,6 +19,7 @@
 
 #include <QtCore/QTemporaryDir>
 
+#include <deque>
 #include <functional>
 
 namespace {
@@ -102,7 +104,82 @@ public:
     CXListCellEditor* CreateCellEditor(int, BOOL mdi) override { return mdi ? new CellEditor : nullptr; }
 };
 
+// An editable list whose cells take their texts from a script, as a user types them.
+class TypedList : public CXListCtrl {
+public:
+    std::deque<const char*> typed;
+    BOOL AskCellValue(int, CString& value, int& forward) override
+    {
+        if (typed.empty())
+            return FALSE;
+        value = CString(typed.front());
+        typed.pop_front();
+        forward = 1;
+        return TRUE;
+    }
+    // no grid editor of its own: the cells ask AskCellValue
+    CXListCellEditor* CreateCellEditor(int, BOOL) override { return nullptr; }
+};
+
 } // namespace
+
+TV_GALLERY_PAGE("listsdb-identity")
+{
+    QTemporaryDir folder;
+    tv::ado::ConnectionString cs(QStringLiteral("Provider=SQLOLEDB;Backend=SQLite;Data Source=%1;Initial Catalog=gallery").arg(folder.path()));
+    tv::ado::CreateDatabase(cs);
+    _ConnectionPtr c;
+    c.CreateInstance();
+    c->Open(_bstr_t(cs.Text()), _bstr_t(""), _bstr_t(""), -1);
+    for (const char* sql : {"CREATE TABLE ITEMS (CODE varchar(10) NOT NULL PRIMARY KEY, NAME varchar(40) NULL)",
+                            "CREATE TABLE MOVES (ID int IDENTITY(1,1) PRIMARY KEY, MOVE_DATE datetime NULL, ITEM_CODE varchar(10) NULL, "
+                            "QTY decimal(12,3) NULL, NOTE nvarchar(40) NULL)",
+                            "INSERT INTO ITEMS VALUES ('2804501', 'ΑΣΠΙΡΙΝΗ TAB 500MG BTx20'), ('2813355', 'ΒΟΛΤΑΡΕΝ GEL 100G')",
+                            "INSERT INTO MOVES (MOVE_DATE, ITEM_CODE, QTY, NOTE) VALUES ('20260302', '2804501', 12, 'Παραλαβή από αποθήκη'), "
+                            "('20260302', '2813355', 2.5, 'Επιστροφή ληγμένων')"})
+        c->Execute(_bstr_t(QString::fromUtf8(sql)), nullptr, adExecuteNoRecords);
+    CWnd parent;
+    if (!parent.CreateEx(0, u"", u"Κινήσεις αποθήκης", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 680, 200, nullptr, nullptr)) {
+        *error = QStringLiteral("the parent window cannot be created");
+        return false;
+    }
+    TypedList list;
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 672, 192), &parent, 1001);
+    list.OnInit(TRUE, FALSE, FALSE);
+    const struct {
+        const char* title;
+        const char* field;
+        int width;
+        int type;
+        int editable;
+        const char* picture;
+    } columns[] = {{"Α/Α", "M.ID", 40, adInteger, 0, ""},          {"Ημερομηνία", "M.MOVE_DATE", 80, adDBTimeStamp, 1, ""},
+                   {"Κωδικός", "M.ITEM_CODE", 70, adVarChar, 1, ""}, {"Είδος", "I.NAME", 200, adVarChar, 0, ""},
+                   {"Ποσότητα", "M.QTY", 70, adNumeric, 1, "@E999,999.999"}, {"Σημείωση", "M.NOTE", 200, adVarWChar, 1, ""}};
+    int i = 0;
+    for (const auto& d : columns) {
+        const bool number = d.type == adInteger || d.type == adNumeric;
+        list.m_Columns.AddColumn(CString(d.title), CString(d.field), d.width, 60, number ? 2 : 0, CString(), d.type, d.editable, CString(), 0,
+                                 CString(), i == 0, CString(d.picture), CString());
+        list.InsertColumnEx(i++, CString(d.title), number ? LVCFMT_RIGHT : LVCFMT_LEFT, d.width);
+    }
+    list.m_pConnection = c;
+    list.SetDefTable(CString("MOVES"));
+    list.SetDefSQL(CString("SELECT M.ID, M.MOVE_DATE, M.ITEM_CODE, I.NAME, M.QTY, M.NOTE FROM MOVES M LEFT JOIN ITEMS I ON I.CODE = M.ITEM_CODE"));
+    list.m_bFocusOnRedraw = 0;
+    list.LoadItems();
+    // a third movement of the same day: its number, its quantity as stored, its date in the
+    // list's form and the item's name show as soon as it is written
+    list.SetFocusedItem(1, TRUE, TRUE);
+    list.typed = {"2/3/26", "2804501", "1,0005", "Δείγμα για τον γιατρό"};
+    list.SendMessage(WM_COMMAND, ID_RECORD_NEW, 0);
+    const bool ok = list.GetItemCount() == 3 && list.GetItemText(2, 0) == CString("3") && tv::gallery::Render(&parent, pngPath);
+    list.DestroyWindow();
+    parent.DestroyWindow();
+    if (!ok)
+        *error = QStringLiteral("the new movement was not written or the page cannot be written");
+    return ok;
+}
 
 TV_GALLERY_PAGE("listsdb-editable")
 {

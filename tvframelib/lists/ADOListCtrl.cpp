@@ -316,21 +316,25 @@ CString CADOListCtrl::GetFromStr()
     return b - a > 0 ? upper.Mid(a, b - a) : CString();
 }
 
+CString CADOListCtrl::DefSqlWithoutOrder() const
+{
+    CString upper = m_strDefSQL;
+    upper.MakeUpper();
+    const int orderBy = upper.Find(" ORDER BY ");
+    if (orderBy >= 0 && upper.Find(")", orderBy) < 0)
+        return m_strDefSQL.Left(orderBy);
+    return m_strDefSQL;
+}
+
 void CADOListCtrl::CountRecsSQL()
 {
     m_nRecordCount = 0;
     if (GetFromStr().IsEmpty())
         return;
     // The whole statement is counted as a derived table, so that grouped and filtered rows
-    // count as the list shows them (an ORDER BY is dropped: derived tables may not carry one).
-    CString inner = m_strDefSQL;
-    CString upper = inner;
-    upper.MakeUpper();
-    const int orderBy = upper.ReverseFind(u'O') >= 0 ? upper.Find(" ORDER BY ") : -1;
-    if (orderBy >= 0 && upper.Find(")", orderBy) < 0)
-        inner = inner.Left(orderBy);
+    // count as the list shows them.
     CString count;
-    count.Format("SELECT COUNT(*) NR FROM (%s) TVCNT", inner);
+    count.Format("SELECT COUNT(*) NR FROM (%s) TVCNT", DefSqlWithoutOrder());
     CGenData data;
     data.m_bShowErrors = FALSE;
     data.SetConnectionPtr(m_pConnection);

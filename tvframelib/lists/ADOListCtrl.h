@@ -278,9 +278,14 @@ protected:
     // the field's own range where either type is a whole-number type, within the digits a
     // decimal field holds before its point; and it is written as the field's type holds it. A
     // date (either type a date type) is NULL when empty, and so is an empty number where the
-    // field may hold NULL (else 0). An empty variant for a number or date that cannot be read;
+    // field may hold NULL (else 0). A text goes to a text field as TextValue takes it. An empty
+    // variant for a number or date that cannot be read, or a text too long for its field;
     // `expected` then says what the column takes.
     _variant_t ColumnValue(int column, CString text, CString* expected = nullptr);
+    // A text as a text field of `fieldType` and defined length `size` takes it: as it is,
+    // without the blanks beyond the length; an empty variant for a text longer than the field
+    // (`expected` then says "a text of at most 40 characters"), never cut by the database.
+    static _variant_t TextValue(const CString& text, int fieldType, long size, CString* expected);
     // The list's own refusal of `text` in column `column`: "The value "12,5" of column 2
     // (Υπόλοιπο) cannot be written: it is not a whole number."
     CString CannotWriteText(int column, const CString& text, const CString& expected);
@@ -323,7 +328,33 @@ protected:
     // `affected` (may be null) gets the rows changed. Raises _com_error.
     static _RecordsetPtr RunBound(const _ConnectionPtr& connection, const CString& sql, const std::vector<_variant_t>& params,
                                   long options, long* affected = nullptr);
+    // The condition on the write key (WriteKeyColumns); ok is false without one.
     KeyCondition BuildKeyCondition(const std::function<_variant_t(int column)>& valueOf);
+    // The columns by which a row is found when it is written or deleted (the list's write
+    // key): its key columns; a list without one takes the columns of its table's primary key
+    // when it shows every one of them (a hidden column will do). Empty with neither: the list
+    // then writes and deletes nothing (NoKeyText), never by another column.
+    std::vector<int> WriteKeyColumns();
+    // Whether the field of `column` is an identity column of the list's table: the database
+    // numbers it, and the list never writes it. FALSE for a column without a field, or when
+    // the table cannot be read.
+    BOOL IsIdentityColumn(int column);
+    // Whether `field` is a column of the list's table (not of a joined one); TRUE when the
+    // table cannot be read (the write then says what is wrong).
+    BOOL IsTableField(const CString& field);
+    // The list's refusal to write or delete without a write key, naming its table.
+    CString NoKeyText();
+    // The table name of m_strDefTable (its first word: the text may go on with a WHERE).
+    CString DefTableName() const;
+    // After row `row` was written (KeepCellValues done): the row takes, for an `inserted` one,
+    // the number the database gave its identity key (SCOPE_IDENTITY() on the list's
+    // connection), and is read back by its write key, through the list's statement (so that
+    // joined, looked-up and computed columns come too), else from its table; every cell then
+    // shows what was read, as a loaded row shows it, and keeps it as its stored value. FALSE
+    // when the row cannot be read back (the cells are then left as they are).
+    BOOL ShowRowAsStored(int row, BOOL inserted);
+    // m_strDefSQL without a closing ORDER BY (a derived table may not carry one).
+    CString DefSqlWithoutOrder() const;
     // Asks for the filter value of a column over `rect` (screen coordinates); FALSE when
     // cancelled. Tests and owners with an editor of their own override it.
     virtual BOOL EditFilterText(int column, const CRect& rect, CString& value);
@@ -342,6 +373,20 @@ private:
         std::vector<std::vector<_variant_t>> kept;
     };
     ShownRows m_shown;
+    // What the list's table says of its columns, read once per table and connection: its
+    // primary key's column names and, by upper-cased field name, whether a field is an
+    // identity column.
+    struct TableFacts {
+        CString table;
+        const void* connection = nullptr;
+        bool keyRead = false;
+        QStringList primaryKey;
+        bool columnsRead = false;
+        QStringList columns;
+        std::map<QString, bool> identity;
+    };
+    TableFacts m_tableFacts;
+    TableFacts& Facts();
     static constexpr LPARAM KeptSource(size_t index) { return -2 - static_cast<LPARAM>(index); }
     // The value of column `column` of the row that `source` names; NULL when it names none.
     _variant_t ShownValue(LPARAM source, int column) const;

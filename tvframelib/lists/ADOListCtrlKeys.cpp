@@ -8,6 +8,7 @@
 #include "tvframelib/core/StringEx.h"
 #include "tvframelib/data/GenMsg.h"
 
+#include "platform/ado/Adox.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/MsgBox.h"
@@ -15,6 +16,7 @@
 #include "platform/win32/Locale.h"
 #include "platform/win32/OleDateTime.h"
 
+#include <QtCore/QRegularExpression>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QVBoxLayout>
@@ -557,15 +559,114 @@ CADOListCtrl::KeyCondition CADOListCtrl::BuildKeyCondition(const std::function<_
 {
     KeyCondition key;
     QStringList parts;
-    for (int column = 0; column < m_Columns.GetCount(); ++column) {
-        if (!m_Columns.GetColKey(column))
-            continue;
+    for (const int column : WriteKeyColumns()) {
         const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
         parts << StoredKeyPart(field, valueOf(column), key.params).qt();
     }
     key.ok = !parts.isEmpty();
     key.where = CString(parts.join(QStringLiteral(" AND ")));
     return key;
+}
+
+// ---- the write key and the table's identity columns ----------------------------------------------
+
+CString CADOListCtrl::DefTableName() const
+{
+    return CString(m_strDefTable.qt().trimmed().section(QRegularExpression(QStringLiteral("\\s+")), 0, 0));
+}
+
+CADOListCtrl::TableFacts& CADOListCtrl::Facts()
+{
+    const CString table = DefTableName();
+    const void* connection = m_pConnection.GetInterfacePtr();
+    if (table.CompareNoCase(m_tableFacts.table) != 0 || connection != m_tableFacts.connection) {
+        m_tableFacts = TableFacts();
+        m_tableFacts.table = table;
+        m_tableFacts.connection = connection;
+    }
+    return m_tableFacts;
+}
+
+std::vector<int> CADOListCtrl::WriteKeyColumns()
+{
+    std::vector<int> key;
+    for (int column = 0; column < m_Columns.GetCount(); ++column)
+        if (m_Columns.GetColKey(column))
+            key.push_back(column);
+    if (!key.empty() || !m_pConnection || DefTableName().IsEmpty())
+        return key;
+    TableFacts& facts = Facts();
+    if (!facts.keyRead) {
+        facts.keyRead = true;
+        try {
+            facts.primaryKey = tv::ado::PrimaryKeyColumns(*m_pConnection, facts.table.qt());
+        } catch (const _com_error&) {
+            facts.primaryKey.clear();
+        }
+    }
+    // every column of the primary key must be one of the list's: a part of it finds many rows
+    for (const QString& name : facts.primaryKey) {
+        int found = -1;
+        for (int column = 0; column < m_Columns.GetCount() && found < 0; ++column)
+            if (m_GenData.ExtractFieldName(m_Columns.GetColField(column)).qt().compare(name, Qt::CaseInsensitive) == 0)
+                found = column;
+        if (found < 0)
+            return {};
+        key.push_back(found);
+    }
+    return key;
+}
+
+BOOL CADOListCtrl::IsIdentityColumn(int column)
+{
+    if (column < 0 || column >= m_Columns.GetCount() || !m_pConnection || DefTableName().IsEmpty())
+        return FALSE;
+    const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column)).Trim();
+    if (field.IsEmpty())
+        return FALSE;
+    TableFacts& facts = Facts();
+    const QString name = field.qt().toUpper();
+    const auto known = facts.identity.find(name);
+    if (known != facts.identity.end())
+        return known->second;
+    bool identity = false;
+    try {
+        identity = tv::ado::IsAutoIncrementColumn(*m_pConnection, facts.table.qt(), field.qt());
+    } catch (const _com_error&) {
+        identity = false;
+    }
+    facts.identity[name] = identity;
+    return identity;
+}
+
+BOOL CADOListCtrl::IsTableField(const CString& field)
+{
+    if (!m_pConnection || DefTableName().IsEmpty())
+        return TRUE;
+    TableFacts& facts = Facts();
+    if (!facts.columnsRead) {
+        facts.columnsRead = true;
+        try {
+            CString sql;
+            sql.Format("SELECT * FROM %s WHERE 1 = 0", facts.table);
+            const _RecordsetPtr rows = RunBound(m_pConnection, sql, {}, adCmdText);
+            FieldsPtr fields = rows->GetFields();
+            for (long i = 0; i < fields->GetCount(); ++i)
+                facts.columns << fields->ItemAt(i)->GetName().qt();
+        } catch (const _com_error&) {
+            facts.columns.clear();
+        }
+    }
+    return facts.columns.isEmpty() || facts.columns.contains(field.qt().trimmed(), Qt::CaseInsensitive);
+}
+
+CString CADOListCtrl::NoKeyText()
+{
+    CString text;
+    text.Format("The list over %s has no key column, and its columns do not hold the table's primary key: its rows are neither "
+                "written nor deleted.",
+                DefTableName());
+    return text;
 }
 
 void CADOListCtrl::ItemDelete(BOOL confirm)
@@ -595,7 +696,7 @@ void CADOListCtrl::ItemDelete(BOOL confirm)
         const KeyCondition key =
             known ? BuildKeyCondition([&](int column) { return stored[static_cast<size_t>(column)]; }) : KeyCondition{CString(), {}, false};
         if (!key.ok) {
-            error = CString("The row's key cannot be read.");
+            error = known ? NoKeyText() : CString("The row's key cannot be read.");
         } else {
             CString sql;
             sql.Format("DELETE FROM %s WHERE %s", m_strDefTable, key.where);
@@ -641,8 +742,8 @@ long CADOListCtrl::DeleteShownRows(CString& error)
         error = CString("The list has no open query.");
         return -1;
     }
-    if (m_Columns.CountKeyCols() == 0) {
-        error = CString("The list has no key columns.");
+    if (WriteKeyColumns().empty()) {
+        error = NoKeyText();
         return -1;
     }
     long deleted = 0;

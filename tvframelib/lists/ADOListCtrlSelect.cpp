@@ -198,12 +198,14 @@ _variant_t CADOListCtrl::ColumnValue(int column, CString text, CString* expected
     int fieldType = adEmpty;
     int precision = 0;
     int scale = 0;
+    long size = 0;
     bool nullable = false;
     try {
         if (const FieldPtr f = field.IsEmpty() ? FieldPtr() : QueryField(field)) {
             fieldType = f->GetType();
             precision = f->GetPrecision();
             scale = f->GetNumericScale();
+            size = f->GetDefinedSize();
             nullable = (f->GetAttributes() & (adFldIsNullable | adFldMayBeNull)) != 0;
         }
     } catch (const _com_error&) {
@@ -215,7 +217,7 @@ _variant_t CADOListCtrl::ColumnValue(int column, CString text, CString* expected
         return CGRDate::IsEmpty(text) ? _variant_t::Null() : TypedValue(text, adDate);
     }
     if (!IsNumberFieldType(columnType) && !IsNumberFieldType(fieldType))
-        return _variant_t(text);
+        return TextValue(text, fieldType, size, expected);
     // written as the field holds it where the query names its type, else by the column's type
     const int type = IsNumberFieldType(fieldType) ? fieldType : columnType;
     if (CString(text).Trim().IsEmpty())
@@ -252,6 +254,20 @@ _variant_t CADOListCtrl::ColumnValue(int column, CString text, CString* expected
         }
     }
     return value;
+}
+
+_variant_t CADOListCtrl::TextValue(const CString& text, int fieldType, long size, CString* expected)
+{
+    const bool sized = fieldType == adChar || fieldType == adVarChar || fieldType == adWChar || fieldType == adVarWChar;
+    if (!sized || size <= 0 || text.GetLength() <= size)
+        return _variant_t(text);
+    // Blanks beyond the field's length are dropped, as the server drops them; any other
+    // character would be cut off, so the text is refused whole.
+    if (CString(text).TrimRight().GetLength() <= size)
+        return _variant_t(text.Left(static_cast<int>(size)));
+    if (expected)
+        expected->Format("a text of at most %ld characters", size);
+    return _variant_t();
 }
 
 CString CADOListCtrl::CannotWriteText(int column, const CString& text, const CString& expected)
@@ -315,6 +331,69 @@ void CADOListCtrl::KeepCellValues(int row)
     KeepRow(row, std::move(now));
 }
 
+BOOL CADOListCtrl::ShowRowAsStored(int row, BOOL inserted)
+{
+    std::vector<_variant_t> stored;
+    const std::vector<int> key = WriteKeyColumns();
+    if (key.empty() || !m_pConnection || !StoredRow(row, stored))
+        return FALSE;
+    _variant_t identity;
+    if (inserted) {
+        try {
+            const _RecordsetPtr numbered = RunBound(m_pConnection, CString("SELECT SCOPE_IDENTITY()"), {}, adCmdText);
+            if (numbered && numbered->GetState() == adStateOpen && !numbered->GetEOF())
+                identity = numbered->GetFields()->ItemAt(0)->GetValue();
+        } catch (const _com_error&) {
+            identity = _variant_t::Null();
+        }
+    }
+    QStringList parts;
+    std::vector<_variant_t> params;
+    for (const int column : key) {
+        const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
+        _variant_t value = inserted && IsIdentityColumn(column) ? identity : stored[static_cast<size_t>(column)];
+        ExactFieldValue(field, value, value);   // a decimal key as its field keeps it
+        parts << StoredKeyPart(field, value, params).qt();
+    }
+    const CString where(parts.join(QStringLiteral(" AND ")));
+    // The list's own statement first, so that the row shows as a loaded one (joined names,
+    // computed columns); its table when the statement cannot be read so, or no longer shows it.
+    std::vector<CString> statements;
+    CString sql;
+    if (!m_strDefSQL.IsEmpty() && !IsCommandSP(m_strDefSQL)) {
+        sql.Format("SELECT * FROM (%s) TVROW WHERE %s", DefSqlWithoutOrder(), where);
+        statements.push_back(sql);
+    }
+    const BOOL tableHasWhere = m_strDefTable.qt().toUpper().contains(QStringLiteral("WHERE"));
+    sql.Format("SELECT * FROM %s %s %s", m_strDefTable, tableHasWhere ? "AND" : "WHERE", where);
+    statements.push_back(sql);
+    for (const CString& statement : statements) {
+        std::vector<_variant_t> read = stored;
+        try {
+            const _RecordsetPtr rows = RunBound(m_pConnection, statement, params, adCmdText);
+            if (!rows || rows->GetState() != adStateOpen || rows->GetEOF())
+                continue;
+            FieldsPtr fields = rows->GetFields();
+            for (int column = 0; column < m_Columns.GetCount(); ++column) {
+                const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column)).Trim();
+                const long index = field.IsEmpty() ? -1 : fields->IndexOf(field.qt());
+                if (index >= 0)
+                    read[static_cast<size_t>(column)] = fields->ItemAt(index)->GetValue();
+            }
+            rows->MoveNext();
+            if (!rows->GetEOF())
+                continue;   // the key finds more than this row: none of them is shown
+        } catch (const _com_error&) {
+            continue;
+        }
+        for (int column = 0; column < m_Columns.GetCount(); ++column)
+            SetItemText(row, column, FormatCell(m_shown.columns, column, read[static_cast<size_t>(column)], row).Left(1023).GetString());
+        KeepRow(row, std::move(read));
+        return TRUE;
+    }
+    return FALSE;
+}
+
 BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
 {
     static const QRegularExpression plainName(QStringLiteral("^\\[?[A-Za-z_\\x{0370}-\\x{03FF}][A-Za-z0-9_\\x{0370}-\\x{03FF}]*\\]?$"));
@@ -323,6 +402,12 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         return FALSE;
     }
     const bool insert = key == GLL_KEY_INSERT;
+    if (WriteKeyColumns().empty()) {
+        // a row written without a key could not be found again, to show, change or delete it
+        ReportFailure(NoKeyText());
+        AfxMessageBox(m_strLastError, MB_OK | MB_ICONEXCLAMATION);
+        return FALSE;
+    }
     // The row as it was read (or last written): a changed row is found by these key values,
     // and a cell that still shows its stored value was not edited and is not written again
     // (its text may be cut or rounded by the column's picture).
@@ -337,7 +422,8 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
     std::vector<int> written;
     for (int i = 0; i < columns && i < m_Columns.GetCount(); ++i) {
         const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(i));
-        if (field.IsEmpty() || !plainName.match(field.qt()).hasMatch())
+        // an identity is the database's to number, a joined column another table's
+        if (field.IsEmpty() || !plainName.match(field.qt()).hasMatch() || IsIdentityColumn(i) || !IsTableField(field))
             continue;
         if (!insert && CellShows(row, i, stored[static_cast<size_t>(i)]))
             continue;
@@ -363,10 +449,6 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
                    CString(QStringList(names.size(), QStringLiteral("?")).join(QStringLiteral(", "))));
     } else {
         const KeyCondition where = BuildKeyCondition([&](int column) { return stored[static_cast<size_t>(column)]; });
-        if (!where.ok) {
-            AfxMessageBox(CString("Recordset is empty."), MB_OK);
-            return FALSE;
-        }
         QStringList sets;
         for (const QString& name : names)
             sets << name + QStringLiteral(" = ?");
@@ -395,14 +477,17 @@ BOOL CADOListCtrl::ItemSaveLast(int row, int columns, WORD key)
         return FALSE;
     }
     // The row now stands for what was written, so a second edit finds it by its new key; each
-    // written cell shows what the database keeps, as a loaded row shows it (by the column's
-    // picture; a decimal at the field's scale).
+    // cell shows what the database keeps, as a loaded row shows it (by the column's picture; a
+    // decimal at the field's scale), read back by the row's key; where it cannot be read back,
+    // each written cell shows the value as the field keeps it.
     KeepCellValues(row);
+    m_bResortAfterSave = 1;
+    if (ShowRowAsStored(row, insert))
+        return TRUE;
     for (size_t k = 0; k < written.size(); ++k) {
         _variant_t held = values[k];
         ExactFieldValue(CString(names[static_cast<qsizetype>(k)]), values[k], held);
         ShowCellValue(row, written[k], held);
     }
-    m_bResortAfterSave = 1;
     return TRUE;
 }

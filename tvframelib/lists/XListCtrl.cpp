@@ -8,6 +8,7 @@
 
 #include "platform/mfc/MsgBox.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -279,17 +280,21 @@ CString CXListCtrl::FormatDefSql(const CStringList* values, BOOL group)
     CString sql("SELECT * FROM ");
     sql += m_strDefTable;
     const BOOL hasWhere = m_strDefTable.qt().toUpper().contains(QStringLiteral("WHERE"));
-    const int keys = m_Columns.CountKeyCols();
+    const std::vector<int> key = WriteKeyColumns();
+    const int keys = static_cast<int>(key.size());
     if (!hasWhere && group && keys < 2)
         return sql;
     sql += hasWhere ? CString(" AND ") : CString(" WHERE ");
     if (m_dwMode == XLIST_MODE_NEW)
         return sql + CString("1 = 0");
+    // by the write key alone: a list without one finds no row, never the rows of another column
+    if (key.empty())
+        return sql + CString("1 = 0");
     CString where;
     int counted = 0;
     for (int position = 0; position < GetColumnCount(); ++position) {
         const int column = GetOriginColumn(position);
-        if (column != 0 && !m_Columns.GetColKey(column))
+        if (std::find(key.begin(), key.end(), column) == key.end())
             continue;
         ++counted;
         if (group && keys >= 2 && counted == keys)
@@ -303,15 +308,12 @@ CString CXListCtrl::GenSQLKodikos(int column, const CString& value)
 {
     m_editParams.clear();
     CString where;
-    for (int c = 0; c < m_Columns.GetCount(); ++c) {
-        if (c != 0 && !m_Columns.GetColKey(c))
-            continue;
+    for (const int c : WriteKeyColumns())
         AddKeyCondition(where, m_editParams, c, c == column ? value : GetItemText(m_nCurRow, c), TRUE);
-    }
     CString sql("SELECT * FROM ");
     sql += m_strDefTable;
     sql += m_strDefTable.qt().toUpper().contains(QStringLiteral("WHERE")) ? CString(" AND ") : CString(" WHERE ");
-    return sql + where;
+    return sql + (where.IsEmpty() ? CString("1 = 0") : where);
 }
 
 // ---- steps of a save ----------------------------------------------------------------------------
@@ -362,6 +364,12 @@ BOOL CXListCtrl::SaveValues()
     m_bEditing = 1;
     m_writtenColumns.clear();
     OpenData(m_dwMode == XLIST_MODE_CHANGE ? &m_lstOldValues : nullptr, FALSE);
+    if (m_bSelfSave && m_dwMode == XLIST_MODE_CHANGE && !FoundRowToWrite()) {
+        CloseRec();
+        CancelEdit();
+        m_bEditing = 0;
+        return FALSE;
+    }
     BOOL result = TRUE;
     const bool acted = DataAction();
     if (acted) {
@@ -383,7 +391,7 @@ BOOL CXListCtrl::SaveValues()
         // The row now stands for what was written: a next change finds it by what it holds.
         if (acted && (m_dwMode == XLIST_MODE_NEW || m_dwMode == XLIST_MODE_CHANGE)) {
             KeepCellValues(m_nCurRow);
-            if (m_bSelfSave)
+            if (m_bSelfSave && !ShowRowAsStored(m_nCurRow, m_dwMode == XLIST_MODE_NEW))
                 ShowWrittenValues();
         }
         if (m_bSelfSave)
@@ -399,6 +407,36 @@ BOOL CXListCtrl::SaveValues()
     }
     m_bEditing = 0;
     return result;
+}
+
+BOOL CXListCtrl::FoundRowToWrite()
+{
+    if (m_GenDataEdit.m_rsCurrent.GetRecordset() && m_GenDataEdit.m_rsCurrent.IsOpen() && !m_GenDataEdit.IsRecSetEmpty())
+        return TRUE;
+    // another user deleted the row, or changed its key, since the list read it
+    RefuseValue(CString("The row is no longer in the table as the list shows it: nothing was written. Load the list again."));
+    return FALSE;
+}
+
+BOOL CXListCtrl::RefusedWithoutKey()
+{
+    if (!m_bSelfSave || !WriteKeyColumns().empty())
+        return FALSE;
+    RefuseValue(NoKeyText());
+    return TRUE;
+}
+
+void CXListCtrl::LoadItems()
+{
+    CADOListCtrl::LoadItems();
+    // A list that writes its rows itself and has no write key says so once, when it is bound
+    // (its record commands then refuse with the same text).
+    const BOOL writes = m_bEditable && m_bSelfSave && (m_bAllowNew || m_bAllowEdit || m_bAllowDelete || m_bAllowDeleteAll);
+    const CString table = DefTableName();
+    if (!writes || !m_pConnection || table.IsEmpty() || table.CompareNoCase(m_strNoKeyTold) == 0 || !WriteKeyColumns().empty())
+        return;
+    m_strNoKeyTold = table;
+    ReportFailure(NoKeyText());
 }
 
 void CXListCtrl::ShowWrittenValues()
@@ -460,6 +498,8 @@ void CXListCtrl::OnNewRecord()
 {
     if (!IsWindowVisible())
         return;
+    if (m_bEditable && m_bAllowNew && RefusedWithoutKey())
+        return;
     m_nCurRow = GetFocusedItem();
     m_bEditing = 1;
     Notify(WM_XLIST_COMMAND, static_cast<WPARAM>(m_nCurRow), XLIST_MODE_NEW);
@@ -474,6 +514,8 @@ void CXListCtrl::OnNewRecord()
 
 void CXListCtrl::OnEditRecord()
 {
+    if (m_bEditable && m_bAllowEdit && RefusedWithoutKey())
+        return;
     m_nCurRow = GetFocusedItem();
     m_bEditing = 1;
     Notify(WM_XLIST_COMMAND, static_cast<WPARAM>(m_nCurRow), XLIST_MODE_CHANGE);
@@ -492,7 +534,7 @@ void CXListCtrl::OnDelRecord()
     if (!IsWindowVisible())
         return;
     Notify(WM_XLIST_COMMAND, static_cast<WPARAM>(m_nCurRow), XLIST_MODE_DELETE);
-    if (m_bEditable && m_bAllowDelete && GetSelectionMark() >= 0) {
+    if (m_bEditable && m_bAllowDelete && GetSelectionMark() >= 0 && !RefusedWithoutKey()) {
         m_dwMode = XLIST_MODE_DELETE;
         if (!m_bConfirmDelete || AskYesNo(3, "Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ;")) {
             OpenData(nullptr, FALSE);
@@ -518,7 +560,7 @@ void CXListCtrl::OnDelAllRecord()
     if (!IsWindowVisible())
         return;
     Notify(WM_XLIST_COMMAND, static_cast<WPARAM>(m_nCurRow), XLIST_MODE_DELETEALL);
-    if (m_bEditable && m_bAllowDeleteAll && GetSelectionMark() >= 0) {
+    if (m_bEditable && m_bAllowDeleteAll && GetSelectionMark() >= 0 && !RefusedWithoutKey()) {
         m_dwMode = XLIST_MODE_DELETEALL;
         if (AskYesNo(75, "Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ ΟΛΩΝ ;")
             && AskYesNo(77, "ΕΠΙΒΕΒΑΙΩΣΗ : Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ ΟΛΩΝ ;")) {

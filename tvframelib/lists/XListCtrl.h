@@ -12,13 +12,21 @@
 //     field names come only from the column definitions. A row the list read (or wrote) is
 //     found by its stored values (CADOListCtrl::StoredRow), never by its texts, and a change
 //     writes only the cells that no longer show their stored value.
+//  0. Rows are written and deleted by the write key (CADOListCtrl::WriteKeyColumns): the key
+//     columns, else the table's primary key when the list shows it; a list that writes itself
+//     and has neither refuses every record command with NoKeyText, never by another column.
+//     An identity column is never written: after an insert the row takes the number the
+//     database gave it (SCOPE_IDENTITY()), and can be changed and deleted at once.
 //  1a. Every cell goes to the database as the value its column reads from it
 //     (CADOListCtrl::ColumnValue: a number by the picture or the user's locale, as its field's
 //     type; a date as a date, NULL when empty), never as a text for the driver to read. A text
 //     that is no value of its column is refused with the list's own message naming the value
 //     and the column (RefuseValue): when the cell is left (CtrlLostFocus), and again before a
-//     row is written, which then opens that cell again or puts the row back. After a write each
-//     written cell shows what the database holds, as a loaded row shows it.
+//     row is written, which then opens that cell again or puts the row back; a text longer
+//     than its field is refused so too. After a write (a new or a changed row) the row is read
+//     back by its write key through the list's statement, and every cell shows what the
+//     database holds, as a loaded row shows it (rounded decimals, dates in the list's form,
+//     joined and looked-up names).
 //  2. At most one editor exists; m_nEditorKind is -1 without one.
 //  3. A failed update, a refused save or a cancelled editor puts the row's old texts back (or
 //     removes the new row) and ends with WM_XLIST_EDITEND (1, mode).
@@ -116,6 +124,9 @@ public:
     static IXListReport* SetReport(IXListReport* report);
     // Saves the edited row (the last column passed); see the class comment.
     BOOL SaveValues();
+    // Loads the rows (CADOListCtrl::LoadItems); a list that writes its rows itself and has no
+    // write key then says so once per table, on the parent's status (ReportFailure).
+    void LoadItems() override;
 
     // ---- editing ----------------------------------------------------------------------------
     // Edits row `row` from `column` on: "-" enters a new row, every other start key changes the
@@ -184,12 +195,12 @@ public:
     int m_bEditorCancelling = 0;
 
 protected:
-    // After the row was written through m_GenDataEdit: each cell SaveField wrote shows the
-    // value its field now holds, as a loaded row shows it (by the column's picture; a decimal
-    // at the field's scale), not the text that was typed.
+    // Where the written row cannot be read back by its key: each cell SaveField wrote shows
+    // the value its field now holds in the editing recordset, as a loaded row shows it (by the
+    // column's picture; a decimal at the field's scale), not the text that was typed.
     void ShowWrittenValues();
     // Whether SaveField writes the field of cell (row, column): not for a column without a
-    // field or with one in m_strSkipFields, nor for a cell of a changed row that still shows
+    // field, with one in m_strSkipFields or an identity column, nor for a cell of a changed row that still shows
     // its stored value (of a row without stored values: its text when the change began).
     BOOL WritesField(int row, int column);
     // The first column a save of the current row would write (below m_nCurCol) whose cell
@@ -243,7 +254,17 @@ protected:
     void PassMdiCell(const CString& value);
     void RetireEditor();
     BOOL MdiEditRunning() const { return m_bModelessEdit && m_bEditing; }
-    BOOL IsLastKey(int column) const;
+    // Whether `column` is the last column of the write key (WriteKeyColumns).
+    BOOL IsLastKey(int column);
+    // Whether the database numbers the write key (one of its columns is an identity): every
+    // new row's key is then its own, and no typed key is checked for a row that has it.
+    BOOL KeyNumbered();
+    // Self-managed saving without a write key: refuses with NoKeyText (a message box and the
+    // parent's status) and answers TRUE; FALSE when the list may write and delete.
+    BOOL RefusedWithoutKey();
+    // Whether the editing recordset of a change holds the row; refuses with the list's message
+    // when another user deleted it or changed its key meanwhile.
+    BOOL FoundRowToWrite();
     CString FormatDefSql(const CStringList* values, BOOL group);
     void MkKeySQLStr(CString& where, int column, const CStringList* values);
     CString GenSQLKodikos(int column, const CString& value);
@@ -280,4 +301,5 @@ private:
     std::unique_ptr<CXListCellEditor> m_pCellEditor;
     std::vector<std::unique_ptr<CXListCellEditor>> m_retiredEditors;
     std::vector<int> m_writtenColumns;   // the columns the last save wrote (SaveField)
+    CString m_strNoKeyTold;              // the table whose missing write key LoadItems told
 };

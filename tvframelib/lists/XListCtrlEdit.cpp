@@ -355,19 +355,21 @@ LRESULT CXListCtrl::OnCtrlLostFocus(WPARAM wParam, LPARAM lParam)
     return CtrlLostFocus(reinterpret_cast<CWnd*>(wParam), static_cast<int>(lParam));
 }
 
-BOOL CXListCtrl::IsLastKey(int column) const
+BOOL CXListCtrl::IsLastKey(int column)
 {
-    int last = 0;
-    for (int c = 0; c < m_Columns.GetCount(); ++c)
-        if (m_Columns.GetColKey(c))
-            last = c;
-    return column == last;
+    const std::vector<int> key = WriteKeyColumns();
+    return !key.empty() && column == key.back();
+}
+
+BOOL CXListCtrl::KeyNumbered()
+{
+    const std::vector<int> key = WriteKeyColumns();
+    return std::any_of(key.begin(), key.end(), [this](int column) { return IsIdentityColumn(column); });
 }
 
 BOOL CXListCtrl::CtrlLostFocus(CWnd*, int forward)
 {
     const int column = m_nCurCol;
-    const BOOL key = m_Columns.GetColKey(column) || column == 0;
     CString value = GetCtrlData();
     const int type = m_Columns.GetColFldType(column);
     if (IsDateFieldType(type)) {
@@ -395,13 +397,14 @@ BOOL CXListCtrl::CtrlLostFocus(CWnd*, int forward)
         RefuseValue(CannotWriteText(column, value, expected));
         return FALSE;
     }
-    if (!key || (m_dwMode != XLIST_MODE_NEW && m_dwMode != XLIST_MODE_CHANGE) || !IsLastKey(column))
+    // The key is checked for a row that has it already when its last column is left; a key the
+    // database numbers (an identity) is new to every row.
+    if ((m_dwMode != XLIST_MODE_NEW && m_dwMode != XLIST_MODE_CHANGE) || !IsLastKey(column) || KeyNumbered())
         return TRUE;
     if (m_dwMode == XLIST_MODE_CHANGE) {
         bool changed = false;
-        for (int c = 0; c <= column; ++c) {
-            if (c != 0 && !m_Columns.GetColKey(c) && c != column)
-                continue;
+        const std::vector<int> key = WriteKeyColumns();
+        for (const int c : key) {
             POSITION pos = m_lstOldValues.FindIndex(c);
             CString before = pos ? m_lstOldValues.GetAt(pos) : CString();
             CString now = c == column ? value : GetItemText(m_nCurRow, c);
@@ -446,7 +449,8 @@ LRESULT CXListCtrl::OnSaveFieldMsg(WPARAM wParam, LPARAM lParam)
 BOOL CXListCtrl::SaveField(int row, int column)
 {
     const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
-    if (!WritesField(row, column))
+    // a joined (looked-up) column is not the table's: the read-back after the write shows it
+    if (!WritesField(row, column) || !IsTableField(field))
         return TRUE;
     // Every cell goes in as the value its column reads from it (CellValue): a number by the
     // picture or the user's locale and as its field's type, a date as a date (NULL when
@@ -465,8 +469,8 @@ BOOL CXListCtrl::SaveField(int row, int column)
 BOOL CXListCtrl::WritesField(int row, int column)
 {
     const CString field = m_GenData.ExtractFieldName(m_Columns.GetColField(column));
-    if (field.IsEmpty() || NameListed(m_strSkipFields, field))
-        return FALSE;
+    if (field.IsEmpty() || NameListed(m_strSkipFields, field) || IsIdentityColumn(column))
+        return FALSE;   // an identity is the database's to number
     // A cell of a changed row that still shows what was read keeps the stored value: its text
     // may be cut or rounded by the column's picture, or empty for a NULL. Of a row the list
     // did not read (added to the control by hand), a cell that kept its text is not written.

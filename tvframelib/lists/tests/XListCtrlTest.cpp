@@ -13,6 +13,7 @@
 #include "platform/mfc/OleDateTime.h"
 
 #include <deque>
+#include <utility>
 #include <functional>
 
 namespace {
@@ -1159,6 +1160,224 @@ TEST_P(XListBalances, ANewRowWithEmptyDatesIsSavedWithNullDates)
     EXPECT_EQ(CString("03/02/26"), Balances().GetItemText(Row("N3"), 4));
 }
 
+// A wholesaler's stock movements over a table keyed by an identity, as a program writes the list
+// with nothing but the guide: the identity as a read-only key column, the item's name looked up
+// by a join, a decimal(12,3) quantity shown by its picture, a note of at most 40 characters
+// whose editor takes more.
+class XListMoves : public XListBalances {
+protected:
+    enum class Shape { IdentityKey, PrimaryKeyShown, NoKey };
+    void Build(Shape made_as)
+    {
+        shape = made_as;
+        if (std::exchange(built, true))
+            Exec("DROP TABLE MOVES");
+        Exec("CREATE TABLE MOVES (ID int IDENTITY(1,1) PRIMARY KEY, MOVE_DATE datetime NULL, ITEM_CODE varchar(10) NULL, "
+             "QTY decimal(12,3) NULL, NOTE nvarchar(40) NULL)");
+        Exec("INSERT INTO MOVES (MOVE_DATE, ITEM_CODE, QTY, NOTE) VALUES ('20260301', 'A1', 2.5, 'αρχή')");
+        const struct {
+            const char* title;
+            const char* field;
+            int type;
+            int editable;
+            const char* picture;
+        } defs[] = {{"Α/Α", "M.ID", adInteger, 0, ""},       {"Ημερομηνία", "M.MOVE_DATE", adDBTimeStamp, 1, ""},
+                    {"Κωδικός", "M.ITEM_CODE", adVarChar, 1, ""}, {"Είδος", "I.NAME", adVarChar, 0, ""},
+                    {"Ποσότητα", "M.QTY", adNumeric, 1, "@E999,999.999"}, {"Σημείωση", "M.NOTE", adVarWChar, 1, ""}};
+        Drop();
+        made = std::make_unique<TypingList>();
+        made->Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(0, 0, 560, 360), &parent, 1006);
+        made->OnInit(TRUE, FALSE, FALSE);
+        TypingList& moves = *made;
+        int i = 0;
+        for (const auto& d : defs) {
+            if (shape == Shape::NoKey && i == 0) {
+                ++i;   // no column of the identity
+                continue;
+            }
+            const int key = shape == Shape::IdentityKey && i == 0;
+            moves.m_Columns.AddColumn(CString(d.title), CString(d.field), 80, 60, 0, CString(), d.type, d.editable, CString(), 0, CString(), key,
+                                      CString(d.picture), CString());
+            moves.InsertColumnEx(moves.m_Columns.GetCount() - 1, CString(d.title), LVCFMT_LEFT, 80);
+            ++i;
+        }
+        moves.m_pConnection = connection;
+        moves.SetDefSQL(CString(shape == Shape::NoKey ? "SELECT M.MOVE_DATE, M.ITEM_CODE, I.NAME, M.QTY, M.NOTE FROM MOVES M LEFT JOIN ITEMS I ON I.CODE = M.ITEM_CODE"
+                                                      : "SELECT M.ID, M.MOVE_DATE, M.ITEM_CODE, I.NAME, M.QTY, M.NOTE FROM MOVES M LEFT JOIN ITEMS I ON I.CODE = M.ITEM_CODE"));
+        moves.SetDefTable(CString("MOVES"));
+        moves.m_bFocusOnRedraw = 0;
+        moves.LoadItems();
+    }
+    // The table as "ID|date|code|quantity|note" rows in the order of their numbers.
+    std::string Held()
+    {
+        _RecordsetPtr rs = OpenQuery(connection, QStringLiteral("SELECT ID, MOVE_DATE, ITEM_CODE, QTY, NOTE FROM MOVES ORDER BY ID"), adOpenStatic, adLockReadOnly);
+        QStringList rows;
+        for (; !rs->GetEOF(); rs->MoveNext()) {
+            QStringList cells;
+            for (long i = 0; i < 5; ++i) {
+                const _variant_t v = rs->GetFields()->ItemAt(i)->GetValue();
+                cells << (v.vt == VT_NULL ? QStringLiteral("NULL") : v.vt == VT_DATE ? tv::ado::DateToQt(v.date).date().toString(Qt::ISODate) : ValueText(v));
+            }
+            rows << cells.join(u'|');
+        }
+        return rows.join(QStringLiteral(" / ")).toStdString();
+    }
+    // The list's rows as it shows them, "cell|cell|..." in its order.
+    std::string Shown()
+    {
+        QStringList rows;
+        for (int row = 0; row < made->GetItemCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < made->GetColumnCount(); ++column)
+                cells << made->GetItemText(row, column).qt();
+            rows << cells.join(u'|');
+        }
+        return rows.join(QStringLiteral(" / ")).toStdString();
+    }
+    // Types `texts` into the editable cells of `row` (-1: a new row) from `column` on, as the
+    // user does on `road` (dialog, MDI or the row write-back, whose new row is added at the end
+    // and taken out again when refused).
+    void TypeRow(Road road, int row, int column, const std::vector<const char*>& texts)
+    {
+        TypingList& moves = *made;
+        const bool added = row < 0;
+        if (road != Road::WriteBack) {
+            const bool mdi = road == Road::MdiChange;
+            const UINT command = added ? ID_RECORD_NEW : ID_RECORD_OPEN;
+            if (!WriteKeyShown()) {
+                // refused before any editor opens
+                moves.SetFocusedItem(std::max(row, 0), TRUE, TRUE);
+                moves.SendMessage(WM_COMMAND, command, 0);
+                EXPECT_EQ(nullptr, moves.GetCellEditor());
+                return;
+            }
+            Type(added ? (mdi ? Road::MdiNew : Road::DialogNew) : road, row, column, texts);
+            return;
+        }
+        if (added)
+            row = moves.InsertItem(moves.GetItemCount(), CString());
+        size_t next = 0;
+        for (int c = column; c < moves.GetColumnCount() && next < texts.size() && texts[next] != kEsc; ++c)
+            if (moves.m_Columns.GetColEditable(c))
+                moves.SetItemText(row, c, CString(texts[next++]));
+        // a refused row is taken out, or shown again as the table holds it, by its owner
+        if (moves.CADOListCtrl::ItemSaveLast(row, moves.GetColumnCount(), added ? GLL_KEY_INSERT : GLL_KEY_EDIT))
+            return;
+        if (added)
+            moves.DeleteItem(row);
+        else
+            moves.LoadItems();
+    }
+    bool WriteKeyShown() const { return shape != Shape::NoKey; }
+    Shape shape = Shape::IdentityKey;
+    bool built = false;
+    // The row whose first cell is `first`; for a new row (null) -1.
+    int RowOf(const char* first)
+    {
+        if (!first)
+            return -1;
+        for (int row = 0; row < made->GetItemCount(); ++row)
+            if (made->GetItemText(row, 0) == CString(first))
+                return row;
+        return -2;
+    }
+    void SetUp() override
+    {
+        XListBalances::SetUp();
+        if (IsSkipped())
+            return;
+        Exec("CREATE TABLE ITEMS (CODE varchar(10) NOT NULL PRIMARY KEY, NAME varchar(40) NULL)");
+        Exec("INSERT INTO ITEMS (CODE, NAME) VALUES ('A1', 'Ασπιρίνη'), ('B2', 'Γάζες')");
+    }
+};
+
+TEST_P(XListMoves, AnIdentityKeyedListStoresShowsChangesAndDeletesExactlyTheRowsTypedOnEveryRoad)
+{
+    // What a step does: a new row (its editable cells typed in order), a change of the row whose
+    // first cell is `row` from column `column` on, a delete of that row (answered Yes).
+    enum Kind { New, Change, Delete };
+    struct Step {
+        Kind kind;
+        const char* row;
+        int column;
+        std::vector<const char*> texts;
+    };
+    const char* const kLong = "Παράδοση στην αποθήκη της οδού Αθηνάς αριθμός 12";   // 48 characters
+    const std::string kNoKey = "The list over MOVES has no key column, and its columns do not hold the table's primary key: its rows are "
+                               "neither written nor deleted.";
+    const struct {
+        const char* name;
+        Shape shape;
+        std::vector<Step> steps;
+        const char* held;
+        const char* shown;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"insert then change: the number, a short date, a looked-up name and a rounded decimal as stored",
+         Shape::IdentityKey,
+         {{New, nullptr, 0, {"5/3/26", "B2", "1,0005", "νέα"}}, {Change, "2", 4, {"2,0004"}}},
+         "1|2026-03-01|A1|2.500|αρχή / 2|2026-03-05|B2|2.000|νέα",
+         "1|01/03/26|A1|Ασπιρίνη|2,500|αρχή / 2|05/03/26|B2|Γάζες|2,000|νέα",
+         {}},
+        {"insert then delete", Shape::IdentityKey, {{New, nullptr, 0, {"6/3/26", "A1", "3", "x"}}, {Delete, "2", 0, {}}},
+         "1|2026-03-01|A1|2.500|αρχή", "1|01/03/26|A1|Ασπιρίνη|2,500|αρχή", {}},
+        {"two rows of one date: each is its own",
+         Shape::IdentityKey,
+         {{New, nullptr, 0, {"1/3/26", "B2", "1", "α"}}, {New, nullptr, 0, {"1/3/26", "B2", "2", "β"}}, {Change, "3", 4, {"9"}}, {Delete, "2", 0, {}}},
+         "1|2026-03-01|A1|2.500|αρχή / 3|2026-03-01|B2|9.000|β",
+         "1|01/03/26|A1|Ασπιρίνη|2,500|αρχή / 3|01/03/26|B2|Γάζες|9,000|β",
+         {}},
+        {"no key column, the primary key shown: written and deleted by it",
+         Shape::PrimaryKeyShown,
+         {{New, nullptr, 0, {"1/3/26", "A1", "4", "γ"}}, {Change, "1", 4, {"5"}}, {Delete, "2", 0, {}}},
+         "1|2026-03-01|A1|5.000|αρχή", "1|01/03/26|A1|Ασπιρίνη|5,000|αρχή", {}},
+        {"no key at all: nothing written or deleted",
+         Shape::NoKey,
+         {{New, nullptr, 0, {"1/3/26", "A1", "4", "γ"}}, {Change, "01/03/26", 3, {"5"}}, {Delete, "01/03/26", 0, {}}},
+         "1|2026-03-01|A1|2.500|αρχή", "01/03/26|A1|Ασπιρίνη|2,500|αρχή", {kNoKey, kNoKey, kNoKey}},
+        {"a changed item code shows its item's name", Shape::IdentityKey, {{Change, "1", 2, {"B2"}}}, "1|2026-03-01|B2|2.500|αρχή",
+         "1|01/03/26|B2|Γάζες|2,500|αρχή", {}},
+        {"a text longer than its column", Shape::IdentityKey, {{New, nullptr, 0, {"7/3/26", "A1", "1", kLong, kEsc}}},
+         "1|2026-03-01|A1|2.500|αρχή", "1|01/03/26|A1|Ασπιρίνη|2,500|αρχή",
+         {std::string("The value \"") + kLong + "\" of column 5 (Σημείωση) cannot be written: it is not a text of at most 40 characters."}},
+    };
+    for (const auto& c : cases) {
+        for (const Road road : {Road::DialogChange, Road::MdiChange, Road::WriteBack}) {
+            SCOPED_TRACE(std::string(RoadName(static_cast<int>(road))) + ": " + c.name);
+            Build(c.shape);
+            if (c.shape == Shape::NoKey)
+                EXPECT_EQ(kNoKey, made->m_strLastError.toStdString()) << "said when bound";
+            Boxes boxes(IDYES);
+            for (const Step& step : c.steps) {
+                const int row = RowOf(step.row);
+                EXPECT_NE(-2, row) << step.row << " in " << Shown() << " held " << Held() << " error " << made->m_strLastError.toStdString();
+                if (row == -2)
+                    continue;
+                if (step.kind == Delete) {
+                    made->SetFocusedItem(row, TRUE, TRUE);
+                    made->SetSelectionMark(row);
+                    if (road == Road::WriteBack)
+                        made->CADOListCtrl::ItemDelete(FALSE);
+                    else
+                        made->SendMessage(WM_COMMAND, ID_RECORD_DELETE, 0);
+                    continue;
+                }
+                TypeRow(road, row, step.kind == New ? 0 : step.column, step.texts);
+            }
+            EXPECT_EQ(c.held, Held());
+            EXPECT_EQ(c.shown, Shown());
+            std::vector<std::string> said;
+            for (const CString& text : boxes.texts)
+                if (text.qt() != QStringLiteral("Ειστε βέβαιος για την ΔΙΑΓΡΑΦΗ;"))
+                    said.push_back(text.toStdString());
+            EXPECT_EQ(c.boxes, said);
+            made->LoadItems();
+            EXPECT_EQ(c.shown, Shown()) << "as loaded";
+        }
+    }
+}
+
 // A form frame holding a view (the list and a button) and a scroll bar the list shares with
 // its siblings, placed outside the view as a splitter places it.
 class FormFrame : public CWnd, public CInitFrame {
@@ -1203,3 +1422,4 @@ TEST(XListFrame, AnMdiEditDisablesTheFrameTheViewsControlsAndTheSharedScrollBar)
 TV_INSTANTIATE_BACKENDS(XList);
 TV_INSTANTIATE_BACKENDS(XListMdi);
 TV_INSTANTIATE_BACKENDS(XListBalances);
+TV_INSTANTIATE_BACKENDS(XListMoves);
