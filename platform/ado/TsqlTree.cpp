@@ -1,6 +1,8 @@
 // The shape of a statement (see TsqlTree.h).
 #include "platform/ado/TsqlTree.h"
 
+#include <algorithm>
+
 namespace tv::ado::tsql {
 
 namespace {
@@ -16,12 +18,25 @@ bool IsClauseEnd(const Token& t)
 
 bool IsSetOperator(const Token& t) { return IsAnyOf(t, {"UNION", "EXCEPT", "INTERSECT"}); }
 
+bool IsArithmeticSign(const Token& t) { return IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%'); }
+
 } // namespace
+
+bool IsReserved(const Token& t)
+{
+    return IsAnyOf(t, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN", "ORDER", "GROUP", "BY", "HAVING",
+                       "WHEN", "THEN", "ELSE", "END", "JOIN", "UNION", "SET", "VALUES", "INTO", "ASC", "DESC", "EXISTS", "TOP", "DISTINCT", "ALL",
+                       "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "ESCAPE", "COLLATE", "LIMIT", "OFFSET", "FETCH", "INSERT", "UPDATE",
+                       "DELETE", "WITH", "PERCENT"});
+}
 
 StatementTree::StatementTree(const std::vector<Token>& tokens) : m_t(tokens)
 {
     m_coreOf.assign(m_t.size(), -1);
+    m_expressionAt.assign(m_t.size(), -1);
     Read();
+    if (!m_deep)
+        ReadExpressions();
     if (m_deep) {
         m_queries.clear();
         m_cores.clear();
@@ -461,6 +476,362 @@ void StatementTree::Read()
         closeCore(stack.back(), last);
         stack.pop_back();
     }
+}
+
+std::span<const StatementTree::Argument> StatementTree::ArgumentsOf(int e) const
+{
+    const Expression& x = ExpressionAt(e);
+    return std::span<const Argument>(m_arguments).subspan(static_cast<size_t>(x.arguments), static_cast<size_t>(x.count));
+}
+
+int StatementTree::ExpressionStartingAt(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_expressionAt.size()) ? m_expressionAt[static_cast<size_t>(i)] : -1;
+}
+
+// The expressions that start at one token are the outermost one and the left operands of its
+// binary operators, each shorter than the one above it.
+int StatementTree::ExpressionOver(int first, int last) const
+{
+    for (int e = ExpressionStartingAt(first); e >= 0; e = ExpressionAt(e).kind == Expr::Binary ? ExpressionAt(e).left : -1) {
+        if (ExpressionAt(e).last == last)
+            return e;
+        if (ExpressionAt(e).last < last)
+            return -1;
+    }
+    return -1;
+}
+
+int StatementTree::ExpressionWithin(int i, int end) const
+{
+    int e = ExpressionStartingAt(i);
+    while (e >= 0 && ExpressionAt(e).last >= end)
+        e = ExpressionAt(e).kind == Expr::Binary ? ExpressionAt(e).left : -1;
+    return e;
+}
+
+int StatementTree::OperandWithin(int i, int end) const
+{
+    int e = ExpressionWithin(i, end);
+    while (e >= 0 && ExpressionAt(e).kind == Expr::Binary)
+        e = ExpressionAt(e).left;
+    return e;
+}
+
+int StatementTree::ExpressionOpenedAt(int open) const
+{
+    if (open < 0 || open >= static_cast<int>(m_t.size()) || !IsP(m_t[static_cast<size_t>(open)], u'('))
+        return -1;
+    for (const int start : {open, Prev(m_t, open)})
+        for (int e = ExpressionStartingAt(start); e >= 0; e = ExpressionAt(e).kind == Expr::Binary ? ExpressionAt(e).left : -1)
+            if (ExpressionAt(e).open == open)
+                return e;
+    return -1;
+}
+
+int StatementTree::AddExpression(const Expression& e)
+{
+    m_expressions.push_back(e);
+    const int id = static_cast<int>(m_expressions.size()) - 1;
+    m_expressionAt[static_cast<size_t>(e.first)] = id;  // an expression is made after those inside it
+    return id;
+}
+
+// One pass over the tokens with an explicit stack of frames: the statement, each '(' and each
+// CASE. Each frame reads a chain of operands and operators at a time (SQL Server's precedence:
+// unary signs, then * / %, then + -), held as the pending left operands of the two levels;
+// a token that neither continues nor extends the chain ends it, and a new chain may begin
+// after it. An operand that opens a frame (a call, a '(', a CASE) becomes the operand of the
+// chain below when its frame closes; a frame never closed leaves no operand, and the chain
+// around it ends with what it had read.
+void StatementTree::ReadExpressions()
+{
+    enum class Role { Top, Paren, Call, Case };
+    struct Frame {
+        Role role = Role::Top;
+        int open = -1;          // its '(' or CASE
+        int name = -1;          // Role::Call: the function's name
+        bool types = false;     // reading a type name (CAST's after AS, CONVERT's first part): no expressions
+        bool cast = false;
+        bool convert = false;
+        int typeFirst = -1;     // CAST and CONVERT: the type's tokens
+        int typeLast = -1;
+        int partFirst = -1;     // the first and last token of the part being read (Paren, Call),
+        int partLast = -1;      // or of the CASE value after THEN or ELSE
+        size_t parts = 0;       // where its parts begin in `parts`
+        size_t signs = 0;       // where its chain's pending signs begin in `signs`
+        // the chain being read
+        bool operand = true;    // an operand is expected next
+        int current = -1;       // the operand (or product) last read
+        int sum = -1;           // the left operand of a pending + or -, and the operator
+        char sumOp = 0;
+        int product = -1;       // the left operand of a pending * / or %, and the operator
+        char productOp = 0;
+    };
+    const int n = static_cast<int>(m_t.size());
+    std::vector<Frame> stack(1);
+    std::vector<int> signs;
+    std::vector<Argument> parts;
+    std::vector<std::pair<int, int>> queryAt;  // the first SELECT of each query, the first query there
+    for (size_t q = 0; q < m_queries.size(); ++q)
+        queryAt.emplace_back(m_queries[q].first, static_cast<int>(q));
+    std::stable_sort(queryAt.begin(), queryAt.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+
+    const auto add = [&](Expression e) { return AddExpression(e); };
+    const auto binary = [&](int left, char op, int right) {
+        Expression e;
+        e.kind = Expr::Binary;
+        e.op = op;
+        e.left = left;
+        e.right = right;
+        e.first = ExpressionAt(left).first;
+        e.last = ExpressionAt(right).last;
+        return add(e);
+    };
+    // the chain of frame f ends: an operator or sign with no operand after it is left out
+    const auto endChain = [&](Frame& f) {
+        signs.resize(f.signs);
+        if (f.operand && f.productOp != 0) {
+            f.current = f.product;
+        } else if (f.operand && f.sumOp != 0) {
+            f.current = f.sum;
+            f.sumOp = 0;
+        }
+        if (f.sumOp != 0 && f.current >= 0)
+            f.current = binary(f.sum, f.sumOp, f.current);
+        f.operand = true;
+        f.current = f.sum = f.product = -1;
+        f.sumOp = f.productOp = 0;
+    };
+    // operand `x` of the chain of frame f: the pending signs apply to it, then a pending * / %
+    const auto operand = [&](Frame& f, int x) {
+        while (signs.size() > f.signs) {
+            Expression e;
+            e.first = signs.back();
+            e.last = ExpressionAt(x).last;
+            e.left = x;
+            e.kind = ExpressionAt(x).kind == Expr::Number ? Expr::Signed : IsP(m_t[static_cast<size_t>(e.first)], u'-') ? Expr::Negative : Expr::Positive;
+            signs.pop_back();
+            x = add(e);
+        }
+        if (f.productOp != 0) {
+            x = binary(f.product, f.productOp, x);
+            f.productOp = 0;
+        }
+        f.current = x;
+        f.operand = false;
+    };
+    // the part of frame f read up to here ends (at a ',', a ')', an AS, a WHEN, ELSE or END)
+    const auto endPart = [&](Frame& f) {
+        if (f.partFirst >= 0 && f.partLast >= f.partFirst)
+            parts.push_back({f.partFirst, f.partLast, ExpressionOver(f.partFirst, f.partLast)});
+        f.partFirst = f.partLast = -1;
+    };
+    const auto push = [&](Role role, int open) {
+        Frame f;
+        f.role = role;
+        f.open = open;
+        f.parts = parts.size();
+        f.signs = signs.size();
+        f.types = stack.back().types && role == Role::Paren;  // decimal(10, 2) in a type
+        stack.push_back(f);
+    };
+    // the frame on top closes at token `last`: its expression, or -1
+    const auto close = [&](int last) {
+        Frame f = stack.back();
+        stack.pop_back();
+        Expression e;
+        e.first = f.role == Role::Call ? f.name : f.open;
+        e.last = last;
+        e.open = f.role == Role::Case ? -1 : f.open;
+        e.arguments = static_cast<int>(m_arguments.size());
+        e.count = static_cast<int>(parts.size() - f.parts);
+        m_arguments.insert(m_arguments.end(), parts.begin() + static_cast<std::ptrdiff_t>(f.parts), parts.end());
+        parts.resize(f.parts);
+        signs.resize(f.signs);
+        if (f.types && f.role == Role::Paren)  // decimal(10, 2) in a type
+            return -1;
+        const int inner = Next(m_t, f.open);
+        if (f.role == Role::Call) {
+            e.kind = Expr::Call;
+            if (f.cast && f.typeFirst >= 0 && f.typeLast != -2)
+                f.typeLast = Prev(m_t, last);
+            if ((f.cast || f.convert) && f.typeLast >= f.typeFirst && f.typeFirst >= 0) {
+                e.typeFirst = f.typeFirst;
+                e.typeLast = f.typeLast;
+            }
+        } else if (f.role == Role::Case) {
+            e.kind = Expr::Case;
+        } else if (inner >= 0 && inner < last && Is(m_t[static_cast<size_t>(inner)], "SELECT")) {
+            e.kind = Expr::Subquery;
+            const auto at = std::lower_bound(queryAt.begin(), queryAt.end(), std::make_pair(inner, -1));
+            e.query = at != queryAt.end() && at->first == inner ? at->second : -1;
+        } else if (e.count == 1 && m_arguments.back().first == inner && m_arguments.back().last == Prev(m_t, last) && m_arguments.back().expression >= 0) {
+            e.kind = Expr::Group;
+            e.left = m_arguments.back().expression;
+        } else {
+            e.kind = Expr::List;
+        }
+        return add(e);
+    };
+    // token i belongs to the part frame f is reading: a CASE's parts are its values alone
+    const auto inFrame = [&](Frame& f, int i) {
+        if (f.role != Role::Case && f.partFirst < 0)
+            f.partFirst = i;
+        if (f.partFirst >= 0)
+            f.partLast = i;
+    };
+
+    for (int i = Next(m_t, -1); i >= 0 && i < n; i = Next(m_t, i)) {
+        const Token& t = m_t[static_cast<size_t>(i)];
+        if (IsP(t, u')')) {
+            // a CASE left open inside the parentheses ends with them, as nothing
+            while (stack.size() > 1 && stack.back().role == Role::Case) {
+                endChain(stack.back());
+                parts.resize(stack.back().parts);
+                signs.resize(stack.back().signs);
+                stack.pop_back();
+                endChain(stack.back());
+            }
+            if (stack.size() == 1) {
+                endChain(stack.back());
+                continue;
+            }
+            endChain(stack.back());
+            if (!(stack.back().cast && stack.back().types))  // CAST's parts end at its AS
+                endPart(stack.back());
+            const int e = close(i);
+            if (e >= 0)
+                operand(stack.back(), e);
+            else
+                endChain(stack.back());
+            inFrame(stack.back(), i);
+            continue;
+        }
+        Frame& f = stack.back();
+        inFrame(f, i);
+        if (f.types) {
+            if (IsP(t, u'(')) {
+                push(Role::Paren, i);
+            } else if (IsP(t, u',') && f.convert && f.typeFirst < 0) {
+                f.partLast = Prev(m_t, i);
+                f.typeFirst = f.partFirst;
+                f.typeLast = f.partLast;
+                endPart(f);
+                f.types = false;
+            } else if (IsP(t, u',') && f.cast) {
+                f.typeLast = -2;  // CAST(x AS t, ...): no type
+            }
+            continue;
+        }
+        if (IsP(t, u',') || (f.role == Role::Call && f.cast && f.typeFirst < 0 && Is(t, "AS"))) {
+            endChain(f);
+            if (f.role == Role::Paren || f.role == Role::Call) {
+                f.partLast = Prev(m_t, i);
+                endPart(f);
+            }
+            if (Is(t, "AS")) {
+                f.types = true;
+                f.typeFirst = Next(m_t, i);
+            }
+            continue;
+        }
+        if (f.role == Role::Case && IsAnyOf(t, {"WHEN", "THEN", "ELSE", "END"})) {
+            endChain(f);
+            f.partLast = Prev(m_t, i);
+            endPart(f);
+            if (Is(t, "END")) {
+                const int e = close(i);
+                operand(stack.back(), e);
+                inFrame(stack.back(), i);
+                continue;
+            }
+            if (!Is(t, "WHEN") && Next(m_t, i) >= 0) {
+                f.partFirst = Next(m_t, i);
+                f.partLast = -1;
+            }
+            continue;
+        }
+        if (!f.operand) {
+            if (IsArithmeticSign(t)) {
+                const char op = static_cast<char>(t.text[0].unicode());
+                if (op == '*' || op == '/' || op == '%') {
+                    f.product = f.current;
+                    f.productOp = op;
+                } else {
+                    if (f.sumOp != 0)
+                        f.current = binary(f.sum, f.sumOp, f.current);
+                    f.sum = f.current;
+                    f.sumOp = op;
+                }
+                f.operand = true;
+                continue;
+            }
+            endChain(f);  // the chain ends here; another may begin
+        }
+        if (IsP(t, u'-') || IsP(t, u'+')) {
+            signs.push_back(i);
+            continue;
+        }
+        if (t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || t.kind == Tok::Var || Is(t, "NULL")) {
+            Expression e;
+            e.kind = t.kind == Tok::Number ? Expr::Number : t.kind == Tok::String ? Expr::String : t.kind == Tok::Var ? Expr::Variable
+                     : IsP(t, u'?')        ? Expr::Marker : Expr::Null;
+            e.first = e.last = i;
+            operand(f, add(e));
+            continue;
+        }
+        if (Is(t, "CASE")) {
+            push(Role::Case, i);
+            continue;
+        }
+        if (IsP(t, u'(')) {
+            push(Role::Paren, i);
+            continue;
+        }
+        // LEFT and RIGHT name a join or, called, a function
+        const int after = Next(m_t, i);
+        const bool called = after >= 0 && IsP(m_t[static_cast<size_t>(after)], u'(') && t.kind == Tok::Word;
+        if (!IsNameToken(t) || ((IsReserved(t) || IsKeyword(t)) && !(called && IsAnyOf(t, {"LEFT", "RIGHT"})))) {
+            endChain(f);  // no operand begins here
+            continue;
+        }
+        if (called) {
+            push(Role::Call, after);
+            Frame& call = stack.back();
+            call.name = i;
+            call.cast = Is(t, "CAST");
+            call.convert = Is(t, "CONVERT");
+            call.types = call.convert;
+            i = after;
+            continue;
+        }
+        int last = i;
+        for (int dot = after; dot >= 0 && IsP(m_t[static_cast<size_t>(dot)], u'.');) {
+            const int part = Next(m_t, dot);
+            if (part < 0 || !IsNameToken(m_t[static_cast<size_t>(part)]))
+                break;
+            last = part;
+            dot = Next(m_t, part);
+        }
+        Expression e;
+        e.kind = Expr::Name;
+        e.first = i;
+        e.last = last;
+        inFrame(f, last);
+        i = last;
+        operand(f, add(e));
+    }
+    // frames never closed leave no operand
+    while (stack.size() > 1) {
+        endChain(stack.back());
+        stack.pop_back();
+        endChain(stack.back());
+    }
+    endChain(stack.back());
+    for (Core& core : m_cores)
+        for (Item& item : core.items)
+            item.expression = ExpressionOver(item.first, item.last);
 }
 
 } // namespace tv::ado::tsql

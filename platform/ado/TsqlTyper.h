@@ -92,37 +92,47 @@ public:
     SqlType TypeOf(int first, int last);
 
 private:
-    struct Node;
-    int ParseSum(int i, int end, Node& out);
-    int ParseBinary(int i, int end, Node& out, bool sums);
-    int ParseUnary(int i, int end, Node& out);
-    int ParsePrimary(int i, int end, Node& out);
     bool WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const;
+    using Expr = StatementTree::Expr;
+    const StatementTree::Expression& X(int e) const { return m_tree.ExpressionAt(e); }
+    // `e` without the unary pluses around it, which change nothing.
+    int Through(int e) const;
+    // Whether `e` is an operand written whole (a literal, a name, a call, a CASE, a subquery...):
+    // no operator, sign or parentheses of its own around what it holds.
+    bool IsOperand(int e) const;
+    // The type of expression `e`, worked out once with those of its children (kept by node).
+    SqlType TypeOfExpression(int e);
+    SqlType TypeOfArgument(const StatementTree::Argument& a);
+    // The type of `e`, its children typed.
+    void TypeOne(int e);
     SqlType TypeOfName(int first, int last);
-    SqlType TypeOfCall(int first, int last);
-    // CAST(x AS type) or CONVERT(type, x[, style]), the call [first, last]: the first and last
-    // token of x and the type it is converted to; false for any other call or an unknown type.
-    bool Conversion(int first, int last, int& valueFirst, int& valueLast, SqlType& to) const;
-    SqlType TypeOfCase(int first, int last);
-    void TypeNode(Node& n);
-    // The type operand `n` takes part with in arithmetic beside an operand of type `other`: its
+    SqlType TypeOfCall(int e);
+    // CAST(x AS type) or CONVERT(type, x[, style]), the call `e`: x, with `to` the type it is
+    // converted to; nullptr for any other call or an unknown type.
+    const StatementTree::Argument* Conversion(int e, SqlType& to) const;
+    SqlType TypeOfCase(int e);
+    // The type operand `e` takes part with in arithmetic beside an operand of type `other`: its
     // own, but for a whole-number literal beside a decimal, the least decimal that holds it
     // (parentheses and a sign around the literal kept to it).
-    SqlType OperandType(const Node& n, const SqlType& other) const;
-    QString Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
-    // SQLite: whether `n` is arithmetic written as a call of SqliteNumbers.h, and a chain of
+    SqlType OperandType(int e, const SqlType& other) const;
+    QString Emit(int e, const std::function<QString(int, int)>& leaf, QString& error);
+    // SQLite: whether `e` is arithmetic written as a call of SqliteNumbers.h, and a chain of
     // them (a + b - c ...) written as one flat tv_chain call, which SQLite's parser reads
     // however long the chain is.
-    bool IsSqliteCall(const Node& n) const;
-    QString EmitChain(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
-    QString EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten);
-    bool NeedsWriting(const Node& n) const;
+    bool IsSqliteCall(int e) const;
+    QString EmitChain(int e, const std::function<QString(int, int)>& leaf, QString& error);
+    QString EmitCall(int e, const std::function<QString(int, int)>& leaf, bool& rewritten);
+    // Whether `e` (typed) is written otherwise than it stands, it or an operand in it; kept by
+    // node once typed (Needs works it out from its children's).
+    bool NeedsWriting(int e) const { return m_needs[static_cast<size_t>(e)] != 0; }
+    bool Needs(int e);
+    bool CallNeeds(int e);
     // A bare '?' bound to a number.
-    bool IsNumberMarker(const Node& n) const;
+    bool IsNumberMarker(int e) const;
     // `value`, of type `from`, converted to number type `to` as SQL Server converts it (CAST).
     QString Converted(const QString& value, const SqlType& from, const SqlType& to) const;
-    // ISNULL(a, b) whose replacement b is converted to a's type: a's type and b's differ.
-    bool IsNullConverts(int first, int last, SqlType& a, SqlType& b);
+    // ISNULL(a, b), the call `e`, whose replacement b is converted to a's type: a's type and b's differ.
+    bool IsNullConverts(int e, SqlType& a, SqlType& b);
     // The operand [first, last] as the back-end reads it whole.
     QString Operand(int first, int last, const std::function<QString(int, int)>& leaf) const;
     void FindTables();
@@ -146,9 +156,6 @@ private:
     void FindBranchConversions();
     void FindWrites();
     void FindColumnWrites();
-    // The arguments of the call whose '(' is at `open`: first and last token of each.
-    std::vector<std::pair<int, int>> Arguments(int open, int close) const;
-
     const std::vector<Token>& m_t;
     StatementTree m_tree;
     BackendKind m_kind;
@@ -177,6 +184,9 @@ private:
         bool done;  // false while it is being typed (a recursive common table expression)
     };
     std::vector<ItemType> m_itemTypes;
+    std::vector<SqlType> m_types;       // by expression of the tree, once typed
+    std::vector<unsigned char> m_typed;
+    std::vector<unsigned char> m_needs;
     QString m_dateFormat = QStringLiteral("mdy");
 };
 
