@@ -282,7 +282,7 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         const auto text = [&] { return Operand(i, last, leaf); };
         if (value.name.isEmpty()) {  // a branch of a UNION, to the query's column type
             if (m_kind == BackendKind::SQLite)
-                out = QStringLiteral("tv_cast(%1, %2, %3)").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from));
+                out = QStringLiteral("tv_cast(%1, %2, %3)").arg(text(), QString::number(TypeCode(value.column)), QString::number(TypeCode(from)));
             else
                 out = QStringLiteral("CAST(%1 AS %2)").arg(text(), PgNumberType(value.column));
             return true;
