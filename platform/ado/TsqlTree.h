@@ -1,6 +1,7 @@
 // The shape of one T-SQL statement as the bridge reads it: the queries it holds, their select
-// cores and the sources of each core's FROM, over the statement's tokens (TsqlTokens.h). The
-// typer (TsqlTyper.h) reads names, subqueries and set operators through it; the bridge writes
+// cores and the sources of each core's FROM, and every expression in it, over the statement's
+// tokens (TsqlTokens.h). The typer (TsqlTyper.h) types and writes the expressions through it,
+// resolving names, subqueries and set operators by its scopes; the bridge writes the rest of
 // the statement from the same tokens.
 //
 // What the tree knows:
@@ -24,6 +25,17 @@
 //   APPLY       where a CROSS APPLY or OUTER APPLY stands: the bridge refuses the statement
 //   UPDATE and DELETE stand as a core of their own (no items): the table written and the
 //               sources of their FROM, so that their SET and WHERE resolve names alike.
+//   expression  every expression of the statement, wherever it stands (select items, WHERE,
+//               ON, SET, VALUES, ORDER BY, call arguments, ...), as nodes (Expr): literals, '?',
+//               @@variables, names (qualified or not), calls with their arguments (CAST and
+//               CONVERT with the type they convert to), CASE with the values of its THENs and
+//               ELSE, scalar subqueries (their query), groups '( )', lists '(a, b)', unary
+//               minus and plus, and + - * / % with SQL Server's precedence (signs first, then
+//               * / %, then + -, each level left to right), each with its first and last token.
+//               Comparisons, AND, OR, NOT, IN, LIKE and the rest are no nodes: they end an
+//               expression, and a new one may begin after them. A select item knows the
+//               expression that is exactly its tokens; the expressions starting at a token
+//               are found from it (ExpressionStartingAt, ExpressionOver, ExpressionWithin).
 //
 // Invariants:
 //  1. Reading is one pass over the tokens with an explicit stack of parentheses: its cost grows
@@ -42,6 +54,15 @@
 //  4. Scopes: a subquery's core sees its own sources first, then those of the core it stands
 //     in, outwards; a derived table's and a common table expression's query see no outer
 //     core (SQL Server gives them none).
+//  5. Expressions are read in a second pass over the tokens, also with an explicit stack (of
+//     parentheses and CASEs) and no recursion, in time linear in the statement: each token is
+//     looked at once and each node made once. A node is made after the nodes it holds, so its
+//     children's indices are smaller than its own; every token index a node holds lies within
+//     the statement, first <= last. A literal is one token; a sign written right before a
+//     number is read with it as one operand (Signed), the literal still its one token. A
+//     '(' or CASE that the text never closes makes no node, and the expression around it
+//     ends with what it had read. A statement past kMaxDepth (invariant 1) holds no
+//     expressions.
 #pragma once
 
 #include "platform/ado/TsqlTokens.h"
@@ -199,6 +220,8 @@ private:
     int ReadNameList(int open, QStringList& names) const;
     void AddItem(Core& core, int first, int last) const;
     // Reads the expressions of the whole statement (see invariant 5).
+    class ExpressionReader;
+    friend class ExpressionReader;
     void ReadExpressions();
     int AddExpression(const Expression& e);
 

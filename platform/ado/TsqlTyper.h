@@ -1,4 +1,4 @@
-// The bridge's typing of expressions: it reads an expression of a statement (operands, the
+// The bridge's typing of expressions: it takes each expression of a statement (operands, the
 // arithmetic operators + - * / % with SQL Server's precedence, ISNULL, CASE, SUM, AVG, MIN, MAX,
 // COUNT, CAST and CONVERT, ROUND), gives each part the type SQL Server gives it (SqlTypes.h) from the
 // declared types of the columns the statement reads, the types of its literals and bound values,
@@ -11,8 +11,19 @@
 // An expression with a part of unknown type (a column the catalogue does not know) is left as it
 // is written, but for what is known of it.
 //
-// Names and queries are read through the statement's tree (TsqlTree.h), built once with the
-// typer:
+// The typer has no parser of its own: the statement's tree (TsqlTree.h), built once with the
+// typer, holds every expression as nodes, and the typer types those nodes and writes them.
+//  - a node's type (and whether it is written otherwise than it stands) is worked out once,
+//    its children's first, on a stack of the typer's own: nesting, however deep, does not
+//    recurse. Writing (Emit) recurses by the depth of the expression written, which the bridge
+//    bounds before it builds a typer (StatementTextError: kMaxNesting, kMaxOperatorChain).
+//  - an expression is found by its tokens: Write takes the outermost one that starts at its
+//    token and ends before `end`, TypeOf the one that is exactly [first, last] (Unknown where
+//    no expression is exactly those tokens, as for a part of a name after its '.')
+//  - operands the typer leaves as they stand (a column, a call it does not rewrite, the
+//    arguments of one it does) are written by the caller's `leaf`, through the bridge's rules.
+//
+// Names and queries are read through the same tree:
 //  - a name is the column of the nearest source that has it: the core's own FROM first, then
 //    the cores around a subquery, outwards; a qualified name only of the source so named
 //  - a derived table's, a common table expression's and a view's columns have the types of
@@ -88,7 +99,8 @@ public:
     // The statement's tree, read once with the typer.
     const StatementTree& Tree() const { return m_tree; }
 
-    // The type of the value a statement writes to a column: the expression [first, last].
+    // The type of the expression that is exactly the tokens [first, last]; Unknown when no
+    // expression is, or its type is not known.
     SqlType TypeOf(int first, int last);
 
 private:
