@@ -1,6 +1,8 @@
 // The shape of a statement (see TsqlTree.h).
 #include "platform/ado/TsqlTree.h"
 
+#include <algorithm>
+
 namespace tv::ado::tsql {
 
 namespace {
@@ -16,12 +18,25 @@ bool IsClauseEnd(const Token& t)
 
 bool IsSetOperator(const Token& t) { return IsAnyOf(t, {"UNION", "EXCEPT", "INTERSECT"}); }
 
+bool IsArithmeticSign(const Token& t) { return IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%'); }
+
 } // namespace
+
+bool IsReserved(const Token& t)
+{
+    return IsAnyOf(t, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN", "ORDER", "GROUP", "BY", "HAVING",
+                       "WHEN", "THEN", "ELSE", "END", "JOIN", "UNION", "SET", "VALUES", "INTO", "ASC", "DESC", "EXISTS", "TOP", "DISTINCT", "ALL",
+                       "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "ESCAPE", "COLLATE", "LIMIT", "OFFSET", "FETCH", "INSERT", "UPDATE",
+                       "DELETE", "WITH", "PERCENT"});
+}
 
 StatementTree::StatementTree(const std::vector<Token>& tokens) : m_t(tokens)
 {
     m_coreOf.assign(m_t.size(), -1);
+    m_expressionAt.assign(m_t.size(), -1);
     Read();
+    if (!m_deep)
+        ReadExpressions();
     if (m_deep) {
         m_queries.clear();
         m_cores.clear();
@@ -461,6 +476,422 @@ void StatementTree::Read()
         closeCore(stack.back(), last);
         stack.pop_back();
     }
+}
+
+std::span<const StatementTree::Argument> StatementTree::ArgumentsOf(int e) const
+{
+    const Expression& x = ExpressionAt(e);
+    return std::span<const Argument>(m_arguments).subspan(static_cast<size_t>(x.arguments), static_cast<size_t>(x.count));
+}
+
+int StatementTree::ExpressionStartingAt(int i) const
+{
+    return i >= 0 && i < static_cast<int>(m_expressionAt.size()) ? m_expressionAt[static_cast<size_t>(i)] : -1;
+}
+
+// The expressions that start at one token are the outermost one and the left operands of its
+// binary operators, each shorter than the one above it.
+int StatementTree::ExpressionOver(int first, int last) const
+{
+    for (int e = ExpressionStartingAt(first); e >= 0; e = ExpressionAt(e).kind == Expr::Binary ? ExpressionAt(e).left : -1) {
+        if (ExpressionAt(e).last == last)
+            return e;
+        if (ExpressionAt(e).last < last)
+            return -1;
+    }
+    return -1;
+}
+
+int StatementTree::ExpressionWithin(int i, int end) const
+{
+    int e = ExpressionStartingAt(i);
+    while (e >= 0 && ExpressionAt(e).last >= end)
+        e = ExpressionAt(e).kind == Expr::Binary ? ExpressionAt(e).left : -1;
+    return e;
+}
+
+int StatementTree::OperandWithin(int i, int end) const
+{
+    int e = ExpressionWithin(i, end);
+    while (e >= 0 && ExpressionAt(e).kind == Expr::Binary)
+        e = ExpressionAt(e).left;
+    return e;
+}
+
+int StatementTree::ExpressionOpenedAt(int open) const
+{
+    if (open < 0 || open >= static_cast<int>(m_t.size()) || !IsP(m_t[static_cast<size_t>(open)], u'('))
+        return -1;
+    for (const int start : {open, Prev(m_t, open)})
+        for (int e = ExpressionStartingAt(start); e >= 0; e = ExpressionAt(e).kind == Expr::Binary ? ExpressionAt(e).left : -1)
+            if (ExpressionAt(e).open == open)
+                return e;
+    return -1;
+}
+
+int StatementTree::AddExpression(const Expression& e)
+{
+    m_expressions.push_back(e);
+    const int id = static_cast<int>(m_expressions.size()) - 1;
+    m_expressionAt[static_cast<size_t>(e.first)] = id;  // an expression is made after those inside it
+    return id;
+}
+
+// Reads the expressions of a statement into its tree (invariant 5): one pass over the tokens
+// with an explicit stack of frames, the statement's, one for each '(' and each CASE. A frame
+// reads a chain of operands and operators at a time, with SQL Server's precedence (signs, then
+// * / %, then + -), holding the pending left operand of each level; a token that neither
+// continues nor extends the chain ends it, and a new chain may begin after it. An operand
+// that opens a frame (a call, a '(', a CASE) becomes the operand of the chain below when its
+// frame closes; a frame never closed makes no operand, and the chain around it ends with what
+// it had read. A '(' or CASE also splits what it holds into parts (arguments, list members,
+// the values after THEN and ELSE).
+class StatementTree::ExpressionReader {
+public:
+    explicit ExpressionReader(StatementTree& tree) : m_tree(tree), m_t(tree.m_t)
+    {
+        for (size_t q = 0; q < tree.m_queries.size(); ++q)
+            m_queryAt.emplace_back(tree.m_queries[q].first, static_cast<int>(q));
+        std::stable_sort(m_queryAt.begin(), m_queryAt.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    }
+
+    void Read()
+    {
+        const int n = static_cast<int>(m_t.size());
+        for (int i = Next(m_t, -1); i >= 0 && i < n; i = Next(m_t, i)) {
+            if (IsP(m_t[static_cast<size_t>(i)], u')')) {
+                CloseParenthesis(i);
+                continue;
+            }
+            Frame& f = m_stack.back();
+            InFrame(f, i);
+            if (f.types)
+                ReadInType(f, i);
+            else if (!ReadSeparator(f, i) && !ReadCaseWord(f, i) && !ReadOperator(f, i))
+                i = ReadOperand(i);
+        }
+        // frames never closed make no operand
+        while (m_stack.size() > 1) {
+            EndChain(m_stack.back());
+            m_stack.pop_back();
+            EndChain(m_stack.back());
+        }
+        EndChain(m_stack.back());
+    }
+
+private:
+    enum class Role { Top, Paren, Call, Case };
+    struct Frame {
+        Role role = Role::Top;
+        int open = -1;       // its '(' or CASE
+        int name = -1;       // Role::Call: the function's name
+        bool types = false;  // reading a type name (CAST's after AS, CONVERT's first part): no expressions
+        bool cast = false;
+        bool convert = false;
+        int typeFirst = -1;  // CAST and CONVERT: the type's tokens (typeLast -2: no type)
+        int typeLast = -1;
+        int partFirst = -1;  // the first and last token of the part being read (Paren, Call),
+        int partLast = -1;   // or of the CASE value after THEN or ELSE
+        size_t parts = 0;    // where its parts begin in m_parts
+        size_t signs = 0;    // where its chain's pending signs begin in m_signs
+        // the chain being read
+        bool operand = true;  // an operand is expected next
+        int current = -1;     // the operand (or product) last read
+        int sum = -1;         // the left operand of a pending + or -, and the operator
+        char sumOp = 0;
+        int product = -1;     // the left operand of a pending * / or %, and the operator
+        char productOp = 0;
+    };
+
+    const Expression& At(int e) const { return m_tree.ExpressionAt(e); }
+    int Add(const Expression& e) { return m_tree.AddExpression(e); }
+
+    int Binary(int left, char op, int right)
+    {
+        Expression e;
+        e.kind = Expr::Binary;
+        e.op = op;
+        e.left = left;
+        e.right = right;
+        e.first = At(left).first;
+        e.last = At(right).last;
+        return Add(e);
+    }
+
+    // The chain of frame f ends: an operator or sign with no operand after it is left out.
+    void EndChain(Frame& f)
+    {
+        m_signs.resize(f.signs);
+        if (f.operand && f.productOp != 0) {
+            f.current = f.product;
+        } else if (f.operand && f.sumOp != 0) {
+            f.current = f.sum;
+            f.sumOp = 0;
+        }
+        if (f.sumOp != 0 && f.current >= 0)
+            Binary(f.sum, f.sumOp, f.current);
+        f.operand = true;
+        f.current = f.sum = f.product = -1;
+        f.sumOp = f.productOp = 0;
+    }
+
+    // Operand x of the chain of frame f: the pending signs apply to it, then a pending * / %.
+    void Operand(Frame& f, int x)
+    {
+        while (m_signs.size() > f.signs) {
+            Expression e;
+            e.first = m_signs.back();
+            e.last = At(x).last;
+            e.left = x;
+            e.kind = At(x).kind == Expr::Number               ? Expr::Signed
+                     : IsP(m_t[static_cast<size_t>(e.first)], u'-') ? Expr::Negative
+                                                                   : Expr::Positive;
+            m_signs.pop_back();
+            x = Add(e);
+        }
+        if (f.productOp != 0) {
+            x = Binary(f.product, f.productOp, x);
+            f.productOp = 0;
+        }
+        f.current = x;
+        f.operand = false;
+    }
+
+    // Token i belongs to the part frame f is reading: a CASE's parts are its values alone.
+    static void InFrame(Frame& f, int i)
+    {
+        if (f.role != Role::Case && f.partFirst < 0)
+            f.partFirst = i;
+        if (f.partFirst >= 0)
+            f.partLast = i;
+    }
+
+    // The part of frame f ends at token `last` (before a ',', a ')', an AS, a WHEN, ELSE or END).
+    void EndPart(Frame& f, int last)
+    {
+        if (f.partFirst >= 0 && last >= f.partFirst)
+            m_parts.push_back({f.partFirst, last, m_tree.ExpressionOver(f.partFirst, last)});
+        f.partFirst = f.partLast = -1;
+    }
+
+    void Push(Role role, int open)
+    {
+        Frame f;
+        f.role = role;
+        f.open = open;
+        f.parts = m_parts.size();
+        f.signs = m_signs.size();
+        f.types = m_stack.back().types && role == Role::Paren;  // decimal(10, 2) in a type
+        m_stack.push_back(f);
+    }
+
+    // The frame on top closes at token `last`: its expression, or -1 for one inside a type.
+    int Close(int last)
+    {
+        const Frame f = m_stack.back();
+        m_stack.pop_back();
+        Expression e;
+        e.first = f.role == Role::Call ? f.name : f.open;
+        e.last = last;
+        e.open = f.role == Role::Case ? -1 : f.open;
+        e.arguments = static_cast<int>(m_tree.m_arguments.size());
+        e.count = static_cast<int>(m_parts.size() - f.parts);
+        m_tree.m_arguments.insert(m_tree.m_arguments.end(), m_parts.begin() + static_cast<std::ptrdiff_t>(f.parts), m_parts.end());
+        m_parts.resize(f.parts);
+        m_signs.resize(f.signs);
+        if (f.types && f.role == Role::Paren)
+            return -1;
+        const int inner = Next(m_t, f.open);
+        const Argument* only = e.count == 1 ? &m_tree.m_arguments.back() : nullptr;
+        if (f.role == Role::Call) {
+            e.kind = Expr::Call;
+            const int typeLast = f.cast && f.typeLast != -2 ? Prev(m_t, last) : f.typeLast;
+            if ((f.cast || f.convert) && f.typeFirst >= 0 && typeLast >= f.typeFirst) {
+                e.typeFirst = f.typeFirst;
+                e.typeLast = typeLast;
+            }
+        } else if (f.role == Role::Case) {
+            e.kind = Expr::Case;
+        } else if (inner >= 0 && inner < last && Is(m_t[static_cast<size_t>(inner)], "SELECT")) {
+            e.kind = Expr::Subquery;
+            const auto at = std::lower_bound(m_queryAt.begin(), m_queryAt.end(), std::make_pair(inner, -1));
+            e.query = at != m_queryAt.end() && at->first == inner ? at->second : -1;
+        } else if (only && only->first == inner && only->last == Prev(m_t, last) && only->expression >= 0) {
+            e.kind = Expr::Group;
+            e.left = only->expression;
+        } else {
+            e.kind = Expr::List;
+        }
+        return Add(e);
+    }
+
+    // A ')': it closes the innermost '(' (a CASE left open inside it ends with it, as nothing).
+    void CloseParenthesis(int i)
+    {
+        while (m_stack.size() > 1 && m_stack.back().role == Role::Case) {
+            EndChain(m_stack.back());
+            m_parts.resize(m_stack.back().parts);
+            m_signs.resize(m_stack.back().signs);
+            m_stack.pop_back();
+            EndChain(m_stack.back());
+        }
+        EndChain(m_stack.back());
+        if (m_stack.size() == 1)
+            return;
+        Frame& f = m_stack.back();
+        if (!(f.cast && f.types))  // CAST's parts end at its AS
+            EndPart(f, f.partLast);
+        const int e = Close(i);
+        if (e >= 0)
+            Operand(m_stack.back(), e);
+        else
+            EndChain(m_stack.back());
+        InFrame(m_stack.back(), i);
+    }
+
+    // A token of a type name: no expression; CONVERT's type ends at its first ','.
+    void ReadInType(Frame& f, int i)
+    {
+        const Token& t = m_t[static_cast<size_t>(i)];
+        if (IsP(t, u'(')) {
+            Push(Role::Paren, i);
+        } else if (IsP(t, u',') && f.convert && f.typeFirst < 0) {
+            f.typeFirst = f.partFirst;
+            f.typeLast = Prev(m_t, i);
+            EndPart(f, f.typeLast);
+            f.types = false;
+        } else if (IsP(t, u',') && f.cast) {
+            f.typeLast = -2;  // CAST(x AS t, ...): no type
+        }
+    }
+
+    // A ',' (or CAST's AS): the chain ends, and in a '(' the part too.
+    bool ReadSeparator(Frame& f, int i)
+    {
+        const Token& t = m_t[static_cast<size_t>(i)];
+        const bool as = f.role == Role::Call && f.cast && f.typeFirst < 0 && Is(t, "AS");
+        if (!IsP(t, u',') && !as)
+            return false;
+        EndChain(f);
+        if (f.role == Role::Paren || f.role == Role::Call)
+            EndPart(f, Prev(m_t, i));
+        if (as) {
+            f.types = true;
+            f.typeFirst = Next(m_t, i);
+        }
+        return true;
+    }
+
+    // WHEN, THEN, ELSE or END of the CASE on top: a value ends, or begins, or the CASE closes.
+    bool ReadCaseWord(Frame& f, int i)
+    {
+        const Token& t = m_t[static_cast<size_t>(i)];
+        if (f.role != Role::Case || !IsAnyOf(t, {"WHEN", "THEN", "ELSE", "END"}))
+            return false;
+        EndChain(f);
+        EndPart(f, Prev(m_t, i));
+        if (Is(t, "END")) {
+            const int e = Close(i);
+            Operand(m_stack.back(), e);
+            InFrame(m_stack.back(), i);
+        } else if (!Is(t, "WHEN")) {
+            f.partFirst = Next(m_t, i);
+            f.partLast = -1;
+        }
+        return true;
+    }
+
+    // An operator after an operand; anything else after one ends its chain (false).
+    bool ReadOperator(Frame& f, int i)
+    {
+        if (f.operand)
+            return false;
+        const Token& t = m_t[static_cast<size_t>(i)];
+        if (!IsArithmeticSign(t)) {
+            EndChain(f);  // the chain ends here; another may begin
+            return false;
+        }
+        const char op = static_cast<char>(t.text[0].unicode());
+        if (op == '*' || op == '/' || op == '%') {
+            f.product = f.current;
+            f.productOp = op;
+        } else {
+            if (f.sumOp != 0)
+                f.current = Binary(f.sum, f.sumOp, f.current);
+            f.sum = f.current;
+            f.sumOp = op;
+        }
+        f.operand = true;
+        return true;
+    }
+
+    // Where an operand is expected: a sign, a literal, a name, a call, a '(' or a CASE; any
+    // other token ends the chain. The last token read (a name's last part, a call's '(').
+    int ReadOperand(int i)
+    {
+        Frame& f = m_stack.back();
+        const Token& t = m_t[static_cast<size_t>(i)];
+        if (IsP(t, u'-') || IsP(t, u'+')) {
+            m_signs.push_back(i);
+            return i;
+        }
+        if (t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || t.kind == Tok::Var || Is(t, "NULL")) {
+            Expression e;
+            e.kind = t.kind == Tok::Number ? Expr::Number : t.kind == Tok::String ? Expr::String : t.kind == Tok::Var ? Expr::Variable
+                     : IsP(t, u'?')        ? Expr::Marker : Expr::Null;
+            e.first = e.last = i;
+            Operand(f, Add(e));
+            return i;
+        }
+        if (Is(t, "CASE") || IsP(t, u'(')) {
+            Push(IsP(t, u'(') ? Role::Paren : Role::Case, i);
+            return i;
+        }
+        // LEFT and RIGHT name a join or, called, a function
+        const int after = Next(m_t, i);
+        const bool called = after >= 0 && IsP(m_t[static_cast<size_t>(after)], u'(') && t.kind == Tok::Word;
+        if (!IsNameToken(t) || ((IsReserved(t) || IsKeyword(t)) && !(called && IsAnyOf(t, {"LEFT", "RIGHT"})))) {
+            EndChain(f);  // no operand begins here
+            return i;
+        }
+        if (called) {
+            Push(Role::Call, after);
+            Frame& call = m_stack.back();
+            call.name = i;
+            call.cast = Is(t, "CAST");
+            call.convert = Is(t, "CONVERT");
+            call.types = call.convert;
+            return after;
+        }
+        Expression e;
+        e.kind = Expr::Name;
+        e.first = e.last = i;
+        for (int dot = after; dot >= 0 && IsP(m_t[static_cast<size_t>(dot)], u'.');) {
+            const int part = Next(m_t, dot);
+            if (part < 0 || !IsNameToken(m_t[static_cast<size_t>(part)]))
+                break;
+            e.last = part;
+            dot = Next(m_t, part);
+        }
+        InFrame(f, e.last);
+        Operand(f, Add(e));
+        return e.last;
+    }
+
+    StatementTree& m_tree;
+    const std::vector<Token>& m_t;
+    std::vector<Frame> m_stack{Frame()};
+    std::vector<int> m_signs;        // the signs read before an operand, of every open frame
+    std::vector<Argument> m_parts;   // the parts of every open frame
+    std::vector<std::pair<int, int>> m_queryAt;  // the first SELECT of each query, the first query there
+};
+
+void StatementTree::ReadExpressions()
+{
+    ExpressionReader(*this).Read();
+    for (Core& core : m_cores)
+        for (Item& item : core.items)
+            item.expression = ExpressionOver(item.first, item.last);
 }
 
 } // namespace tv::ado::tsql

@@ -1,6 +1,7 @@
 // The shape of one T-SQL statement as the bridge reads it: the queries it holds, their select
-// cores and the sources of each core's FROM, over the statement's tokens (TsqlTokens.h). The
-// typer (TsqlTyper.h) reads names, subqueries and set operators through it; the bridge writes
+// cores and the sources of each core's FROM, and every expression in it, over the statement's
+// tokens (TsqlTokens.h). The typer (TsqlTyper.h) types and writes the expressions through it,
+// resolving names, subqueries and set operators by its scopes; the bridge writes the rest of
 // the statement from the same tokens.
 //
 // What the tree knows:
@@ -24,6 +25,17 @@
 //   APPLY       where a CROSS APPLY or OUTER APPLY stands: the bridge refuses the statement
 //   UPDATE and DELETE stand as a core of their own (no items): the table written and the
 //               sources of their FROM, so that their SET and WHERE resolve names alike.
+//   expression  every expression of the statement, wherever it stands (select items, WHERE,
+//               ON, SET, VALUES, ORDER BY, call arguments, ...), as nodes (Expr): literals, '?',
+//               @@variables, names (qualified or not), calls with their arguments (CAST and
+//               CONVERT with the type they convert to), CASE with the values of its THENs and
+//               ELSE, scalar subqueries (their query), groups '( )', lists '(a, b)', unary
+//               minus and plus, and + - * / % with SQL Server's precedence (signs first, then
+//               * / %, then + -, each level left to right), each with its first and last token.
+//               Comparisons, AND, OR, NOT, IN, LIKE and the rest are no nodes: they end an
+//               expression, and a new one may begin after them. A select item knows the
+//               expression that is exactly its tokens; the expressions starting at a token
+//               are found from it (ExpressionStartingAt, ExpressionOver, ExpressionWithin).
 //
 // Invariants:
 //  1. Reading is one pass over the tokens with an explicit stack of parentheses: its cost grows
@@ -42,16 +54,29 @@
 //  4. Scopes: a subquery's core sees its own sources first, then those of the core it stands
 //     in, outwards; a derived table's and a common table expression's query see no outer
 //     core (SQL Server gives them none).
+//  5. Expressions are read in a second pass over the tokens, also with an explicit stack (of
+//     parentheses and CASEs) and no recursion, in time linear in the statement: each token is
+//     looked at once and each node made once. A node is made after the nodes it holds, so its
+//     children's indices are smaller than its own; every token index a node holds lies within
+//     the statement, first <= last. A literal is one token; a sign written right before a
+//     number is read with it as one operand (Signed), the literal still its one token. A
+//     '(' or CASE that the text never closes makes no node, and the expression around it
+//     ends with what it had read. A statement past kMaxDepth (invariant 1) holds no
+//     expressions.
 #pragma once
 
 #include "platform/ado/TsqlTokens.h"
 
 #include <QtCore/QStringList>
 
+#include <span>
 #include <utility>
 #include <vector>
 
 namespace tv::ado::tsql {
+
+// Words that never begin an operand of an expression.
+bool IsReserved(const Token& t);
 
 // The table name that starts at token i of `t` (schema parts skipped, master..x): its last part
 // in `name` and the token after it; -1 when no name starts there.
@@ -66,6 +91,7 @@ public:
         int last = -1;
         QString alias;   // empty when none: a plain column's name is its own
         int textAlias = -1;  // the token of an alias written as a text literal ('x' = e, e AS 'x')
+        int expression = -1; // the expression that is exactly [first, last], or -1
     };
     struct Source {
         QString table;    // a table or view (last name part); empty for a derived table
@@ -97,6 +123,44 @@ public:
         int query = -1;
     };
 
+    // An expression's node. Children come before their parents in Expressions().
+    enum class Expr : unsigned char {
+        Number,    // a number literal: one token
+        Signed,    // a sign written right before a number literal, read as one operand: `left` the literal
+        String,    // a text literal, 'x' or N'x': one token
+        Marker,    // '?'
+        Null,      // NULL
+        Variable,  // @@SPID, @x
+        Name,      // a column, qualified or not: its parts and dots
+        Call,      // name(arguments); CAST(value AS type) and CONVERT(type, value[, style]) with their type
+        Case,      // CASE ... END: the values of its THENs and its ELSE, in order, as its arguments
+        Subquery,  // (SELECT ...): `query`
+        Group,     // (e): `left`
+        List,      // a '(' that holds no single expression: (a, b), (a = b), (): its comma-separated parts
+        Negative,  // - e: `left`
+        Positive,  // + e: `left`
+        Binary,    // `left` op `right`, op one of + - * / %
+    };
+    struct Argument {
+        int first = -1;  // its tokens
+        int last = -1;
+        int expression = -1;  // the expression that is exactly [first, last], or -1
+    };
+    struct Expression {
+        Expr kind = Expr::Name;
+        char op = 0;     // Binary: its operator
+        int first = -1;  // its tokens
+        int last = -1;
+        int left = -1;   // Binary, Negative, Positive, Group, Signed: the operand(s)
+        int right = -1;
+        int query = -1;  // Subquery: its query, or -1 where the tree holds none starting there
+        int open = -1;   // Call, Subquery, Group, List: its '('
+        int arguments = 0;  // Call, Case, Subquery, Group, List: its parts in Arguments()
+        int count = 0;
+        int typeFirst = -1;  // CAST and CONVERT: the tokens of the type converted to, or -1
+        int typeLast = -1;
+    };
+
     explicit StatementTree(const std::vector<Token>& tokens);
 
     const std::vector<Query>& Queries() const { return m_queries; }
@@ -112,6 +176,23 @@ public:
     // The outermost query of the statement (a SELECT, the query of INSERT ... SELECT or of
     // CREATE VIEW), or -1.
     int MainQuery() const { return m_main; }
+    // Expressions, by index.
+    const std::vector<Expression>& Expressions() const { return m_expressions; }
+    const Expression& ExpressionAt(int e) const { return m_expressions[static_cast<size_t>(e)]; }
+    // The parts of a Call, Case or parenthesised expression `e` (see Expr).
+    std::span<const Argument> ArgumentsOf(int e) const;
+    // The outermost expression that starts at token i, or -1.
+    int ExpressionStartingAt(int i) const;
+    // The expression that is exactly the tokens [first, last], or -1.
+    int ExpressionOver(int first, int last) const;
+    // The outermost expression that starts at token i and ends before token `end`, or -1.
+    int ExpressionWithin(int i, int end) const;
+    // The operand (no binary operator at its top) that starts at token i and ends before
+    // `end`, or -1.
+    int OperandWithin(int i, int end) const;
+    // The expression whose '(' is token `open` (a call's argument list, a group, a subquery, a
+    // list), or -1.
+    int ExpressionOpenedAt(int open) const;
     // The common table expression named `name`, or nullptr.
     const Cte* CteNamed(const QString& name) const;
 
@@ -138,6 +219,11 @@ private:
     // The names of the list in parentheses at `open`; the token after ')'.
     int ReadNameList(int open, QStringList& names) const;
     void AddItem(Core& core, int first, int last) const;
+    // Reads the expressions of the whole statement (see invariant 5).
+    class ExpressionReader;
+    friend class ExpressionReader;
+    void ReadExpressions();
+    int AddExpression(const Expression& e);
 
     const std::vector<Token>& m_t;
     std::vector<Query> m_queries;
@@ -153,6 +239,9 @@ private:
     int m_insertQuery = -1;
     QString m_viewName;
     QStringList m_viewColumns;
+    std::vector<Expression> m_expressions;
+    std::vector<Argument> m_arguments;
+    std::vector<int> m_expressionAt;  // by token: the outermost expression starting there, or -1
 };
 
 } // namespace tv::ado::tsql

@@ -9,15 +9,6 @@ namespace tv::ado::tsql {
 
 namespace {
 
-// Words that never begin an operand.
-bool IsReserved(const Token& t)
-{
-    return IsAnyOf(t, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN", "ORDER", "GROUP", "BY", "HAVING",
-                       "WHEN", "THEN", "ELSE", "END", "JOIN", "UNION", "SET", "VALUES", "INTO", "ASC", "DESC", "EXISTS", "TOP", "DISTINCT", "ALL",
-                       "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "ESCAPE", "COLLATE", "LIMIT", "OFFSET", "FETCH", "INSERT", "UPDATE",
-                       "DELETE", "WITH", "PERCENT"});
-}
-
 bool IsArithmetic(const Token& t)
 {
     return IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%');
@@ -115,14 +106,6 @@ const char* SqliteFunction(char op)
 }
 
 } // namespace
-
-struct ExpressionTyper::Node {
-    char op = 0;  // 0 an operand, 'u' a unary minus, 'g' a group in parentheses, else the binary operator
-    int first = -1;
-    int last = -1;
-    std::vector<Node> kids;
-    SqlType type;
-};
 
 ExpressionTyper::ExpressionTyper(const std::vector<Token>& tokens, BackendKind kind, ColumnTypeLookup columns, TableColumnsLookup tableColumns,
                                  std::vector<SqlType> markers)
@@ -227,10 +210,12 @@ void ExpressionTyper::FindColumnWrites()
     at = tableAt(at, table);
     QStringList columns;
     if (at >= 0 && IsP(m_t[at], u'(')) {
-        const int close = Closing(m_t, at, n);
-        for (const auto& [first, last] : Arguments(at, close))
-            columns << NameOf(m_t[last]);
-        at = Next(m_t, close);
+        const int list = m_tree.ExpressionOpenedAt(at);
+        if (list < 0)
+            return;
+        for (const StatementTree::Argument& column : m_tree.ArgumentsOf(list))
+            columns << NameOf(m_t[column.last]);
+        at = Next(m_t, m_tree.ExpressionAt(list).last);
     } else if (m_tableColumns) {
         columns = m_tableColumns(table);
     }
@@ -248,13 +233,13 @@ void ExpressionTyper::FindColumnWrites()
     if (!Is(m_t[at], "VALUES"))
         return;
     for (int open = Next(m_t, at); open >= 0 && IsP(m_t[open], u'(');) {
-        const int close = Closing(m_t, open, n);
-        if (close >= n)
+        const int row = m_tree.ExpressionOpenedAt(open);
+        if (row < 0)
             return;
-        const auto values = Arguments(open, close);
+        const auto values = m_tree.ArgumentsOf(row);
         for (size_t k = 0; k < values.size() && k < static_cast<size_t>(columns.size()); ++k)
-            add(table, columns[static_cast<qsizetype>(k)], values[k].first, values[k].second);
-        const int comma = Next(m_t, close);
+            add(table, columns[static_cast<qsizetype>(k)], values[k].first, values[k].last);
+        const int comma = Next(m_t, m_tree.ExpressionAt(row).last);
         if (comma < 0 || !IsP(m_t[comma], u','))
             return;
         open = Next(m_t, comma);
@@ -297,7 +282,7 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         const auto text = [&] { return Operand(i, last, leaf); };
         if (value.name.isEmpty()) {  // a branch of a UNION, to the query's column type
             if (m_kind == BackendKind::SQLite)
-                out = QStringLiteral("tv_cast(%1, %2, %3)").arg(text()).arg(TypeCode(value.column)).arg(TypeCode(from));
+                out = QStringLiteral("tv_cast(%1, %2, %3)").arg(text(), QString::number(TypeCode(value.column)), QString::number(TypeCode(from)));
             else
                 out = QStringLiteral("CAST(%1 AS %2)").arg(text(), PgNumberType(value.column));
             return true;
@@ -431,62 +416,41 @@ SqlType ExpressionTyper::TypeOfName(int first, int last)
     return SqlType();
 }
 
-std::vector<std::pair<int, int>> ExpressionTyper::Arguments(int open, int close) const
+int ExpressionTyper::Through(int e) const
 {
-    std::vector<std::pair<int, int>> args;
-    int depth = 0;
-    int first = Next(m_t, open);
-    int last = -1;
-    for (int j = open + 1; j < close; ++j) {
-        if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
-            continue;
-        if (IsP(m_t[j], u'('))
-            ++depth;
-        else if (IsP(m_t[j], u')'))
-            --depth;
-        if (depth == 0 && IsP(m_t[j], u',')) {
-            if (last >= first)
-                args.emplace_back(first, last);
-            first = Next(m_t, j);
-            continue;
-        }
-        last = j;
-    }
-    if (first >= 0 && first < close && last >= first)
-        args.emplace_back(first, last);
-    return args;
+    while (e >= 0 && X(e).kind == Expr::Positive)
+        e = X(e).left;
+    return e;
 }
 
-bool ExpressionTyper::Conversion(int first, int last, int& valueFirst, int& valueLast, SqlType& to) const
+bool ExpressionTyper::IsOperand(int e) const
 {
-    const Token& f = m_t[first];
-    const bool cast = Is(f, "CAST");
-    if (!cast && !Is(f, "CONVERT"))
-        return false;
-    const auto args = Arguments(Next(m_t, first), last);
-    if (args.empty() || (cast ? args.size() != 1 : args.size() < 2 || args.size() > 3))
-        return false;
+    const Expr kind = X(Through(e)).kind;
+    return kind != Expr::Binary && kind != Expr::Negative && kind != Expr::Group;
+}
+
+SqlType ExpressionTyper::TypeOfArgument(const StatementTree::Argument& a)
+{
+    return a.expression >= 0 ? TypeOfExpression(a.expression) : SqlType();
+}
+
+const StatementTree::Argument* ExpressionTyper::Conversion(int e, SqlType& to) const
+{
+    const StatementTree::Expression& x = X(e);
+    if (x.kind != Expr::Call || x.typeFirst < 0)
+        return nullptr;
+    const bool cast = Is(m_t[x.first], "CAST");
+    if (!cast && !Is(m_t[x.first], "CONVERT"))
+        return nullptr;
     // CAST(x AS type[(a[, b])]) or CONVERT(type[(a[, b])], x[, style])
-    int type = -1;
-    int typeLast = -1;
-    if (cast) {
-        for (int j = args[0].first; j <= args[0].second; ++j)
-            if (Is(m_t[j], "AS"))
-                type = j;
-        if (type < 0)
-            return false;
-        valueFirst = args[0].first;
-        valueLast = Prev(m_t, type);
-        type = Next(m_t, type);
-        typeLast = args[0].second;
-    } else {
-        type = args[0].first;
-        typeLast = args[0].second;
-        valueFirst = args[1].first;
-        valueLast = args[1].second;
-    }
-    if (type < 0 || type > typeLast || valueLast < valueFirst || !IsNameToken(m_t[type]))
-        return false;
+    const auto args = m_tree.ArgumentsOf(e);
+    if (cast ? args.size() != 1 : args.size() < 2 || args.size() > 3)
+        return nullptr;
+    const StatementTree::Argument& value = args[cast ? 0 : 1];
+    const int type = x.typeFirst;
+    const int typeLast = x.typeLast;
+    if (type > typeLast || value.last < value.first || !IsNameToken(m_t[type]))
+        return nullptr;
     int a = 0;
     int b = 0;
     const int paren = Next(m_t, type);
@@ -498,51 +462,32 @@ bool ExpressionTyper::Conversion(int first, int last, int& valueFirst, int& valu
             else if (k == 0 && Is(m_t[j], "max"))
                 a = -2;  // DeclaredSqlType's (max)
     } else if (paren >= 0 && paren <= typeLast) {
-        return false;
+        return nullptr;
     }
     to = DeclaredSqlType(NameOf(m_t[type]).toLower(), a, b);
-    return to.IsKnown();
+    return to.IsKnown() ? &value : nullptr;
 }
 
-SqlType ExpressionTyper::TypeOfCall(int first, int last)
+SqlType ExpressionTyper::TypeOfCall(int e)
 {
-    int valueFirst = -1;
-    int valueLast = -1;
     SqlType to;
-    if (Conversion(first, last, valueFirst, valueLast, to))
+    if (Conversion(e, to))
         return to;
     std::vector<SqlType> args;
-    for (const auto& [argFirst, argLast] : Arguments(Next(m_t, first), last))
-        args.push_back(TypeOf(argFirst, argLast));
-    return FunctionType(NameOf(m_t[first]), args);
+    for (const StatementTree::Argument& a : m_tree.ArgumentsOf(e))
+        args.push_back(TypeOfArgument(a));
+    return FunctionType(NameOf(m_t[X(e).first]), args);
 }
 
-SqlType ExpressionTyper::TypeOfCase(int first, int last)
+SqlType ExpressionTyper::TypeOfCase(int e)
 {
     SqlType t;
     bool any = false;
-    int depth = 0;
-    int from = -1;
-    auto close = [&](int upTo) {
-        if (from >= 0 && upTo > from) {
-            const SqlType result = TypeOf(from, Prev(m_t, upTo));
-            t = any ? UnionType(t, result) : result;
-            any = true;
-        }
-        from = -1;
-    };
-    for (int j = Next(m_t, first); j >= 0 && j < last; j = Next(m_t, j)) {
-        if (IsP(m_t[j], u'(') || Is(m_t[j], "CASE"))
-            ++depth;
-        else if (IsP(m_t[j], u')') || Is(m_t[j], "END"))
-            --depth;
-        else if (depth == 0 && (Is(m_t[j], "WHEN") || Is(m_t[j], "ELSE") || Is(m_t[j], "THEN"))) {
-            close(j);
-            if (!Is(m_t[j], "WHEN"))
-                from = Next(m_t, j);
-        }
+    for (const StatementTree::Argument& value : m_tree.ArgumentsOf(e)) {
+        const SqlType result = TypeOfArgument(value);
+        t = any ? UnionType(t, result) : result;
+        any = true;
     }
-    close(last);
     return t;
 }
 
@@ -550,242 +495,170 @@ SqlType ExpressionTyper::TypeOf(int first, int last)
 {
     if (m_tree.Deep())
         return SqlType();
-    Node n;
-    const int end = last + 1;
-    if (ParseSum(first, end, n) != last)
-        return SqlType();
-    TypeNode(n);
-    return n.type;
+    const int e = m_tree.ExpressionOver(first, last);
+    return e < 0 ? SqlType() : TypeOfExpression(e);
 }
 
-int ExpressionTyper::ParsePrimary(int i, int end, Node& out)
+SqlType ExpressionTyper::TypeOfExpression(int e)
 {
-    if (i < 0 || i >= end)
-        return -1;
-    const Token& t = m_t[i];
-    out = Node();
-    out.first = i;
-    out.last = i;
-    if (t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || t.kind == Tok::Var || Is(t, "NULL"))
-        return i;
-    if (Is(t, "CASE")) {
-        int depth = 0;
-        for (int j = i; j >= 0 && j < end; j = Next(m_t, j)) {
-            if (Is(m_t[j], "CASE"))
-                ++depth;
-            else if (Is(m_t[j], "END") && --depth == 0)
-                return out.last = j;
+    if (m_typed.empty()) {
+        m_typed.assign(m_tree.Expressions().size(), 0);
+        m_needs.assign(m_tree.Expressions().size(), 0);
+        m_types.assign(m_tree.Expressions().size(), SqlType());
+    }
+    // children first, on a stack of their own: an expression as deep as the statement allows
+    // is typed without recursion (a subquery's items are typed through its query)
+    std::vector<std::pair<int, bool>> stack{{e, false}};
+    while (!stack.empty()) {
+        auto& [x, expanded] = stack.back();
+        const int at = x;
+        if (m_typed[static_cast<size_t>(at)]) {
+            stack.pop_back();
+            continue;
         }
-        return -1;
-    }
-    if (IsP(t, u'(')) {
-        const int close = Closing(m_t, i, end);
-        if (close >= end)
-            return -1;
-        out.last = close;
-        const int inner = Next(m_t, i);
-        if (inner < 0 || inner >= close || Is(m_t[inner], "SELECT"))
-            return close;  // a subquery: an operand of its own
-        Node group;
-        if (ParseSum(inner, close, group) != Prev(m_t, close))
-            return close;
-        out.op = 'g';
-        out.kids.push_back(std::move(group));
-        return close;
-    }
-    // LEFT and RIGHT name a join or, called, a function
-    const int call = Next(m_t, i);
-    const bool function = IsAnyOf(t, {"LEFT", "RIGHT"}) && call >= 0 && call < end && IsP(m_t[call], u'(');
-    if (!IsNameToken(t) || ((IsReserved(t) || IsKeyword(t)) && !function))
-        return -1;
-    int last = i;
-    for (;;) {
-        const int nx = Next(m_t, last);
-        if (nx >= 0 && nx < end && IsP(m_t[nx], u'(') && m_t[last].kind == Tok::Word && last == i) {
-            const int close = Closing(m_t, nx, end);
-            return close < end ? out.last = close : -1;
+        if (expanded) {
+            stack.pop_back();
+            TypeOne(at);
+            continue;
         }
-        if (nx < 0 || nx >= end || !IsP(m_t[nx], u'.'))
-            return out.last = last;
-        const int name = Next(m_t, nx);
-        if (name < 0 || name >= end || !IsNameToken(m_t[name]))
-            return out.last = last;
-        last = name;
+        expanded = true;
+        const StatementTree::Expression& n = X(at);
+        for (const int kid : {n.left, n.right})
+            if (kid >= 0 && !m_typed[static_cast<size_t>(kid)])
+                stack.emplace_back(kid, false);
+        if (n.kind == Expr::Call || n.kind == Expr::Case)
+            for (const StatementTree::Argument& a : m_tree.ArgumentsOf(at))
+                if (a.expression >= 0 && !m_typed[static_cast<size_t>(a.expression)])
+                    stack.emplace_back(a.expression, false);
     }
+    return m_types[static_cast<size_t>(e)];
 }
 
-int ExpressionTyper::ParseUnary(int i, int end, Node& out)
+void ExpressionTyper::TypeOne(int e)
 {
-    if (i >= 0 && i < end && (IsP(m_t[i], u'-') || IsP(m_t[i], u'+'))) {
-        const int operand = Next(m_t, i);
-        if (operand >= 0 && operand < end && m_t[operand].kind == Tok::Number) {
-            out = Node();
-            out.first = i;
-            out.last = operand;
-            return operand;
-        }
-        Node inner;
-        const int last = ParseUnary(operand, end, inner);
-        if (last < 0)
-            return -1;
-        if (IsP(m_t[i], u'+')) {
-            out = inner;
-            return last;
-        }
-        out = Node();
-        out.op = 'u';
-        out.first = i;
-        out.last = last;
-        out.kids.push_back(std::move(inner));
-        return last;
-    }
-    return ParsePrimary(i, end, out);
-}
-
-// One level of binary operators, left to right: '+' and '-' over products (`sums`), or '*', '/'
-// and '%' over unary operands.
-int ExpressionTyper::ParseBinary(int i, int end, Node& out, bool sums)
-{
-    auto operand = [&](int at, Node& n) { return sums ? ParseBinary(at, end, n, false) : ParseUnary(at, end, n); };
-    auto isOperator = [&](const Token& t) { return sums ? IsP(t, u'+') || IsP(t, u'-') : IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%'); };
-    int last = operand(i, out);
-    while (last >= 0) {
-        const int op = Next(m_t, last);
-        if (op < 0 || op >= end || !isOperator(m_t[op]))
-            return last;
-        Node right;
-        const int rightLast = operand(Next(m_t, op), right);
-        if (rightLast < 0)
-            return last;
-        Node left = std::move(out);
-        out = Node();
-        out.op = static_cast<char>(m_t[op].text[0].unicode());
-        out.first = left.first;
-        out.last = rightLast;
-        out.kids.push_back(std::move(left));
-        out.kids.push_back(std::move(right));
-        last = rightLast;
-    }
-    return last;
-}
-
-int ExpressionTyper::ParseSum(int i, int end, Node& out) { return ParseBinary(i, end, out, true); }
-
-void ExpressionTyper::TypeNode(Node& n)
-{
-    for (Node& k : n.kids)
-        TypeNode(k);
-    if (n.op == 'u' || n.op == 'g') {
-        n.type = n.kids[0].type;
-        return;
-    }
-    if (n.op != 0) {
-        n.type = ArithmeticType(n.op, OperandType(n.kids[0], n.kids[1].type), OperandType(n.kids[1], n.kids[0].type));
-        return;
-    }
+    const StatementTree::Expression& n = X(e);
     const Token& t = m_t[n.first];
-    if (t.kind == Tok::Number || (n.first != n.last && (IsP(t, u'-') || IsP(t, u'+')))) {
-        n.type = NumberLiteralType(IsP(t, u'-') ? QStringLiteral("-") + m_t[n.last].text : m_t[n.last].text);
-    } else if (t.kind == Tok::String) {
-        n.type = DeclaredSqlType(t.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar"), static_cast<int>(LiteralText(t).size()), 0);
-    } else if (IsP(t, u'?')) {
+    SqlType type;
+    switch (n.kind) {
+    case Expr::Number: type = NumberLiteralType(t.text); break;
+    case Expr::Signed: type = NumberLiteralType(IsP(t, u'-') ? QStringLiteral("-") + m_t[n.last].text : m_t[n.last].text); break;
+    case Expr::String:
+        type = DeclaredSqlType(t.national ? QStringLiteral("nvarchar") : QStringLiteral("varchar"), static_cast<int>(LiteralText(t).size()), 0);
+        break;
+    case Expr::Marker: {
         if (m_markersBefore.empty()) {
             m_markersBefore.assign(m_t.size(), 0);
             for (size_t j = 1; j < m_t.size(); ++j)
                 m_markersBefore[j] = m_markersBefore[j - 1] + (IsP(m_t[j - 1], u'?') ? 1 : 0);
         }
         const int k = m_markersBefore[static_cast<size_t>(n.first)];
-        n.type = k < static_cast<int>(m_markers.size()) ? m_markers[static_cast<size_t>(k)] : SqlType();
-    } else if (Is(t, "NULL")) {
-        n.type.kind = SqlType::Null;
-    } else if (IsP(t, u'(')) {
-        const int query = m_tree.QueryStartingAt(Next(m_t, n.first));  // a scalar subquery
-        if (query >= 0)
-            n.type = QueryItemType(query, 0);
-    } else if (Is(t, "CASE")) {
-        n.type = TypeOfCase(n.first, n.last);
-    } else if (IsNameToken(t) && IsP(m_t[n.last], u')')) {
-        n.type = TypeOfCall(n.first, n.last);
-    } else if (IsNameToken(t)) {
-        n.type = TypeOfName(n.first, n.last);
+        type = k < static_cast<int>(m_markers.size()) ? m_markers[static_cast<size_t>(k)] : SqlType();
+        break;
     }
+    case Expr::Null: type.kind = SqlType::Null; break;
+    case Expr::Variable:
+    case Expr::List: break;
+    case Expr::Name: type = TypeOfName(n.first, n.last); break;
+    case Expr::Call: type = TypeOfCall(e); break;
+    case Expr::Case: type = TypeOfCase(e); break;
+    case Expr::Subquery: type = n.query >= 0 ? QueryItemType(n.query, 0) : SqlType(); break;
+    case Expr::Group:
+    case Expr::Negative:
+    case Expr::Positive: type = m_types[static_cast<size_t>(n.left)]; break;
+    case Expr::Binary: {
+        const SqlType& l = m_types[static_cast<size_t>(n.left)];
+        const SqlType& r = m_types[static_cast<size_t>(n.right)];
+        type = ArithmeticType(n.op, OperandType(n.left, r), OperandType(n.right, l));
+        break;
+    }
+    }
+    m_types[static_cast<size_t>(e)] = type;
+    m_typed[static_cast<size_t>(e)] = 1;
+    m_needs[static_cast<size_t>(e)] = Needs(e) ? 1 : 0;
 }
 
-SqlType ExpressionTyper::OperandType(const Node& n, const SqlType& other) const
+SqlType ExpressionTyper::OperandType(int e, const SqlType& other) const
 {
-    if (other.kind != SqlType::Decimal || n.type.kind != SqlType::Int)
-        return n.type;
-    const Node* literal = &n;
-    while (literal->op == 'g' || literal->op == 'u')
-        literal = &literal->kids[0];
-    if (literal->op != 0 || m_t[literal->last].kind != Tok::Number)
-        return n.type;
-    return LiteralDecimalType(m_t[literal->last].text);
+    const SqlType& type = m_types[static_cast<size_t>(e)];
+    if (other.kind != SqlType::Decimal || type.kind != SqlType::Int)
+        return type;
+    int literal = Through(e);
+    while (X(literal).kind == Expr::Group || X(literal).kind == Expr::Negative)
+        literal = Through(X(literal).left);
+    if ((X(literal).kind != Expr::Number && X(literal).kind != Expr::Signed) || m_t[X(literal).last].kind != Tok::Number)
+        return type;
+    return LiteralDecimalType(m_t[X(literal).last].text);
 }
 
-bool ExpressionTyper::IsNumberMarker(const Node& n) const
+bool ExpressionTyper::IsNumberMarker(int e) const
 {
-    return n.op == 0 && n.first == n.last && IsP(m_t[n.first], u'?') && n.type.IsNumber();
+    e = Through(e);
+    return X(e).kind == Expr::Marker && m_types[static_cast<size_t>(e)].IsNumber();
 }
 
-bool ExpressionTyper::NeedsWriting(const Node& n) const
+bool ExpressionTyper::Needs(int e)
 {
-    for (const Node& k : n.kids)
-        if (NeedsWriting(k))
+    const StatementTree::Expression& n = X(e);
+    const SqlType& type = m_types[static_cast<size_t>(e)];
+    for (const int kid : {n.left, n.right})
+        if (kid >= 0 && n.kind != Expr::Signed && m_needs[static_cast<size_t>(kid)])
             return true;
     const bool sqlite = m_kind == BackendKind::SQLite;
-    if (n.op == 'u')  // the least whole number has no opposite in its type
-        return sqlite && n.type.IsExact() && n.type.kind != SqlType::Decimal;
-    if (n.op == 'g' || (n.op == 0 && !IsP(m_t[n.last], u')')))
-        return false;
-    if (n.op == 0) {
-        // calls: SUM, AVG, ROUND and CAST to a number
-        const Token& f = m_t[n.first];
-        if (!IsNameToken(f))
-            return false;
-        if (Is(f, "CAST") || Is(f, "CONVERT"))
-            return n.type.IsNumber();
-        if (Is(f, "SUM"))  // the server sums an int to a bigint: SQL Server's int refuses the overflow
-            return n.type.IsExact() && (sqlite || n.type.kind == SqlType::Int);
-        if (Is(f, "AVG"))
-            return n.type.IsExact();
-        if (Is(f, "ROUND"))
-            return n.type.IsNumber() && (sqlite || n.type.kind == SqlType::Decimal || n.type.kind == SqlType::Float || n.type.kind == SqlType::Real ||
-                                         Arguments(Next(m_t, n.first), n.last).size() > 2);
-        if (Is(f, "POWER"))
-            return n.type.IsNumber();
-        if (Is(f, "SIGN"))
-            return !sqlite && n.type.IsWhole();
-        if (Is(f, "ABS"))
-            return sqlite && n.type.IsExact() && n.type.kind != SqlType::Decimal;
-        if (Is(f, "SQRT"))
-            return !sqlite;
-        SqlType a;
-        SqlType b;
-        if (Is(f, "ISNULL"))
-            return const_cast<ExpressionTyper*>(this)->IsNullConverts(n.first, n.last, a, b);
-        return false;
+    switch (n.kind) {
+    case Expr::Negative:  // the least whole number has no opposite in its type
+        return sqlite && type.IsExact() && type.kind != SqlType::Decimal;
+    case Expr::Binary: break;
+    case Expr::Call: return CallNeeds(e);
+    default: return false;
     }
-    const SqlType& a = n.kids[0].type;
-    const SqlType& b = n.kids[1].type;
-    if (n.type.kind == SqlType::Text || n.type.kind == SqlType::Date)
+    const SqlType& a = m_types[static_cast<size_t>(n.left)];
+    const SqlType& b = m_types[static_cast<size_t>(n.right)];
+    if (type.kind == SqlType::Text || type.kind == SqlType::Date)
         return true;
-    if (!n.type.IsNumber())
+    if (!type.IsNumber())
         return false;
     if (sqlite)
         return true;
-    if (a.kind == SqlType::Text || b.kind == SqlType::Text || IsNumberMarker(n.kids[0]) || IsNumberMarker(n.kids[1]))
+    if (a.kind == SqlType::Text || b.kind == SqlType::Text || IsNumberMarker(n.left) || IsNumberMarker(n.right))
         return true;
-    const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
+    const bool money = type.kind == SqlType::Money || type.kind == SqlType::SmallMoney;
     // the server keeps a tinyint as a smallint and money as numeric: SQL Server's range is checked
-    if (money || n.type.kind == SqlType::TinyInt)
+    if (money || type.kind == SqlType::TinyInt)
         return true;
     // the scale the server would give the result, where SQL Server's is smaller (a result past 38
     // digits keeps its whole digits and loses decimals, down to six)
     const int sa = a.kind == SqlType::Decimal ? a.scale : 0;
     const int sb = b.kind == SqlType::Decimal ? b.scale : 0;
     const int natural = n.op == '*' ? sa + sb : std::max(sa, sb);
-    return (n.op == '/' && n.type.kind == SqlType::Decimal) || (n.type.kind == SqlType::Decimal && n.type.scale < natural);
+    return (n.op == '/' && type.kind == SqlType::Decimal) || (type.kind == SqlType::Decimal && type.scale < natural);
+}
+
+// Calls: SUM, AVG, ROUND, POWER, SIGN, ABS, SQRT, ISNULL and CAST to a number.
+bool ExpressionTyper::CallNeeds(int e)
+{
+    const StatementTree::Expression& n = X(e);
+    const SqlType& type = m_types[static_cast<size_t>(e)];
+    const bool sqlite = m_kind == BackendKind::SQLite;
+    const Token& f = m_t[n.first];
+    if (Is(f, "CAST") || Is(f, "CONVERT"))
+        return type.IsNumber();
+    if (Is(f, "SUM"))  // the server sums an int to a bigint: SQL Server's int refuses the overflow
+        return type.IsExact() && (sqlite || type.kind == SqlType::Int);
+    if (Is(f, "AVG"))
+        return type.IsExact();
+    if (Is(f, "ROUND"))
+        return type.IsNumber() && (sqlite || type.kind == SqlType::Decimal || type.kind == SqlType::Float || type.kind == SqlType::Real || n.count > 2);
+    if (Is(f, "POWER"))
+        return type.IsNumber();
+    if (Is(f, "SIGN"))
+        return !sqlite && type.IsWhole();
+    if (Is(f, "ABS"))
+        return sqlite && type.IsExact() && type.kind != SqlType::Decimal;
+    if (Is(f, "SQRT"))
+        return !sqlite;
+    SqlType a;
+    SqlType b;
+    return Is(f, "ISNULL") && IsNullConverts(e, a, b);
 }
 
 QString ExpressionTyper::Converted(const QString& value, const SqlType& from, const SqlType& to) const
@@ -808,13 +681,13 @@ QString ExpressionTyper::Converted(const QString& value, const SqlType& from, co
     return checked.isEmpty() ? QStringLiteral("CAST(%1 AS %2)").arg(whole, PgNumberType(to)) : checked;
 }
 
-bool ExpressionTyper::IsNullConverts(int first, int last, SqlType& a, SqlType& b)
+bool ExpressionTyper::IsNullConverts(int e, SqlType& a, SqlType& b)
 {
-    const auto args = Arguments(Next(m_t, first), last);
+    const auto args = m_tree.ArgumentsOf(e);
     if (args.size() != 2)
         return false;
-    a = TypeOf(args[0].first, args[0].second);
-    b = TypeOf(args[1].first, args[1].second);
+    a = TypeOfArgument(args[0]);
+    b = TypeOfArgument(args[1]);
     if (!b.IsKnown() || b.kind == SqlType::Null)
         return false;
     if (a.kind == SqlType::Text)  // a longer text is cut to the first one's length
@@ -822,161 +695,161 @@ bool ExpressionTyper::IsNullConverts(int first, int last, SqlType& a, SqlType& b
     return a.IsNumber() && (b.IsNumber() || b.kind == SqlType::Text) && TypeCode(a) != TypeCode(b);
 }
 
-QString ExpressionTyper::EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten)
+QString ExpressionTyper::EmitCall(int e, const std::function<QString(int, int)>& leaf, bool& rewritten)
 {
     rewritten = false;
+    const StatementTree::Expression& n = X(e);
+    const SqlType& type = m_types[static_cast<size_t>(e)];
     const Token& f = m_t[n.first];
-    const int open = Next(m_t, n.first);
-    const auto args = Arguments(open, n.last);
+    const auto args = m_tree.ArgumentsOf(e);
     if (args.empty())
         return QString();
-    auto argText = [&](size_t k) { return k < args.size() ? leaf(args[k].first, args[k].second).trimmed() : QString(); };
+    auto argText = [&](size_t k) { return k < args.size() ? leaf(args[k].first, args[k].last).trimmed() : QString(); };
     const bool sqlite = m_kind == BackendKind::SQLite;
-    const QString code = QString::number(TypeCode(n.type));
+    const QString code = QString::number(TypeCode(type));
     rewritten = true;
     if (Is(f, "SUM") && !Is(m_t[args[0].first], "DISTINCT"))
         return sqlite ? QStringLiteral("tv_sum(%1, %2)").arg(argText(0), code) : QStringLiteral("CAST(SUM(%1) AS integer)").arg(argText(0));
     if (Is(f, "AVG") && !Is(m_t[args[0].first], "DISTINCT")) {
         if (sqlite)
             return QStringLiteral("tv_avg(%1, %2)").arg(argText(0), code);
-        if (n.type.IsWhole())
-            return QStringLiteral("CAST(trunc(AVG(%1)) AS %2)").arg(argText(0), PgNumberType(n.type));
-        return QStringLiteral("trunc(AVG(%1), %2)").arg(argText(0), QString::number(n.type.scale));
+        if (type.IsWhole())
+            return QStringLiteral("CAST(trunc(AVG(%1)) AS %2)").arg(argText(0), PgNumberType(type));
+        return QStringLiteral("trunc(AVG(%1), %2)").arg(argText(0), QString::number(type.scale));
     }
     if (Is(f, "ROUND") && args.size() >= 2) {
         if (sqlite)
             return QStringLiteral("tv_round(%1, %2, %3%4)").arg(argText(0), argText(1), code, args.size() > 2 ? QStringLiteral(", ") + argText(2) : QString());
-        const bool isFloat = n.type.kind == SqlType::Float || n.type.kind == SqlType::Real;
+        const bool isFloat = type.kind == SqlType::Float || type.kind == SqlType::Real;
         const QString value = isFloat ? QStringLiteral("CAST(%1 AS numeric)").arg(argText(0)) : argText(0);
         QString rounded = args.size() > 2 ? QStringLiteral("(CASE WHEN (%3) <> 0 THEN trunc(%1, %2) ELSE round(%1, %2) END)").arg(value, argText(1), argText(2))
                                           : QStringLiteral("round(%1, %2)").arg(value, argText(1));
         // the result keeps the argument's type: a decimal that outgrows its digits is refused
-        return n.type.kind == SqlType::Decimal || isFloat ? QStringLiteral("CAST(%1 AS %2)").arg(rounded, PgNumberType(n.type)) : rounded;
+        return type.kind == SqlType::Decimal || isFloat ? QStringLiteral("CAST(%1 AS %2)").arg(rounded, PgNumberType(type)) : rounded;
     }
     if (Is(f, "POWER") && args.size() == 2) {
         if (sqlite)
             return QStringLiteral("tv_power(%1, %2, %3)").arg(argText(0), argText(1), code);
-        return PgPower(argText(0), argText(1), n.type);
+        return PgPower(argText(0), argText(1), type);
     }
     if (Is(f, "SIGN"))  // the server's sign of a whole number is numeric
-        return QStringLiteral("CAST(sign(%1) AS %2)").arg(argText(0), PgNumberType(n.type));
+        return QStringLiteral("CAST(sign(%1) AS %2)").arg(argText(0), PgNumberType(type));
     if (Is(f, "ABS"))  // the type's least value has no positive: refused as beyond the type
         return QStringLiteral("tv_cast(abs(%1), %2, %2)").arg(argText(0), code);
     if (Is(f, "SQRT"))
         return QStringLiteral("sqrt(CAST(%1 AS double precision))").arg(argText(0));
     SqlType first;
     SqlType second;
-    if (Is(f, "ISNULL") && IsNullConverts(n.first, n.last, first, second)) {
+    if (Is(f, "ISNULL") && IsNullConverts(e, first, second)) {
         const QString replacement =
-            first.kind != SqlType::Text ? Converted(Operand(args[1].first, args[1].second, leaf), second, first)
+            first.kind != SqlType::Text ? Converted(Operand(args[1].first, args[1].last, leaf), second, first)
             : sqlite                    ? QStringLiteral("substr(%1, 1, %2)").arg(argText(1), QString::number(first.size))
                                         : QStringLiteral("left(CAST(%1 AS text), %2)").arg(argText(1), QString::number(first.size));
         return QStringLiteral("COALESCE(%1, %2)").arg(argText(0), replacement);
     }
-    int valueFirst = -1;
-    int valueLast = -1;
     SqlType to;
-    if (Conversion(n.first, n.last, valueFirst, valueLast, to)) {
-        return Converted(Operand(valueFirst, valueLast, leaf), TypeOf(valueFirst, valueLast), n.type);
-    }
+    if (const StatementTree::Argument* value = Conversion(e, to))
+        return Converted(Operand(value->first, value->last, leaf), TypeOfArgument(*value), type);
     rewritten = false;
     return QString();
 }
 
-bool ExpressionTyper::IsSqliteCall(const Node& n) const
+bool ExpressionTyper::IsSqliteCall(int e) const
 {
-    return m_kind == BackendKind::SQLite && n.kids.size() == 2 && n.op != 0 && std::strchr("+-*/%", n.op) && NeedsWriting(n) && n.type.kind != SqlType::Text &&
-           n.type.kind != SqlType::Date;
+    const SqlType& type = m_types[static_cast<size_t>(e)];
+    return m_kind == BackendKind::SQLite && X(e).kind == Expr::Binary && NeedsWriting(e) && type.kind != SqlType::Text && type.kind != SqlType::Date;
 }
 
-QString ExpressionTyper::EmitChain(const Node& n, const std::function<QString(int, int)>& leaf, QString& error)
+QString ExpressionTyper::EmitChain(int e, const std::function<QString(int, int)>& leaf, QString& error)
 {
     // the steps from the innermost (leftmost) out: a + b - c is (a + b) - c
-    std::vector<const Node*> steps;
-    const Node* first = &n;
-    for (; IsSqliteCall(*first); first = &first->kids[0])
+    std::vector<int> steps;
+    int first = e;
+    for (; IsSqliteCall(first); first = Through(X(first).left))
         steps.push_back(first);
     std::reverse(steps.begin(), steps.end());
     // SQLite takes 127 arguments to a call: a longer chain continues in the next call
     constexpr size_t kStepsPerCall = 40;
-    QString value = Emit(*first, leaf, error);
+    QString value = Emit(first, leaf, error);
     for (size_t k = 0; k < steps.size(); k += kStepsPerCall) {
         QString call = QStringLiteral("tv_chain(") + value;
         for (size_t j = k; j < steps.size() && j < k + kStepsPerCall; ++j) {
-            const Node& step = *steps[j];
+            const StatementTree::Expression& step = X(steps[j]);
             QString refusal;
-            ArithmeticType(step.op, step.kids[0].type, step.kids[1].type, &refusal);
+            ArithmeticType(step.op, m_types[static_cast<size_t>(step.left)], m_types[static_cast<size_t>(step.right)], &refusal);
             if (!refusal.isEmpty() && error.isEmpty())
                 error = refusal;
-            call += QStringLiteral(", ") + QString::number(step.op) + QStringLiteral(", ") + Emit(step.kids[1], leaf, error) + QStringLiteral(", ") +
-                    QString::number(TypeCode(step.type));
+            call += QStringLiteral(", ") + QString::number(step.op) + QStringLiteral(", ") + Emit(step.right, leaf, error) + QStringLiteral(", ") +
+                    QString::number(TypeCode(m_types[static_cast<size_t>(steps[j])]));
         }
         value = call + QChar(u')');
     }
     return value;
 }
 
-QString ExpressionTyper::Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error)
+QString ExpressionTyper::Emit(int e, const std::function<QString(int, int)>& leaf, QString& error)
 {
-    if (n.op == 0) {
+    e = Through(e);
+    const StatementTree::Expression& n = X(e);
+    const SqlType& type = m_types[static_cast<size_t>(e)];
+    const bool sqlite = m_kind == BackendKind::SQLite;
+    if (IsOperand(e)) {
         bool rewritten = false;
-        const QString call = NeedsWriting(n) ? EmitCall(n, leaf, rewritten) : QString();
+        const QString call = NeedsWriting(e) ? EmitCall(e, leaf, rewritten) : QString();
         if (rewritten)
             return call;
         m_declined.insert(n.first);  // written as it stands: not offered here again
         // a bound number is typed by its value: the server would guess it from the other operand
-        if (m_kind == BackendKind::PostgreSQL && IsNumberMarker(n))
-            return QStringLiteral("CAST(%1 AS %2)").arg(leaf(n.first, n.last).trimmed(), PgNumberType(n.type));
+        if (m_kind == BackendKind::PostgreSQL && IsNumberMarker(e))
+            return QStringLiteral("CAST(%1 AS %2)").arg(leaf(n.first, n.last).trimmed(), PgNumberType(type));
         return Operand(n.first, n.last, leaf);
     }
-    if (n.op == 'g' && m_kind == BackendKind::SQLite && n.kids[0].op == 'g')  // ((x)) is (x): SQLite nests fewer
-        return Emit(n.kids[0], leaf, error);
-    if (n.op == 'g')
-        return QChar(u'(') + Emit(n.kids[0], leaf, error) + QChar(u')');
-    if (n.op == 'u' && m_kind == BackendKind::SQLite && n.type.IsExact() && n.type.kind != SqlType::Decimal)
-        return QStringLiteral("tv_sub(0, %1, %2)").arg(Emit(n.kids[0], leaf, error), QString::number(TypeCode(n.type)));
-    if (n.op == 'u')
-        return QStringLiteral("-") + Emit(n.kids[0], leaf, error);
-    if (IsSqliteCall(n) && IsSqliteCall(n.kids[0]))
-        return EmitChain(n, leaf, error);
-    const Node& l = n.kids[0];
-    const Node& r = n.kids[1];
-    QString a = Emit(l, leaf, error);
-    QString b = Emit(r, leaf, error);
+    if (n.kind == Expr::Group && sqlite && X(Through(n.left)).kind == Expr::Group)  // ((x)) is (x): SQLite nests fewer
+        return Emit(n.left, leaf, error);
+    if (n.kind == Expr::Group)
+        return QChar(u'(') + Emit(n.left, leaf, error) + QChar(u')');
+    if (n.kind == Expr::Negative && sqlite && type.IsExact() && type.kind != SqlType::Decimal)
+        return QStringLiteral("tv_sub(0, %1, %2)").arg(Emit(n.left, leaf, error), QString::number(TypeCode(type)));
+    if (n.kind == Expr::Negative)
+        return QStringLiteral("-") + Emit(n.left, leaf, error);
+    if (IsSqliteCall(e) && IsSqliteCall(Through(n.left)))
+        return EmitChain(e, leaf, error);
+    const SqlType& lt = m_types[static_cast<size_t>(n.left)];
+    const SqlType& rt = m_types[static_cast<size_t>(n.right)];
+    QString a = Emit(n.left, leaf, error);
+    QString b = Emit(n.right, leaf, error);
     QString refusal;
-    ArithmeticType(n.op, l.type, r.type, &refusal);
+    ArithmeticType(n.op, lt, rt, &refusal);
     if (!refusal.isEmpty() && error.isEmpty())
         error = refusal;
     const QString op(QChar(static_cast<char16_t>(n.op)));
-    if (!NeedsWriting(n))
+    if (!NeedsWriting(e))
         return a + QChar(u' ') + op + QChar(u' ') + b;
-    if (n.type.kind == SqlType::Text)
-        return m_kind == BackendKind::SQLite ? QChar(u'(') + a + QStringLiteral(" || ") + b + QChar(u')')
-                                             : QStringLiteral("dbo.tv_join(%1, %2)").arg(PgPaddedText(a, l.type), PgPaddedText(b, r.type));
-    const bool sqlite = m_kind == BackendKind::SQLite;
-    if (sqlite && n.type.kind == SqlType::Date)  // a stored date's text, compared as a date
-        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(n.type)));
+    if (type.kind == SqlType::Text)
+        return sqlite ? QChar(u'(') + a + QStringLiteral(" || ") + b + QChar(u')') : QStringLiteral("dbo.tv_join(%1, %2)").arg(PgPaddedText(a, lt), PgPaddedText(b, rt));
+    if (sqlite && type.kind == SqlType::Date)  // a stored date's text, compared as a date
+        return QStringLiteral("(%1(%2, %3, %4) COLLATE TVDATE)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(type)));
     if (sqlite)
-        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(n.type)));
-    if (n.type.kind == SqlType::Date) {
-        if (l.type.kind == SqlType::Date && r.type.kind == SqlType::Date)
+        return QStringLiteral("%1(%2, %3, %4)").arg(QLatin1String(SqliteFunction(n.op)), a, b, QString::number(TypeCode(type)));
+    if (type.kind == SqlType::Date) {
+        if (lt.kind == SqlType::Date && rt.kind == SqlType::Date)
             return QStringLiteral("(timestamp '1900-01-01' + (%1 - %2))").arg(a, b);
-        const QString date = l.type.kind == SqlType::Date ? a : b;
-        const QString days = l.type.kind == SqlType::Date ? b : a;
+        const QString date = lt.kind == SqlType::Date ? a : b;
+        const QString days = lt.kind == SqlType::Date ? b : a;
         return QStringLiteral("(%1 %2 (%3) * interval '1 day')").arg(date, op, days);
     }
     // a text operand is read as the number's type, as SQL Server converts it
-    if (l.type.kind == SqlType::Text)
-        a = QStringLiteral("CAST(%1 AS %2)").arg(a, PgNumberType(n.type));
-    if (r.type.kind == SqlType::Text)
-        b = QStringLiteral("CAST(%1 AS %2)").arg(b, PgNumberType(n.type));
-    const bool money = n.type.kind == SqlType::Money || n.type.kind == SqlType::SmallMoney;
+    if (lt.kind == SqlType::Text)
+        a = QStringLiteral("CAST(%1 AS %2)").arg(a, PgNumberType(type));
+    if (rt.kind == SqlType::Text)
+        b = QStringLiteral("CAST(%1 AS %2)").arg(b, PgNumberType(type));
+    const bool money = type.kind == SqlType::Money || type.kind == SqlType::SmallMoney;
     QString result = a + QChar(u' ') + op + QChar(u' ') + b;
-    if (n.op == '/' && (n.type.kind == SqlType::Decimal || money))
-        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b, QString::number(n.type.scale));
-    else if (n.type.kind == SqlType::Decimal || money)
-        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b, QString::number(n.type.scale));
-    const QString checked = PgChecked(n.type, result);
+    if (n.op == '/' && (type.kind == SqlType::Decimal || money))
+        result = QStringLiteral("trunc(CAST(%1 AS numeric) / %2, %3)").arg(a, b, QString::number(type.scale));
+    else if (type.kind == SqlType::Decimal || money)
+        result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b, QString::number(type.scale));
+    const QString checked = PgChecked(type, result);
     return checked.isEmpty() ? result : checked;
 }
 
@@ -999,23 +872,22 @@ bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int
         return false;
     if (IsP(t, u'-') && before >= 0 && !IsArithmetic(m_t[before]) && EndsOperand(m_t[before]))
         return false;
-    Node n;
     // right after an operator the expression around is the caller's: only this operand is ours
     const bool afterOperator = before >= 0 && IsArithmetic(m_t[before]);
-    last = afterOperator ? ParseUnary(i, end, n) : ParseSum(i, end, n);
-    if (last < 0)
+    int e = afterOperator ? m_tree.OperandWithin(i, end) : m_tree.ExpressionWithin(i, end);
+    if (e < 0)
         return false;
-    TypeNode(n);
-    if (!NeedsWriting(n)) {
+    TypeOfExpression(e);
+    if (!NeedsWriting(e)) {
         // the whole is left as written: its first operand may still need writing
-        if (n.op == 0 || afterOperator)
+        if (IsOperand(e) || afterOperator)
             return false;
-        last = ParseUnary(i, end, n);
-        TypeNode(n);
-        if (last < 0 || !NeedsWriting(n))
+        e = m_tree.OperandWithin(i, end);
+        if (e < 0 || !NeedsWriting(e))
             return false;
     }
-    out = Emit(n, leaf, error);
+    last = X(e).last;
+    out = Emit(e, leaf, error);
     return true;
 }
 
@@ -1171,7 +1043,7 @@ SqlType ExpressionTyper::QueryItemType(int q, size_t k)
             type = SqlType();
             break;
         }
-        const SqlType t = TypeOf(items[k].first, items[k].last);
+        const SqlType t = items[k].expression >= 0 ? TypeOfExpression(items[k].expression) : SqlType();
         if (!t.IsKnown()) {  // one branch unknown: the column is
             type = SqlType();
             break;

@@ -1,4 +1,4 @@
-// The bridge's typing of expressions: it reads an expression of a statement (operands, the
+// The bridge's typing of expressions: it takes each expression of a statement (operands, the
 // arithmetic operators + - * / % with SQL Server's precedence, ISNULL, CASE, SUM, AVG, MIN, MAX,
 // COUNT, CAST and CONVERT, ROUND), gives each part the type SQL Server gives it (SqlTypes.h) from the
 // declared types of the columns the statement reads, the types of its literals and bound values,
@@ -11,8 +11,19 @@
 // An expression with a part of unknown type (a column the catalogue does not know) is left as it
 // is written, but for what is known of it.
 //
-// Names and queries are read through the statement's tree (TsqlTree.h), built once with the
-// typer:
+// The typer has no parser of its own: the statement's tree (TsqlTree.h), built once with the
+// typer, holds every expression as nodes, and the typer types those nodes and writes them.
+//  - a node's type (and whether it is written otherwise than it stands) is worked out once,
+//    its children's first, on a stack of the typer's own: nesting, however deep, does not
+//    recurse. Writing (Emit) recurses by the depth of the expression written, which the bridge
+//    bounds before it builds a typer (StatementTextError: kMaxNesting, kMaxOperatorChain).
+//  - an expression is found by its tokens: Write takes the outermost one that starts at its
+//    token and ends before `end`, TypeOf the one that is exactly [first, last] (Unknown where
+//    no expression is exactly those tokens, as for a part of a name after its '.')
+//  - operands the typer leaves as they stand (a column, a call it does not rewrite, the
+//    arguments of one it does) are written by the caller's `leaf`, through the bridge's rules.
+//
+// Names and queries are read through the same tree:
 //  - a name is the column of the nearest source that has it: the core's own FROM first, then
 //    the cores around a subquery, outwards; a qualified name only of the source so named
 //  - a derived table's, a common table expression's and a view's columns have the types of
@@ -88,41 +99,52 @@ public:
     // The statement's tree, read once with the typer.
     const StatementTree& Tree() const { return m_tree; }
 
-    // The type of the value a statement writes to a column: the expression [first, last].
+    // The type of the expression that is exactly the tokens [first, last]; Unknown when no
+    // expression is, or its type is not known.
     SqlType TypeOf(int first, int last);
 
 private:
-    struct Node;
-    int ParseSum(int i, int end, Node& out);
-    int ParseBinary(int i, int end, Node& out, bool sums);
-    int ParseUnary(int i, int end, Node& out);
-    int ParsePrimary(int i, int end, Node& out);
     bool WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const;
+    using Expr = StatementTree::Expr;
+    const StatementTree::Expression& X(int e) const { return m_tree.ExpressionAt(e); }
+    // `e` without the unary pluses around it, which change nothing.
+    int Through(int e) const;
+    // Whether `e` is an operand written whole (a literal, a name, a call, a CASE, a subquery...):
+    // no operator, sign or parentheses of its own around what it holds.
+    bool IsOperand(int e) const;
+    // The type of expression `e`, worked out once with those of its children (kept by node).
+    SqlType TypeOfExpression(int e);
+    SqlType TypeOfArgument(const StatementTree::Argument& a);
+    // The type of `e`, its children typed.
+    void TypeOne(int e);
     SqlType TypeOfName(int first, int last);
-    SqlType TypeOfCall(int first, int last);
-    // CAST(x AS type) or CONVERT(type, x[, style]), the call [first, last]: the first and last
-    // token of x and the type it is converted to; false for any other call or an unknown type.
-    bool Conversion(int first, int last, int& valueFirst, int& valueLast, SqlType& to) const;
-    SqlType TypeOfCase(int first, int last);
-    void TypeNode(Node& n);
-    // The type operand `n` takes part with in arithmetic beside an operand of type `other`: its
+    SqlType TypeOfCall(int e);
+    // CAST(x AS type) or CONVERT(type, x[, style]), the call `e`: x, with `to` the type it is
+    // converted to; nullptr for any other call or an unknown type.
+    const StatementTree::Argument* Conversion(int e, SqlType& to) const;
+    SqlType TypeOfCase(int e);
+    // The type operand `e` takes part with in arithmetic beside an operand of type `other`: its
     // own, but for a whole-number literal beside a decimal, the least decimal that holds it
     // (parentheses and a sign around the literal kept to it).
-    SqlType OperandType(const Node& n, const SqlType& other) const;
-    QString Emit(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
-    // SQLite: whether `n` is arithmetic written as a call of SqliteNumbers.h, and a chain of
+    SqlType OperandType(int e, const SqlType& other) const;
+    QString Emit(int e, const std::function<QString(int, int)>& leaf, QString& error);
+    // SQLite: whether `e` is arithmetic written as a call of SqliteNumbers.h, and a chain of
     // them (a + b - c ...) written as one flat tv_chain call, which SQLite's parser reads
     // however long the chain is.
-    bool IsSqliteCall(const Node& n) const;
-    QString EmitChain(const Node& n, const std::function<QString(int, int)>& leaf, QString& error);
-    QString EmitCall(const Node& n, const std::function<QString(int, int)>& leaf, bool& rewritten);
-    bool NeedsWriting(const Node& n) const;
+    bool IsSqliteCall(int e) const;
+    QString EmitChain(int e, const std::function<QString(int, int)>& leaf, QString& error);
+    QString EmitCall(int e, const std::function<QString(int, int)>& leaf, bool& rewritten);
+    // Whether `e` (typed) is written otherwise than it stands, it or an operand in it; kept by
+    // node once typed (Needs works it out from its children's).
+    bool NeedsWriting(int e) const { return m_needs[static_cast<size_t>(e)] != 0; }
+    bool Needs(int e);
+    bool CallNeeds(int e);
     // A bare '?' bound to a number.
-    bool IsNumberMarker(const Node& n) const;
+    bool IsNumberMarker(int e) const;
     // `value`, of type `from`, converted to number type `to` as SQL Server converts it (CAST).
     QString Converted(const QString& value, const SqlType& from, const SqlType& to) const;
-    // ISNULL(a, b) whose replacement b is converted to a's type: a's type and b's differ.
-    bool IsNullConverts(int first, int last, SqlType& a, SqlType& b);
+    // ISNULL(a, b), the call `e`, whose replacement b is converted to a's type: a's type and b's differ.
+    bool IsNullConverts(int e, SqlType& a, SqlType& b);
     // The operand [first, last] as the back-end reads it whole.
     QString Operand(int first, int last, const std::function<QString(int, int)>& leaf) const;
     void FindTables();
@@ -146,9 +168,6 @@ private:
     void FindBranchConversions();
     void FindWrites();
     void FindColumnWrites();
-    // The arguments of the call whose '(' is at `open`: first and last token of each.
-    std::vector<std::pair<int, int>> Arguments(int open, int close) const;
-
     const std::vector<Token>& m_t;
     StatementTree m_tree;
     BackendKind m_kind;
@@ -177,6 +196,9 @@ private:
         bool done;  // false while it is being typed (a recursive common table expression)
     };
     std::vector<ItemType> m_itemTypes;
+    std::vector<SqlType> m_types;       // by expression of the tree, once typed
+    std::vector<unsigned char> m_typed;
+    std::vector<unsigned char> m_needs;
     QString m_dateFormat = QStringLiteral("mdy");
 };
 
