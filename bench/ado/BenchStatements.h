@@ -10,12 +10,25 @@
 
 namespace tv::bench {
 
-// A query of the numbers 1 to `rows` in a column X, on either back-end.
+// A query of the numbers 1 to `rows` in a column X, on either back-end. PostgreSQL: the digits
+// of X from one table of ten values each, cross joined, as T-SQL writes it (the layer refuses a
+// function SQL Server does not have, such as generate_series); SQLite reads its recursive WITH.
 inline QString NumbersQuery(long rows, bool postgres)
 {
-    return (postgres ? QStringLiteral("SELECT X FROM generate_series(1, %1) AS X")
-                     : QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < %1) SELECT X FROM N"))
-        .arg(rows);
+    if (!postgres)
+        return QStringLiteral("WITH RECURSIVE N(X) AS (SELECT 1 UNION ALL SELECT X + 1 FROM N WHERE X < %1) SELECT X FROM N").arg(rows);
+    QString sum = QStringLiteral("1");
+    QString from;
+    long place = 1;
+    for (int k = 0; place < rows; ++k, place *= 10) {
+        const QString digit = QStringLiteral("D%1").arg(k);
+        sum += QStringLiteral(" + %1 * %2.D").arg(QString::number(place), digit);
+        from += (from.isEmpty() ? QString() : QStringLiteral(" CROSS JOIN ")) +
+                QStringLiteral("(VALUES (0), (1), (2), (3), (4), (5), (6), (7), (8), (9)) AS %1 (D)").arg(digit);
+    }
+    if (from.isEmpty())
+        return QStringLiteral("SELECT 1 AS X WHERE 1 <= %1").arg(rows);
+    return QStringLiteral("SELECT X FROM (SELECT %1 AS X FROM %2) AS N WHERE X <= %3").arg(sum, from, QString::number(rows));
 }
 
 // Opens `connection` for statements without a time-out; ends the program when it cannot.

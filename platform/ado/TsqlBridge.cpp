@@ -334,7 +334,6 @@ const char* CatalogAlias(Catalog c)
     return "";
 }
 
-// Words after a table reference that begin the next clause (so no alias follows).
 // `text` with `re` replaced by `after` where it stands outside string literals, quoted names and
 // comments, which come through as they are.
 QString ReplacedOutsideLiterals(const QString& text, const QRegularExpression& re, const QString& after)
@@ -374,6 +373,7 @@ std::vector<Token> Separated(std::vector<Token> t)
     return out;
 }
 
+// Words after a table reference that begin the next clause (so no alias follows).
 bool IsClauseWord(const Token& t)
 {
     return IsAnyOf(t, {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "ORDER", "GROUP", "HAVING",
@@ -933,6 +933,15 @@ private:
             const bool bare = first == rightLast && (m_t[first].kind == Tok::String || IsP(m_t[first], u'?'));
             return QStringLiteral("rtrim(") + (bare ? RewriteRange(first, rightLast + 1).trimmed() : Collated(first, rightLast)) + QChar(u')');
         };
+        // the left operand alone under its collation, where the right side is of another kind:
+        // the comparison then takes the left operand's
+        const auto leftAlone = [&]() {
+            if (!NeedsCollation(i, operandLast))
+                return false;
+            out = operand;
+            last = operandLast;
+            return true;
+        };
         if (condition.endsWith(QLatin1String("BETWEEN"))) {
             // both bounds compare as '=' compares
             bool boundPlain = false;
@@ -947,21 +956,8 @@ private:
                 last = highLast;
                 return true;
             }
-            // bounds of another kind: the range is compared under the left operand's collation
-            if (!NeedsCollation(i, operandLast))
-                return false;
-            out = operand;
-            last = operandLast;
-            return true;
+            return leftAlone();  // bounds of another kind
         }
-        // IN a subquery or a list of expressions: the left operand's collation decides
-        const auto leftAlone = [&]() {
-            if (!NeedsCollation(i, operandLast))
-                return false;
-            out = operand;
-            last = operandLast;
-            return true;
-        };
         const int first = Next(m_t, conditionLast);
         if (first < 0 || first >= end)
             return false;
@@ -1077,33 +1073,11 @@ private:
                 select = j;
         }
         QStringList aliases;
-        int first = Next(m_t, select < 0 ? order : select);
-        while (first >= 0 && first < order && IsAnyOf(m_t[first], {"DISTINCT", "ALL", "TOP"}))
-            first = Next(m_t, Is(m_t[first], "TOP") ? Next(m_t, first) : first);
-        while (select >= 0 && first >= 0 && first < order) {
-            bool plain = false;
-            bool text = false;
-            const int expressionLast = ConditionOperand(first, order, plain, text);
-            int alias = expressionLast < 0 ? -1 : Next(m_t, expressionLast);
-            if (alias >= 0 && Is(m_t[alias], "AS"))
-                alias = Next(m_t, alias);
-            const bool named = alias >= 0 && alias < order && IsNameToken(m_t[alias]) && !Is(m_t[alias], "FROM");
-            if (named && !plain)
-                aliases << NameOf(m_t[alias]);
-            // on to the item after the next ',' at this depth
-            int j = named ? alias : first;
-            for (int d = 0; j >= 0 && j < order; j = Next(m_t, j)) {
-                if (IsP(m_t[j], u'('))
-                    ++d;
-                else if (IsP(m_t[j], u')'))
-                    --d;
-                else if (d == 0 && (IsP(m_t[j], u',') || Is(m_t[j], "FROM")))
-                    break;
-            }
-            if (j < 0 || j >= order || !IsP(m_t[j], u','))
-                break;
-            first = Next(m_t, j);
-        }
+        if (select < 0)
+            return aliases;
+        for (const SelectItem& item : SelectListEntries(m_t, select))
+            if (!item.star && item.alias >= 0 && !IsPlainColumn(item.first, item.last))
+                aliases << AliasOf(m_t[item.alias]);
         return aliases;
     }
 

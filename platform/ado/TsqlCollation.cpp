@@ -1,6 +1,8 @@
 // The database's collation on text expressions (see TsqlCollation.h).
 #include "platform/ado/TsqlCollation.h"
 
+#include <algorithm>
+
 namespace tv::ado::tsql {
 
 namespace {
@@ -90,6 +92,9 @@ int SelectListStart(const std::vector<Token>& t, int select)
             i = i >= 0 ? Next(t, i) : -1;
             if (i >= 0 && Is(t[i], "PERCENT"))
                 i = Next(t, i);
+            const int ties = i >= 0 ? Next(t, i) : -1;
+            if (i >= 0 && Is(t[i], "WITH") && ties >= 0 && Is(t[ties], "TIES"))
+                i = Next(t, ties);
             continue;
         }
         i = Next(t, i);
@@ -97,15 +102,17 @@ int SelectListStart(const std::vector<Token>& t, int select)
     return i;
 }
 
-std::vector<SelectItem> SelectListItems(const std::vector<Token>& t, int select)
+std::vector<SelectItem> SelectListEntries(const std::vector<Token>& t, int select)
 {
     const int i = SelectListStart(t, select);
     std::vector<SelectItem> items;
     if (i < 0)
         return items;
     for (const auto& [first, last] : ListItems(t, i)) {
-        if (IsP(t[last], u'*'))
-            return {};
+        if (IsP(t[last], u'*')) {
+            items.push_back({first, last, -1, true});
+            continue;
+        }
         SelectItem item{first, last, -1};
         const int eq = Next(t, first);
         // an alias may be written as a name or as a text literal
@@ -125,6 +132,14 @@ std::vector<SelectItem> SelectListItems(const std::vector<Token>& t, int select)
         if (item.first >= 0 && item.last >= item.first)
             items.push_back(item);
     }
+    return items;
+}
+
+std::vector<SelectItem> SelectListItems(const std::vector<Token>& t, int select)
+{
+    std::vector<SelectItem> items = SelectListEntries(t, select);
+    if (std::any_of(items.begin(), items.end(), [](const SelectItem& item) { return item.star; }))
+        return {};
     return items;
 }
 

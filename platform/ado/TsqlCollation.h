@@ -50,17 +50,21 @@ struct CollatedItem {
 std::vector<CollatedItem> CollatedItems(const std::vector<Token>& t);
 
 // The first token of the select list after the SELECT at token `select`, past DISTINCT, ALL and
-// TOP n [PERCENT]; -1 when there is none.
+// TOP n [PERCENT] [WITH TIES]; -1 when there is none.
 int SelectListStart(const std::vector<Token>& t, int select);
 
 // The items of the select list after the SELECT at token `select`: the first and last token of
 // each expression, and `alias` the token of its name (-1 when none is given; a text literal
-// where the alias is written as one: AliasOf). Empty when the list holds '*'.
+// where the alias is written as one: AliasOf; before `first` where it is written name =
+// expression). SelectListEntries gives every item, '*' and name.* too (`star`);
+// SelectListItems none at all when the list holds '*'.
 struct SelectItem {
     int first;
     int last;
     int alias;
+    bool star = false;
 };
+std::vector<SelectItem> SelectListEntries(const std::vector<Token>& t, int select);
 std::vector<SelectItem> SelectListItems(const std::vector<Token>& t, int select);
 
 // Whether the token ranges [a, aLast] and [b, bLast] write the same expression (blanks,

@@ -1,5 +1,6 @@
 // T-SQL statement forms the back-ends do not have (see TsqlStatements.h).
 #include "platform/ado/TsqlStatements.h"
+#include "platform/ado/TsqlCollation.h"
 #include "platform/ado/TsqlTokens.h"
 
 #include <QtCore/QRegularExpression>
@@ -46,69 +47,33 @@ int StatementEnd(const Tokens& t)
     return end;
 }
 
-// The end of the select-list item from token `from`: its ',', the clause word after it or the ')'
-// closing its list (the size of `t` at the end), with `last` its last significant token.
-int ItemEnd(const Tokens& t, int from, int& last)
-{
-    const int n = static_cast<int>(t.size());
-    int depth = 0;
-    for (int k = from; k >= 0 && k < n; ++k) {
-        if (IsP(t[k], u'('))
-            ++depth;
-        else if (IsP(t[k], u')') && --depth < 0)
-            return k;
-        else if (depth == 0 && (IsP(t[k], u',') || IsAnyOf(t[k], {"FROM", "INTO", "WHERE", "GROUP", "ORDER", "HAVING", "UNION", "EXCEPT", "INTERSECT"})))
-            return k;
-        if (t[k].kind != Tok::Space && t[k].kind != Tok::Comment)
-            last = k;
-    }
-    return n;
-}
-
-// "name = expression" items of every select list become "expression AS name".
+// "name = expression" items of every select list become "expression AS name", in subqueries
+// too: the name and its '=' are left out and "AS name" follows the expression's last token.
 QString SelectAliases(const Tokens& t)
 {
-    QString out;
     const int n = static_cast<int>(t.size());
-    std::vector<int> starts;  // select-list items' first tokens, by depth of their SELECT
+    std::vector<bool> dropped(static_cast<size_t>(n));
+    std::vector<QString> after(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         if (!Is(t[i], "SELECT"))
             continue;
-        // the items of this list, at its depth, up to its FROM / INTO / WHERE / ... or a ')'
-        int j = Next(t, i);
-        while (j >= 0 && IsAnyOf(t[j], {"DISTINCT", "ALL"}))
-            j = Next(t, j);
-        if (j >= 0 && Is(t[j], "TOP")) {  // TOP n [PERCENT] / TOP (e) [PERCENT]
-            j = Next(t, j);
-            if (j >= 0 && IsP(t[j], u'('))
-                j = Closing(t, j, n);
-            j = j >= 0 ? Next(t, j) : -1;
-            if (j >= 0 && Is(t[j], "PERCENT"))
-                j = Next(t, j);
-        }
-        while (j >= 0 && j < n) {
-            starts.push_back(j);
-            int last = -1;
-            const int k = ItemEnd(t, j, last);
-            if (k >= n || !IsP(t[k], u','))
-                break;
-            j = Next(t, k);
+        for (const SelectItem& item : SelectListEntries(t, i)) {
+            const int s = item.alias;
+            if (s < 0 || s > item.first || !IsNameToken(t[s]) || IsKeyword(t[s]))
+                continue;
+            const int eq = Next(t, s);
+            if (eq + 1 < n && t[eq + 1].kind == Tok::Punct)
+                continue;
+            for (int k = s; k < item.first; ++k)
+                dropped[static_cast<size_t>(k)] = true;
+            after[static_cast<size_t>(item.last)] += QStringLiteral(" AS ") + t[s].text;
         }
     }
-    int from = 0;
-    for (int s : starts) {
-        const int eq = Next(t, s);
-        if (!IsNameToken(t[s]) || IsKeyword(t[s]) || eq < 0 || !IsP(t[eq], u'=') || (eq + 1 < n && t[eq + 1].kind == Tok::Punct))
-            continue;
-        // the expression runs to the item's end
-        int last = -1;
-        ItemEnd(t, Next(t, eq), last);
-        if (last < 0)
-            continue;
-        out += Join(t, from, s) + Join(t, Next(t, eq), last + 1) + QStringLiteral(" AS ") + t[s].text;
-        from = last + 1;
-    }
-    return out + Join(t, from, n);
+    QString out;
+    for (int k = 0; k < n; ++k)
+        if (!dropped[static_cast<size_t>(k)])
+            out += Join(t, k, k + 1) + after[static_cast<size_t>(k)];
+    return out;
 }
 
 // SQLite: "OFFSET n ROW[S] [FETCH FIRST|NEXT m ROW[S] ONLY]" as "LIMIT n, m" (-1: no end).
@@ -289,34 +254,20 @@ TransactionVerb TransactionStatement(const QString& sql)
 int UnnamedSelectItem(const QString& query)
 {
     const Tokens t = Tokenize(query);
-    int i = Next(t, -1);
-    if (i < 0 || !Is(t[i], "SELECT"))
+    const int select = Next(t, -1);
+    if (select < 0 || !Is(t[select], "SELECT"))
         return 0;
-    const int end = FindAtDepth0(t, i, static_cast<int>(t.size()), {"FROM", "WHERE", "GROUP", "ORDER", "UNION"});
-    int number = 0;
-    for (int first = Next(t, i); first >= 0 && first < end;) {
-        while (IsAnyOf(t[first], {"DISTINCT", "ALL"}))
-            first = Next(t, first);
-        const int stop = end;
-        int comma = first;
-        for (int depth = 0; comma < stop; ++comma) {
-            depth += IsP(t[comma], u'(') ? 1 : IsP(t[comma], u')') ? -1 : 0;
-            if (depth == 0 && IsP(t[comma], u','))
-                break;
-        }
-        ++number;
-        // the item's significant tokens
-        std::vector<int> w;
-        for (int k = first; k < comma; ++k)
-            if (t[k].kind != Tok::Space && t[k].kind != Tok::Comment)
-                w.push_back(k);
-        bool chain = !w.empty();
-        for (size_t k = 0; k < w.size(); ++k)
-            chain = chain && (k % 2 == 0 ? IsNameToken(t[w[k]]) || IsP(t[w[k]], u'*') : IsP(t[w[k]], u'.'));
-        const bool aliased = w.size() > 1 && IsNameToken(t[w.back()]) && !IsKeyword(t[w.back()]) && !IsP(t[w[w.size() - 2]], u'.');
-        if (!chain && !aliased)
-            return number;
-        first = comma < end ? Next(t, comma) : -1;
+    const std::vector<SelectItem> items = SelectListEntries(t, select);
+    for (size_t k = 0; k < items.size(); ++k) {
+        const SelectItem& item = items[k];
+        if (item.star || item.alias >= 0)
+            continue;
+        // a column, written with its table's name or not, keeps its name; NULL is a value
+        bool column = true;
+        for (int j = item.first, part = 0; column && j >= 0 && j <= item.last; j = Next(t, j), ++part)
+            column = part % 2 == 0 ? IsNameToken(t[j]) && !Is(t[j], "NULL") : IsP(t[j], u'.');
+        if (!column)
+            return static_cast<int>(k) + 1;
     }
     return 0;
 }

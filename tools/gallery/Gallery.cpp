@@ -51,6 +51,14 @@ bool Render(CWnd* wnd, const QString& pngPath)
     return !pixmap.isNull() && pixmap.save(pngPath, "PNG");
 }
 
+bool ShowPageWindow(CWnd& window, const char16_t* title, int width, int height, QString* error)
+{
+    if (window.CreateEx(0, u"", title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr))
+        return true;
+    *error = QStringLiteral("the window \"") + QString::fromUtf16(title) + QStringLiteral("\" cannot be created");
+    return false;
+}
+
 bool RenderTemplate(unsigned templateId, const QString& pngPath, QString* error)
 {
     CDialog dlg(templateId);

@@ -13,6 +13,7 @@
 #include <functional>
 
 class CWnd;
+class CGLListCtrl;
 
 namespace tv::gallery {
 
@@ -27,6 +28,14 @@ bool Register(const char* name, PageFn fn);
 // Renders the window and its children into a PNG file; false when the window is null or the
 // file cannot be written.
 bool Render(CWnd* wnd, const QString& pngPath);
+
+// Creates `window` as a shown top-level window of `title` and the given size, the host of a
+// page's controls. False with a reason in `error` when it cannot be made.
+bool ShowPageWindow(CWnd& window, const char16_t* title, int width, int height, QString* error);
+
+// Creates `list` as a report list filling `parent`'s client area inside an 8-pixel margin, with
+// labels that can be edited and check boxes where asked, set up for single selection.
+void ShowListIn(CGLListCtrl& list, CWnd& parent, bool editable, bool checkBoxes);
 
 // Creates the dialog of `templateId` modeless as a child-less top-level window, shows it,
 // renders it and destroys it: the page of a template that needs no sample data.

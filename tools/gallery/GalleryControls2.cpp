@@ -139,10 +139,8 @@ public:
 bool OpenToolbarHost(BarsHost& host, CXToolBar& bar, QString* error)
 {
     RegisterGalleryResources();
-    if (!host.CreateEx(0, u"", u"Πελάτες", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 640, 90, nullptr, nullptr)) {
-        *error = QStringLiteral("the host window cannot be created");
+    if (!tv::gallery::ShowPageWindow(host, u"Πελάτες", 640, 90, error))
         return false;
-    }
     if (!bar.Create(&host) || !bar.LoadToolBar(kGalleryToolbar, 1)) {
         *error = QStringLiteral("the toolbar cannot be loaded");
         host.DestroyWindow();
@@ -175,10 +173,8 @@ TV_GALLERY_PAGE("controls2-statusbars")
 {
     RegisterGalleryResources();
     CWnd host;
-    if (!host.CreateEx(0, u"", u"Καρτέλα πελάτη", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 220, nullptr, nullptr)) {
-        *error = QStringLiteral("the host window cannot be created");
+    if (!tv::gallery::ShowPageWindow(host, u"Καρτέλα πελάτη", 520, 220, error))
         return false;
-    }
     CRect client;
     host.GetClientRect(&client);
     const int width = client.Width();
@@ -257,10 +253,8 @@ TV_GALLERY_PAGE("controls2-entry")
 {
     RegisterGalleryResources();
     CWnd host;
-    if (!host.CreateEx(0, u"", u"Καρτέλα πελάτη", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 300, nullptr, nullptr)) {
-        *error = QStringLiteral("the host window cannot be created");
+    if (!tv::gallery::ShowPageWindow(host, u"Καρτέλα πελάτη", 560, 300, error))
         return false;
-    }
     const DWORD child = WS_CHILD | WS_VISIBLE | WS_TABSTOP;
     CXTabCtrl tabs;
     tabs.Create(child, CRect(8, 8, 352, 200), &host, 100);
@@ -305,10 +299,8 @@ TV_GALLERY_PAGE("controls2-menubar")
 {
     RegisterGalleryResources();
     CWnd frame;
-    if (!frame.CreateEx(0, u"", u"Φαρμακείο", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 80, nullptr, nullptr)) {
-        *error = QStringLiteral("the frame cannot be created");
+    if (!tv::gallery::ShowPageWindow(frame, u"Φαρμακείο", 520, 80, error))
         return false;
-    }
     CXMenuBar bar;
     if (!bar.Create(&frame, 0xE81A) || !bar.LoadMenu(kGalleryMenu)) {
         *error = QStringLiteral("the menu bar cannot be loaded");

@@ -115,10 +115,8 @@ TV_GALLERY_PAGE("controls-layer-rebar-menu")
 {
     RegisterLayerResources();
     LayerFrame frame;
-    if (!frame.CreateEx(0, u"", u"Παραγγελίες φαρμακείου", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 480, 260, nullptr, nullptr)) {
-        *error = QStringLiteral("the frame cannot be created");
+    if (!tv::gallery::ShowPageWindow(frame, u"Παραγγελίες φαρμακείου", 480, 260, error))
         return false;
-    }
     CReBar rebar;
     CXMenuBar menuBar;
     if (!rebar.Create(&frame) || !menuBar.Create(&rebar, 0xE81A) || !rebar.AddBar(&menuBar, nullptr, nullptr, RBBS_NOGRIPPER) ||
@@ -165,10 +163,8 @@ TV_GALLERY_PAGE("controls-layer-rebar-menu")
 TV_GALLERY_PAGE("controls-layer-colours")
 {
     ColouredForm form;
-    if (!form.CreateEx(0, u"", u"Στοιχεία προμηθευτή", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 420, 190, nullptr, nullptr)) {
-        *error = QStringLiteral("the form cannot be created");
+    if (!tv::gallery::ShowPageWindow(form, u"Στοιχεία προμηθευτή", 420, 190, error))
         return false;
-    }
     CStatic title;
     title.Create(u"  Προμηθευτής φαρμάκων", WS_CHILD | WS_VISIBLE, CRect(0, 0, 420, 26), &form, 101);
     CStatic label;

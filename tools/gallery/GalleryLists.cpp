@@ -40,16 +40,22 @@ bool RenderDialog(CDialog& dialog, UINT id, const QString& pngPath, QString* err
 
 } // namespace
 
+void tv::gallery::ShowListIn(CGLListCtrl& list, CWnd& parent, bool editable, bool checkBoxes)
+{
+    CRect client;
+    parent.GetClientRect(&client);
+    client.DeflateRect(8, 8);
+    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | (editable ? LVS_EDITLABELS : 0), client, &parent, 1001);
+    list.OnInit(TRUE, checkBoxes ? TRUE : FALSE, FALSE);
+}
+
 TV_GALLERY_PAGE("lists-report")
 {
     StockParent parent;
-    if (!parent.CreateEx(0, u"", u"Διαθεσιμότητα ειδών", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 560, 300, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
+    if (!tv::gallery::ShowPageWindow(parent, u"Διαθεσιμότητα ειδών", 560, 300, error))
         return false;
-    }
     CGLListCtrl list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(8, 8, 552, 292), &parent, 1001);
-    list.OnInit(TRUE, FALSE, FALSE);
+    tv::gallery::ShowListIn(list, parent, false, false);
     parent.list = &list;
     list.m_bAskRowColor = 1;
     list.m_bUseRowTextColor = 1;
@@ -106,13 +112,10 @@ TV_GALLERY_PAGE("lists-editors")
     // A row being edited: the code's lookup editor is open with its browse button, and the
     // mouse rests on the header's "Ποσότητα" (its hot face).
     CWnd parent;
-    if (!parent.CreateEx(0, u"", u"Παραγγελία", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 200, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
+    if (!tv::gallery::ShowPageWindow(parent, u"Παραγγελία", 520, 200, error))
         return false;
-    }
     CGLListCtrl list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 512, 192), &parent, 1001);
-    list.OnInit(TRUE, FALSE, FALSE);
+    tv::gallery::ShowListIn(list, parent, true, false);
     const struct {
         const char* title;
         int width;

@@ -69,10 +69,8 @@ TV_GALLERY_PAGE("lists-grid-search-keys")
 TV_GALLERY_PAGE("lists-grid-on-list")
 {
     CWnd parent;
-    if (!parent.CreateEx(0, u"", u"Παραγγελία", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 520, 220, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
+    if (!tv::gallery::ShowPageWindow(parent, u"Παραγγελία", 520, 220, error))
         return false;
-    }
     CGLListCtrl list;
     list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(8, 8, 504, 204), &parent, 1001);
     list.OnInit(TRUE, FALSE, FALSE);

@@ -71,8 +71,7 @@ void AddItemColumns(CADOListCtrl& list)
 // The editable list of the sample items on `parent`, set up by `setUp` before it loads.
 void ShowItems(CXListCtrl& list, CWnd& parent, const QString& folder, const CString& sql, const std::function<void()>& setUp)
 {
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 592, 212), &parent, 1001);
-    list.OnInit(TRUE, FALSE, FALSE);
+    tv::gallery::ShowListIn(list, parent, true, false);
     AddItemColumns(list);
     list.m_pConnection = SampleDatabase(folder);
     list.SetDefSQL(sql);
@@ -139,13 +138,10 @@ TV_GALLERY_PAGE("listsdb-identity")
                             "('20260302', '2813355', 2.5, 'Επιστροφή ληγμένων')"})
         c->Execute(_bstr_t(QString::fromUtf8(sql)), nullptr, adExecuteNoRecords);
     CWnd parent;
-    if (!parent.CreateEx(0, u"", u"Κινήσεις αποθήκης", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 680, 200, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
+    if (!tv::gallery::ShowPageWindow(parent, u"Κινήσεις αποθήκης", 680, 200, error))
         return false;
-    }
     TypedList list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_EDITLABELS, CRect(8, 8, 672, 192), &parent, 1001);
-    list.OnInit(TRUE, FALSE, FALSE);
+    tv::gallery::ShowListIn(list, parent, true, false);
     const struct {
         const char* title;
         const char* field;
@@ -185,10 +181,8 @@ TV_GALLERY_PAGE("listsdb-editable")
 {
     QTemporaryDir folder;
     CWnd parent;
-    if (!parent.CreateEx(0, u"", u"Τιμές ειδών", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 220, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
+    if (!tv::gallery::ShowPageWindow(parent, u"Τιμές ειδών", 600, 220, error))
         return false;
-    }
     EditableList list;
     ShowItems(list, parent, folder.path(), CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH"), [&list] {
         list.m_Columns.SetColEditable(0, 0);
@@ -211,13 +205,10 @@ TV_GALLERY_PAGE("listsdb-paged")
 {
     QTemporaryDir folder;
     CWnd parent;
-    if (!parent.CreateEx(0, u"", u"Είδη φαρμακείου", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 220, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
+    if (!tv::gallery::ShowPageWindow(parent, u"Είδη φαρμακείου", 600, 220, error))
         return false;
-    }
     CADOListCtrl list;
-    list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(8, 8, 592, 212), &parent, 1001);
-    list.OnInit(TRUE, TRUE, FALSE);
+    tv::gallery::ShowListIn(list, parent, false, true);
     AddItemColumns(list);
     list.m_pConnection = SampleDatabase(folder.path());
     list.SetDefSQL(CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH"));
@@ -241,10 +232,8 @@ TV_GALLERY_PAGE("listsdb-editable-printout")
 {
     QTemporaryDir folder;
     CWnd parent;
-    if (!parent.CreateEx(0, u"", u"Τιμές ειδών", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 220, nullptr, nullptr)) {
-        *error = QStringLiteral("the parent window cannot be created");
+    if (!tv::gallery::ShowPageWindow(parent, u"Τιμές ειδών", 600, 220, error))
         return false;
-    }
     CXListCtrl list;
     ShowItems(list, parent, folder.path(), CString("SELECT EID_CODE, EID_PERIGR, TIMH, YPOLOIPO FROM EIDH ORDER BY EID_CODE"), {});
     // The destination menu answered with the preview; the preview drawn once its page is in.

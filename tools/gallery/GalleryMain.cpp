@@ -10,7 +10,8 @@ int RunAll(const QString& folder, const QString& filter);
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
+    // an option is never taken for the folder: "--help" would otherwise fill a folder of that name
+    if (argc < 2 || argv[1][0] == '-') {
         std::fprintf(stderr, "usage: tvgallery <folder> [name-filter]\n");
         return 2;
     }
