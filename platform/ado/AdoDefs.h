@@ -38,6 +38,7 @@ constexpr HRESULT ProviderNotFound = static_cast<HRESULT>(0x800A0E7Au);     // a
 constexpr HRESULT TypeMismatch = static_cast<HRESULT>(0x80020005u);         // DISP_E_TYPEMISMATCH
 constexpr HRESULT Overflow = static_cast<HRESULT>(0x8002000Au);             // DISP_E_OVERFLOW
 constexpr HRESULT ErrorsOccurred = static_cast<HRESULT>(0x80040E21u);       // DB_E_ERRORSOCCURRED
+constexpr HRESULT ParamNotOptional = static_cast<HRESULT>(0x80040E10u);     // DB_E_PARAMNOTOPTIONAL
 constexpr HRESULT DeletedRow = static_cast<HRESULT>(0x80040E23u);           // DB_E_DELETEDROW
 constexpr HRESULT ConcurrencyViolation = static_cast<HRESULT>(0x80040E38u); // DB_E_CONCURRENCYVIOLATION
 constexpr HRESULT FileExists = static_cast<HRESULT>(0x800A003Au);           // run-time error 58, "File already exists"

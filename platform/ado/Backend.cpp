@@ -86,6 +86,13 @@ ExecResult Backend::Execute(const QString& tsql, const std::vector<_variant_t>& 
     if (!unreadable.isEmpty())
         CommandError(unreadable);
     const std::vector<BatchStatement> batch = SplitBatch(tsql);
+    // a marker without a value runs nothing (an engine would bind NULL to it, or refuse it in
+    // its own words)
+    size_t markers = 0;
+    for (const BatchStatement& statement : batch)
+        markers += static_cast<size_t>(statement.markers);
+    if (params.size() < markers)
+        Raise(AdoHr::ParamNotOptional, QStringLiteral("No value given for one or more required parameters."), kProviderSource);
     if (batch.size() <= 1)
         return ExecuteOne(tsql, params, timeoutSeconds, declared);
     ExecResult first;

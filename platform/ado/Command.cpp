@@ -198,13 +198,35 @@ std::vector<_variant_t> _Command::InputValues() const
     return inputs;
 }
 
+namespace {
+// The type a text parameter of a declared Size takes part as: varchar(Size), nvarchar(Size),
+// char(Size) or nchar(Size), as the provider declares it to the server; (max) past 8000 bytes.
+// Unknown (the value's own type) without a Size, for other types, and for a value longer than
+// the Size, which is never cut.
+tv::ado::SqlType DeclaredTextType(const _Parameter& p)
+{
+    const DataTypeEnum type = p.GetType();
+    const bool wide = type == adVarWChar || type == adWChar;
+    if (!wide && type != adVarChar && type != adChar)
+        return tv::ado::SqlType();
+    const _variant_t value = p.GetValue();
+    const long size = p.GetSize();
+    if (size <= 0 || (value.vt == VT_BSTR && value.BstrText().size() > size))
+        return tv::ado::SqlType();
+    const bool fixed = type == adChar || type == adWChar;
+    const char* name = fixed ? (wide ? "nchar" : "char") : (wide ? "nvarchar" : "varchar");
+    const bool max = !fixed && size > (wide ? 4000 : 8000);
+    return tv::ado::DeclaredSqlType(QString::fromLatin1(name), max ? -2 : static_cast<int>(size), 0);
+}
+} // namespace
+
 std::vector<tv::ado::SqlType> _Command::InputTypes() const
 {
     std::vector<tv::ado::SqlType> types;
     for (const _ParameterPtr& p : m_parameters->Items()) {
         if (!IsInput(*p))
             continue;
-        types.push_back(HasDecimalShape(*p) ? tv::ado::DecimalType(p->GetPrecision(), p->GetNumericScale()) : tv::ado::SqlType());
+        types.push_back(HasDecimalShape(*p) ? tv::ado::DecimalType(p->GetPrecision(), p->GetNumericScale()) : DeclaredTextType(*p));
     }
     return types;
 }

@@ -22,6 +22,9 @@ struct Criteria::Node {
     LiteralKind literal = LiteralKind::Null;
     QString text;
     double number = 0;
+    // a number literal (or a text read as one) exactly, for fields of exact numbers
+    bool exact = false;
+    DECIMAL decimal;
 };
 
 namespace {
@@ -220,6 +223,7 @@ private:
             Bad(QStringLiteral("value expected at %1").arg(start + 1));
         n.literal = LiteralKind::Number;
         n.text = m_s.mid(start, m_pos - start);
+        n.exact = DecimalFromTextWhole(n.text, n.decimal);
     }
 
     const QString& m_s;
@@ -295,6 +299,10 @@ bool CompareOne(const Node& n, const _variant_t& v)
     if (n.literal == LiteralKind::Text) {
         if (IsText(v) || v.vt == VT_BOOL)
             return OrderMatches(n.op, CompareTextCI(AsText(v), n.text));
+        DECIMAL exact;
+        DECIMAL field;
+        if (ExactDecimalOf(v, field) && DecimalFromTextWhole(n.text.trimmed(), exact))
+            return OrderMatches(n.op, DecimalCompare(field, exact));
         double literal = 0;
         if (v.vt == VT_DATE) {
             if (!ParseDateText(n.text, literal))
@@ -307,6 +315,9 @@ bool CompareOne(const Node& n, const _variant_t& v)
         }
         return OrderMatches(n.op, Order(static_cast<double>(v), literal));
     }
+    DECIMAL exact;
+    if (n.exact && ExactDecimalOf(v, exact))
+        return OrderMatches(n.op, DecimalCompare(exact, n.decimal));
     double field = 0;
     if (n.literal == LiteralKind::Date && IsText(v)) {
         if (!ParseDateText(v.BstrText(), field))

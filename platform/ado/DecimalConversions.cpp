@@ -53,6 +53,67 @@ bool DecimalToInteger(const DECIMAL& d, long long lo, long long hi, long long& o
     return Signed(q, (d.sign & DECIMAL_NEG) != 0, lo, hi, out);
 }
 
+int DecimalCompare(const DECIMAL& a, const DECIMAL& b)
+{
+    u128 ma = MantissaOf(a);
+    u128 mb = MantissaOf(b);
+    const bool negativeA = (a.sign & DECIMAL_NEG) != 0 && ma != 0;
+    const bool negativeB = (b.sign & DECIMAL_NEG) != 0 && mb != 0;
+    if (negativeA != negativeB)
+        return negativeA ? -1 : 1;
+    // both magnitudes at the larger scale; one that cannot be raised is past 128 bits and so
+    // above the other's 96
+    int magnitude = 0;
+    const u128 most = ~u128(0);
+    if (a.scale < b.scale) {
+        const u128 p = PowerOfTen(b.scale - a.scale);
+        if (ma > most / p)
+            magnitude = 1;
+        else
+            ma *= p;
+    } else if (b.scale < a.scale) {
+        const u128 p = PowerOfTen(a.scale - b.scale);
+        if (mb > most / p)
+            magnitude = -1;
+        else
+            mb *= p;
+    }
+    if (magnitude == 0)
+        magnitude = ma < mb ? -1 : (ma > mb ? 1 : 0);
+    return negativeA ? -magnitude : magnitude;
+}
+
+DECIMAL CurrencyAsDecimal(const CY& amount)
+{
+    DECIMAL d;
+    d.scale = 4;
+    d.sign = amount.int64 < 0 ? DECIMAL_NEG : 0;
+    d.Lo64 = amount.int64 < 0 ? ULONGLONG(0) - ULONGLONG(amount.int64) : ULONGLONG(amount.int64);
+    return d;
+}
+
+bool ExactDecimalOf(const _variant_t& v, DECIMAL& out)
+{
+    DECIMAL d;
+    long long whole = 0;
+    switch (v.vt) {
+    case VT_DECIMAL: out = v.decVal; return true;
+    case VT_CY: out = CurrencyAsDecimal(v.cyVal); return true;
+    case VT_BOOL: whole = v.boolVal ? -1 : 0; break;
+    case VT_UI1: whole = v.bVal; break;
+    case VT_I2: whole = v.iVal; break;
+    case VT_I4: whole = v.lVal; break;
+    case VT_INT: whole = v.intVal; break;
+    case VT_UI4: whole = v.ulVal; break;
+    case VT_I8: whole = v.llVal; break;
+    default: return false;
+    }
+    d.sign = whole < 0 ? DECIMAL_NEG : 0;
+    d.Lo64 = whole < 0 ? ULONGLONG(0) - ULONGLONG(whole) : ULONGLONG(whole);
+    out = d;
+    return true;
+}
+
 bool DecimalToCurrency(const DECIMAL& d, CY& out)
 {
     u128 m = MantissaOf(d);

@@ -12,6 +12,10 @@
 //     digit (up to 28-29 digits), else as the exact text (VT_BSTR) the server sent, which every
 //     number conversion of the layer reads (a numeric(38,10) of 28 whole digits keeps its
 //     fraction; a 38-digit numeric(38,0) reads as its 38 digits): never cut, never refused.
+//     A DECIMAL with fewer decimals than its column's scale gets the column's (a numeric that
+//     the server computes, a CASE or COALESCE of a whole number and a decimal, carries the
+//     scale of each row's own value): -7 of a decimal(12,2) column reads as -7.00, as on the
+//     embedded database and on SQL Server.
 //  4. Inside a transaction each statement runs under a savepoint and a failing one is rolled back
 //     to it, so that the transaction goes on as on SQL Server; a commit that the server would
 //     turn into a rollback fails instead. Settings made inside a transaction (the statement
@@ -390,6 +394,12 @@ bool PutInteger(long long x, DataTypeEnum type, Out& v)
     case adUnsignedTinyInt: v = IntegerOfType(x, type); return true;
     default: return false;
     }
+}
+
+// `d` with at least `scale` decimals (zeros added, nothing cut).
+DECIMAL AtColumnScale(const DECIMAL& d, int scale)
+{
+    return d.scale < scale ? DecimalRescaled(d, scale) : d;
 }
 
 // A numeric of at most 18 digits, "-ddd.dd", as DecimalFromText reads it: the scale its
@@ -1181,7 +1191,7 @@ bool PgRows::ReadText(int i, Out& v) const
         DECIMAL d;
         if (!PlainDecimal(text, n, d))
             return false;
-        v = _variant_t(d);
+        v = _variant_t(AtColumnScale(d, c.scale));
         return true;
     }
     case PgRead::Currency: {
@@ -1273,6 +1283,8 @@ void PgRows::Convert(const QVariant& q, const ColumnInfo& c, Out& v) const
         }
         _variant_t exact;
         exact.ChangeType(c.type == adCurrency ? VT_CY : VT_DECIMAL, &text);
+        if (exact.vt == VT_DECIMAL)
+            exact.decVal = AtColumnScale(exact.decVal, c.scale);
         v = std::move(exact);
         return;
     }

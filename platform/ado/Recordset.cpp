@@ -544,19 +544,12 @@ int CompareValues(const _variant_t& a, const _variant_t& b)
         return tv::ado::CompareTextCI(a.BstrText(), b.BstrText());
     if (a.vt == (VT_ARRAY | VT_UI1) || b.vt == (VT_ARRAY | VT_UI1))
         return a.Bytes() < b.Bytes() ? -1 : (b.Bytes() < a.Bytes() ? 1 : 0);
-    if (a.vt == VT_DECIMAL && b.vt == VT_DECIMAL) {
-        // exact comparison through the text forms would be slow; doubles order 28-digit values well
-        // enough except for ties closer than 1e-15, which we settle exactly
-        const double da = tv::ado::DecimalToDouble(a.decVal);
-        const double db = tv::ado::DecimalToDouble(b.decVal);
-        if (da != db)
-            return da < db ? -1 : 1;
-        _variant_t ca = a;
-        _variant_t cb = b;
-        const QString ta = tv::ado::DecimalToText(ca.decVal);
-        const QString tb = tv::ado::DecimalToText(cb.decVal);
-        return ta == tb ? 0 : (ta < tb ? -1 : 1);
-    }
+    // exact numbers (whole numbers, money, decimals) by their exact values: a double holds
+    // only 15-16 digits, and decimal(18,4) or money has more
+    DECIMAL ea;
+    DECIMAL eb;
+    if (tv::ado::ExactDecimalOf(a, ea) && tv::ado::ExactDecimalOf(b, eb))
+        return tv::ado::DecimalCompare(ea, eb);
     const double da = static_cast<double>(a);
     const double db = static_cast<double>(b);
     return da < db ? -1 : (da > db ? 1 : 0);

@@ -192,11 +192,16 @@ WrittenType ReadWrittenType(const QString& raw)
 // CAST(value AS type) and CONVERT(type, value[, style]) to a text type: cut to its length
 // silently (30 when none is written, all of it for max), char and nchar padded with blanks to
 // it. A date is written in the style (0 and 100 "mon dd yyyy hh:miAM", the default), a decimal
-// with its scale, money with two decimals; a whole number too long for a char or varchar is
-// '*', any other number too long is refused, as SQL Server does.
+// with its scale, money with two decimals (four in its styles 2 and 126); a whole number too
+// long for a char or varchar is '*', any other number too long is refused, as SQL Server does.
 QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, int style, BackendKind kind, QString& error)
 {
-    if (style != 0 && ConvertMoment(TsqlMoment{QDate(2000, 1, 1), 0}, style).isEmpty()) {
+    const bool money = value.type.kind == SqlType::Money || value.type.kind == SqlType::SmallMoney;
+    if (money && style != 0 && style != 2 && style != 126) {
+        error = QStringLiteral("CONVERT of money to text is bridged for the styles 0, 2 and 126.");
+        return QString();
+    }
+    if (!money && style != 0 && ConvertMoment(TsqlMoment{QDate(2000, 1, 1), 0}, style).isEmpty()) {
         error = QStringLiteral("CONVERT of a date to text is bridged for the styles 0, 23, 100, 103, 104, 108, 112 and 120.");
         return QString();
     }
@@ -214,11 +219,12 @@ QString TextConversionForm(const TsqlArgument& value, const WrittenType& type, i
     const SqlType& from = value.type;
     // a value of unknown type on SQLite is a date when a date's style is asked for
     int asDate = from.kind == SqlType::Date || (!from.IsKnown() && style != 0) ? style : -1;
+    const int moneyDecimals = style == 2 || style == 126 ? 4 : 2;
     if (asDate == 0 && from.name == u"date")  // the date type's default style is yyyy-mm-dd
         asDate = 23;
     // decimals: a decimal's scale, money's two; -2 a float or real, written in style 0
     const int decimals = from.kind == SqlType::Decimal                                 ? from.scale
-                         : from.kind == SqlType::Money || from.kind == SqlType::SmallMoney ? 2
+                         : money                                                           ? moneyDecimals
                          : from.kind == SqlType::Float || from.kind == SqlType::Real       ? -2
                                                                                          : -1;
     QString tooLong;

@@ -80,11 +80,7 @@ LONGLONG ToInteger(const _variant_t& v, LONGLONG lo, LONGLONG hi)
         r = whole;
         break;
     case VT_CY: {
-        DECIMAL d;
-        d.scale = 4;
-        d.sign = v.cyVal.int64 < 0 ? DECIMAL_NEG : 0;
-        d.Lo64 = v.cyVal.int64 < 0 ? ULONGLONG(0) - ULONGLONG(v.cyVal.int64) : ULONGLONG(v.cyVal.int64);
-        if (!tv::ado::DecimalToInteger(d, lo, hi, whole))
+        if (!tv::ado::DecimalToInteger(tv::ado::CurrencyAsDecimal(v.cyVal), lo, hi, whole))
             Overflow();
         r = whole;
         break;
@@ -186,15 +182,7 @@ QString ToText(const _variant_t& v)
     case VT_R4: return DoubleText(v.fltVal);
     case VT_R8: return DoubleText(v.dblVal);
     case VT_BOOL: return v.boolVal ? QStringLiteral("True") : QStringLiteral("False");
-    case VT_CY: {
-        DECIMAL d;
-        d.scale = 4;
-        d.sign = v.cyVal.int64 < 0 ? DECIMAL_NEG : 0;
-        const ULONGLONG mag = v.cyVal.int64 < 0 ? ULONGLONG(0) - ULONGLONG(v.cyVal.int64) : ULONGLONG(v.cyVal.int64);
-        d.Lo64 = mag;
-        QString s = tv::ado::DecimalToText(d);
-        return s;
-    }
+    case VT_CY: return tv::ado::DecimalToText(tv::ado::CurrencyAsDecimal(v.cyVal));
     case VT_DECIMAL: return tv::ado::DecimalToText(v.decVal);
     case VT_DATE: return DateText(v.date);
     default: Mismatch();

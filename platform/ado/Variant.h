@@ -60,6 +60,14 @@ bool DecimalToInteger(const DECIMAL& d, long long lo, long long hi, long long& o
 // A DECIMAL as a currency amount, exactly, rounded half away from zero to four decimals as SQL
 // Server rounds to money; FALSE past the range a CY holds (a 64-bit count of ten-thousandths).
 bool DecimalToCurrency(const DECIMAL& d, CY& out);
+// The order of two DECIMALs by their exact values (-1, 0, 1), whatever their scales: 1.50
+// equals 1.5, and values that one double cannot tell apart (18 digits and more) stay apart.
+int DecimalCompare(const DECIMAL& a, const DECIMAL& b);
+// A currency amount as the DECIMAL of its four decimals, exactly.
+DECIMAL CurrencyAsDecimal(const CY& amount);
+// An exact number's value as a DECIMAL: the whole-number types, VT_BOOL (-1/0), VT_CY and
+// VT_DECIMAL; FALSE for any other type (reals, dates, texts, NULL), `out` then unchanged.
+bool ExactDecimalOf(const _variant_t& v, DECIMAL& out);
 // OLE dates (days since 1899-12-30, time as the fraction) to and from Qt dates.
 double DateFromQt(const QDateTime& dt);
 QDateTime DateToQt(double oleDate);

@@ -9,6 +9,7 @@
 #include "tvframelib/data/GenMsg.h"
 
 #include "platform/ado/Adox.h"
+#include "platform/ado/Backend.h"
 #include "platform/ado/FieldTypes.h"
 #include "platform/mfc/FileDialog.h"
 #include "platform/mfc/MsgBox.h"
@@ -247,7 +248,11 @@ int CADOListCtrl::Compare(CString text, int row, int column, int exact)
     value = CString(value.qt().toLower());
     if (page && (type == adBoolean || type == adVarChar))
         value.TrimRight();
-    return Sign(text.CompareNoCase(value));
+    // The rows stand in the order of the database's collation (or of the list's own sort, which
+    // orders as it does): case ignored, accents kept, Ά beside Α, trailing blanks ignored. The
+    // search halves them by that order; a byte order would put every accented Greek letter
+    // apart and lose the rows after it.
+    return Sign(tv::ado::CompareTextCI(text.qt(), value.qt()));
 }
 
 long CADOListCtrl::FindItemExact(CString text, int column)

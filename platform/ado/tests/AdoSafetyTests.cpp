@@ -65,6 +65,11 @@ TEST_P(AdoSafety, HostileStatementsAreRefusedOrAnsweredAndRunNothingElse)
         {QStringLiteral("SELECT ") + Repeated("1.5 * 2 + ?, ", 5000) + QStringLiteral("1"), QStringLiteral("error: ")},
         {QStringLiteral("SELECT 7 WHERE 3.0 IN (") + Repeated("1.5 * 2, ", 20000) + QStringLiteral("1)"), QStringLiteral("7")},
         {QStringLiteral("SELECT COUNT(*) FROM K WHERE ID IN (") + Repeated("1, ", 50000) + QStringLiteral("2)"), QStringLiteral("2")},
+        // a marker with no value bound to it runs nothing, in no statement of the batch (an
+        // engine would take it as NULL); a '?' inside a literal or a comment is no marker
+        {QStringLiteral("SELECT ?"), QStringLiteral("error: No value given for one or more required parameters.")},
+        {QStringLiteral("DELETE FROM K; SELECT COUNT(*) FROM K WHERE ID <> ?"), QStringLiteral("error: No value given for one or more required parameters.")},
+        {QStringLiteral("SELECT N'?' -- ?"), QStringLiteral("?")},
         // a line comment ends at the end of its line on every reader
         {QStringLiteral("SELECT 3 -- a comment\r; DELETE FROM K"), QStringLiteral("3")},
     };

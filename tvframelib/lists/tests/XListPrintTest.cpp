@@ -21,7 +21,10 @@
 #include "tests/support/PrintOutput.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
+#include <QtCore/QStandardPaths>
+#include <QtCore/QTemporaryDir>
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
@@ -398,6 +401,50 @@ TEST_P(XListPrint, AWholeNumberIsShownByItsPictureInTheWindowThePrintOutAndTheWo
                                               workbook});
     ASSERT_TRUE(reader.waitForFinished(30000));
     EXPECT_EQ(QStringLiteral("K01 20000 #,###,###,##0\nK02 7500 #,###,###,##0\n"), QString::fromUtf8(reader.readAllStandardOutput()));
+}
+
+TEST_P(XListPrint, ComputedAmountsReachTheWorkbookAsTheSpreadsheetReadsThem)
+{
+    // Amounts through the roads that change their type (a CASE of a decimal(9,2) and an int,
+    // decimal(12,2), whose first row is whole; a SUM over a view; money) exported into a
+    // workbook and read back by LibreOffice, each cell's stored number against the value
+    // Python's decimal module gives (12 + -0.05 = 11.95; -7 as a decimal(12,2) is -7.00).
+    if (QStandardPaths::findExecutable(QStringLiteral("soffice")).isEmpty())
+        GTEST_SKIP() << "LibreOffice is not installed";
+    tv::ScopedUserLocale greek(tv::GreekWindowsProfile());
+    Exec("CREATE TABLE AMTS (CODE varchar(6) NOT NULL PRIMARY KEY, D decimal(9,2) NULL, M money NULL, I int NULL)");
+    Exec("INSERT INTO AMTS (CODE, D, M, I) VALUES ('K01', 12, 5, 3), ('K02', -0.05, -12.3456, -7), ('K03', 1234567.89, 0.0001, 0)");
+    Exec("CREATE VIEW AMTSV AS SELECT CODE, D, M, I FROM AMTS");
+    const Col cols[] = {{"Κωδικός", "CODE", 80, 6, 0, adVarChar, ""},
+                        {"Ποσό", "CD", 100, 16, 2, adNumeric, "@E9,999,999,999.99"},
+                        {"Σύνολο", "S", 100, 16, 2, adNumeric, "@E9,999,999,999.99"},
+                        {"Αξία", "M", 100, 16, 2, adCurrency, "@E9,999,999.9999"}};
+    Columns(cols);
+    list.SetDefTable(CString("AMTS"));
+    list.SetDefSQL(CString("SELECT CODE, CASE WHEN I > 0 THEN D ELSE I END AS CD, (SELECT SUM(D) FROM AMTSV WHERE CODE <= A.CODE) AS S, M "
+                           "FROM AMTS A"));
+    list.LoadItems();
+    ASSERT_EQ(3, list.GetItemCount());
+    const QString workbook = tv::NativePath(QStringLiteral("C:\\Print\\Ποσά.xlsx"));
+    tv::SetPopupMenuResponder([](CMenu*) { return static_cast<UINT>(ID_PRINTOUT_EXPORT); });
+    tv::SetFileDialogResponder([](const CFileDialog&) { return CString("C:\\Print\\Ποσά.xlsx"); });
+    EXPECT_TRUE(list.Print());
+    ASSERT_TRUE(QFile::exists(workbook));
+    QTemporaryDir out;
+    QProcess office;
+    office.start(QStringLiteral("soffice"), {QStringLiteral("-env:UserInstallation=file://") + out.filePath(QStringLiteral("profile")),
+                                             QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                             // comma, quote, UTF-8, from line 1, stored values rather than as shown
+                                             QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76,1,,1033,false,true,false"),
+                                             QStringLiteral("--outdir"), out.path(), workbook});
+    ASSERT_TRUE(office.waitForFinished(120000));
+    QFile csv(out.filePath(QFileInfo(workbook).completeBaseName() + QStringLiteral(".csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly)) << office.readAllStandardError().toStdString();
+    QStringList records;
+    for (const QString& line : QString::fromUtf8(csv.readAll()).split(u'\n'))
+        if (line.startsWith(QStringLiteral("K0")))
+            records << line.trimmed();
+    EXPECT_EQ((QStringList{QStringLiteral("K01,12,12,5"), QStringLiteral("K02,-7,11.95,-12.3456"), QStringLiteral("K03,0,1234579.84,0.0001")}), records);
 }
 
 } // namespace
