@@ -1443,7 +1443,7 @@ private:
                     continue;
                 }
             }
-            out += t.text;
+            out += t.kind == Tok::Word ? WordFor(m_t, i, m_kind) : t.text;
         }
         return out;
     }
