@@ -185,8 +185,8 @@ QString NameValues(const QStringList& names)
 
 // PostgreSQL: the spelling CREATE TABLE gave each table of dbo, by its folded name.
 const char* const kPgSpellings =
-    "LEFT JOIN (SELECT lower(tbl_spelling) AS k, min(tbl_spelling) AS spelling FROM dbo.tv_columns GROUP BY lower(tbl_spelling)) s "
-    "ON s.k = (c.relname::text COLLATE \"default\") ";
+    "LEFT JOIN (SELECT tbl AS k, min(tbl_spelling) AS spelling FROM dbo.tv_columns GROUP BY tbl) s "
+    "ON s.k = (c.relname::text COLLATE dbo.tv_ci) ";
 const char* const kPgRelations =
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace ";
 const char* const kPgUserRelations = "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'v', 'p') AND c.relname <> 'tv_columns'";
