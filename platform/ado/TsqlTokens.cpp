@@ -367,18 +367,19 @@ bool HoldsNonAscii(const QString& name)
 
 bool SameName(const QString& a, const QString& b) { return a.size() == b.size() && FoldedName(a) == FoldedName(b); }
 
+QString StoredName(const QString& name, BackendKind kind)
+{
+    return kind == BackendKind::PostgreSQL || name.startsWith(u'#') || HoldsNonAscii(name) ? FoldedName(name) : name;
+}
+
 QString NameFor(const QString& name, BackendKind kind)
 {
-    const auto quoted = [](const QString& n) { return QChar(u'"') + QString(n).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); };
-    if (name.startsWith(u'#'))
-        return quoted(FoldedName(name));
-    const bool wide = HoldsNonAscii(name);
-    if (!wide && IsPlainName(name) && !BackendKeyword(name, kind))
+    const QString stored = StoredName(name, kind);
+    if (!name.startsWith(u'#') && !HoldsNonAscii(name) && IsPlainName(name) && !BackendKeyword(name, kind))
         return name;
-    const QString written = wide || kind == BackendKind::PostgreSQL ? FoldedName(name) : name;
-    if (kind == BackendKind::SQLite && !written.contains(u']'))
-        return QChar(u'[') + written + QChar(u']');
-    return quoted(written);  // SQLite's [name] has no way to hold a ']'
+    if (kind == BackendKind::SQLite && !name.startsWith(u'#') && !stored.contains(u']'))
+        return QChar(u'[') + stored + QChar(u']');
+    return QChar(u'"') + QString(stored).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');  // SQLite's [name] has no way to hold a ']'
 }
 
 namespace {

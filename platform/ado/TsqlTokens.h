@@ -79,6 +79,9 @@ QString FoldedName(const QString& name);
 bool HoldsNonAscii(const QString& name);
 // Whether two names are one name (their folded forms are equal).
 bool SameName(const QString& a, const QString& b);
+// The name a back-end keeps for `name` when the bridge writes it (NameFor): PostgreSQL keeps
+// every name folded; SQLite a #table's name and a name beyond ASCII folded, any other as written.
+QString StoredName(const QString& name, BackendKind kind);
 // A name as the back-end spells it: as it stands where it is a plain ASCII word that the
 // back-end cannot read as a keyword, else quoted; a name beyond ASCII folded (FoldedName), and
 // on PostgreSQL every quoted name folded, as it folds plain words.
