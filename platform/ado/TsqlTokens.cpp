@@ -443,7 +443,9 @@ bool StandsAsName(const std::vector<Token>& t, int i)
                       IsAnyOf(*a, {"FROM", "WHERE", "AS", "AND", "OR", "IS", "IN", "NOT", "LIKE", "BETWEEN", "ORDER", "GROUP", "HAVING", "UNION",
                                    "EXCEPT", "INTERSECT", "ASC", "DESC", "THEN", "WHEN", "ELSE", "END", "JOIN", "INNER", "LEFT", "RIGHT", "FULL",
                                    "CROSS", "ON", "SET", "COLLATE", "ESCAPE", "OPTION", "OFFSET", "LIMIT"});
-    if (!ends)
+    // a select item followed by its alias without AS: SELECT w x, ...
+    const bool itemStart = b && (IsP(*b, u',') || IsAnyOf(*b, {"SELECT", "DISTINCT"}));
+    if (!ends && !(itemStart && a && IsNameWord(*a)))
         return false;
     if (!b || IsP(*b, u',') || IsP(*b, u'(') || IsOperator(*b) ||
         IsAnyOf(*b, {"SELECT", "DISTINCT", "WHERE", "AND", "OR", "ON", "BY", "SET", "NOT", "WHEN", "THEN", "ELSE", "CASE", "HAVING", "BETWEEN",
