@@ -1,5 +1,6 @@
 // ADOX: catalog, tables and columns read from the back-end.
 #include "platform/ado/Adox.h"
+#include "platform/ado/TsqlTokens.h"
 
 #include "platform/ado/RecordsetWrite.h"
 
@@ -128,13 +129,15 @@ namespace {
 bool SqliteAutoIncrement(_Connection& connection, const QString& table, const QString& column)
 {
     ExecResult r = connection.Engine().RunOwnQuery(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = 'table' AND name = ? COLLATE NOCASE"),
-                                                   {_variant_t(table)}, connection.GetCommandTimeout());
+                                                   {_variant_t(tsql::StoredName(table, BackendKind::SQLite))}, connection.GetCommandTimeout());
     _variant_t v[1];
     if (!r.rows || !r.rows->Next(v) || v[0].vt != VT_BSTR)
         return false;
-    // the column's definition: from its name up to the next top-level comma
+    // the column's definition: from its name (and the comment that spells it) up to the next
+    // top-level comma
     const QString ddl = v[0].BstrText();
-    const QRegularExpression def(QStringLiteral("[(,]\\s*[\\[\"`]?%1[\\]\"`]?\\s+([^,]*)").arg(QRegularExpression::escape(column)),
+    const QRegularExpression def(QStringLiteral("[(,]\\s*[\\[\"`]?%1[\\]\"`]?(?:/\\*[^*]*\\*/)?\\s+([^,]*)")
+                                     .arg(QRegularExpression::escape(tsql::StoredName(column, BackendKind::SQLite))),
                                  QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = def.match(ddl);
     return m.hasMatch() && m.captured(1).contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
@@ -148,9 +151,9 @@ bool PgAutoIncrement(_Connection& connection, const QString& table, const QStrin
                                                  "FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
                                                  "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace "
                                                  "LEFT JOIN pg_catalog.pg_attrdef d ON d.adrelid = a.attrelid AND d.adnum = a.attnum "
-                                                 "WHERE n.nspname = 'dbo' AND lower(c.relname) = lower(?) AND lower(a.attname) = lower(?) "
+                                                 "WHERE n.nspname = 'dbo' AND c.relname = ? AND a.attname = ? "
                                                  "AND a.attnum > 0 AND NOT a.attisdropped"),
-                                                   {_variant_t(table), _variant_t(column)}, connection.GetCommandTimeout());
+                                                   {_variant_t(tsql::FoldedName(table)), _variant_t(tsql::FoldedName(column))}, connection.GetCommandTimeout());
     _variant_t v[2];
     if (!r.rows || !r.rows->Next(v))
         return false;

@@ -14,6 +14,7 @@
 #include "platform/ado/ColumnRules.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/TsqlBridge.h"
+#include "platform/ado/TsqlTokens.h"
 #include "platform/ado/Variant.h"
 
 #include <QtCore/QHash>
@@ -60,7 +61,7 @@ public:
     {
         for (ColumnInfo& c : m_columns)
             for (const QString& id : identifiers)
-                if (id.compare(c.name, Qt::CaseInsensitive) == 0) {
+                if (tsql::SameName(id, c.name)) {
                     c.name = id;
                     break;
                 }

@@ -14,6 +14,7 @@
 #include "platform/ado/Identity.h"
 #include "platform/ado/Backend.h"
 #include "platform/ado/TsqlBridge.h"
+#include "platform/ado/TsqlTokens.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtSql/QSqlDatabase>
@@ -21,6 +22,8 @@
 #include <QtCore/QVariant>
 
 #include <sqlite3.h>
+
+#include <algorithm>
 
 namespace tv::ado {
 
@@ -49,7 +52,7 @@ QString BareName(const QString& name)
 
 QString PgRelation(const QString& table)
 {
-    const QString quoted = QChar(u'"') + table.toLower().replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
+    const QString quoted = QChar(u'"') + tsql::FoldedName(table).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
     return table.startsWith(u'#') ? QStringLiteral("pg_temp.") + quoted : QStringLiteral("dbo.") + quoted;
 }
 
@@ -87,7 +90,7 @@ void Identity(sqlite3_context* ctx, int, sqlite3_value**)
 bool ReadIdentityInsert(const QString& tsql, QString& table, bool& on)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*SET\\s+IDENTITY_INSERT\\s+") + kName + QStringLiteral("\\s+(ON|OFF)\\s*;?\\s*$"),
-                                       QRegularExpression::CaseInsensitiveOption);
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = re.match(tsql);
     if (!m.hasMatch())
         return false;
@@ -99,7 +102,7 @@ bool ReadIdentityInsert(const QString& tsql, QString& table, bool& on)
 bool ReadInsertTarget(const QString& tsql, QString& table, QStringList& columns)
 {
     static const QRegularExpression re(QStringLiteral("^\\s*INSERT\\s+(?:INTO\\s+)?") + kName + QStringLiteral("\\s*(\\(([^)]*)\\))?"),
-                                       QRegularExpression::CaseInsensitiveOption);
+                                       QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     const QRegularExpressionMatch m = re.match(tsql);
     if (!m.hasMatch())
         return false;
@@ -160,7 +163,7 @@ QStringList PgIdentityColumns(const QSqlDatabase& db, const QString& table)
 bool PgMoveIdentityPast(const QSqlDatabase& db, const QString& table, const QString& column)
 {
     const QString relation = PgRelation(table);
-    const QString col = QChar(u'"') + column.toLower().replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
+    const QString col = QChar(u'"') + tsql::FoldedName(column).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
     // the counter's next number: after the last one given, or the seed when none was given yet
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT setval(s.seq, CASE WHEN q.increment_by > 0 THEN x.hi ELSE x.lo END) "
@@ -172,7 +175,7 @@ bool PgMoveIdentityPast(const QSqlDatabase& db, const QString& table, const QStr
                              "ELSE x.lo <= COALESCE(q.last_value + q.increment_by, q.start_value) END")
                   .arg(col, relation));
     q.addBindValue(relation);
-    q.addBindValue(column.toLower());
+    q.addBindValue(tsql::FoldedName(column));
     return q.exec();
 }
 
@@ -182,7 +185,7 @@ namespace tv::ado {
 
 QStringList Backend::Identities(const QString& table)
 {
-    const QString key = table.toLower();
+    const QString key = tsql::FoldedName(table);
     auto it = m_identities.constFind(key);
     if (it == m_identities.constEnd())
         it = m_identities.insert(key, IdentityColumns(table));
@@ -197,7 +200,7 @@ bool Backend::IdentityRules(const QString& tsql, QString& explicitTable, QString
     QString table;
     bool on = false;
     if (ReadIdentityInsert(tsql, table, on)) {
-        m_identities.remove(table.toLower());
+        m_identities.remove(tsql::FoldedName(table));
         if (Identities(table).isEmpty())
             CommandError(QStringLiteral("Table '%1' does not have the identity property. Cannot perform SET operation.").arg(table));
         if (on && !m_identityInsert.isEmpty() && !SameTableName(m_identityInsert, table))
@@ -213,7 +216,7 @@ bool Backend::IdentityRules(const QString& tsql, QString& explicitTable, QString
     if (verb != u"INSERT" || !ReadInsertTarget(tsql, table, columns) || columns.isEmpty())
         return false;
     for (const QString& identity : Identities(table)) {
-        if (!columns.contains(identity, Qt::CaseInsensitive))
+        if (std::none_of(columns.cbegin(), columns.cend(), [&](const QString& c) { return tsql::SameName(c, identity); }))
             continue;
         if (!SameTableName(m_identityInsert, table))
             CommandError(QStringLiteral("Cannot insert explicit value for identity column in table '%1' when IDENTITY_INSERT is set to OFF.").arg(table));

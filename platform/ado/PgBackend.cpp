@@ -177,7 +177,7 @@ QString IsolationClause(long level)
     }
 }
 
-QString Key(const QString& table, const QString& column) { return table.toLower() + QChar(u'\n') + column.toLower(); }
+QString Key(const QString& table, const QString& column) { return tsql::FoldedName(table) + QChar(u'\n') + tsql::FoldedName(column); }
 
 // Whether a Data Source names this machine's own server: nothing, "." or "(local)".
 bool IsLocalServer(const QString& name)
@@ -612,9 +612,9 @@ public:
             return names;
         QSqlQuery q(Db());
         q.prepare(QStringLiteral("SELECT a.attname::text FROM pg_catalog.pg_attribute a JOIN pg_catalog.pg_class c ON c.oid = a.attrelid "
-                                 "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'dbo' AND c.relname = lower(?) "
+                                 "JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'dbo' AND c.relname = ? "
                                  "AND a.attnum > 0 AND NOT a.attisdropped ORDER BY a.attnum"));
-        q.addBindValue(table);
+        q.addBindValue(tsql::FoldedName(table));  // as the bridge names it
         if (!q.exec())
             return names;
         while (q.next()) {
@@ -629,7 +629,7 @@ public:
     // may have created its table since.
     int ColumnKind(const QString& column) override
     {
-        const QString key = column.toLower();
+        const QString key = tsql::FoldedName(column);
         auto it = KindsByName().constFind(key);
         if (it == m_kinds.constEnd() && !m_reloaded) {
             m_reloaded = true;
@@ -802,7 +802,7 @@ private:
             if (table.isEmpty())
                 return;
             QHash<QString, DeclaredColumn>& declared = table.startsWith(u'#') ? m_temporary : m_dictionary;
-            declared.removeIf([&](const auto& entry) { return entry.value().table.compare(table, Qt::CaseInsensitive) == 0; });
+            declared.removeIf([&](const auto& entry) { return tsql::SameName(entry.value().table, table); });
             if (!table.startsWith(u'#')) {
                 q.bindValue(0, table);
                 q.exec();
@@ -817,7 +817,7 @@ private:
     {
         std::vector<DeclaredColumn> columns;
         for (const DeclaredColumn& c : table.startsWith(u'#') ? m_temporary : m_dictionary)
-            if (c.table.compare(table, Qt::CaseInsensitive) == 0)
+            if (tsql::SameName(c.table, table))
                 columns.push_back(c);
         return columns;
     }
@@ -970,16 +970,17 @@ private:
         m_statementTimeout = seconds;
     }
 
-    // Column name (lower case) → 1 when every declaration of it is a text type, else 0.
+    // Column name (folded) → 1 when every declaration of it is a text type, else 0.
     const QHash<QString, int>& KindsByName()
     {
         if (!m_kinds.isEmpty() || (m_dictionary.isEmpty() && m_temporary.isEmpty()))
             return m_kinds;
         for (const DeclaredColumn& c : m_dictionary.values() + m_temporary.values()) {
             const int kind = IsTextSqlType(c.sqlType) ? 1 : 0;
-            auto it = m_kinds.find(c.column.toLower());
+            const QString key = tsql::FoldedName(c.column);
+            auto it = m_kinds.find(key);
             if (it == m_kinds.end())
-                m_kinds.insert(c.column.toLower(), kind);
+                m_kinds.insert(key, kind);
             else
                 it.value() = std::min(it.value(), kind);
         }

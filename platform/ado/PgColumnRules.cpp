@@ -2,6 +2,7 @@
 #include "platform/ado/PgColumnRules.h"
 
 #include "platform/ado/Backend.h"
+#include "platform/ado/TsqlTokens.h"
 
 #include <QtCore/QRegularExpression>
 
@@ -38,7 +39,7 @@ const char* const kPgDatetimeFunction =
     "END $$";
 
 const char* const kPgTablesLackingDateTrigger =
-    "SELECT DISTINCT d.tbl_spelling FROM dbo.tv_columns d JOIN pg_class c ON c.relname = lower(d.tbl_spelling) "
+    "SELECT DISTINCT d.tbl_spelling FROM dbo.tv_columns d JOIN pg_class c ON (c.relname::text COLLATE dbo.tv_ci) = d.tbl "
     "JOIN pg_namespace n ON n.oid = c.relnamespace AND n.nspname = 'dbo' WHERE d.sqltype IN ('datetime', 'smalldatetime', 'date') "
     "AND NOT EXISTS (SELECT 1 FROM pg_trigger t WHERE t.tgrelid = c.oid AND t.tgname = 'tv_dates')";
 
@@ -46,12 +47,8 @@ namespace {
 
 QString Quoted(const QString& name) { return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"'); }
 
-// A table or column name as the bridge writes it for the server (unquoted names fold to lower case).
-QString ServerName(const QString& name)
-{
-    static const QRegularExpression plain(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
-    return plain.match(name).hasMatch() ? name.toLower() : Quoted(name.toLower());
-}
+// A table or column name as the bridge writes it for the server.
+QString ServerName(const QString& name) { return tsql::NameFor(name, BackendKind::PostgreSQL); }
 
 // The days a bound number stands for; false for a value of another type.
 bool DaysOf(const _variant_t& v, double& days)
@@ -83,7 +80,7 @@ bool DaysOf(const _variant_t& v, double& days)
 
 QString PgTableName(const QString& table)
 {
-    return table.startsWith(u'#') ? Quoted(table.toLower()) : QStringLiteral("dbo.") + ServerName(table);
+    return table.startsWith(u'#') ? ServerName(table) : QStringLiteral("dbo.") + ServerName(table);
 }
 
 QStringList PgDateTriggerStatements(const std::vector<DeclaredColumn>& columns)
@@ -105,7 +102,7 @@ QStringList PgDateTriggerStatements(const std::vector<DeclaredColumn>& columns)
     const QString table = columns.front().table;
     const bool temporary = table.startsWith(u'#');
     // a #table's trigger function lives and dies with the session, as the table does
-    const QString function = (temporary ? QStringLiteral("pg_temp.") : QStringLiteral("dbo.")) + Quoted(QStringLiteral("tv_dates_") + table.toLower().left(50));
+    const QString function = (temporary ? QStringLiteral("pg_temp.") : QStringLiteral("dbo.")) + Quoted(QStringLiteral("tv_dates_") + tsql::FoldedName(table).left(50));
     const QString target = PgTableName(table);
     return {QString::fromLatin1(kPgDatetimeFunction),
             QStringLiteral("CREATE OR REPLACE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN %2 RETURN NEW; END $$")
@@ -157,7 +154,7 @@ QString PgTextLengthCheck(const QString& column)
     QString bare = column;
     if (bare.startsWith(u'"'))
         bare = bare.mid(1, bare.size() - 2).replace(QLatin1String("\"\""), QLatin1String("\""));
-    return QChar(u'"') + (QStringLiteral("tv_len_") + bare.toLower()).left(63).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
+    return QChar(u'"') + (QStringLiteral("tv_len_") + tsql::FoldedName(bare)).left(63).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
 }
 
 bool IsPgTextLengthCheck(const QString& constraint) { return constraint.startsWith(QLatin1String("tv_len_")); }

@@ -14,6 +14,7 @@
 #include "platform/ado/RecordsetWrite.h"
 
 #include "platform/ado/FieldTypes.h"
+#include "platform/ado/TsqlTokens.h"
 
 #include <cmath>
 
@@ -293,9 +294,9 @@ QStringList RowWriter::PrimaryKeyNames(_Connection& conn, const QString& table)
                             : QStringLiteral("SELECT a.attname FROM pg_catalog.pg_index i JOIN pg_catalog.pg_attribute a ON a.attrelid = i.indrelid "
                                              "AND a.attnum = ANY(i.indkey) WHERE i.indisprimary AND i.indrelid = (SELECT c.oid FROM "
                                              "pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace WHERE "
-                                             "c.relname = lower(?) AND n.nspname IN ('dbo', 'public') ORDER BY n.nspname LIMIT 1)");
+                                             "c.relname = ? AND n.nspname IN ('dbo', 'public') ORDER BY n.nspname LIMIT 1)");
     QStringList names;
-    ExecResult r = conn.Engine().RunOwnQuery(sql, {_variant_t(table)}, conn.GetCommandTimeout());
+    ExecResult r = conn.Engine().RunOwnQuery(sql, {_variant_t(tsql::StoredName(table, conn.Engine().Kind()))}, conn.GetCommandTimeout());
     if (!r.rows)
         return names;
     _variant_t name;

@@ -215,6 +215,38 @@ bool DecimalFromScaled(long long scaled, int scale, DECIMAL& d)
 // significant digits whole: a value the stored double would not read back as (its shortest
 // text has other digits) is refused with kNotKeptWhole when written, never stored changed.
 
+// tv_spelling(sql, name, column): the spelling that the CREATE text `sql` records for `name`, the
+// object's own (column 0) or a column's (SpellingsOf); `name` itself when none is recorded. The
+// catalogue views report names through it. The last text read is kept: a catalogue query asks
+// for every column of one table in a row.
+struct SpellingCache {
+    QString sql;
+    StoredSpellings spellings;
+};
+
+void SpellingFunction(sqlite3_context* ctx, int, sqlite3_value** v)
+{
+    const auto text = [](sqlite3_value* value) {
+        const auto* p = static_cast<const char16_t*>(sqlite3_value_text16(value));
+        return p ? QString::fromUtf16(p, sqlite3_value_bytes16(value) / 2) : QString();
+    };
+    const QString name = text(v[1]);
+    if (!tsql::HoldsNonAscii(name) || sqlite3_value_type(v[0]) != SQLITE_TEXT) {
+        sqlite3_result_value(ctx, v[1]);
+        return;
+    }
+    auto* cache = static_cast<SpellingCache*>(sqlite3_user_data(ctx));
+    const QString sql = text(v[0]);
+    if (sql != cache->sql) {
+        cache->sql = sql;
+        cache->spellings = SpellingsOf(sql);
+    }
+    QString spelled = sqlite3_value_int(v[2]) != 0 ? cache->spellings.columns.value(tsql::FoldedName(name)) : cache->spellings.object;
+    if (!tsql::SameName(spelled, name))
+        spelled = name;
+    sqlite3_result_text16(ctx, spelled.utf16(), static_cast<int>(spelled.size() * 2), SQLITE_TRANSIENT);
+}
+
 class SqliteBackend;
 
 class SqliteRows final : public RowSource {
@@ -234,6 +266,8 @@ public:
 
 private:
     void Describe();
+    // Gives the columns whose names the engine keeps folded their declared spelling.
+    void SpellAsDeclared();
     // Steps to the next row unless the first one is still pending; false at the end.
     bool Step();
     // Column i of the current row, to `out` (a VariantOut or a CellOut); an integer beyond its
@@ -296,6 +330,8 @@ public:
         RegisterTextFunctions(m_db);
         RegisterIdentityFunctions(m_db);
         RegisterTsqlFunctions(m_db);
+        sqlite3_create_function_v2(m_db, "tv_spelling", 3, SQLITE_UTF16 | SQLITE_DETERMINISTIC, new SpellingCache, &SpellingFunction, nullptr, nullptr,
+                                   [](void* p) { delete static_cast<SpellingCache*>(p); });
         sqlite3_exec(m_db, "PRAGMA foreign_keys=ON", nullptr, nullptr, nullptr);
         ReindexUnderCollationOrder(m_db);
         // a database of an earlier version loses its rounding triggers and gets the column rules'
@@ -496,8 +532,21 @@ protected:
     void Declare(const std::vector<DeclaredColumn>&) override {}
     void StatementStarts() override { m_schemaChecked = false; }
 
-    SqlType ColumnType(const QString& table, const QString& column) override { return Table(table).types.value(column.toLower()); }
+    SqlType ColumnType(const QString& table, const QString& column) override { return Table(table).types.value(tsql::FoldedName(column)); }
     QStringList TableColumns(const QString& table) override { return Table(table).names; }
+
+public:
+    // The spelling CREATE TABLE or CREATE VIEW gave `column` of `table`; empty when the table
+    // has no such column.
+    QString DeclaredSpelling(const QString& table, const QString& column)
+    {
+        for (const QString& name : Table(table).names)
+            if (tsql::SameName(name, column))
+                return name;
+        return QString();
+    }
+
+protected:
     QStringList IdentityColumns(const QString& table) override { return SqliteIdentityColumns(m_db, table); }
 
     QStringList CatalogDatabases() const override
@@ -510,8 +559,8 @@ protected:
 
 private:
     struct TableInfo {
-        QStringList names;               // in order
-        QHash<QString, SqlType> types;   // by lower-case name
+        QStringList names;               // in order, spelled as declared
+        QHash<QString, SqlType> types;   // by folded name
     };
 
     // The columns of `table` as declared, looked up once while the schema stays as it is.
@@ -529,14 +578,14 @@ private:
                 m_tables.clear();
             m_schemaVersion = version;
         }
-        const QString key = table.toLower();
+        const QString key = tsql::FoldedName(table);
         auto it = m_tables.constFind(key);
         if (it != m_tables.constEnd())
             return it.value();
         TableInfo info;
         sqlite3_stmt* st = nullptr;
         if (sqlite3_prepare_v2(m_db, "SELECT name, type FROM pragma_table_info(?1)", -1, &st, nullptr) == SQLITE_OK) {
-            const QByteArray name = table.toUtf8();
+            const QByteArray name = tsql::StoredName(table, BackendKind::SQLite).toUtf8();
             sqlite3_bind_text(st, 1, name.constData(), static_cast<int>(name.size()), SQLITE_TRANSIENT);
             while (sqlite3_step(st) == SQLITE_ROW) {
                 QString type;
@@ -545,22 +594,28 @@ private:
                 ParseDeclaredType(QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 1))), type, a, b);
                 const QString column = QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(st, 0)));
                 info.names << column;
-                info.types.insert(column.toLower(), ColumnSqlType(type, a, b));
+                info.types.insert(tsql::FoldedName(column), ColumnSqlType(type, a, b));
             }
         }
         sqlite3_finalize(st);
-        // a view's computed columns have no declared type: the layer wrote theirs in its text
-        if (std::any_of(info.types.cbegin(), info.types.cend(), [](const SqlType& t) { return !t.IsKnown(); })) {
-            const std::vector<SqlType> types = ViewTypesOf(
-                Single(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE "
-                                      "UNION ALL SELECT sql FROM sqlite_master WHERE type = 'view' AND name = ?1 COLLATE NOCASE"),
-                       {table}));
-            for (size_t k = 0; k < types.size() && k < static_cast<size_t>(info.names.size()); ++k) {
-                SqlType& t = info.types[info.names[static_cast<qsizetype>(k)].toLower()];
-                if (!t.IsKnown())
-                    t = types[k];
-            }
+        // a view's computed columns have no declared type: the layer wrote theirs in its text,
+        // as it wrote there the spelling of names it keeps folded
+        const bool untyped = std::any_of(info.types.cbegin(), info.types.cend(), [](const SqlType& t) { return !t.IsKnown(); });
+        const bool folded = std::any_of(info.names.cbegin(), info.names.cend(), [](const QString& n) { return tsql::HoldsNonAscii(n); });
+        if (!untyped && !folded)
+            return m_tables.insert(key, info).value();
+        const QString create = Single(QStringLiteral("SELECT sql FROM sqlite_temp_master WHERE name = ?1 COLLATE NOCASE AND type IN ('table', 'view') "
+                                                     "UNION ALL SELECT sql FROM sqlite_master WHERE name = ?1 COLLATE NOCASE AND type IN ('table', 'view')"),
+                                      {tsql::StoredName(table, BackendKind::SQLite)});
+        const std::vector<SqlType> types = untyped ? ViewTypesOf(create) : std::vector<SqlType>();
+        for (size_t k = 0; k < types.size() && k < static_cast<size_t>(info.names.size()); ++k) {
+            SqlType& t = info.types[tsql::FoldedName(info.names[static_cast<qsizetype>(k)])];
+            if (!t.IsKnown())
+                t = types[k];
         }
+        const StoredSpellings spellings = folded ? SpellingsOf(create) : StoredSpellings();
+        for (QString& name : info.names)
+            name = spellings.columns.value(tsql::FoldedName(name), name);
         return m_tables.insert(key, info).value();
     }
 
@@ -752,6 +807,28 @@ void SqliteRows::Describe()
         int b = 0;
         ParseDeclaredType(QString::fromUtf8(decl), name, a, b);
         DescribeSqlType(c, name, a, a, b, nullable, !c.baseTable.isEmpty());
+    }
+    SpellAsDeclared();
+}
+
+void SqliteRows::SpellAsDeclared()
+{
+    // a name beyond ASCII is kept folded: its table's or view's record spells it as declared,
+    // looked up in the column's own table, else in the tables and views the statement names
+    QStringList sources;
+    bool read = false;
+    for (ColumnInfo& c : m_columns) {
+        if (!tsql::HoldsNonAscii(c.name) || tsql::FoldedName(c.name) != c.name)
+            continue;
+        QString spelling = !c.baseTable.isEmpty() && tsql::SameName(c.name, c.baseColumn) ? m_owner->DeclaredSpelling(c.baseTable, c.name) : QString();
+        if (!read) {
+            sources = StatementIdentifiers(QString::fromUtf8(sqlite3_sql(m_st)));
+            read = true;
+        }
+        for (qsizetype k = 0; spelling.isEmpty() && k < sources.size(); ++k)
+            spelling = m_owner->DeclaredSpelling(sources[k], c.name);
+        if (!spelling.isEmpty())
+            c.name = spelling;
     }
 }
 

@@ -185,8 +185,8 @@ QString NameValues(const QStringList& names)
 
 // PostgreSQL: the spelling CREATE TABLE gave each table of dbo, by its folded name.
 const char* const kPgSpellings =
-    "LEFT JOIN (SELECT lower(tbl_spelling) AS k, min(tbl_spelling) AS spelling FROM dbo.tv_columns GROUP BY lower(tbl_spelling)) s "
-    "ON s.k = (c.relname::text COLLATE \"default\") ";
+    "LEFT JOIN (SELECT tbl AS k, min(tbl_spelling) AS spelling FROM dbo.tv_columns GROUP BY tbl) s "
+    "ON s.k = (c.relname::text COLLATE dbo.tv_ci) ";
 const char* const kPgRelations =
     "FROM pg_catalog.pg_class c JOIN pg_catalog.pg_namespace n ON n.oid = c.relnamespace ";
 const char* const kPgUserRelations = "WHERE n.nspname = 'dbo' AND c.relkind IN ('r', 'v', 'p') AND c.relname <> 'tv_columns'";
@@ -203,7 +203,7 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
     switch (c) {
     case Catalog::Objects: {
         QString sql = QStringLiteral("SELECT o.name COLLATE TVCI AS name, o.id AS id, o.xtype AS xtype, o.xtype AS type, 1 AS uid, o.parent_obj AS parent_obj FROM ("
-                                     "SELECT m.name AS name, m.rowid AS id, CASE m.type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype, 0 AS parent_obj ") +
+                                     "SELECT tv_spelling(m.sql, m.name, 0) AS name, m.rowid AS id, CASE m.type WHEN 'view' THEN 'V' ELSE 'U' END AS xtype, 0 AS parent_obj ") +
                       QLatin1String(kSqliteUserRelations) +
                       QStringLiteral(" UNION ALL SELECT DISTINCT 'FK_' || m.name || '_' || (f.id + 1), %1, 'F', m.rowid FROM sqlite_master m "
                                      "CROSS JOIN pragma_foreign_key_list(m.name) f WHERE m.type = 'table'")
@@ -220,13 +220,14 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
         return QStringLiteral("SELECT column1 COLLATE TVCI AS name, column2 AS dbid FROM ") + values;
     }
     case Catalog::Tables:
-        return QStringLiteral("SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name COLLATE TVCI AS TABLE_NAME, "
+        return QStringLiteral("SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, tv_spelling(m.sql, m.name, 0) COLLATE TVCI AS TABLE_NAME, "
                               "CASE m.type WHEN 'view' THEN 'VIEW' ELSE 'BASE TABLE' END AS TABLE_TYPE ")
                    .arg(Literal(ctx.database)) +
                QLatin1String(kSqliteUserRelations);
     case Catalog::Columns:
         return QStringLiteral(
-                   "SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, m.name COLLATE TVCI AS TABLE_NAME, p.name COLLATE TVCI AS COLUMN_NAME, "
+                   "SELECT %1 AS TABLE_CATALOG, 'dbo' AS TABLE_SCHEMA, tv_spelling(m.sql, m.name, 0) COLLATE TVCI AS TABLE_NAME, "
+                   "tv_spelling(m.sql, p.name, 1) COLLATE TVCI AS COLUMN_NAME, "
                    "p.cid + 1 AS ORDINAL_POSITION, CASE WHEN p.dflt_value IS NULL THEN NULL "
                    "WHEN ltrim(trim(p.dflt_value, '()'), '+-') GLOB '[0-9]*' AND NOT ltrim(trim(p.dflt_value, '()'), '+-') GLOB '*[^0-9.]*' "
                    "THEN '((' || trim(p.dflt_value, '()') || '))' ELSE '(' || p.dflt_value || ')' END AS COLUMN_DEFAULT, "
@@ -238,7 +239,8 @@ QString SqliteCatalog(Catalog c, const BridgeContext& ctx)
                    "%2")
             .arg(Literal(ctx.database), QLatin1String(kSqliteTableColumns));
     case Catalog::SysColumns:
-        return QStringLiteral("SELECT m.rowid AS id, p.cid + 1 AS colid, p.name COLLATE TVCI AS name ") + QLatin1String(kSqliteTableColumns);
+        return QStringLiteral("SELECT m.rowid AS id, p.cid + 1 AS colid, tv_spelling(m.sql, p.name, 1) COLLATE TVCI AS name ") +
+               QLatin1String(kSqliteTableColumns);
     case Catalog::SysForeignKeys:
         // a key that names no parent column refers to the parent's primary key, column by column
         return QStringLiteral("SELECT %1 AS constid, m.rowid AS fkeyid, r.rowid AS rkeyid, "
@@ -1417,7 +1419,7 @@ private:
                     continue;
                 }
             }
-            out += t.text;
+            out += t.kind == Tok::Word ? WordFor(m_t, i, m_kind) : t.text;
         }
         return out;
     }
@@ -1835,8 +1837,12 @@ private:
         }
         if (columns.empty())
             return;
-        if (m_kind == BackendKind::SQLite)
+        if (m_kind == BackendKind::SQLite) {
             r.sql += QChar(u' ') + ViewTypesComment(columns);
+            const QString spellings = ViewSpellingComment(m_typer->ViewName(), columns);
+            if (!spellings.isEmpty())
+                r.sql += QChar(u' ') + spellings;
+        }
         // only the typed columns enter the dictionary
         for (DeclaredColumn& d : columns)
             if (!d.sqlType.isEmpty() && !d.column.isEmpty())
@@ -1867,7 +1873,7 @@ private:
         QString out = QStringLiteral("CREATE ") + (temp ? QStringLiteral("TEMP ") : QString()) + QStringLiteral("TABLE ");
         if (!temp && m_kind == BackendKind::PostgreSQL)
             out += QStringLiteral("dbo.");
-        out += NameFor(table, m_kind) + QStringLiteral(" (");
+        out += NameFor(table, m_kind) + (m_kind == BackendKind::SQLite ? SpellingComment(table) : QString()) + QStringLiteral(" (");
         // split the definitions at depth-1 commas
         int defStart = afterName + 1;
         int depth = 0;
@@ -1895,9 +1901,7 @@ private:
         for (const SqliteIdentity& id : m_sqliteIdentities) {
             const QString column = NameFor(id.column, m_kind);
             if (id.rowid) {
-                QString stored = tableName;
-                if (stored.startsWith(u'"'))
-                    stored = stored.mid(1, stored.size() - 2);
+                const QString stored = StoredName(table, m_kind);
                 if (id.seed != 1)
                     m_following << QStringLiteral("INSERT INTO %1sqlite_sequence (name, seq) VALUES (%2, %3)")
                                .arg(temp ? QStringLiteral("temp.") : QString(), Literal(stored), QString::number(static_cast<qlonglong>(id.seed) - 1));
@@ -1906,7 +1910,7 @@ private:
             m_following << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT ON %2 FOR EACH ROW WHEN NEW.%3 IS NULL BEGIN UPDATE %2 SET %3 = "
                                   "(SELECT COALESCE(%6(%3) + %4, %5) FROM %2) WHERE rowid = NEW.rowid; "
                                   "SELECT tv_identity_set(%3, rowid) FROM %2 WHERE rowid = NEW.rowid; END")
-                       .arg(QChar(u'"') + QStringLiteral("tv_identity_%1_%2").arg(table.toLower(), id.column.toLower()).replace(u'"', QLatin1String("\"\"")) +
+                       .arg(QChar(u'"') + QStringLiteral("tv_identity_%1_%2").arg(FoldedName(table), FoldedName(id.column)).replace(u'"', QLatin1String("\"\"")) +
                                 QChar(u'"'),
                             tableName, column, QString::number(id.step), QString::number(id.seed),
                             id.step < 0 ? QStringLiteral("MIN") : QStringLiteral("MAX"));
@@ -2033,7 +2037,8 @@ private:
                                                                            : QString());
         }
         rest = ReplacedOutsideLiterals(rest, QRegularExpression(QStringLiteral("\\b(NONCLUSTERED|CLUSTERED)\\b"), QRegularExpression::CaseInsensitiveOption), QString());
-        return (name + QChar(u' ') + type + QChar(u' ') + rest.trimmed()).trimmed();
+        const QString spelling = m_kind == BackendKind::SQLite ? SpellingComment(col.column) : QString();
+        return (name + spelling + QChar(u' ') + type + QChar(u' ') + rest.trimmed()).trimmed();
     }
 };
 
@@ -2091,6 +2096,88 @@ std::vector<SqlType> ViewTypesOf(const QString& createSql)
         types.push_back(decl.isEmpty() ? SqlType() : DeclaredSqlType(name.toLower(), a, b));
     }
     return types;
+}
+
+namespace {
+const QLatin1String kSpellingStart("/*tv_name:");
+const QLatin1String kViewSpellingStart("/*tv_names:");
+
+// A name as a comment holds it: '%', '*', '/' and '|' as %XX.
+QString EncodedSpelling(const QString& name)
+{
+    QString out;
+    for (const QChar c : name) {
+        if (c == u'%' || c == u'*' || c == u'/' || c == u'|')
+            out += QChar(u'%') + QString::number(c.unicode(), 16).toUpper();
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString DecodedSpelling(const QString& text)
+{
+    QString out;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        bool ok = false;
+        const ushort code = i + 2 < text.size() && text[i] == u'%' ? text.mid(i + 1, 2).toUShort(&ok, 16) : 0;
+        if (ok) {
+            out += QChar(code);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// Whether `name` is kept other than declared (so that its spelling needs recording).
+bool StoredOtherwise(const QString& name) { return tsql::StoredName(name, BackendKind::SQLite) != name; }
+} // namespace
+
+QString SpellingComment(const QString& name)
+{
+    return StoredOtherwise(name) ? kSpellingStart + EncodedSpelling(name) + QStringLiteral("*/") : QString();
+}
+
+QString ViewSpellingComment(const QString& view, const std::vector<DeclaredColumn>& columns)
+{
+    QStringList names{EncodedSpelling(view)};
+    bool needed = StoredOtherwise(view);
+    for (const DeclaredColumn& c : columns) {
+        names << EncodedSpelling(c.column);
+        needed = needed || StoredOtherwise(c.column);
+    }
+    return needed ? kViewSpellingStart + names.join(u'|') + QStringLiteral("*/") : QString();
+}
+
+StoredSpellings SpellingsOf(const QString& createSql)
+{
+    StoredSpellings out;
+    if (!createSql.contains(QLatin1String("/*tv_name")))
+        return out;
+    bool inColumns = false;  // past the table's '('
+    for (const Token& t : Tokenize(createSql)) {
+        inColumns = inColumns || IsP(t, u'(');
+        if (t.kind != Tok::Comment || !t.text.endsWith(QLatin1String("*/")))
+            continue;
+        QStringList names;
+        if (t.text.startsWith(kSpellingStart)) {
+            const QString name = DecodedSpelling(t.text.mid(kSpellingStart.size(), t.text.size() - kSpellingStart.size() - 2));
+            if (inColumns)
+                out.columns.insert(FoldedName(name), name);
+            else
+                out.object = name;
+        } else if (t.text.startsWith(kViewSpellingStart)) {
+            const QStringList list = t.text.mid(kViewSpellingStart.size(), t.text.size() - kViewSpellingStart.size() - 2).split(u'|');
+            out.object = DecodedSpelling(list.front());
+            for (qsizetype k = 1; k < list.size(); ++k) {
+                const QString name = DecodedSpelling(list[k]);
+                out.columns.insert(FoldedName(name), name);
+            }
+        }
+    }
+    return out;
 }
 
 BridgeResult RewriteTsql(const QString& sql, BackendKind kind, const BridgeContext& context)

@@ -93,6 +93,7 @@
 #include "platform/ado/SqlTypes.h"
 #include "platform/ado/TsqlFunctions.h"
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <functional>
@@ -184,6 +185,22 @@ bool ExactNumberShape(const QString& name, int precision, int scale, int& stored
 // CREATE VIEW text (empty when it has none).
 QString ViewTypesComment(const std::vector<DeclaredColumn>& columns);
 std::vector<SqlType> ViewTypesOf(const QString& createSql);
+
+// SQLite keeps a name beyond ASCII folded (tsql::StoredName) and its declared spelling in the
+// stored text of its CREATE statement: a table's name and each of its columns' in a comment right
+// after the name, "[όνομα]/*tv_name:Όνομα*/" (ALTER TABLE ... ADD keeps a new column's with its
+// definition), a view's name and columns in one comment after its query,
+// "/*tv_names:Σύνολα|Κωδικός|Διπλό*/" ('%', '*', '/' and '|' of a name written %25, %2A, %2F, %7C).
+// SpellingComment is empty for a name that is stored as declared. SpellingsOf reads them back
+// from a stored text, by folded name: a spelling that another comment there gives is only ever
+// taken for a name it folds to, so no text can rename anything.
+QString SpellingComment(const QString& name);
+QString ViewSpellingComment(const QString& view, const std::vector<DeclaredColumn>& columns);
+struct StoredSpellings {
+    QString object;                      // the table's or view's; empty when none is recorded
+    QHash<QString, QString> columns;     // by folded name
+};
+StoredSpellings SpellingsOf(const QString& createSql);
 
 // Rewrites one statement for `kind`. Never raises: text it does not know passes unchanged, and
 // what SQL Server would refuse comes back in `error`.

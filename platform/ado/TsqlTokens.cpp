@@ -1,14 +1,24 @@
 // The bridge's tokenizer (see TsqlTokens.h).
 #include "platform/ado/TsqlTokens.h"
+#include "platform/win32/CodePage.h"
 
 #include <QtCore/QRegularExpression>
 #include <QtCore/QSet>
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 namespace tv::ado::tsql {
 
 namespace {
+// The set of the blank-separated upper-case words of `list`.
+QSet<QString> WordSet(const QString& list)
+{
+    const QStringList words = list.split(u' ');
+    return QSet<QString>(words.cbegin(), words.cend());
+}
+
 // Whether the back-end could read the plain word `name` as one of its own keywords, so that it
 // must be quoted to stand as a name. SQLite answers from its own keyword list. PostgreSQL: every
 // keyword that is not free to stand as a name everywhere (reserved, type or function names,
@@ -20,9 +30,7 @@ bool BackendKeyword(const QString& name, BackendKind kind)
         const QByteArray word = name.toLatin1();
         return sqlite3_keyword_check(word.constData(), static_cast<int>(word.size())) != 0;
     }
-    static const QSet<QString> kPostgres = [] {
-        QSet<QString> words;
-        for (const QString& w : QStringLiteral(
+    static const QSet<QString> kPostgres = WordSet(QStringLiteral(
                  "ALL ANALYSE ANALYZE AND ANY ARRAY AS ASC ASYMMETRIC AUTHORIZATION BETWEEN BIGINT BINARY BIT BOOLEAN "
                  "BOTH CASE CAST CHAR CHARACTER CHECK COALESCE COLLATE COLLATION COLUMN CONCURRENTLY CONSTRAINT CREATE "
                  "CROSS CURRENT_CATALOG CURRENT_DATE CURRENT_ROLE CURRENT_SCHEMA CURRENT_TIME CURRENT_TIMESTAMP "
@@ -34,12 +42,30 @@ bool BackendKeyword(const QString& name, BackendKind kind)
                  "PRIMARY REAL REFERENCES RETURNING RIGHT ROW SECOND SELECT SESSION_USER SETOF SIMILAR SMALLINT SOME "
                  "SUBSTRING SYMMETRIC TABLE TABLESAMPLE THEN TIME TIMESTAMP TO TRAILING TREAT TRIM TRUE UNION UNIQUE "
                  "USER USING VALUES VARCHAR VARIADIC VARYING VERBOSE WHEN WHERE WINDOW WITH WITHIN WITHOUT XMLATTRIBUTES "
-                 "XMLCONCAT XMLELEMENT XMLEXISTS XMLFOREST XMLNAMESPACES XMLPARSE XMLPI XMLROOT XMLSERIALIZE XMLTABLE YEAR")
-                 .split(u' '))
-            words.insert(w);
-        return words;
-    }();
+                 "XMLCONCAT XMLELEMENT XMLEXISTS XMLFOREST XMLNAMESPACES XMLPARSE XMLPI XMLROOT XMLSERIALIZE XMLTABLE YEAR"));
     return kPostgres.contains(name.toUpper());
+}
+
+// The words T-SQL reserves (SQL Server's list of reserved keywords): none stands bare as a name
+// there, so none is taken for one here.
+bool TsqlReserved(const QString& word)
+{
+    static const QSet<QString> kReserved = WordSet(QStringLiteral(
+                 "ADD ALL ALTER AND ANY AS ASC AUTHORIZATION BACKUP BEGIN BETWEEN BREAK BROWSE BULK BY CASCADE CASE CHECK "
+                 "CHECKPOINT CLOSE CLUSTERED COALESCE COLLATE COLUMN COMMIT COMPUTE CONSTRAINT CONTAINS CONTAINSTABLE CONTINUE "
+                 "CONVERT CREATE CROSS CURRENT CURRENT_DATE CURRENT_TIME CURRENT_TIMESTAMP CURRENT_USER CURSOR DATABASE DBCC "
+                 "DEALLOCATE DECLARE DEFAULT DELETE DENY DESC DISK DISTINCT DISTRIBUTED DOUBLE DROP DUMP ELSE END ERRLVL ESCAPE "
+                 "EXCEPT EXEC EXECUTE EXISTS EXIT EXTERNAL FETCH FILE FILLFACTOR FOR FOREIGN FREETEXT FREETEXTTABLE FROM FULL "
+                 "FUNCTION GOTO GRANT GROUP HAVING HOLDLOCK IDENTITY IDENTITY_INSERT IDENTITYCOL IF IN INDEX INNER INSERT "
+                 "INTERSECT INTO IS JOIN KEY KILL LEFT LIKE LINENO LOAD MERGE NATIONAL NOCHECK NONCLUSTERED NOT NULL NULLIF OF "
+                 "OFF OFFSETS ON OPEN OPENDATASOURCE OPENQUERY OPENROWSET OPENXML OPTION OR ORDER OUTER OVER PERCENT PIVOT PLAN "
+                 "PRIMARY PRINT PROC PROCEDURE PUBLIC RAISERROR READ READTEXT RECONFIGURE REFERENCES REPLICATION RESTORE "
+                 "RESTRICT RETURN REVERT REVOKE RIGHT ROLLBACK ROWCOUNT ROWGUIDCOL RULE SAVE SCHEMA SECURITYAUDIT SELECT "
+                 "SEMANTICKEYPHRASETABLE SEMANTICSIMILARITYDETAILSTABLE SEMANTICSIMILARITYTABLE SESSION_USER SET SETUSER "
+                 "SHUTDOWN SOME STATISTICS SYSTEM_USER TABLE TABLESAMPLE TEXTSIZE THEN TO TOP TRAN TRANSACTION TRIGGER TRUNCATE "
+                 "TRY_CONVERT TSEQUAL UNION UNIQUE UNPIVOT UPDATE UPDATETEXT USE USER VALUES VARYING VIEW WAITFOR WHEN WHERE "
+                 "WHILE WITH WRITETEXT"));
+    return kReserved.contains(word.toUpper());
 }
 
 bool IsWordStart(QChar c) { return c.isLetter() || c == u'_'; }
@@ -326,17 +352,120 @@ QString NameOf(const Token& t)
     return t.text;
 }
 
+QString FoldedName(const QString& name)
+{
+    QString folded = name;
+    for (QChar& c : folded)
+        c = QChar(tv::CharToLower(tv::CharToUpper(c.unicode())));
+    return folded;
+}
+
+bool HoldsNonAscii(const QString& name)
+{
+    return std::any_of(name.cbegin(), name.cend(), [](QChar c) { return c.unicode() > 0x7F; });
+}
+
+bool SameName(const QString& a, const QString& b) { return a.size() == b.size() && FoldedName(a) == FoldedName(b); }
+
+QString StoredName(const QString& name, BackendKind kind)
+{
+    return kind == BackendKind::PostgreSQL || name.startsWith(u'#') || HoldsNonAscii(name) ? FoldedName(name) : name;
+}
+
 QString NameFor(const QString& name, BackendKind kind)
 {
-    if (name.startsWith(u'#'))
-        return QChar(u'"') + name.toLower() + QChar(u'"');
-    if (IsPlainName(name) && !BackendKeyword(name, kind))
+    const QString stored = StoredName(name, kind);
+    if (!name.startsWith(u'#') && !HoldsNonAscii(name) && IsPlainName(name) && !BackendKeyword(name, kind))
         return name;
-    if (kind == BackendKind::SQLite && !name.contains(u']'))
-        return QChar(u'[') + name + QChar(u']');
-    if (kind == BackendKind::SQLite)  // SQLite's [name] has no way to hold a ']'
-        return QChar(u'"') + QString(name).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
-    return QChar(u'"') + name.toLower().replace(u'"', QLatin1String("\"\"")) + QChar(u'"');
+    if (kind == BackendKind::SQLite && !name.startsWith(u'#') && !stored.contains(u']'))
+        return QChar(u'[') + stored + QChar(u']');
+    return QChar(u'"') + QString(stored).replace(u'"', QLatin1String("\"\"")) + QChar(u'"');  // SQLite's [name] has no way to hold a ']'
+}
+
+namespace {
+bool IsOperator(const Token& t)
+{
+    static const QString kOperators = QStringLiteral("=<>!+-*/%&|^~");
+    return t.kind == Tok::Punct && t.text.size() == 1 && kOperators.contains(t.text[0]);
+}
+
+// The '(' whose parentheses hold token i, or -1.
+int EnclosingOpen(const std::vector<Token>& t, int i)
+{
+    for (int j = i - 1, depth = 0; j >= 0; --j) {
+        if (IsP(t[j], u')'))
+            ++depth;
+        else if (IsP(t[j], u'(') && depth-- == 0)
+            return j;
+    }
+    return -1;
+}
+
+// Whether the '(' at `open` is a call of one of `functions`.
+bool CallOf(const std::vector<Token>& t, int open, std::initializer_list<const char*> functions)
+{
+    const int f = open >= 0 ? Prev(t, open) : -1;
+    return f >= 0 && IsAnyOf(t[f], functions);
+}
+
+// A plain name token (a word that is no keyword of T-SQL, or a quoted name).
+bool IsNameWord(const Token& t)
+{
+    return t.kind == Tok::Bracket || t.kind == Tok::Quoted || (t.kind == Tok::Word && !TsqlReserved(t.text));
+}
+} // namespace
+
+bool StandsAsName(const std::vector<Token>& t, int i)
+{
+    if (t[i].kind != Tok::Word || TsqlReserved(t[i].text))
+        return false;
+    const int before = Prev(t, i);
+    const int after = Next(t, i);
+    const Token* b = before >= 0 ? &t[before] : nullptr;
+    const Token* a = after >= 0 ? &t[after] : nullptr;
+    const bool call = a && IsP(*a, u'(');
+    if (a && IsP(*a, u'.'))
+        return true;  // w.x: a table or an alias qualifying a column
+    if (b && IsP(*b, u'.'))
+        return !call;
+    if (b && IsAnyOf(*b, {"FROM", "JOIN", "INTO", "UPDATE", "TABLE", "VIEW"}))
+        return true;  // INSERT INTO w (a, b) too
+    if (b && Is(*b, "AS"))  // an alias, or the type of CAST(x AS w)
+        return !CallOf(t, EnclosingOpen(t, before), {"CAST", "TRY_CAST"});
+    if (b && Is(*b, "WITH"))  // a common table expression: WITH w AS (...), WITH w (a, b) AS (...)
+        return a && (Is(*a, "AS") || call);
+    if (call)
+        return false;
+    // the first argument of CONVERT is a type, of DATEADD and its kin a date part
+    if (b && IsP(*b, u'(') && CallOf(t, before, {"CONVERT", "TRY_CONVERT", "DATEADD", "DATEDIFF", "DATEDIFF_BIG", "DATEPART", "DATENAME", "DATETRUNC"}))
+        return false;
+    const bool ends = !a || IsP(*a, u',') || IsP(*a, u')') || IsP(*a, u';') || IsOperator(*a) ||
+                      IsAnyOf(*a, {"FROM", "WHERE", "AS", "AND", "OR", "IS", "IN", "NOT", "LIKE", "BETWEEN", "ORDER", "GROUP", "HAVING", "UNION",
+                                   "EXCEPT", "INTERSECT", "ASC", "DESC", "THEN", "WHEN", "ELSE", "END", "JOIN", "INNER", "LEFT", "RIGHT", "FULL",
+                                   "CROSS", "ON", "SET", "COLLATE", "ESCAPE", "OPTION", "OFFSET", "LIMIT"});
+    // a select item followed by its alias without AS: SELECT w x, ...
+    const bool itemStart = b && (IsP(*b, u',') || IsAnyOf(*b, {"SELECT", "DISTINCT"}));
+    if (!ends && !(itemStart && a && IsNameWord(*a)))
+        return false;
+    if (!b || IsP(*b, u',') || IsP(*b, u'(') || IsOperator(*b) ||
+        IsAnyOf(*b, {"SELECT", "DISTINCT", "WHERE", "AND", "OR", "ON", "BY", "SET", "NOT", "WHEN", "THEN", "ELSE", "CASE", "HAVING", "BETWEEN",
+                     "LIKE", "IN", "IS", "PERCENT", "TIES"}))
+        return true;  // an operand, a select item, a column of a list
+    const int source = Prev(t, before);
+    if (b->kind == Tok::Number && source >= 0 && Is(t[source], "TOP"))
+        return true;  // the first select item after TOP n
+    // an alias without AS: of a select item (e w, ending at ',' or FROM) or of a table (FROM t w)
+    if (IsNameWord(*b) && source >= 0 && IsAnyOf(t[source], {"FROM", "JOIN"}))
+        return true;
+    return (IsNameWord(*b) || IsP(*b, u')') || b->kind == Tok::String) && a && (IsP(*a, u',') || Is(*a, "FROM"));
+}
+
+QString WordFor(const std::vector<Token>& t, int i, BackendKind kind)
+{
+    const QString& word = t[i].text;
+    if (HoldsNonAscii(word) || (BackendKeyword(word, kind) && StandsAsName(t, i)))
+        return NameFor(word, kind);
+    return word;
 }
 
 QString Literal(QString text) { return QChar(u'\'') + text.replace(u'\'', QLatin1String("''")) + QChar(u'\''); }

@@ -68,9 +68,32 @@ bool IsPlainName(const QString& s);
 QString BracketInner(const QString& b);
 // A name token (word, [bracketed], "quoted", #temp) as plain text.
 QString NameOf(const Token& t);
-// A name as the back-end spells it: as it stands where it is a plain word that the back-end
-// cannot read as a keyword, else quoted (PostgreSQL: lower-cased, as it folds plain words).
+// The one form of a name by which the layer tells names apart, as the database's collation
+// (Greek_CI_AS) does: each character upper-cased as a Greek Windows does (ς and σ both Σ, accents
+// kept), then lower-cased. ΠΟΣΟΣ, Ποσος and ποσοσ fold to one name; Όνομα and Ονομα do not. A
+// name of ASCII characters folds to its lower case, as PostgreSQL folds a plain word.
+QString FoldedName(const QString& name);
+// Whether `name` holds a character beyond ASCII: such a name reaches the back-end folded, since
+// neither back-end folds its case (SQLite folds ASCII letters only, PostgreSQL none in a quoted
+// name and only ASCII ones in a plain word).
+bool HoldsNonAscii(const QString& name);
+// Whether two names are one name (their folded forms are equal).
+bool SameName(const QString& a, const QString& b);
+// The name a back-end keeps for `name` when the bridge writes it (NameFor): PostgreSQL keeps
+// every name folded; SQLite a #table's name and a name beyond ASCII folded, any other as written.
+QString StoredName(const QString& name, BackendKind kind);
+// A name as the back-end spells it: as it stands where it is a plain ASCII word that the
+// back-end cannot read as a keyword, else quoted; a name beyond ASCII folded (FoldedName), and
+// on PostgreSQL every quoted name folded, as it folds plain words.
 QString NameFor(const QString& name, BackendKind kind);
+// The word token at `i` as the back-end reads it: a name beyond ASCII, or a plain word that the
+// back-end reserves standing where T-SQL reads a name (StandsAsName), as NameFor writes it; any
+// other word (a keyword, a function, a type, a date part) as it stands.
+QString WordFor(const std::vector<Token>& t, int i, BackendKind kind);
+// Whether the word at `i` stands where T-SQL reads a name: qualified (x.w, w.x), after FROM,
+// JOIN, INTO, UPDATE, TABLE, VIEW, an AS that does not name CAST's type, or as an operand or a
+// select item that no '(' follows (a call), ending at a ',', ')', an operator or a clause.
+bool StandsAsName(const std::vector<Token>& t, int i);
 // `text` as a string literal.
 QString Literal(QString text);
 // The text of a string literal token, quotes taken off and doubled quotes undone.

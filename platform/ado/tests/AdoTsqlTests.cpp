@@ -4,8 +4,11 @@
 // views, and names that spell out the connection's own server and database.
 #include "platform/ado/Ado.h"
 #include "platform/ado/TsqlFunctions.h"
+#include "platform/ado/TsqlTokens.h"
 #include "platform/ado/tests/RecordsetTestSupport.h"
 #include "tests/support/AdoTestDb.h"
+
+#include <QtCore/QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -374,6 +377,71 @@ TEST(TsqlCalls, OnlyCallsOfFunctionsTheLayerDoesNotBridgeAreRefused)
         const QString error = tv::ado::UnbridgedCallError(tv::ado::tsql::Tokenize(QString::fromLatin1(k.sql)));
         const QString expected = *k.refused ? QStringLiteral("'%1' is not a recognized built-in function name.").arg(QLatin1String(k.refused)) : QString();
         EXPECT_EQ(expected, error) << k.sql;
+    }
+}
+
+// A word that PostgreSQL or SQLite reserves and T-SQL does not goes quoted where T-SQL reads a
+// name, and stays as it stands where it is a keyword, a type, a date part or a function, in
+// shapes the statement tables cannot all run on both back-ends. The words of each case marked
+// with '^' are names; no other word may change.
+TEST(TsqlNames, WordsOnlyABackEndReservesAreQuotedWhereTheyStandAsNames)
+{
+    const char* const kCases[] = {
+        "SELECT ^LIMIT, t.^OFFSET, ^ANALYSE ^TRUE FROM ^USING t WHERE ^ISNULL = 1 ORDER BY ^ILIKE DESC",
+        "SELECT CAST(^LIMIT AS time), CONVERT(int, ^DAY), DATEADD(day, 1, ^TIME), DATEPART(year, ^YEAR) FROM T",
+        "SELECT ISNULL(^NATURAL, 0), COALESCE(^LIMIT, 1), LEFT(^ONLY, 2) FROM T",
+        "SELECT TOP 3 WITH TIES ^LIMIT FROM T ORDER BY ^LIMIT OFFSET 1 ROWS FETCH NEXT 2 ROWS ONLY",
+        "SELECT ROW_NUMBER() OVER (ORDER BY A ROWS BETWEEN UNBOUNDED PRECEDING AND CURRENT ROW) FROM T",
+        "WITH ^LIMIT (^OFFSET) AS (SELECT 1) SELECT ^OFFSET FROM ^LIMIT",
+        "INSERT INTO ^RETURNING (^LIMIT, ^NOTNULL) VALUES (1, 2)",
+        "UPDATE T SET ^LIMIT = ^OFFSET + 1, ^TIME = NULL WHERE ^DAY BETWEEN 1 AND ^MONTH",
+        "SELECT d.^LIMIT FROM (SELECT A AS ^LIMIT FROM T) AS d JOIN U ^ANALYZE ON ^ANALYZE.A = d.^LIMIT",
+        "SELECT 1 FROM T WITH (NOLOCK) WHERE A IS NOT NULL AND B LIKE 'x' ESCAPE '!'",
+    };
+    for (const char* marked : kCases) {
+        QString sql = QString::fromLatin1(marked);
+        QStringList names;
+        for (qsizetype at = sql.indexOf(u'^'); at >= 0; at = sql.indexOf(u'^', at)) {
+            sql.remove(at, 1);
+            names << sql.mid(at).section(QRegularExpression(QStringLiteral("\\W")), 0, 0);
+        }
+        const std::vector<tv::ado::tsql::Token> t = tv::ado::tsql::Tokenize(sql);
+        QStringList quoted;
+        for (int i = 0; i < static_cast<int>(t.size()); ++i)
+            if (t[static_cast<size_t>(i)].kind == tv::ado::tsql::Tok::Word &&
+                tv::ado::tsql::WordFor(t, i, tv::ado::BackendKind::PostgreSQL) != t[static_cast<size_t>(i)].text)
+                quoted << t[static_cast<size_t>(i)].text;
+        EXPECT_EQ(names, quoted) << marked;
+    }
+}
+
+// One fold tells names apart as Greek_CI_AS does: case aside (final sigma as sigma), accents
+// kept; each back-end is given the folded form of a name beyond ASCII, quoted so that no
+// character of it escapes.
+TEST(TsqlNames, NamesFoldAsTheDatabaseCollationComparesThem)
+{
+    using tv::ado::tsql::NameFor;
+    using tv::ado::tsql::SameName;
+    EXPECT_TRUE(SameName(QStringLiteral("ΠΟΣΟΣ"), QStringLiteral("ποσος")));
+    EXPECT_TRUE(SameName(QStringLiteral("Ποσος"), QStringLiteral("ποσοσ")));
+    EXPECT_TRUE(SameName(QStringLiteral("Όνομα"), QStringLiteral("όΝΟΜΑ")));
+    EXPECT_FALSE(SameName(QStringLiteral("Όνομα"), QStringLiteral("Ονομα")));
+    EXPECT_FALSE(SameName(QStringLiteral("ΑΒ"), QStringLiteral("ΑΒΓ")));
+    const struct {
+        const char* name;
+        const char* sqlite;
+        const char* postgres;
+    } kCases[] = {
+        {"Orders", "Orders", "Orders"},  // ASCII names as today
+        {"LIMIT", "[LIMIT]", "\"limit\""},
+        {"Order Lines", "[Order Lines]", "\"order lines\""},
+        {"ΠΟΣΟΣ", "[ποσοσ]", "\"ποσοσ\""},
+        {"Κωδ]\"x", "\"κωδ]\"\"x\"", "\"κωδ]\"\"x\""},
+        {"#Temp\"x", "\"#temp\"\"x\"", "\"#temp\"\"x\""},
+    };
+    for (const auto& k : kCases) {
+        EXPECT_EQ(QString::fromUtf8(k.sqlite), NameFor(QString::fromUtf8(k.name), tv::ado::BackendKind::SQLite)) << k.name;
+        EXPECT_EQ(QString::fromUtf8(k.postgres), NameFor(QString::fromUtf8(k.name), tv::ado::BackendKind::PostgreSQL)) << k.name;
     }
 }
 

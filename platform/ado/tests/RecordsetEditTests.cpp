@@ -1,6 +1,7 @@
 // Edits of the client cursor written back to each back-end: new, changed and deleted rows,
 // conflicts with another connection, tables without a key, refused writes, batch mode.
 #include "platform/ado/Ado.h"
+#include "platform/ado/Adox.h"
 #include "platform/ado/ConnectionString.h"
 #include "platform/ado/RecordsetWrite.h"
 #include "platform/ado/tests/RecordsetTestSupport.h"
@@ -96,6 +97,33 @@ TEST_P(AdoRecordsetEdit, NewChangedAndDeletedRowsReachTheDatabase)
     rs->MoveNext();  // the row after the deleted one
     EXPECT_EQ(3, static_cast<long>(F(rs, "ID")->GetValue()));
     EXPECT_EQ(2, rs->GetRecordCount());
+}
+
+// Names beyond ASCII are one name in any case (final sigma too): the key, the identity and the
+// fields of a Greek table are found by the spelling its CREATE TABLE gave them.
+TEST_P(AdoRecordsetEdit, AGreekTableIsWrittenBackWhateverTheCaseOfItsNames)
+{
+    Exec("CREATE TABLE Λογαριασμός (Αριθμός int IDENTITY(1,1) PRIMARY KEY, Ποσός int NULL)");
+    Exec("INSERT INTO ΛΟΓΑΡΙΑΣΜΌΣ (ποσόσ) VALUES (5)");
+    EXPECT_EQ(QStringList{QStringLiteral("αριθμόσ")}, tv::ado::PrimaryKeyColumns(*m_conn, QStringLiteral("λογαριασμόσ")));
+    EXPECT_TRUE(tv::ado::IsAutoIncrementColumn(*m_conn, QStringLiteral("ΛΟΓΑΡΙΑΣΜΟΣ"), QStringLiteral("ΑΡΙΘΜΟΣ")) !=
+                tv::ado::IsAutoIncrementColumn(*m_conn, QStringLiteral("ΛΟΓΑΡΙΑΣΜΌΣ"), QStringLiteral("ΑΡΙΘΜΌΣ")));  // accents count
+    EXPECT_TRUE(tv::ado::IsAutoIncrementColumn(*m_conn, QStringLiteral("λογαριασμός"), QStringLiteral("Αριθμός")));
+    _RecordsetPtr rs;
+    rs.CreateInstance();
+    rs->Open(Text("SELECT * FROM λογαριασμόσ"), m_conn, adOpenStatic, adLockOptimistic, adCmdText);
+    ASSERT_EQ(2, rs->GetFields()->GetCount());
+    EXPECT_EQ(QStringLiteral("Αριθμός"), rs->GetFields()->ItemAt(0)->GetName().qt());
+    EXPECT_EQ(QStringLiteral("Ποσός"), rs->GetFields()->ItemAt(1)->GetName().qt());
+    F(rs, "ΠΟΣΌΣ")->PutValue(_variant_t(6L));
+    rs->Update();
+    rs->AddNew();
+    F(rs, "ποσός")->PutValue(_variant_t(8L));
+    rs->Update();
+    EXPECT_EQ(2, static_cast<long>(F(rs, "Αριθμός")->GetValue()));
+    rs->MoveFirst();
+    rs->Delete();
+    EXPECT_EQ(QStringLiteral("8"), Other("SELECT SUM(Ποσός) FROM Λογαριασμός"));
 }
 
 TEST_P(AdoRecordsetEdit, AFailedUpdateKeepsThePendingChangesUntilMendedOrCancelled)

@@ -16,6 +16,7 @@
 //                           the type reads it: "12.50", "2026-12-17 10:20:00.000"; none, an empty text)
 //   = v1 | v2               one row: each field as SQL Server shows it (below)
 //   : type1 | type2         the query's column types, as SQL Server names them
+//   @ name1 | name2         the query's column names, as SQL Server spells them
 //   ! text                  the statement fails and its error's description contains text
 //
 // Values are shown as SQL Server Management Studio shows them: decimal and numeric with their
@@ -56,6 +57,7 @@ struct Step {
     std::optional<QString> error;  // the text the error must contain
     QStringList rows;
     std::optional<QString> types;
+    std::optional<QString> names;
 };
 
 // The ADO type named `name` ("adNumeric(10,2)"); adEmpty when unknown.
@@ -150,7 +152,7 @@ std::vector<Step> ReadSteps(const QString& path)
         }
         const QChar kind = line[0];
         if ((kind == u'>' || kind == u'?') && line.size() > 1 && line[1] == u' ') {
-            steps.push_back({number, kind == u'?', body.trimmed(), {}, {}, {}, {}});
+            steps.push_back({number, kind == u'?', body.trimmed(), {}, {}, {}, {}, {}});
             continue;
         }
         if (steps.empty() || line.size() < 2 || line[1] != u' ') {
@@ -162,6 +164,8 @@ std::vector<Step> ReadSteps(const QString& path)
             step.rows << body.trimmed();
         } else if (kind == u':') {
             step.types = body.trimmed();
+        } else if (kind == u'@') {
+            step.names = body.trimmed();
         } else if (kind == u'!') {
             step.error = body.trimmed();
         } else if (kind == u'$') {
@@ -252,6 +256,7 @@ QString RunStep(const _ConnectionPtr& c, const Step& step)
 {
     QStringList rows;
     QStringList types;
+    QStringList names;
     try {
         _CommandPtr cmd;
         cmd.CreateInstance();
@@ -274,8 +279,10 @@ QString RunStep(const _ConnectionPtr& c, const Step& step)
             rs->PutCursorLocation(adUseClient);
             rs->Open(cmd, adOpenStatic, adLockReadOnly);
             FieldsPtr fields = rs->GetFields();
-            for (long i = 0; i < fields->GetCount(); ++i)
+            for (long i = 0; i < fields->GetCount(); ++i) {
                 types << TypeName(fields->ItemAt(i));
+                names << fields->ItemAt(i)->GetName().qt();
+            }
             for (; !rs->GetEOF(); rs->MoveNext()) {
                 QStringList row;
                 for (long i = 0; i < fields->GetCount(); ++i)
@@ -296,6 +303,8 @@ QString RunStep(const _ConnectionPtr& c, const Step& step)
     QString diff;
     if (step.types && types.join(QLatin1String(" | ")) != *step.types)
         diff += QStringLiteral("types %1, where SQL Server gives %2\n").arg(types.join(QLatin1String(" | ")), *step.types);
+    if (step.names && names.join(QLatin1String(" | ")) != *step.names)
+        diff += QStringLiteral("names %1, where SQL Server gives %2\n").arg(names.join(QLatin1String(" | ")), *step.names);
     if (rows != step.rows)
         diff += QStringLiteral("rows:\n    %1\n  where SQL Server gives:\n    %2").arg(rows.join(QLatin1String("\n    ")), step.rows.join(QLatin1String("\n    ")));
     return diff;
