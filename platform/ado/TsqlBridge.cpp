@@ -375,13 +375,6 @@ std::vector<Token> Separated(std::vector<Token> t)
     return out;
 }
 
-// Words after a table reference that begin the next clause (so no alias follows).
-bool IsClauseWord(const Token& t)
-{
-    return IsAnyOf(t, {"WHERE", "JOIN", "INNER", "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "ORDER", "GROUP", "HAVING",
-                       "UNION", "EXCEPT", "INTERSECT", "WITH", "FOR", "OPTION", "DROP", "SELECT", "INSERT", "UPDATE", "DELETE"});
-}
-
 class Rewriter {
 public:
     Rewriter(const QString& sql, BackendKind kind, const BridgeContext& ctx)
@@ -408,6 +401,10 @@ public:
         BridgeResult r;
         if (m_typer->Tree().ApplyAt() >= 0) {
             r.error = QLatin1String(tsql::kApplyUnsupported);
+            return r;
+        }
+        if (m_typer->Tree().TiesAt() >= 0) {
+            r.error = QLatin1String(tsql::kTiesUnsupported);
             return r;
         }
         if (IsCreateTable())
@@ -1636,7 +1633,7 @@ private:
     {
         QString out = QChar(u'(') + (m_kind == BackendKind::SQLite ? SqliteCatalog(c, m_ctx) : PgCatalog(c, m_ctx)) + QChar(u')');
         const int nx = Next(m_t, last);
-        const bool aliased = nx >= 0 && nx < end && (Is(m_t[nx], "AS") || (IsNameToken(m_t[nx]) && !IsClauseWord(m_t[nx])));
+        const bool aliased = nx >= 0 && nx < end && (Is(m_t[nx], "AS") || (IsNameToken(m_t[nx]) && !CannotBeAlias(m_t[nx])));
         if (!aliased)
             out += QStringLiteral(" AS ") + QLatin1String(CatalogAlias(c));
         return out;

@@ -39,6 +39,7 @@
 //   'x' = e, e AS 'x', e 'x' (a column alias written as a text literal) → e AS x, x as the
 //                           back-end spells a name
 //   CROSS APPLY, OUTER APPLY → refused (kApplyUnsupported): neither back-end joins laterally here
+//   TOP n WITH TIES → refused (kTiesUnsupported): a LIMIT keeps no ties
 //   CREATE VIEW           → unchanged; its columns are typed from its query and recorded as a
 //                           table's are (declared; SQLite: a comment after the query that lists
 //                           them, ViewTypesComment), so that a view reads as a table does

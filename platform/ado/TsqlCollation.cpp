@@ -7,13 +7,6 @@ namespace tv::ado::tsql {
 
 namespace {
 
-// Words that end a clause of a SELECT at its own depth.
-bool EndsClause(const Token& t)
-{
-    return IsAnyOf(t, {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "OFFSET", "LIMIT"}) ||
-           IsP(t, u';');
-}
-
 bool IsCompoundWord(const Token& t) { return IsAnyOf(t, {"UNION", "EXCEPT", "INTERSECT"}); }
 
 // Whether token i follows UNION, EXCEPT or INTERSECT (with ALL).
@@ -40,7 +33,7 @@ std::vector<std::pair<int, int>> ListItems(const std::vector<Token>& t, int firs
         } else if (IsP(t[j], u')') || Is(t[j], "END")) {
             if (--depth < 0)
                 break;
-        } else if (depth == 0 && (EndsClause(t[j]) || IsP(t[j], u','))) {
+        } else if (depth == 0 && (BeginsClause(t[j]) || IsP(t[j], u';') || IsP(t[j], u','))) {
             if (last >= from)
                 items.emplace_back(from, last);
             if (!IsP(t[j], u','))

@@ -165,14 +165,6 @@ bool EndsChain(const Token& t)
     return IsKeyword(t) || IsAnyOf(t, {"FROM", "AS", "IS", "LIKE", "BETWEEN", "BY", "END", "JOIN", "UNION", "SET", "VALUES", "INTO"});
 }
 
-// Words that never begin an operand: an operator before one lacks its operand.
-bool EndsExpression(const Token& t)
-{
-    return IsAnyOf(t, {"FROM", "WHERE", "AND", "OR", "THEN", "ELSE", "END", "WHEN", "ON", "GROUP", "ORDER", "BY", "HAVING", "UNION",
-                       "EXCEPT", "INTERSECT", "AS", "IS", "IN", "LIKE", "BETWEEN", "JOIN", "INTO", "VALUES", "SET", "SELECT", "ESCAPE",
-                       "COLLATE", "ASC", "DESC"});
-}
-
 // SQL Server's refusal of the operator (+ - / %, or a word that takes a condition after it) at
 // `op` when no operand follows it; empty when one does (or another sign, or '=' of a compound
 // assignment).
@@ -182,7 +174,8 @@ QString MissingOperandError(const std::vector<Token>& t, int op)
     if (next < 0)
         return QStringLiteral("Incorrect syntax near '%1'.").arg(t[static_cast<size_t>(op)].text);
     const Token& k = t[static_cast<size_t>(next)];
-    if (k.kind == Tok::Word && EndsExpression(k))
+    const bool condition = IsAnyOf(t[static_cast<size_t>(op)], {"WHERE", "HAVING", "AND", "OR"});
+    if (IsReservedAt(t, next) && !(condition && IsAnyOf(k, {"NOT", "EXISTS"})))
         return QStringLiteral("Incorrect syntax near the keyword '%1'.").arg(k.text.toUpper());
     if (k.kind != Tok::Punct || IsP(k, u'(') || IsP(k, u'?') || IsP(k, u'+') || IsP(k, u'-') || IsP(k, u'~') || IsP(k, u'$') ||
         IsP(k, u'{') || IsP(k, u'='))
@@ -231,7 +224,7 @@ QString StatementTextError(const std::vector<Token>& t)
         }
         if (IsP(k, u'.')) {  // a name cut short: "dbo." at the end or before a clause's word
             const int next = Next(t, static_cast<int>(i));
-            if (next < 0 || (t[static_cast<size_t>(next)].kind == Tok::Word && EndsExpression(t[static_cast<size_t>(next)])))
+            if (next < 0 || IsReservedAt(t, next))
                 return MissingOperandError(t, static_cast<int>(i));
         }
         if (sign && ++levels.back().chain > kMaxOperatorChain)
@@ -332,6 +325,34 @@ bool IsAnyOf(const Token& t, std::initializer_list<const char*> words)
 bool IsKeyword(const Token& t)
 {
     return IsAnyOf(t, {"AND", "OR", "NOT", "WHERE", "ON", "WHEN", "THEN", "ELSE", "HAVING", "SELECT", "CASE", "IN", "EXISTS"});
+}
+
+bool IsReserved(const Token& t)
+{
+    return t.kind == Tok::Word &&
+           IsAnyOf(t, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "EXISTS", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN", "ORDER", "GROUP",
+                       "BY", "HAVING", "WHEN", "THEN", "ELSE", "END", "JOIN", "UNION", "EXCEPT", "INTERSECT", "SET", "VALUES", "INTO", "ASC",
+                       "DESC", "TOP", "DISTINCT", "ALL", "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "ESCAPE", "COLLATE", "FETCH",
+                       "INSERT", "UPDATE", "DELETE", "DROP", "WITH", "PERCENT"});
+}
+
+bool IsReservedAt(const std::vector<Token>& t, int i)
+{
+    const Token& k = t[static_cast<size_t>(i)];
+    if (!IsReserved(k))
+        return false;
+    const int call = Next(t, i);
+    return !(IsAnyOf(k, {"LEFT", "RIGHT"}) && call >= 0 && IsP(t[static_cast<size_t>(call)], u'('));
+}
+
+bool BeginsClause(const Token& t)
+{
+    return IsAnyOf(t, {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "OFFSET", "LIMIT"});
+}
+
+bool CannotBeAlias(const Token& t)
+{
+    return t.kind == Tok::Word && (IsReserved(t) || IsKeyword(t) || BeginsClause(t) || IsAnyOf(t, {"APPLY", "USING", "NULL"}));
 }
 
 bool IsPlainName(const QString& s)

@@ -42,6 +42,10 @@ inline constexpr const char* kNestedTooDeeply =
 // refuses them rather than answer otherwise.
 inline constexpr const char* kApplyUnsupported =
     "The data layer does not support CROSS APPLY or OUTER APPLY; write the query with a join or a subquery.";
+// TOP n WITH TIES: neither back-end's LIMIT keeps the rows that tie with the last one, so the
+// layer refuses it rather than return fewer rows than SQL Server.
+inline constexpr const char* kTiesUnsupported =
+    "The data layer does not support TOP ... WITH TIES; compare with the sort key of the n-th row in a subquery instead.";
 inline constexpr const char* kMoreThanOneStatement = "The statement holds more than one statement; none of it was run.";
 
 // SQL Server's refusal of a statement (or batch) with tokens `t`, before anything reads it
@@ -64,6 +68,20 @@ bool IsNameToken(const Token& t);
 // Whether `t` is one of the words (any case).
 bool IsAnyOf(const Token& t, std::initializer_list<const char*> words);
 bool IsKeyword(const Token& t);
+// SQL Server's reserved keywords that begin no value: after an operator or a '.', one of them
+// means the operand is missing, and none of them names a column, a table or an alias. NOT and
+// EXISTS begin a condition only; CASE and NULL, reserved too, begin a value and are not here;
+// LEFT and RIGHT are also functions, which IsReservedAt tells apart. LIMIT and OFFSET are names
+// to SQL Server.
+bool IsReserved(const Token& t);
+// Whether the word at i is reserved there: LEFT or RIGHT called with '(' is a function.
+bool IsReservedAt(const std::vector<Token>& t, int i);
+// Words that begin a clause after a select list (and so end its last item at its depth).
+bool BeginsClause(const Token& t);
+// Words that end a select list, a FROM clause or a table source, and so are never taken for an
+// alias: the reserved ones, the keywords, the clause words above, APPLY and USING (which follow a
+// source in a join), and NULL (a value).
+bool CannotBeAlias(const Token& t);
 bool IsPlainName(const QString& s);
 QString BracketInner(const QString& b);
 // A name token (word, [bracketed], "quoted", #temp) as plain text.

@@ -7,28 +7,11 @@ namespace tv::ado::tsql {
 
 namespace {
 
-// Words that end a select list, a FROM clause or a source's alias.
-bool IsClauseEnd(const Token& t)
-{
-    return IsAnyOf(t, {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "JOIN", "INNER",
-                       "LEFT", "RIGHT", "FULL", "OUTER", "CROSS", "ON", "SET", "WITH", "SELECT", "INSERT", "UPDATE", "DELETE", "VALUES", "AS",
-                       "USING", "APPLY", "LIMIT", "AND", "OR", "NOT", "END", "WHEN", "THEN", "ELSE", "IS", "IN", "LIKE", "BETWEEN", "ASC",
-                       "DESC", "COLLATE", "CASE", "NULL", "ALL", "DISTINCT", "TOP", "BY", "EXISTS"});
-}
-
 bool IsSetOperator(const Token& t) { return IsAnyOf(t, {"UNION", "EXCEPT", "INTERSECT"}); }
 
 bool IsArithmeticSign(const Token& t) { return IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%'); }
 
 } // namespace
-
-bool IsReserved(const Token& t)
-{
-    return IsAnyOf(t, {"SELECT", "FROM", "WHERE", "AND", "OR", "NOT", "AS", "ON", "IN", "IS", "LIKE", "BETWEEN", "ORDER", "GROUP", "BY", "HAVING",
-                       "WHEN", "THEN", "ELSE", "END", "JOIN", "UNION", "SET", "VALUES", "INTO", "ASC", "DESC", "EXISTS", "TOP", "DISTINCT", "ALL",
-                       "INNER", "LEFT", "RIGHT", "OUTER", "CROSS", "FULL", "ESCAPE", "COLLATE", "LIMIT", "OFFSET", "FETCH", "INSERT", "UPDATE",
-                       "DELETE", "WITH", "PERCENT"});
-}
 
 StatementTree::StatementTree(const std::vector<Token>& tokens) : m_t(tokens)
 {
@@ -76,7 +59,7 @@ const StatementTree::Cte* StatementTree::CteNamed(const QString& name) const
 
 int ReadTableName(const std::vector<Token>& t, int i, QString& name)
 {
-    if (i < 0 || !IsNameToken(t[i]) || (t[i].kind == Tok::Word && IsClauseEnd(t[i])))
+    if (i < 0 || !IsNameToken(t[i]) || CannotBeAlias(t[i]))
         return -1;
     for (int dot = Next(t, i); dot >= 0 && IsP(t[dot], u'.');) {
         int after = Next(t, dot);
@@ -95,7 +78,7 @@ int StatementTree::ReadAlias(int i, QString& alias) const
 {
     if (i >= 0 && Is(m_t[i], "AS"))
         i = Next(m_t, i);
-    if (i >= 0 && IsNameToken(m_t[i]) && !(m_t[i].kind == Tok::Word && (IsClauseEnd(m_t[i]) || IsKeyword(m_t[i])))) {
+    if (i >= 0 && IsNameToken(m_t[i]) && !CannotBeAlias(m_t[i])) {
         alias = NameOf(m_t[i]);
         return Next(m_t, i);
     }
@@ -128,15 +111,15 @@ void StatementTree::AddItem(Core& core, int first, int last) const
     const int before = Prev(m_t, last);
     // an alias may be written as a name or as a text literal
     const auto aliasToken = [&](int i) { return m_t[i].kind == Tok::String || IsNameToken(m_t[i]); };
-    if (eq >= 0 && eq < last && IsP(m_t[eq], u'=') && aliasToken(first) && !IsClauseEnd(m_t[first])) {
+    if (eq >= 0 && eq < last && IsP(m_t[eq], u'=') && aliasToken(first) && !CannotBeAlias(m_t[first])) {
         item.alias = AliasOf(m_t[first]);  // name = expression
         item.textAlias = m_t[first].kind == Tok::String ? first : -1;
         item.first = Next(m_t, eq);
-    } else if (last > first && aliasToken(last) && !(m_t[last].kind == Tok::Word && (IsClauseEnd(m_t[last]) || IsKeyword(m_t[last]))) &&
+    } else if (last > first && aliasToken(last) && !CannotBeAlias(m_t[last]) &&
                before >= first && !IsP(m_t[before], u'.')) {
         const Token& b = m_t[before];
         const bool named = Is(b, "AS") || b.kind == Tok::Number || b.kind == Tok::String || b.kind == Tok::Var || b.kind == Tok::Bracket ||
-                           b.kind == Tok::Quoted || IsP(b, u')') || Is(b, "END") || (b.kind == Tok::Word && !IsClauseEnd(b) && !IsKeyword(b));
+                           b.kind == Tok::Quoted || IsP(b, u')') || Is(b, "END") || (b.kind == Tok::Word && !CannotBeAlias(b));
         if (named) {
             item.alias = AliasOf(m_t[last]);  // expression [AS] alias
             item.textAlias = m_t[last].kind == Tok::String ? last : -1;
@@ -410,8 +393,11 @@ void StatementTree::Read()
                     if (start >= 0 && Is(m_t[start], "PERCENT"))
                         start = Next(m_t, start);
                     const int ties = start >= 0 ? Next(m_t, start) : -1;
-                    if (start >= 0 && Is(m_t[start], "WITH") && ties >= 0 && Is(m_t[ties], "TIES"))
+                    if (start >= 0 && Is(m_t[start], "WITH") && ties >= 0 && Is(m_t[ties], "TIES")) {
+                        if (m_ties < 0)
+                            m_ties = start;
                         start = Next(m_t, ties);
+                    }
                     continue;
                 }
                 start = Next(m_t, start);
@@ -848,12 +834,12 @@ private:
             return i;
         }
         // LEFT and RIGHT name a join or, called, a function
-        const int after = Next(m_t, i);
-        const bool called = after >= 0 && IsP(m_t[static_cast<size_t>(after)], u'(') && t.kind == Tok::Word;
-        if (!IsNameToken(t) || ((IsReserved(t) || IsKeyword(t)) && !(called && IsAnyOf(t, {"LEFT", "RIGHT"})))) {
+        if (!IsNameToken(t) || IsReservedAt(m_t, i) || IsKeyword(t)) {
             EndChain(f);  // no operand begins here
             return i;
         }
+        const int after = Next(m_t, i);
+        const bool called = after >= 0 && IsP(m_t[static_cast<size_t>(after)], u'(') && t.kind == Tok::Word;
         if (called) {
             Push(Role::Call, after);
             Frame& call = m_stack.back();

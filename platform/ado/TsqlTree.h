@@ -75,9 +75,6 @@
 
 namespace tv::ado::tsql {
 
-// Words that never begin an operand of an expression.
-bool IsReserved(const Token& t);
-
 // The table name that starts at token i of `t` (schema parts skipped, master..x): its last part
 // in `name` and the token after it; -1 when no name starts there.
 int ReadTableName(const std::vector<Token>& t, int i, QString& name);
@@ -205,6 +202,8 @@ public:
     const std::vector<std::pair<int, int>>& Branches() const { return m_branches; }
     // The CROSS or OUTER of the first CROSS APPLY or OUTER APPLY, or -1.
     int ApplyAt() const { return m_apply; }
+    // The WITH of the first TOP n WITH TIES, or -1.
+    int TiesAt() const { return m_ties; }
     // The derived tables of the statement's cores, in order.
     std::vector<const Source*> DerivedTables() const;
     // CREATE VIEW: the view's name (empty for any other statement) and its column list.
@@ -232,6 +231,7 @@ private:
     std::vector<int> m_coreOf;
     std::vector<std::pair<int, int>> m_branches;
     int m_apply = -1;
+    int m_ties = -1;
     int m_main = -1;
     bool m_deep = false;
     QString m_insertTable;

@@ -383,8 +383,7 @@ void ExpressionTyper::FindTables()
         int alias = Next(m_t, name);
         if (alias >= 0 && Is(m_t[alias], "AS"))
             alias = Next(m_t, alias);
-        if (alias >= 0 && IsNameToken(m_t[alias]) && !IsReserved(m_t[alias]) && !IsKeyword(m_t[alias]) &&
-            !IsAnyOf(m_t[alias], {"LEFT", "RIGHT", "INNER", "CROSS", "FULL", "OUTER", "NOLOCK"}))
+        if (alias >= 0 && IsNameToken(m_t[alias]) && !CannotBeAlias(m_t[alias]) && !Is(m_t[alias], "NOLOCK"))
             ref.alias = NameOf(m_t[alias]);
         m_tables.push_back(ref);
     }
@@ -860,9 +859,7 @@ bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int
     const Token& t = m_t[i];
     if (m_declined.contains(i))
         return false;
-    const int call = Next(m_t, i);
-    const bool function = IsAnyOf(t, {"LEFT", "RIGHT"}) && call >= 0 && IsP(m_t[call], u'(');
-    if (!(t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || IsP(t, u'(') || IsP(t, u'-') || IsNameToken(t)) || (IsReserved(t) && !function))
+    if (!(t.kind == Tok::Number || t.kind == Tok::String || IsP(t, u'?') || IsP(t, u'(') || IsP(t, u'-') || IsNameToken(t)) || IsReservedAt(m_t, i))
         return false;
     const int before = Prev(m_t, i);
     // the count of a TOP ends no operand: the select list begins after it
