@@ -165,6 +165,21 @@ std::vector<_variant_t> WithLikePatterns(const std::vector<_variant_t>& params, 
     }
     return out;
 }
+// The back-end names a missing table as it stores it (a name beyond ASCII folded); SQL Server
+// names it as the statement writes it. Raises the error again with that spelling; returns when
+// the error is another or the statement holds no such name.
+void RespellObjectName(const _com_error& e, const QString& tsql)
+{
+    static const QLatin1String head("Invalid object name '");
+    const QString text = e.Description().qt();
+    if (e.Error() != AdoHr::NoTable || !text.startsWith(head) || !text.endsWith(QLatin1String("'.")))
+        return;
+    const QString stored = text.mid(head.size(), text.size() - head.size() - 2);
+    const QString name = stored.section(u'.', -1);
+    for (const QString& id : StatementIdentifiers(tsql))
+        if (id != name && tsql::SameName(id, name))
+            Raise(e.Error(), QString(head) + QStringView(stored).left(stored.size() - name.size()).toString() + id + QStringLiteral("'."), e.Source().qt());
+}
 } // namespace
 
 ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t>& params, long timeoutSeconds, const std::vector<SqlType>& declared)
@@ -225,7 +240,13 @@ ExecResult Backend::ExecuteOne(const QString& tsql, const std::vector<_variant_t
     for (int k : bridged.markerOrder)
         if (k >= 0 && k < static_cast<int>(values.size()))
             ordered.push_back(values[static_cast<size_t>(k)]);
-    ExecResult r = Run(bridged.sql, StatementVerb(tsql), bridged.markerOrder.empty() ? values : ordered, timeoutSeconds);
+    ExecResult r;
+    try {
+        r = Run(bridged.sql, StatementVerb(tsql), bridged.markerOrder.empty() ? values : ordered, timeoutSeconds);
+    } catch (const _com_error& e) {
+        RespellObjectName(e, tsql);
+        throw;
+    }
     for (const QString& statement : bridged.following)
         Run(statement, StatementVerb(tsql), {}, timeoutSeconds);
     m_rowCount = r.affected >= 0 ? r.affected : r.rows ? -1 : 0;

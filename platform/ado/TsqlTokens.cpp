@@ -478,6 +478,11 @@ bool StandsAsName(const std::vector<Token>& t, int i)
     // an alias without AS: of a select item (e w, ending at ',' or FROM) or of a table (FROM t w)
     if (IsNameWord(*b) && source >= 0 && IsAnyOf(t[source], {"FROM", "JOIN"}))
         return true;
+    // e w, ending at ',' or FROM: a select item's alias, never a word of a table's definition
+    // (REFERENCES ... DEFERRABLE INITIALLY DEFERRED, ...)
+    const int verb = Next(t, -1);
+    if (verb >= 0 && IsAnyOf(t[verb], {"CREATE", "ALTER"}) && Next(t, verb) >= 0 && Is(t[Next(t, verb)], "TABLE"))
+        return false;
     return (IsNameWord(*b) || IsP(*b, u')') || b->kind == Tok::String) && a && (IsP(*a, u',') || Is(*a, "FROM"));
 }
 

@@ -124,6 +124,13 @@ TEST_P(AdoRecordsetEdit, AGreekTableIsWrittenBackWhateverTheCaseOfItsNames)
     rs->MoveFirst();
     rs->Delete();
     EXPECT_EQ(QStringLiteral("8"), Other("SELECT SUM(Ποσός) FROM Λογαριασμός"));
+    try {  // a missing table is named as the statement writes it, not as the back-end keeps names
+        m_conn->Execute(_bstr_t("SELECT Ποσός FROM Ταμείο"), nullptr, adCmdText);
+        ADD_FAILURE() << "a missing table was read";
+    } catch (const _com_error& e) {
+        EXPECT_EQ(AdoHr::NoTable, e.Error());
+        EXPECT_EQ(QStringLiteral("Invalid object name 'Ταμείο'."), e.Description().qt());
+    }
 }
 
 TEST_P(AdoRecordsetEdit, AFailedUpdateKeepsThePendingChangesUntilMendedOrCancelled)
