@@ -92,22 +92,34 @@ DECIMAL CurrencyAsDecimal(const CY& amount)
     return d;
 }
 
-bool ExactDecimalOf(const _variant_t& v, DECIMAL& out)
+bool WholeNumberOf(const _variant_t& v, long long& out)
 {
-    DECIMAL d;
-    long long whole = 0;
     switch (v.vt) {
-    case VT_DECIMAL: out = v.decVal; return true;
-    case VT_CY: out = CurrencyAsDecimal(v.cyVal); return true;
-    case VT_BOOL: whole = v.boolVal ? -1 : 0; break;
-    case VT_UI1: whole = v.bVal; break;
-    case VT_I2: whole = v.iVal; break;
-    case VT_I4: whole = v.lVal; break;
-    case VT_INT: whole = v.intVal; break;
-    case VT_UI4: whole = v.ulVal; break;
-    case VT_I8: whole = v.llVal; break;
+    case VT_BOOL: out = v.boolVal ? -1 : 0; return true;
+    case VT_UI1: out = v.bVal; return true;
+    case VT_I2: out = v.iVal; return true;
+    case VT_I4: out = v.lVal; return true;
+    case VT_INT: out = v.intVal; return true;
+    case VT_UI4: out = v.ulVal; return true;
+    case VT_I8: out = v.llVal; return true;
     default: return false;
     }
+}
+
+bool ExactDecimalOf(const _variant_t& v, DECIMAL& out)
+{
+    if (v.vt == VT_DECIMAL) {
+        out = v.decVal;
+        return true;
+    }
+    if (v.vt == VT_CY) {
+        out = CurrencyAsDecimal(v.cyVal);
+        return true;
+    }
+    long long whole = 0;
+    if (!WholeNumberOf(v, whole))
+        return false;
+    DECIMAL d;
     d.sign = whole < 0 ? DECIMAL_NEG : 0;
     d.Lo64 = whole < 0 ? ULONGLONG(0) - ULONGLONG(whole) : ULONGLONG(whole);
     out = d;

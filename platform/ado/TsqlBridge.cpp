@@ -1094,39 +1094,17 @@ private:
             const int by = Next(m_t, k);
             if (by < 0 || !Is(m_t[by], "BY"))
                 continue;
-            for (int first = Next(m_t, by); first >= 0;) {
-                // the item runs to ',' , ')' or the end at its own depth, less ASC / DESC
-                int depth = 0;
-                int last = -1;
-                int j = first;
-                for (; j < n; ++j) {
-                    if (m_t[j].kind == Tok::Space || m_t[j].kind == Tok::Comment)
-                        continue;
-                    if (IsP(m_t[j], u'('))
-                        ++depth;
-                    else if (IsP(m_t[j], u')') && --depth < 0)
-                        break;
-                    if (depth == 0 && (IsP(m_t[j], u',') || IsP(m_t[j], u';') || IsAnyOf(m_t[j], {"ASC", "DESC", "COLLATE", "FOR", "OPTION", "UNION", "OFFSET", "LIMIT", "ROWS", "RANGE"})))
-                        break;
-                    last = j;
-                }
-                if (m_kind == BackendKind::PostgreSQL) {
-                    const bool ordered = j < n && IsAnyOf(m_t[j], {"ASC", "DESC"});
-                    if (last >= 0 && !(j < n && Is(m_t[j], "COLLATE")))
-                        nullsAfter.emplace_back(ordered ? j : last, ordered && Is(m_t[j], "DESC"));
-                }
+            const bool sqlite = m_kind == BackendKind::SQLite;
+            for (const OrderItem& item : OrderByItems(m_t, Next(m_t, by))) {
+                if (m_kind == BackendKind::PostgreSQL && item.collate < 0)
+                    nullsAfter.emplace_back(item.direction >= 0 ? item.direction : item.last, item.direction >= 0 && Is(m_t[item.direction], "DESC"));
                 bool plain = false;
                 bool text = false;
-                const bool sqlite = m_kind == BackendKind::SQLite;
-                if (sqlite && last >= 0 && m_t[first].kind != Tok::Number && ConditionOperand(first, last + 1, plain, text) == last && !plain)
-                    m_orderItems.insert(first, last);
-                else if (sqlite && last == first && IsNameToken(m_t[first]) && ExpressionAliases(k).contains(NameOf(m_t[first]), Qt::CaseInsensitive))
-                    m_orderItems.insert(first, last);
-                while (j < n && !(IsP(m_t[j], u',') || IsP(m_t[j], u')') || IsP(m_t[j], u';')))
-                    ++j;
-                if (j >= n || !IsP(m_t[j], u','))
-                    break;
-                first = Next(m_t, j);
+                if (sqlite && m_t[item.first].kind != Tok::Number && ConditionOperand(item.first, item.last + 1, plain, text) == item.last && !plain)
+                    m_orderItems.insert(item.first, item.last);
+                else if (sqlite && item.last == item.first && IsNameToken(m_t[item.first]) &&
+                         ExpressionAliases(k).contains(NameOf(m_t[item.first]), Qt::CaseInsensitive))
+                    m_orderItems.insert(item.first, item.last);
             }
         }
         std::sort(nullsAfter.begin(), nullsAfter.end());

@@ -106,22 +106,8 @@ std::vector<SelectItem> SelectListEntries(const std::vector<Token>& t, int selec
             items.push_back({first, last, -1, true});
             continue;
         }
-        SelectItem item{first, last, -1};
-        const int eq = Next(t, first);
-        // an alias may be written as a name or as a text literal
-        if (eq >= 0 && eq < last && IsP(t[eq], u'=') && (IsNameToken(t[first]) || t[first].kind == Tok::String)) {  // name = expression
-            item.alias = first;
-            item.first = Next(t, eq);
-        } else if (last != first && (IsNameToken(t[last]) || t[last].kind == Tok::String) && !IsKeyword(t[last]) && !Is(t[last], "END")) {
-            const int before = Prev(t, last);
-            const bool named = Is(t[before], "AS") || !(IsP(t[before], u'.') || IsP(t[before], u'+') || IsP(t[before], u'-') ||
-                                                        IsP(t[before], u'*') || IsP(t[before], u'/') || IsP(t[before], u'%') || IsP(t[before], u'(') ||
-                                                        IsKeyword(t[before]) || IsAnyOf(t[before], {"DISTINCT", "ALL"}));
-            if (named) {
-                item.alias = last;
-                item.last = Is(t[before], "AS") ? Prev(t, before) : before;
-            }
-        }
+        const AliasedItem read = ItemAlias(t, first, last);
+        const SelectItem item{read.first, read.last, read.alias};
         if (item.first >= 0 && item.last >= item.first)
             items.push_back(item);
     }
@@ -223,17 +209,47 @@ std::vector<CollatedItem> CollatedItems(const std::vector<Token>& t)
             for (const auto& [first, last] : ListItems(t, AfterBy(t, group)))
                 out.push_back({CollatedItem::Group, first, last, s});
         if (order >= 0 && AfterBy(t, order) >= 0)
-            for (auto [first, last] : ListItems(t, AfterBy(t, order))) {
-                while (last > first && IsAnyOf(t[last], {"ASC", "DESC"}))
-                    last = Prev(t, last);
-                const int collate = Prev(t, last);
-                if (collate > first && Is(t[collate], "COLLATE"))
-                    continue;  // a collation of its own
-                out.push_back({CollatedItem::Order, first, last, s});
-            }
+            for (const OrderItem& item : OrderByItems(t, AfterBy(t, order)))
+                if (item.collate < 0)  // else a collation of its own
+                    out.push_back({CollatedItem::Order, item.first, item.last, s});
     }
     std::stable_sort(out.begin(), out.end(), [](const CollatedItem& a, const CollatedItem& b) { return a.first < b.first; });
     return out;
+}
+
+std::vector<OrderItem> OrderByItems(const std::vector<Token>& t, int first)
+{
+    std::vector<OrderItem> items;
+    const int n = static_cast<int>(t.size());
+    int depth = 0;
+    bool tail = false;  // past the expression: at its COLLATE name or its ASC / DESC
+    OrderItem item{first, -1};
+    for (int j = first; j >= 0 && j < n; j = Next(t, j)) {
+        const Token& k = t[j];
+        if (!tail && (IsP(k, u'(') || Is(k, "CASE"))) {
+            ++depth;
+        } else if (!tail && depth > 0) {
+            if (IsP(k, u')') || Is(k, "END"))
+                --depth;
+        } else if (IsP(k, u',') || IsP(k, u';') || IsP(k, u')') || Is(k, "END") || BeginsClause(k) || IsAnyOf(k, {"ROWS", "RANGE"})) {
+            if (item.last >= item.first)
+                items.push_back(item);
+            if (!IsP(k, u','))
+                return items;
+            item = OrderItem{Next(t, j), -1};
+            tail = false;
+            continue;
+        } else if (Is(k, "COLLATE") || IsAnyOf(k, {"ASC", "DESC"})) {
+            (Is(k, "COLLATE") ? item.collate : item.direction) = j;
+            tail = true;
+            continue;
+        }
+        if (!tail)
+            item.last = j;
+    }
+    if (item.first >= 0 && item.last >= item.first)
+        items.push_back(item);
+    return items;
 }
 
 bool SameExpression(const std::vector<Token>& t, int a, int aLast, int b, int bLast)

@@ -67,6 +67,18 @@ struct SelectItem {
 std::vector<SelectItem> SelectListEntries(const std::vector<Token>& t, int select);
 std::vector<SelectItem> SelectListItems(const std::vector<Token>& t, int select);
 
+// The items of the ORDER BY list whose first item is at token `first`, up to a word that ends the
+// clause (or ROWS / RANGE of a window's frame), a ')' that closes an outer group or the end of
+// the tokens: the first and last token of each expression, `collate` the token of a COLLATE of
+// its own and `direction` that of its ASC or DESC (-1 where not written).
+struct OrderItem {
+    int first;
+    int last;
+    int collate = -1;
+    int direction = -1;
+};
+std::vector<OrderItem> OrderByItems(const std::vector<Token>& t, int first);
+
 // Whether the token ranges [a, aLast] and [b, bLast] write the same expression (blanks,
 // comments and the case of words aside).
 bool SameExpression(const std::vector<Token>& t, int a, int aLast, int b, int bLast);

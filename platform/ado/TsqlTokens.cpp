@@ -156,7 +156,8 @@ namespace {
 
 // Whether an arithmetic chain at one level of parentheses ends at `t`: the typer reads + - * /
 // % between operands (a group in parentheses among them), and stops at any other punctuation and
-// at these words.
+// at these words. Not every reserved word ends one: COLLATE and a call of LEFT or RIGHT stand
+// inside an operand.
 bool EndsChain(const Token& t)
 {
     if (t.kind == Tok::Punct)
@@ -499,5 +500,31 @@ QString Literal(QString text) { return QChar(u'\'') + text.replace(u'\'', QLatin
 QString LiteralText(const Token& t) { return t.text.mid(1, t.text.size() - 2).replace(QLatin1String("''"), QLatin1String("'")); }
 
 QString AliasOf(const Token& t) { return t.kind == Tok::String ? LiteralText(t) : NameOf(t); }
+
+AliasedItem ItemAlias(const std::vector<Token>& t, int first, int last)
+{
+    AliasedItem item{first, last, -1};
+    const auto aliasToken = [&](int i) { return (t[i].kind == Tok::String || IsNameToken(t[i])) && !CannotBeAlias(t[i]); };
+    const int eq = Next(t, first);
+    if (eq >= 0 && eq < last && IsP(t[eq], u'=') && aliasToken(first)) {  // name = expression
+        item.alias = first;
+        item.first = Next(t, eq);
+        return item;
+    }
+    const int before = Prev(t, last);
+    if (last <= first || !aliasToken(last) || before < first)
+        return item;
+    // the alias follows the end of an operand (or AS); after an operator, a '.' or a word that
+    // takes an operand after it, the last token is the expression's own
+    const Token& b = t[before];
+    const bool named = Is(b, "AS") || b.kind == Tok::Number || b.kind == Tok::String || b.kind == Tok::Var || b.kind == Tok::Bracket ||
+                       b.kind == Tok::Quoted || IsP(b, u')') || IsP(b, u'?') || Is(b, "END") || Is(b, "NULL") ||
+                       (b.kind == Tok::Word && !CannotBeAlias(b));
+    if (named) {
+        item.alias = last;
+        item.last = Is(b, "AS") ? Prev(t, before) : before;
+    }
+    return item;
+}
 
 } // namespace tv::ado::tsql

@@ -119,5 +119,14 @@ QString LiteralText(const Token& t);
 // The name a column alias token gives: a name token's (NameOf) or, for an alias written as a
 // text literal ('x' = e, e AS 'x'), the literal's text.
 QString AliasOf(const Token& t);
+// The select item [first, last] read for its alias: `alias` the token of the name it is given
+// (name = expression, expression AS name or expression name; a name token or a text literal), -1
+// where none is written, and [first, last] the expression's own tokens.
+struct AliasedItem {
+    int first;
+    int last;
+    int alias;
+};
+AliasedItem ItemAlias(const std::vector<Token>& t, int first, int last);
 
 } // namespace tv::ado::tsql

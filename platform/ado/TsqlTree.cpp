@@ -106,26 +106,9 @@ void StatementTree::AddItem(Core& core, int first, int last) const
             return;
         }
     }
-    Item item{first, last, QString()};
-    const int eq = Next(m_t, first);
-    const int before = Prev(m_t, last);
-    // an alias may be written as a name or as a text literal
-    const auto aliasToken = [&](int i) { return m_t[i].kind == Tok::String || IsNameToken(m_t[i]); };
-    if (eq >= 0 && eq < last && IsP(m_t[eq], u'=') && aliasToken(first) && !CannotBeAlias(m_t[first])) {
-        item.alias = AliasOf(m_t[first]);  // name = expression
-        item.textAlias = m_t[first].kind == Tok::String ? first : -1;
-        item.first = Next(m_t, eq);
-    } else if (last > first && aliasToken(last) && !CannotBeAlias(m_t[last]) &&
-               before >= first && !IsP(m_t[before], u'.')) {
-        const Token& b = m_t[before];
-        const bool named = Is(b, "AS") || b.kind == Tok::Number || b.kind == Tok::String || b.kind == Tok::Var || b.kind == Tok::Bracket ||
-                           b.kind == Tok::Quoted || IsP(b, u')') || Is(b, "END") || (b.kind == Tok::Word && !CannotBeAlias(b));
-        if (named) {
-            item.alias = AliasOf(m_t[last]);  // expression [AS] alias
-            item.textAlias = m_t[last].kind == Tok::String ? last : -1;
-            item.last = Is(b, "AS") ? Prev(m_t, before) : before;
-        }
-    }
+    const AliasedItem read = ItemAlias(m_t, first, last);
+    Item item{read.first, read.last, read.alias >= 0 ? AliasOf(m_t[read.alias]) : QString()};
+    item.textAlias = read.alias >= 0 && m_t[read.alias].kind == Tok::String ? read.alias : -1;
     if (item.first >= 0 && item.last >= item.first)
         core.items.push_back(item);
 }

@@ -64,14 +64,12 @@ LONGLONG ToInteger(const _variant_t& v, LONGLONG lo, LONGLONG hi)
 {
     LONGLONG r = 0;
     long long whole = 0;
+    if (tv::ado::WholeNumberOf(v, whole)) {
+        if (whole < lo || whole > hi)
+            Overflow();
+        return whole;
+    }
     switch (v.vt) {
-    case VT_I2: r = v.iVal; break;
-    case VT_I4: r = v.lVal; break;
-    case VT_INT: r = v.intVal; break;
-    case VT_I8: r = v.llVal; break;
-    case VT_UI1: r = v.bVal; break;
-    case VT_UI4: r = v.ulVal; break;
-    case VT_BOOL: r = v.boolVal ? -1 : 0; break;
     case VT_EMPTY: r = 0; break;
     case VT_DECIMAL:
         // exactly, on the mantissa: a double would move bigint's ends

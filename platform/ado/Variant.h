@@ -65,6 +65,9 @@ bool DecimalToCurrency(const DECIMAL& d, CY& out);
 int DecimalCompare(const DECIMAL& a, const DECIMAL& b);
 // A currency amount as the DECIMAL of its four decimals, exactly.
 DECIMAL CurrencyAsDecimal(const CY& amount);
+// The value of a whole-number variant (VT_UI1, VT_I2, VT_I4, VT_INT, VT_UI4, VT_I8, and VT_BOOL
+// as -1/0); FALSE for any other type, `out` then unchanged.
+bool WholeNumberOf(const _variant_t& v, long long& out);
 // An exact number's value as a DECIMAL: the whole-number types, VT_BOOL (-1/0), VT_CY and
 // VT_DECIMAL; FALSE for any other type (reals, dates, texts, NULL), `out` then unchanged.
 bool ExactDecimalOf(const _variant_t& v, DECIMAL& out);

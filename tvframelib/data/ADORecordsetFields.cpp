@@ -118,16 +118,14 @@ namespace {
 long long WholeIn(const _variant_t& v, long long lo, long long hi)
 {
     long long x = 0;
+    if (tv::ado::WholeNumberOf(v, x)) {
+        if (x < lo || x > hi)
+            tv::ado::Raise(AdoHr::Overflow, "Overflow.");
+        return x;
+    }
     switch (v.vt) {
     case VT_EMPTY:
     case VT_NULL: return 0;
-    case VT_BOOL: x = v.boolVal ? -1 : 0; break;
-    case VT_I2: x = v.iVal; break;
-    case VT_I4: x = v.lVal; break;
-    case VT_INT: x = v.intVal; break;
-    case VT_UI4: x = v.ulVal; break;
-    case VT_UI1: x = v.bVal; break;
-    case VT_I8: x = v.llVal; break;
     case VT_CY: x = v.cyVal.int64 / 10000; break;
     case VT_DECIMAL: {
         // exact: the digits before the point
