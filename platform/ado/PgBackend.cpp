@@ -892,13 +892,14 @@ private:
     // The functions the bridge writes a value into a tinyint, money or smallmoney column (and a
     // CAST to one, or to smallint) through: the server keeps them as smallint and numeric(19,4) / numeric(10,4),
     // wider than SQL Server's types, so each checks SQL Server's range and refuses with its
-    // error. Added to a database that lacks them when it is opened.
+    // error. Added to a database that lacks them (or holds an earlier form of them) when it is
+    // opened.
     void AddConversions()
     {
         QSqlQuery q(Db());
         if (q.exec(QStringLiteral("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'dbo' AND "
                                   "p.proname IN ('tv_tinyint', 'tv_smallint', 'tv_money', 'tv_smallmoney', 'tv_whole_text', 'tv_float_text', 'tv_join', "
-                                  "'tv_text')")) &&
+                                  "'tv_text') AND (p.proname NOT IN ('tv_whole_text', 'tv_float_text') OR p.prosrc LIKE '%COLLATE \"C\"%')")) &&
             q.next() && q.value(0).toInt() == 13)
             return;
         static const char* const kFunctions[][4] = {
@@ -915,9 +916,11 @@ private:
                                   "IF %4 USING ERRCODE = '22003'; END IF; RETURN v; END $f$")
                        .arg(QLatin1String(f[0]), QLatin1String(f[1]), QLatin1String(f[2]), QLatin1String(f[3])));
         // a text written to a whole-number column: digits only, with blanks around and a sign
+        // (matched under "C": the text may come with the columns' collation, which PostgreSQL
+        // cannot match a pattern under)
         q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_whole_text(v text, t text) RETURNS numeric LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN "
                               "IF v IS NULL THEN RETURN NULL; END IF; "
-                              "IF v !~ '^[[:space:]]*[-+]?[0-9]*[[:space:]]*$' THEN RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' "
+                              "IF v COLLATE \"C\" !~ '^[[:space:]]*[-+]?[0-9]*[[:space:]]*$' THEN RAISE EXCEPTION 'Conversion failed when converting the varchar value ''%'' "
                               "to data type %.', v, t USING ERRCODE = '22018'; END IF; "
                               "IF btrim(v) IN ('', '+', '-') THEN RETURN 0; END IF; RETURN CAST(v AS numeric); END $f$"));
         // a text written to a float or real column: a plain number, also with an exponent, the
@@ -925,7 +928,7 @@ private:
         q.exec(QStringLiteral("CREATE OR REPLACE FUNCTION dbo.tv_float_text(v text, t text) RETURNS double precision LANGUAGE plpgsql IMMUTABLE AS $f$ BEGIN "
                               "IF v IS NULL THEN RETURN NULL; END IF; "
                               "IF btrim(v) = '' THEN RETURN 0; END IF; "
-                              "IF v !~ '^[[:space:]]*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?[[:space:]]*$' THEN "
+                              "IF v COLLATE \"C\" !~ '^[[:space:]]*[-+]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][-+]?[0-9]+)?[[:space:]]*$' THEN "
                               "RAISE EXCEPTION 'Error converting data type varchar to %.', t USING ERRCODE = '22018'; END IF; "
                               "RETURN CAST(v AS double precision); END $f$"));
         // text + text: joined with the trailing blanks of a text column's value (a cast of bpchar

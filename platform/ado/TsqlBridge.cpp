@@ -1690,10 +1690,7 @@ private:
         const int n = Next(m_t, i);
         if (p < 0 || n < 0 || n >= end || m_t[p].kind == Tok::Number || m_t[n].kind == Tok::Number)
             return false;
-        const Token& before = m_t[p];
-        const bool operandBefore = before.kind == Tok::String || before.kind == Tok::Var || before.kind == Tok::Bracket || before.kind == Tok::Quoted ||
-                                   (before.kind == Tok::Word && !IsKeyword(before)) || IsP(before, u')') || IsP(before, u'?');
-        return operandBefore && (EndsKnownText(p) || StartsKnownText(n));
+        return EndsOperand(m_t[p]) && (EndsKnownText(p) || StartsKnownText(n));
     }
 
     QString Variable(const QString& v)

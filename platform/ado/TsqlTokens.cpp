@@ -346,6 +346,12 @@ bool IsReservedAt(const std::vector<Token>& t, int i)
     return !(IsAnyOf(k, {"LEFT", "RIGHT"}) && call >= 0 && IsP(t[static_cast<size_t>(call)], u'('));
 }
 
+bool EndsOperand(const Token& t)
+{
+    return t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Var || t.kind == Tok::Bracket || t.kind == Tok::Quoted ||
+           (t.kind == Tok::Word && !IsReserved(t) && !IsKeyword(t)) || Is(t, "END") || IsP(t, u')') || IsP(t, u'?');
+}
+
 bool BeginsClause(const Token& t)
 {
     return IsAnyOf(t, {"FROM", "INTO", "WHERE", "GROUP", "HAVING", "ORDER", "UNION", "EXCEPT", "INTERSECT", "OPTION", "FOR", "OFFSET", "LIMIT"});
@@ -517,10 +523,7 @@ AliasedItem ItemAlias(const std::vector<Token>& t, int first, int last)
     // the alias follows the end of an operand (or AS); after an operator, a '.' or a word that
     // takes an operand after it, the last token is the expression's own
     const Token& b = t[before];
-    const bool named = Is(b, "AS") || b.kind == Tok::Number || b.kind == Tok::String || b.kind == Tok::Var || b.kind == Tok::Bracket ||
-                       b.kind == Tok::Quoted || IsP(b, u')') || IsP(b, u'?') || Is(b, "END") || Is(b, "NULL") ||
-                       (b.kind == Tok::Word && !CannotBeAlias(b));
-    if (named) {
+    if (Is(b, "AS") || EndsOperand(b)) {
         item.alias = last;
         item.last = Is(b, "AS") ? Prev(t, before) : before;
     }

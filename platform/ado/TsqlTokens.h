@@ -76,6 +76,10 @@ bool IsKeyword(const Token& t);
 bool IsReserved(const Token& t);
 // Whether the word at i is reserved there: LEFT or RIGHT called with '(' is a function.
 bool IsReservedAt(const std::vector<Token>& t, int i);
+// Whether token t ends an operand, so that a binary operator or an alias may follow it: a
+// literal, a variable, a name or a word that is no keyword (NULL, a column), END of a CASE, ')'
+// or a '?' marker.
+bool EndsOperand(const Token& t);
 // Words that begin a clause after a select list (and so end its last item at its depth).
 bool BeginsClause(const Token& t);
 // Words that end a select list, a FROM clause or a table source, and so are never taken for an

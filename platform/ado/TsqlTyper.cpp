@@ -14,13 +14,6 @@ bool IsArithmetic(const Token& t)
     return IsP(t, u'+') || IsP(t, u'-') || IsP(t, u'*') || IsP(t, u'/') || IsP(t, u'%');
 }
 
-// Whether token t ends an operand (so that an operator may follow it).
-bool EndsOperand(const Token& t)
-{
-    return t.kind == Tok::Number || t.kind == Tok::String || t.kind == Tok::Var || t.kind == Tok::Bracket || t.kind == Tok::Quoted ||
-           (t.kind == Tok::Word && !IsReserved(t) && !IsKeyword(t)) || Is(t, "END") || IsP(t, u')') || IsP(t, u'?');
-}
-
 // The PostgreSQL type of a number type, for casts.
 QString PgNumberType(const SqlType& t)
 {
