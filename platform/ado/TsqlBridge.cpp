@@ -385,8 +385,7 @@ public:
         m_typer.emplace(m_t, kind, ctx.columnType, ctx.tableColumns, ctx.markerTypes);
         m_typer->SetDateFormat(ctx.session.dateFormat);
         FindLikes();
-        if (m_kind == BackendKind::PostgreSQL)
-            FindAssignments();
+        FindAssignments();
         FindCollatedItems();
         for (const tsql::StatementTree::Core& core : m_typer->Tree().Cores())
             for (const tsql::StatementTree::Item& item : core.items)
@@ -411,6 +410,8 @@ public:
             r.sql = RewriteCreateTable(r.declared);
         else if (!RewriteAddDefault(r.sql) && !RewriteAddColumn(r.sql, r.declared))
             r.sql = RewriteRange(0, static_cast<int>(m_t.size()));
+        if (m_error.isEmpty())
+            m_error = m_typer->AggregateRefusal();
         r.resultTypes = m_typer->SelectListTypes(&r.resultPlain);
         DeclareView(r);
         r.error = m_error;
@@ -802,79 +803,208 @@ private:
         return condition.endsWith(QLatin1String("LIKE")) ? QString() : condition;
     }
 
-    // A text compared with a date (a date column, a date expression) is converted to the date's
-    // type as SQL Server converts it (the date's type ranks above every text type), under the
-    // session's DATEFORMAT: a literal here, written in the form the back-end stores or refused
-    // with SQL Server's message; a bound text or a text column by the back-end's conversion of
-    // CAST. `D op text`, `text op D`, `D [NOT] BETWEEN a AND b` and `D [NOT] IN (a, ...)`, for
-    // the operand at token i.
-    bool DateComparison(int i, int end, QString& out, int& last)
+    // A text compared with a value of higher precedence (a number or a date: SqlTypes.h,
+    // invariant 1) is converted to that value's type, as SQL Server converts it: `a op b`,
+    // `a [NOT] BETWEEN b AND c`, `a [NOT] IN (b, ...)` and a text `a [NOT] IN (subquery)`, for the
+    // operand at token i. The type compared at is the left operand's when it is no text, else
+    // the one of highest precedence over the others; each text operand is written converted to
+    // it (AsType), the rest as written. False when no text meets such a value there, or the
+    // type of an operand is not known.
+    bool ConvertedComparison(int i, int end, QString& out, int& last)
     {
-        bool plain = false;
-        bool text = false;
-        int operandLast = -1;
+        if (!BeginsOperand(i))
+            return false;
+        const int operandLast = OperandLastAt(i, end);
         int conditionLast = -1;
-        const QString condition = ComparisonFrom(i, end, plain, text, operandLast, conditionLast);
+        const QString condition = operandLast < 0 ? QString() : ConditionAfter(operandLast, end, conditionLast);
+        if (condition.endsWith(QLatin1String("LIKE")))
+            return false;
         const int right = condition.isEmpty() ? -1 : Next(m_t, conditionLast);
-        if (right < 0 || right >= end)
+        // '=' of a SET list assigns: the value is converted where it is stored
+        if (right < 0 || right >= end || (condition == u"=" && !m_assignment.empty() && m_assignment[static_cast<size_t>(Next(m_t, operandLast))]))
             return false;
         const bool range = condition.endsWith(QLatin1String("BETWEEN"));
         const bool list = condition.endsWith(QLatin1String("IN"));
-        const SqlType type = m_typer->TypeOf(i, operandLast);
-        if (type.kind == SqlType::Text) {
-            bool rightPlain = false;
-            bool rightText = false;
-            const int rightLast = range || list ? -1 : ConditionOperand(right, end, rightPlain, rightText);
-            const SqlType rightType = rightLast < 0 ? SqlType() : m_typer->TypeOf(right, rightLast);
-            if (rightType.kind != SqlType::Date)
-                return false;
-            out = AsDate(i, operandLast, rightType) + u' ' + condition + u' ' + RewriteRange(right, rightLast + 1).trimmed();
-            last = rightLast;
-            return true;
-        }
-        if (type.kind != SqlType::Date)
-            return false;
-        // the operands on the right, [first, itemEnd) each
-        QStringList items;
-        const auto item = [&](int first, int itemEnd) { items << AsDate(first, Prev(m_t, itemEnd), type); };
+        // the operands on the right, [first, last] each; a subquery of IN as one
+        std::vector<std::pair<int, int>> operands;
+        bool subquery = false;
         if (list) {
             const int first = Next(m_t, right);
-            if (!IsP(m_t[right], u'(') || first < 0 || Is(m_t[first], "SELECT"))
+            if (!IsP(m_t[right], u'(') || first < 0)
                 return false;
             const int close = Closing(m_t, right, end);
-            if (close >= end)
+            if (close >= end || first >= close)
                 return false;
-            for (int from = first, j = first; j >= 0 && j <= close; j = Next(m_t, j)) {
+            subquery = Is(m_t[first], "SELECT");
+            if (subquery)
+                operands.emplace_back(right, close);
+            for (int from = first, j = first; !subquery && j >= 0 && j <= close; j = Next(m_t, j)) {
                 if (IsP(m_t[j], u'('))
                     j = Closing(m_t, j, close);
                 else if (j == close || IsP(m_t[j], u',')) {
                     if (from >= j)
                         return false;
-                    item(from, j);
+                    operands.emplace_back(from, Prev(m_t, j));
                     from = Next(m_t, j);
                 }
             }
-            out = RewriteRange(i, operandLast + 1).trimmed() + u' ' + condition + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + u')';
             last = close;
-            return true;
-        }
-        bool rightPlain = false;
-        bool rightText = false;
-        int rightLast = ConditionOperand(right, end, rightPlain, rightText);
-        if (rightLast < 0)
-            return false;
-        item(right, rightLast + 1);
-        if (range) {
-            const int word = Next(m_t, rightLast);
-            const int high = word >= 0 && word < end && Is(m_t[word], "AND") ? Next(m_t, word) : -1;
-            rightLast = high >= 0 && high < end ? ConditionOperand(high, end, rightPlain, rightText) : -1;
+        } else {
+            int rightLast = OperandLastAt(right, end);
             if (rightLast < 0)
                 return false;
-            item(high, rightLast + 1);
+            operands.emplace_back(right, rightLast);
+            if (range) {
+                const int word = Next(m_t, rightLast);
+                const int high = word >= 0 && word < end && Is(m_t[word], "AND") ? Next(m_t, word) : -1;
+                rightLast = high >= 0 && high < end ? OperandLastAt(high, end) : -1;
+                if (rightLast < 0)
+                    return false;
+                operands.emplace_back(high, rightLast);
+            }
+            last = rightLast;
         }
-        out = RewriteRange(i, operandLast + 1).trimmed() + u' ' + condition + u' ' + items.join(QStringLiteral(" AND "));
-        last = rightLast;
+        const SqlType at = ComparedAt(i, operandLast, operands);
+        // a subquery's items are its own: only a text on the left is converted to them
+        if (!at.IsKnown() || (subquery && m_typer->TypeOf(i, operandLast).kind != SqlType::Text))
+            return false;
+        QStringList written;
+        for (const auto& [first, operandEnd] : operands)
+            written << (subquery ? RewriteRange(first, operandEnd + 1).trimmed() : AsType(first, operandEnd, at));
+        out = AsType(i, operandLast, at) + u' ' + condition + u' ';
+        if (list && !subquery)
+            out += QChar(u'(') + written.join(QStringLiteral(", ")) + QChar(u')');
+        else
+            out += written.join(QStringLiteral(" AND "));
         return true;
+    }
+
+    // The type that the operand [first, last] and the operands it is compared with are compared
+    // at, where a text meets a number or a date: the operand's own type when it is no text, else
+    // the one of highest precedence over the others. Unknown where no text meets such a value
+    // or the type of an operand is not known: they compare as they stand.
+    SqlType ComparedAt(int first, int last, const std::vector<std::pair<int, int>>& others)
+    {
+        const SqlType left = m_typer->TypeOf(first, last);
+        if (!left.IsKnown() || left.kind == SqlType::Null || others.empty())
+            return SqlType();
+        bool texts = left.kind == SqlType::Text;
+        SqlType at = texts ? SqlType() : left;
+        for (const auto& [otherFirst, otherLast] : others) {
+            const SqlType type = m_typer->TypeOf(otherFirst, otherLast);
+            if (!type.IsKnown())
+                return SqlType();
+            if (type.kind == SqlType::Text)
+                texts = true;
+            else if (left.kind == SqlType::Text && type.kind != SqlType::Null)
+                at = at.IsKnown() ? UnionType(at, type) : type;
+        }
+        return texts && (at.IsNumber() || at.kind == SqlType::Date) ? at : SqlType();
+    }
+
+    // CASE a WHEN b THEN ... (a simple CASE) at token i: a and each WHEN value compare as '='
+    // compares them, a text beside numbers or dates converted to their type as in
+    // ConvertedComparison. False for a searched CASE, or where no text meets such a value.
+    bool ConvertedSimpleCase(int i, int end, QString& out, int& last)
+    {
+        const int input = Next(m_t, i);
+        const int caseEnd = CaseEnd(i, end);
+        if (input < 0 || caseEnd < 0 || Is(m_t[input], "WHEN"))
+            return false;
+        const int inputLast = OperandLastAt(input, caseEnd);
+        if (inputLast < 0)
+            return false;
+        // the WHEN values of this CASE, at its own level
+        std::vector<std::pair<int, int>> values;
+        for (int j = Next(m_t, inputLast); j >= 0 && j < caseEnd; j = Next(m_t, j)) {
+            if (IsP(m_t[j], u'(')) {
+                j = Closing(m_t, j, caseEnd);
+            } else if (Is(m_t[j], "CASE")) {
+                j = CaseEnd(j, caseEnd);
+                if (j < 0)
+                    return false;
+            } else if (Is(m_t[j], "WHEN")) {
+                const int first = Next(m_t, j);
+                const int valueLast = first >= 0 && first < caseEnd ? OperandLastAt(first, caseEnd) : -1;
+                const int then = valueLast >= 0 ? Next(m_t, valueLast) : -1;
+                if (then < 0 || !Is(m_t[then], "THEN"))
+                    return false;
+                values.emplace_back(first, valueLast);
+                j = then;
+            }
+        }
+        const SqlType at = ComparedAt(input, inputLast, values);
+        if (!at.IsKnown())
+            return false;
+        out = m_t[i].text + u' ' + AsType(input, inputLast, at);
+        int from = inputLast + 1;
+        for (const auto& [first, valueLast] : values) {
+            out += RewriteRange(from, first) + AsType(first, valueLast, at);
+            from = valueLast + 1;
+        }
+        out += RewriteRange(from, caseEnd + 1);
+        last = caseEnd;
+        return true;
+    }
+
+    // The last token of the operand of a comparison that starts at token i: the expression of
+    // the statement's tree there (arithmetic whole: a * b), else as ConditionOperand reads it;
+    // -1 when none starts there.
+    int OperandLastAt(int i, int end) const
+    {
+        const int e = m_typer->Tree().ExpressionWithin(i, end);
+        if (e >= 0)
+            return X(e).last;
+        bool plain = false;
+        bool text = false;
+        return ConditionOperand(i, end, plain, text);
+    }
+
+    // NULLIF(a, b) whose '(' is token `open`, where a text meets a number: they are compared as
+    // SQL Server compares them, the text converted to the number's type, and the value is a's.
+    // A text a is written once more for the comparison: not when it holds a '?' marker. False
+    // for any other NULLIF.
+    bool ConvertedNullIf(int open, int end, QString& out, int& last)
+    {
+        const int e = m_typer->Tree().ExpressionOpenedAt(open);
+        if (e < 0 || X(e).kind != tsql::StatementTree::Expr::Call || X(e).first != Prev(m_t, open))
+            return false;
+        const auto args = m_typer->Tree().ArgumentsOf(e);
+        if (args.size() != 2 || X(e).last >= end)
+            return false;
+        const SqlType a = m_typer->TypeOf(args[0].first, args[0].last);
+        const SqlType b = m_typer->TypeOf(args[1].first, args[1].last);
+        const bool textFirst = a.kind == SqlType::Text && b.IsNumber();
+        if (!textFirst && !(a.IsNumber() && b.kind == SqlType::Text))
+            return false;
+        for (int j = args[0].first; textFirst && j <= args[0].last; ++j)
+            if (IsP(m_t[j], u'?'))
+                return false;
+        const QString value = RewriteRange(args[0].first, args[0].last + 1).trimmed();
+        const QString other = RewriteRange(args[1].first, args[1].last + 1).trimmed();
+        out = textFirst ? QStringLiteral("(CASE WHEN %1 = %2 THEN NULL ELSE %3 END)").arg(m_typer->Converted(value, a, b), other, value)
+                        : QStringLiteral("NULLIF(%1, %2)").arg(value, m_typer->Converted(other, b, a));
+        last = X(e).last;
+        return true;
+    }
+
+    const tsql::StatementTree::Expression& X(int e) const { return m_typer->Tree().ExpressionAt(e); }
+
+    // The operand [first, last] as a value of type `type` (a number or a date) when it is a
+    // text, as it is written otherwise.
+    QString AsType(int first, int last, const SqlType& type)
+    {
+        if (type.kind == SqlType::Date)
+            return AsDate(first, last, type);
+        const QString written = RewriteRange(first, last + 1).trimmed();
+        const SqlType from = m_typer->TypeOf(first, last);
+        if (from.kind == SqlType::Text)
+            return m_typer->Converted(written, from, type);
+        // SQLite takes a bound decimal or money as its text: read as the number it is, beside
+        // a converted text, which has no column's affinity to read it so
+        if (m_kind == BackendKind::SQLite && first == last && IsP(m_t[first], u'?') && from.IsNumber())
+            return m_typer->Converted(written, from, from);
+        return written;
     }
 
     // The operand [first, last] as a value of the date type `type` (date, smalldatetime or
@@ -923,8 +1053,8 @@ private:
         text = text || m_typer->TypeOf(i, operandLast).kind == SqlType::Text;
         if (!text || m_assignment.empty() || (condition == u"=" && m_assignment[static_cast<size_t>(Next(m_t, operandLast))]))
             return false;
-        const QString operand = Collated(i, operandLast);
-        const QString left = QStringLiteral("rtrim(") + operand + QStringLiteral(") ");
+        // written only where the comparison is: writing marks the operands done
+        const auto left = [&]() { return QStringLiteral("rtrim(") + Collated(i, operandLast) + QStringLiteral(") "); };
         // a literal or a bound value takes the left operand's collation; a computed text (a
         // call, a CASE, a join) is put under the database's, since a collation written inside
         // it (UPPER's) would decide otherwise
@@ -937,7 +1067,7 @@ private:
         const auto leftAlone = [&]() {
             if (!NeedsCollation(i, operandLast))
                 return false;
-            out = operand;
+            out = Collated(i, operandLast);
             last = operandLast;
             return true;
         };
@@ -951,7 +1081,7 @@ private:
             const int high = word >= 0 && word < end && Is(m_t[word], "AND") ? Next(m_t, word) : -1;
             const int highLast = high >= 0 && high < end ? ConditionOperand(high, end, boundPlain, boundText) : -1;
             if (highLast >= 0) {
-                out = left + condition + u' ' + right(low, lowLast) + QStringLiteral(" AND ") + right(high, highLast);
+                out = left() + condition + u' ' + right(low, lowLast) + QStringLiteral(" AND ") + right(high, highLast);
                 last = highLast;
                 return true;
             }
@@ -967,7 +1097,7 @@ private:
             const int rightLast = ConditionOperand(first, end, rightPlain, rightText);
             if (rightLast < 0 || !(rightText || (first == rightLast && IsP(m_t[first], u'?')) || m_typer->TypeOf(first, rightLast).kind == SqlType::Text))
                 return false;
-            out = left + condition + u' ' + right(first, rightLast);
+            out = left() + condition + u' ' + right(first, rightLast);
             last = rightLast;
             return true;
         }
@@ -990,7 +1120,7 @@ private:
         }
         if (items.isEmpty())
             return leftAlone();
-        out = left + condition + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + QChar(u')');
+        out = left() + condition + QStringLiteral(" (") + items.join(QStringLiteral(", ")) + QChar(u')');
         last = close;
         return true;
     }
@@ -1259,12 +1389,13 @@ private:
                     continue;
                 }
             }
-            if (DateComparison(i, end, comparison, comparisonLast) || CollatedComparison(i, end, comparison, comparisonLast)) {
+            if (ConvertedComparison(i, end, comparison, comparisonLast) || CollatedComparison(i, end, comparison, comparisonLast)) {
                 out += comparison;
                 i = comparisonLast;
                 continue;
             }
-            if (m_typer->Write(i, end, [this](int first, int last) { return RewriteRange(first, last + 1); }, comparison, comparisonLast, m_error)) {
+            if (m_typer->Write(i, end, [this](int first, int last) { return RewriteRange(first, last + 1); }, comparison, comparisonLast, m_error) ||
+                (Is(t, "CASE") && ConvertedSimpleCase(i, end, comparison, comparisonLast))) {
                 out += comparison;
                 i = comparisonLast;
                 continue;
@@ -1320,6 +1451,12 @@ private:
             const QString call = BridgedCall(i, end, callLast);
             if (callLast >= 0) {
                 out += call;
+                i = callLast;
+                continue;
+            }
+            QString nullIf;
+            if (Is(t, "NULLIF") && nextInRange && IsP(m_t[nx], u'(') && ConvertedNullIf(nx, end, nullIf, callLast)) {
+                out += nullIf;
                 i = callLast;
                 continue;
             }
@@ -1452,7 +1589,7 @@ private:
             a.text = a.literal ? LiteralText(m_t[first]) : QString();
             const bool typeArgument = f ? (k == 0 && Is(m_t[i], "CONVERT")) : k == 1;
             if (!typeArgument && first >= 0 && first < ends[k]) {
-                a.type = m_typer->TypeOf(first, Prev(m_t, ends[k]));
+                a.type = m_typer->ValueType(first, Prev(m_t, ends[k]));
                 a.sql = RewriteRange(static_cast<int>(from), ends[k]).trimmed();
             }
             args.push_back(a);

@@ -43,6 +43,10 @@
 //   CREATE VIEW           → unchanged; its columns are typed from its query and recorded as a
 //                           table's are (declared; SQLite: a comment after the query that lists
 //                           them, ViewTypesComment), so that a view reads as a table does
+//   a text compared with a number or a date (=, <>, <, >, [NOT] BETWEEN, [NOT] IN a list or a
+//                           subquery, NULLIF) → the text converted to the other's type, as SQL
+//                           Server converts the operand of lower precedence (a number as CAST
+//                           converts it: ExpressionTyper::Converted; a date under DATEFORMAT)
 //   text comparisons      → as SQL Server's collation compares: case ignored, trailing blanks
 //                           ignored, for every operand, not only a column against a value.
 //                           A computed text (a literal, a bound text, a call that gives text, a

@@ -115,6 +115,63 @@ void ExpressionTyper::FindWrites()
         return;
     FindColumnWrites();
     FindBranchConversions();
+    FindValueConversions();
+}
+
+void ExpressionTyper::FindValueConversions()
+{
+    // CASE, IIF and COALESCE have the type of highest precedence over their values: a text among
+    // numbers is converted to it where it stands
+    for (int e = 0; e < static_cast<int>(m_tree.Expressions().size()); ++e) {
+        const StatementTree::Expression& n = X(e);
+        const bool call = n.kind == Expr::Call && (Is(m_t[n.first], "COALESCE") || Is(m_t[n.first], "IIF"));
+        if (n.kind != Expr::Case && !call)
+            continue;
+        const SqlType to = TypeOfExpression(e);
+        if (!to.IsNumber())
+            continue;
+        const auto args = m_tree.ArgumentsOf(e);
+        for (size_t k = Is(m_t[n.first], "IIF") ? 1 : 0; k < args.size(); ++k)
+            if (args[k].expression >= 0 && TypeOfArgument(args[k]).kind == SqlType::Text)
+                AddConversion(args[k].first, args[k].last, to);
+    }
+}
+
+void ExpressionTyper::AddConversion(int first, int last, const SqlType& to)
+{
+    const bool written = std::any_of(m_writes.begin(), m_writes.end(), [&](const auto& w) { return w.first == first; });
+    if (written)
+        return;
+    m_writes.emplace_back(first, StoredValue{last, to, QString()});
+    m_conversions.push_back({first, last, to});
+}
+
+SqlType ExpressionTyper::ValueType(int first, int last)
+{
+    FindWrites();
+    for (const ValueConversion& c : m_conversions)
+        if (c.first == first && c.last == last)
+            return c.to;
+    return TypeOf(first, last);
+}
+
+QString ExpressionTyper::AggregateRefusal()
+{
+    if (m_tree.Deep())
+        return QString();
+    for (int e = 0; e < static_cast<int>(m_tree.Expressions().size()); ++e) {
+        const StatementTree::Expression& n = X(e);
+        if (n.kind != Expr::Call || !(Is(m_t[n.first], "SUM") || Is(m_t[n.first], "AVG")))
+            continue;
+        const auto args = m_tree.ArgumentsOf(e);
+        int value = args.size() == 1 ? args[0].first : -1;
+        if (value >= 0 && IsAnyOf(m_t[value], {"ALL", "DISTINCT"}))
+            value = Next(m_t, value);
+        const SqlType type = value >= 0 && value <= args[0].last ? TypeOf(value, args[0].last) : SqlType();
+        if (type.kind == SqlType::Text)
+            return QStringLiteral("Operand data type %1 is invalid for %2 operator.").arg(type.SqlName(), m_t[n.first].text.toLower());
+    }
+    return QString();
 }
 
 void ExpressionTyper::FindBranchConversions()
@@ -135,11 +192,10 @@ void ExpressionTyper::FindBranchConversions()
                     continue;
                 const StatementTree::Item& item = items[k];
                 const SqlType from = TypeOf(item.first, item.last);
-                if (!from.IsNumber() || (from.kind == to.kind && from.precision == to.precision && from.scale == to.scale))
+                // a number of another type, or a text (converted as CAST converts it)
+                if (!(from.IsNumber() || from.kind == SqlType::Text) || (from.kind == to.kind && from.precision == to.precision && from.scale == to.scale))
                     continue;
-                const bool written = std::any_of(m_writes.begin(), m_writes.end(), [&](const auto& w) { return w.first == item.first; });
-                if (!written)
-                    m_writes.emplace_back(item.first, StoredValue{item.last, to, QString()});
+                AddConversion(item.first, item.last, to);
             }
         }
     }
@@ -274,8 +330,8 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
         // written only when this function writes the value: writing it marks its operands done
         const auto text = [&] { return Operand(i, last, leaf); };
         if (value.name.isEmpty()) {  // a branch of a UNION, to the query's column type
-            if (m_kind == BackendKind::SQLite)
-                out = QStringLiteral("tv_cast(%1, %2, %3)").arg(text(), QString::number(TypeCode(value.column)), QString::number(TypeCode(from)));
+            if (m_kind == BackendKind::SQLite || from.kind == SqlType::Text)
+                out = Converted(text(), from, value.column);
             else
                 out = QStringLiteral("CAST(%1 AS %2)").arg(text(), PgNumberType(value.column));
             return true;
@@ -298,8 +354,10 @@ bool ExpressionTyper::WriteStored(int i, int end, const std::function<QString(in
             out = PgBit(text());
             return true;
         }
-        // an expression of text (a text function's result) into a decimal or money column
-        if ((value.column.kind == SqlType::Decimal || IsMoney(value.column)) && from.kind == SqlType::Text && i != last) {
+        // a text column or an expression of text into a decimal or money column (a literal and
+        // a bound text the server reads as the column's type itself)
+        if ((value.column.kind == SqlType::Decimal || IsMoney(value.column)) && from.kind == SqlType::Text &&
+            !(i == last && (m_t[i].kind == Tok::String || IsP(m_t[i], u'?')))) {
             out = Converted(QStringLiteral("CAST(%1 AS text)").arg(text()), from, value.column);
             return true;
         }
@@ -762,7 +820,7 @@ QString ExpressionTyper::EmitChain(int e, const std::function<QString(int, int)>
     std::reverse(steps.begin(), steps.end());
     // SQLite takes 127 arguments to a call: a longer chain continues in the next call
     constexpr size_t kStepsPerCall = 40;
-    QString value = Emit(first, leaf, error);
+    QString value = steps.empty() ? Emit(first, leaf, error) : EmitOperand(first, m_types[static_cast<size_t>(X(steps.front()).right)], leaf, error);
     for (size_t k = 0; k < steps.size(); k += kStepsPerCall) {
         QString call = QStringLiteral("tv_chain(") + value;
         for (size_t j = k; j < steps.size() && j < k + kStepsPerCall; ++j) {
@@ -771,7 +829,8 @@ QString ExpressionTyper::EmitChain(int e, const std::function<QString(int, int)>
             ArithmeticType(step.op, m_types[static_cast<size_t>(step.left)], m_types[static_cast<size_t>(step.right)], &refusal);
             if (!refusal.isEmpty() && error.isEmpty())
                 error = refusal;
-            call += QStringLiteral(", ") + QString::number(step.op) + QStringLiteral(", ") + Emit(step.right, leaf, error) + QStringLiteral(", ") +
+            call += QStringLiteral(", ") + QString::number(step.op) + QStringLiteral(", ") +
+                    EmitOperand(step.right, m_types[static_cast<size_t>(step.left)], leaf, error) + QStringLiteral(", ") +
                     QString::number(TypeCode(m_types[static_cast<size_t>(steps[j])]));
         }
         value = call + QChar(u')');
@@ -808,8 +867,8 @@ QString ExpressionTyper::Emit(int e, const std::function<QString(int, int)>& lea
         return EmitChain(e, leaf, error);
     const SqlType& lt = m_types[static_cast<size_t>(n.left)];
     const SqlType& rt = m_types[static_cast<size_t>(n.right)];
-    QString a = Emit(n.left, leaf, error);
-    QString b = Emit(n.right, leaf, error);
+    const QString a = EmitOperand(n.left, rt, leaf, error);
+    const QString b = EmitOperand(n.right, lt, leaf, error);
     QString refusal;
     ArithmeticType(n.op, lt, rt, &refusal);
     if (!refusal.isEmpty() && error.isEmpty())
@@ -830,11 +889,6 @@ QString ExpressionTyper::Emit(int e, const std::function<QString(int, int)>& lea
         const QString days = lt.kind == SqlType::Date ? b : a;
         return QStringLiteral("(%1 %2 (%3) * interval '1 day')").arg(date, op, days);
     }
-    // a text operand is read as the number's type, as SQL Server converts it
-    if (lt.kind == SqlType::Text)
-        a = QStringLiteral("CAST(%1 AS %2)").arg(a, PgNumberType(type));
-    if (rt.kind == SqlType::Text)
-        b = QStringLiteral("CAST(%1 AS %2)").arg(b, PgNumberType(type));
     const bool money = type.kind == SqlType::Money || type.kind == SqlType::SmallMoney;
     QString result = a + QChar(u' ') + op + QChar(u' ') + b;
     if (n.op == '/' && (type.kind == SqlType::Decimal || money))
@@ -843,6 +897,13 @@ QString ExpressionTyper::Emit(int e, const std::function<QString(int, int)>& lea
         result = QStringLiteral("round(%1 %2 %3, %4)").arg(a, op, b, QString::number(type.scale));
     const QString checked = PgChecked(type, result);
     return checked.isEmpty() ? result : checked;
+}
+
+QString ExpressionTyper::EmitOperand(int e, const SqlType& other, const std::function<QString(int, int)>& leaf, QString& error)
+{
+    const QString written = Emit(e, leaf, error);
+    const SqlType& type = m_types[static_cast<size_t>(e)];
+    return type.kind == SqlType::Text && other.IsNumber() ? Converted(written, type, other) : written;
 }
 
 bool ExpressionTyper::Write(int i, int end, const std::function<QString(int, int)>& leaf, QString& out, int& last, QString& error)

@@ -36,6 +36,10 @@
 //    precedence over all their values (UnionType)
 //  - each branch's value whose type is not its query column's is written converted to it, where
 //    it is written; INSERT ... SELECT converts every branch's values to the columns they meet
+//  - a text that meets a number is converted to the number's type as CAST converts it (SQL
+//    Server's precedence): an operand of arithmetic to the other operand's type, a value of a
+//    CASE, IIF or COALESCE of a number type and a UNION branch's item to that type (Converted;
+//    the bridge's comparisons through the same); SUM and AVG of a text are refused
 //  - an item's type is worked out once and kept; a query that reads itself (a recursive common
 //    table expression) is not known, so typing ends; a statement past the tree's nesting bound
 //    is left as it is written.
@@ -103,6 +107,18 @@ public:
     // expression is, or its type is not known.
     SqlType TypeOf(int first, int last);
 
+    // The type the value [first, last] is written as where it stands: the type of the query
+    // column of a UNION branch's item, or of a CASE, IIF or COALESCE of one of their values,
+    // where it is converted to it; else its own (TypeOf).
+    SqlType ValueType(int first, int last);
+    // SQL Server's refusal of SUM or AVG of a text, the first in the statement; empty when none.
+    QString AggregateRefusal();
+
+    // `value`, written for the back-end, of type `from`, converted to number type `to` as SQL
+    // Server converts it (CAST): where a text meets a number in arithmetic or a comparison, in
+    // CAST and CONVERT, and where a value is stored.
+    QString Converted(const QString& value, const SqlType& from, const SqlType& to) const;
+
 private:
     bool WriteStoredDate(int i, int last, const SqlType& from, const std::function<QString()>& text, QString& out) const;
     using Expr = StatementTree::Expr;
@@ -128,6 +144,9 @@ private:
     // (parentheses and a sign around the literal kept to it).
     SqlType OperandType(int e, const SqlType& other) const;
     QString Emit(int e, const std::function<QString(int, int)>& leaf, QString& error);
+    // Operand `e` of arithmetic written beside an operand of type `other`: a text converted to
+    // the number's type, as SQL Server converts the operand of lower precedence.
+    QString EmitOperand(int e, const SqlType& other, const std::function<QString(int, int)>& leaf, QString& error);
     // SQLite: whether `e` is arithmetic written as a call of SqliteNumbers.h, and a chain of
     // them (a + b - c ...) written as one flat tv_chain call, which SQLite's parser reads
     // however long the chain is.
@@ -141,8 +160,6 @@ private:
     bool CallNeeds(int e);
     // A bare '?' bound to a number.
     bool IsNumberMarker(int e) const;
-    // `value`, of type `from`, converted to number type `to` as SQL Server converts it (CAST).
-    QString Converted(const QString& value, const SqlType& from, const SqlType& to) const;
     // ISNULL(a, b), the call `e`, whose replacement b is converted to a's type: a's type and b's differ.
     bool IsNullConverts(int e, SqlType& a, SqlType& b);
     // The operand [first, last] as the back-end reads it whole.
@@ -166,6 +183,10 @@ private:
     QStringList SourceColumnNames(const StatementTree::Source& source);
     // The conversions of each UNION branch's values to the query's column type.
     void FindBranchConversions();
+    // The conversions of a text among the values of a CASE, IIF or COALESCE of a number type.
+    void FindValueConversions();
+    // Converts the value [first, last] to `to` where it is written (once, the first kept).
+    void AddConversion(int first, int last, const SqlType& to);
     void FindWrites();
     void FindColumnWrites();
     const std::vector<Token>& m_t;
@@ -187,6 +208,12 @@ private:
     };
     std::vector<std::pair<int, StoredValue>> m_writes;  // by first token
     bool m_writesFound = false;
+    struct ValueConversion {
+        int first;
+        int last;
+        SqlType to;
+    };
+    std::vector<ValueConversion> m_conversions;  // the values converted where they stand (not stored)
     QSet<int> m_declined;  // first tokens of operands written as they stand
     std::vector<int> m_markersBefore;  // by token: the '?' markers before it; filled when first needed
     struct ItemType {

@@ -569,7 +569,7 @@ TEST(AdoBridge, ServerNameDatabaseNameAndTextJoins)
         const char* tsql;
         const char* sqlite;
     } cases[] = {
-        {"SELECT A + 'x', 'x' + A, 1 + A, A + B, '1' + 2, (A) + 'x', + 'x'", "SELECT A || 'x', 'x' || A, 1 + A, A + B, tv_add('1', 2, 60000), (A) || 'x', + 'x'"},
+        {"SELECT A + 'x', 'x' + A, 1 + A, A + B, '1' + 2, (A) + 'x', + 'x'", "SELECT A || 'x', 'x' || A, 1 + A, A + B, tv_add(tv_cast('1', 60000, 0), 2, 60000), (A) || 'x', + 'x'"},
         {"SELECT DB_NAME(5) + 1", "SELECT DB_NAME(5) + 1"},
     };
     for (const auto& k : cases)
