@@ -865,9 +865,15 @@ private:
             last = rightLast;
         }
         const SqlType at = ComparedAt(i, operandLast, operands);
-        // a subquery's items are its own: only a text on the left is converted to them
-        if (!at.IsKnown() || (subquery && m_typer->TypeOf(i, operandLast).kind != SqlType::Text))
+        if (!at.IsKnown())
             return false;
+        // a subquery's texts compared with a number are converted where its query writes them
+        if (subquery && m_typer->TypeOf(i, operandLast).kind != SqlType::Text) {
+            const int e = m_typer->Tree().ExpressionOpenedAt(right);
+            if (e < 0 || X(e).kind != tsql::StatementTree::Expr::Subquery || X(e).query < 0 || !at.IsNumber())
+                return false;
+            m_typer->ConvertQueryItems(X(e).query, at);
+        }
         QStringList written;
         for (const auto& [first, operandEnd] : operands)
             written << (subquery ? RewriteRange(first, operandEnd + 1).trimmed() : AsType(first, operandEnd, at));

@@ -155,6 +155,16 @@ SqlType ExpressionTyper::ValueType(int first, int last)
     return TypeOf(first, last);
 }
 
+void ExpressionTyper::ConvertQueryItems(int q, const SqlType& to)
+{
+    FindWrites();
+    for (const int c : m_tree.QueryAt(q).cores) {
+        const auto& items = m_tree.CoreAt(c).items;
+        if (!items.empty() && TypeOf(items[0].first, items[0].last).kind == SqlType::Text)
+            AddConversion(items[0].first, items[0].last, to);
+    }
+}
+
 QString ExpressionTyper::AggregateRefusal()
 {
     if (m_tree.Deep())

@@ -111,6 +111,9 @@ public:
     // column of a UNION branch's item, or of a CASE, IIF or COALESCE of one of their values,
     // where it is converted to it; else its own (TypeOf).
     SqlType ValueType(int first, int last);
+    // Converts the first item of every branch of query `q` that is a text to number type `to`
+    // where it is written: a subquery of IN whose texts are compared with a number.
+    void ConvertQueryItems(int q, const SqlType& to);
     // SQL Server's refusal of SUM or AVG of a text, the first in the statement; empty when none.
     QString AggregateRefusal();
 
