@@ -587,6 +587,13 @@ private:
         }
     }
 
+    // Whether `condition` after the operand ending at token j is the '=' of a SET list.
+    bool Assigns(const QString& condition, int j) const
+    {
+        const int op = Next(m_t, j);
+        return condition == u"=" && op >= 0 && op < static_cast<int>(m_assignment.size()) && m_assignment[static_cast<size_t>(op)];
+    }
+
     // A comparison operator at token j ("=", "<>", "!=", "<", ">", "<=", ">="): its text and last
     // token; empty when there is none.
     QString ComparisonAt(int j, int& last) const
@@ -821,7 +828,7 @@ private:
             return false;
         const int right = condition.isEmpty() ? -1 : Next(m_t, conditionLast);
         // '=' of a SET list assigns: the value is converted where it is stored
-        if (right < 0 || right >= end || (condition == u"=" && !m_assignment.empty() && m_assignment[static_cast<size_t>(Next(m_t, operandLast))]))
+        if (right < 0 || right >= end || Assigns(condition, operandLast))
             return false;
         const bool range = condition.endsWith(QLatin1String("BETWEEN"));
         const bool list = condition.endsWith(QLatin1String("IN"));
@@ -1057,7 +1064,7 @@ private:
             return true;
         }
         text = text || m_typer->TypeOf(i, operandLast).kind == SqlType::Text;
-        if (!text || m_assignment.empty() || (condition == u"=" && m_assignment[static_cast<size_t>(Next(m_t, operandLast))]))
+        if (!text || Assigns(condition, operandLast))
             return false;
         // written only where the comparison is: writing marks the operands done
         const auto left = [&]() { return QStringLiteral("rtrim(") + Collated(i, operandLast) + QStringLiteral(") "); };
